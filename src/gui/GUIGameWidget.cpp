@@ -27,7 +27,11 @@
 #include "gui/GUISelection.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
+#include "gui/GUIDebugLogFileOutput.h"
 #include "gui/GUIGameConsole.h"
+#include "gui/GUIMessageLog.h"
+#include "gui/GUIMouseToolModes.h"
+#include "gui/GUISpeech.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
@@ -333,7 +337,19 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_autoSave->SetVisible(0);
   AddChild(m_autoSave);
   m_leavingReplay = 0;
-  if (auto* movie = m_replay ? dynamic_cast<CLogTriggerMoviePlayer*>(trigger) : nullptr) {
+  auto* movie = m_replay ? dynamic_cast<CLogTriggerMoviePlayer*>(trigger) : nullptr;
+  if (movie) {
+    try {
+      (void)movie->GetPlayer().GetMovieLength();
+    } catch (const std::exception& e) {
+      // A replay without a readable length cannot be played to its end:
+      // back to the menus.
+      CDbgLogger::Instance()->LogFormatted(kLogError, "GUI", "The replay cannot be played: %s", e.what());
+      movie = nullptr;
+      LeaveReplay();
+    }
+  }
+  if (movie) {
     try {
       m_movieControl = new CGUIMovieControl(this, movie);
       AddChild(m_movieControl);
@@ -344,9 +360,19 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   }
   step();
   step();  // tutorial marker
-  // The console stand-in: the base keys end without one.
-  m_console = new CGUIGameConsole(SUIRect{0, 0, 1024, 384});
-  AddChild(m_console);
+  try {
+    m_console = new CGUIGameConsole(nullptr);
+    m_console->SetVisible(0);
+    AddChild(m_console);
+    // The widget first: the script runtime is found through it.
+    m_console->SetGameWidget(this);
+    m_console->SetVisMain(m_visualWorld.get());
+    m_console->SetSession(GetLogType());
+  } catch (const std::exception& e) {
+    // The game plays on without its console; the log names the layout.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The game console cannot be shown: %s", e.what());
+    m_console = nullptr;
+  }
   step();  // game console
   m_lastStep = 0;
   step();  // tutorial helper
@@ -412,6 +438,8 @@ void CGUIGameWidget::OnVisualTimerStopped(uint32_t /*seconds*/) {
 }
 
 void CGUIGameWidget::ReleaseGameWidgetControls() {
+  // The console's globals name the game's objects, which go now.
+  if (m_console) m_console->ReleaseTargets();
   ReleaseModeControls();
   if (m_scriptMain) {
     m_scriptMain->RemoveListener(this);
@@ -489,14 +517,16 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
   m_visualWorld.reset();
   RemoveAllChildren(1);
   m_console = nullptr;
+  m_debugLog = nullptr;
 }
 
 // ---- The frame --------------------------------------------------------------------------
 
 void CGUIGameWidget::Update() {
   m_events->ProcessEvents();
-  // The visual world's update is the only place where simulation steps run.
-  if (m_visualWorld) m_visualWorld->Update();
+  // The visual world's update is the only place where simulation steps run;
+  // a replay being left runs none (its length may be unreadable).
+  if (m_visualWorld && !m_leavingReplay) m_visualWorld->Update();
   if (m_game) {
     bool atEnd = false;
     if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();

@@ -53,6 +53,7 @@ class IGUISpeech;
 class CGUIEvent;
 class CGUIEventDetailView;
 class CGUIEventManager;
+class CGUIDebugLogFileOutput;
 class CGUIGameConsole;
 class CGUIGameControls;
 class CGUIIngameDialogManager;
@@ -106,6 +107,18 @@ void DeleteWorkingSet();
 // The part of a full path below the folder, when it lies there by whole path
 // components (letters in any case, either separator); else the path itself.
 std::string GUIMakeRelativeToFolder(const std::string& full, const std::string& folder);
+
+// What the console's "PlaceUnit" chose for the debug key that places a unit
+// at the mouse: the kind ("RTS" or "NPC"), the unit, the owner's tag, the
+// team, the level and the count.
+struct SGUIPlaceUnitChoice {
+  std::string kind;
+  uint32_t unit = 0;
+  std::string ownerTag;
+  std::string teamName;
+  uint16_t level = 0;
+  uint32_t count = 0;
+};
 
 class CGUIGameWidget : public CUIWidget,
                        public CScriptMainListener,
@@ -284,10 +297,36 @@ class CGUIGameWidget : public CUIWidget,
   // controls are built (debug mode and "DebugControls" of "gui").
   uint32_t GetDebugControls() const { return m_debugControls; }
   void SetDebugControls(uint32_t value) { m_debugControls = value; }
-  // The game console (a hidden stand-in for now), null without controls.
+  // The game console, null without controls or without its layout.
   CGUIGameConsole* GetGameConsole() const { return m_console; }
   // Null when its layout could not be read.
   CGUIChatLayer* GetChatLayer() const { return m_chatLayer; }
+
+  // The console's log lines over the game: with debug controls only, hidden
+  // until F10.
+  CGUIDebugLogFileOutput* GetDebugLogOutput() const { return m_debugLog; }
+
+  // ---- The developers' operations (console and debug keys) ----
+  // The HUD panels, the replay controls and the debug labels shown or
+  // hidden; the chat, the outcries and the dialogs stay.
+  void ShowUI(bool on);
+  bool IsUIVisible() const { return m_uiVisible != 0; }
+  void DumpAtlases();
+  // A shot of the given file name and size code (the date-named one for now).
+  void ConsoleScreenshot(const std::string& file, int32_t size);
+  void StartMovieRecording(int32_t withHud);
+  void StopMovieRecording();
+  void ConsoleSave(const std::string& name);
+  void SetPlaceUnitChoice(const SGUIPlaceUnitChoice& choice) { m_placeUnit = choice; }
+  const SGUIPlaceUnitChoice& GetPlaceUnitChoice() const { return m_placeUnit; }
+  // Command 4038 with the place-unit choice at the terrain under the mouse;
+  // nothing for another kind, a missing unit or no terrain hit.
+  void DebugPlaceUnit();
+  // Command 4018 code 4 (the avatar to the point) at the terrain under the
+  // mouse, with debug controls and a local player.
+  void DebugCheatAtMouse();
+  // The debug labels' reload button: the running map starts again.
+  void ReloadMap();
   // The in-game menu (modal) and the pause layer; each pauses the game while
   // it exists and is closed by its result.
   void OpenIngameMenu();
@@ -417,6 +456,9 @@ class CGUIGameWidget : public CUIWidget,
   void CreateModeControls();
   void ReleaseModeControls();
   void EnterSpecialMode(CGUIMouseTool* tool, CGUIKeyboardHandler* handler, uint32_t group);
+  // The developers' labels (frame rate, step, speed ...) and their buttons.
+  void CreateDebugLabels();
+  void UpdateDebugLabels();
   void LeaveSpecialMode(uint32_t group);
   // The menu's and the pause layer's result: either value closes the layer.
   void OnLayerResult(CUIDialog* dialog, EMessageBoxResult result);
@@ -438,6 +480,7 @@ class CGUIGameWidget : public CUIWidget,
   std::unique_ptr<CGUIKeyboardHandlerDefault> m_defaultHandler;
   CGUIGameConsole* m_console = nullptr;  // a child
   CGUIChatLayer* m_chatLayer = nullptr;  // a child
+  CGUIDebugLogFileOutput* m_debugLog = nullptr;  // a child with debug controls
   CGUIPanelSlider* m_panelSlider = nullptr;
   CGUIIngameDialogManager* m_dialogManager = nullptr;
   std::unique_ptr<CGUITutorialStates> m_tutorialStates = std::make_unique<CGUITutorialStates>();
@@ -494,6 +537,14 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_leavingReplay = 0;
   uint32_t m_viewRefreshFrames = 0;
   uint32_t m_debugControls = 0;
+  SGUIPlaceUnitChoice m_placeUnit;
+  // The frame rate of the debug label, smoothed with a light overshoot.
+  struct SFpsMeter {
+    uint32_t frames = 0;
+    float stamp = 0.0f;
+    float value = 0.0f;
+    float velocity = 0.0f;
+  } m_fps;
 };
 
 // The load screen's flag for a savegame load; it reads and resets it when built.

@@ -8,6 +8,7 @@
 
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -27,6 +28,7 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "snd/SndMain.h"
+#include "snd/SndVolumeControl.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UILayoutFile.h"

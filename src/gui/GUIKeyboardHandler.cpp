@@ -3,6 +3,7 @@
 #include "base/BaseTimer.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIChatLayer.h"
+#include "gui/GUIDebugLogFileOutput.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameConsole.h"
 #include "gui/GUIGameControls.h"
@@ -18,12 +19,14 @@ namespace {
 // Key codes of the toolkit: letters are 10-35, F1-F12 36-47, keypad digits 87-96.
 constexpr int32_t Letter(char c) { return 10 + (c - 'A'); }
 constexpr int32_t kKeyF9 = 44;
+constexpr int32_t kKeyF10 = 45;
 constexpr int32_t kKeyF12 = 47;
 constexpr int32_t kKeyEscape = 48;
 constexpr int32_t kKeyBackspace = 51;
 constexpr uint32_t kKeyReturn = 55;
 constexpr int32_t kKeyLeftShift = 79;
 constexpr int32_t kKeyRightShift = 80;
+constexpr int32_t kKeyBackslash = 72;
 constexpr int32_t kKeyPause = 59;
 constexpr int32_t kKeyPadAdd = 65;
 constexpr int32_t kKeyPad0 = 87;
@@ -43,13 +46,14 @@ constexpr uint32_t kGameModeVersus = 3;
 int32_t CGUIKeyboardHandler::OnKeyUp(const CUIKeyboardEvent* e) {
   if (!m_widget) return 0;
   CGUIGameConsole* console = m_widget->GetGameConsole();
-  if (!console) return 0;
   const int32_t key = e->GetKey();
   const uint32_t mods = e->GetModifiers();
-  if (console->IsVisibleInHierarchy()) {
+  if (!console) {
+    // A game without its console layout plays on without a console.
+  } else if (console->IsVisibleInHierarchy()) {
     if (key == kKeyEscape && mods == 0) console->Close();
   } else if (key == Letter('K') && (mods & kCtrl) != 0) {
-    // The console runs code outside the command stream: developers only.
+    // The console reaches into the running game: developers only.
     if (IsDebugModeEnabled()) console->Open();
   }
   if ((key == Letter('P') || key == kKeyPause) && mods == 0 && m_widget->CanPause() && !m_widget->IsPaused() &&
@@ -82,10 +86,14 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
     const int32_t key = e->GetKey();
     const uint32_t mods = e->GetModifiers();
     CBaseTimer* timer = CBaseTimer::Instance();
-    // The Ctrl rows (unit placement, cheats, render mode, hiding the
-    // interface) and the debug overlay's pages belong to work not built yet;
-    // their keys are taken here so that the rows keep their order.
-    if (key >= kKeyPad0 && key <= kKeyPad9 && mods == 0) {
+    // The Ctrl rows act each on its own; then the first of the others.
+    if (key == Letter('U') && (mods & kCtrl) != 0) m_widget->DebugPlaceUnit();
+    if (key == Letter('Y') && (mods & kCtrl) != 0) m_widget->DebugCheatAtMouse();
+    if (key == Letter('H') && (mods & kCtrl) != 0) m_widget->ShowUI(false);
+    if (key == Letter('R') && (mods & kCtrl) != 0) m_widget->ShowUI(true);
+    if (key == kKeyF10) {
+      if (CGUIDebugLogFileOutput* log = m_widget->GetDebugLogOutput()) log->SetVisible(log->IsVisible() ? 0 : 1);
+    } else if (key >= kKeyPad0 && key <= kKeyPad9 && mods == 0) {
       // Only the local frame timer: the simulation's steps follow it, never a command.
       timer->SetTimeScale(static_cast<float>(key - kKeyPad0));
     } else if (key == kKeyPadAdd) {
@@ -94,12 +102,14 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
       timer->SetTimeScale(LoweredTimeScale(timer->GetTimeScale(), mods));
     } else if ((key == kKeyPause || key == Letter('P')) && (mods == kUIModLeftAlt || mods == kUIModRightAlt)) {
       if (m_widget->CanPause()) m_widget->SetPaused(!m_widget->IsPaused());
+    } else if (key == kKeyBackslash) {
+      if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->ReloadLighting();
     } else if (key == Letter('N')) {
       if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->CycleCamera();
     }
-    // Z, X, C, V, B, F10, F11 (debug overlay), Ctrl+keypad 1-3, Ctrl+comma,
-    // Ctrl+period (camera takes), backslash (lighting reload) and Ctrl+keypad
-    // / and * (movie recording) come with their parts.
+    // Z, X, C, V, B, F11 (debug overlay), Ctrl+keypad 1-3, Ctrl+comma,
+    // Ctrl+period (camera takes) and Ctrl+keypad / and * (movie recording)
+    // come with their parts.
   }
   return CGUIKeyboardHandler::OnKeyUp(e);
 }

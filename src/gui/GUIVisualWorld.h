@@ -23,6 +23,8 @@ class CBaseStreamOutput;
 class CDspMaterial;
 class CDspTexturedMaterial;
 class CGdEntity;
+class IGUIConsoleDebug;
+class IGUIConsoleVisual;
 class IGUIPortraitRenderer;
 
 // A camera of the visual world as the interface moves it.
@@ -121,6 +123,15 @@ class IGUIVisualWorld {
   // What draws the portrait manager's pictures; null: the cells are handed
   // out, not drawn.
   virtual std::unique_ptr<IGUIPortraitRenderer> CreatePortraitRenderer();
+
+  // ---- The developers' console ----
+  // Its operations on the visual world and on the debug overlay; null
+  // without them (the console ignores the one and leaves "Debug" unset).
+  virtual IGUIConsoleVisual* GetConsoleVisual() { return nullptr; }
+  virtual IGUIConsoleDebug* GetConsoleDebug() { return nullptr; }
+  // Reads the light configuration and the weather's light file again (a
+  // developers' key).
+  virtual void ReloadLighting() {}
 
   // ---- Cameras ----
   // The current camera, null without one.

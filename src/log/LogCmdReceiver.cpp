@@ -424,6 +424,9 @@ void DoCmdScriptCheat(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
     case 4:
       scripts->SetVariable(c.text1, c.text2, "");
       return;
+    case 5:
+      scripts->SetMachineState(c.text1, c.text2);
+      return;
     default:
       CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD", "[%i] CGdControllerBase::DoCmdScriptCheat: unknown cheat: %u",
                                            Step(), uint32_t{c.code});

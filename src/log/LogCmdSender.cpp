@@ -222,6 +222,11 @@ void CLogCmdSender::SendCmdActivateCheat(uint8_t code, uint8_t flag, float x, fl
                                          uint32_t spare) {
   LOG_SEND_PLAYER(SLogCmdActivateCheat, code, flag, x, y, amount, spare);
 }
+void CLogCmdSender::SendCmdScriptCheat(uint8_t code, uint32_t value, const std::string& text1,
+                                       const std::string& text2) {
+  if (!CheatsAllowed()) return;
+  LOG_SEND_PLAYER(SLogCmdScriptCheat, code, 0, 0.0f, 0.0f, value, 0, text1, text2);
+}
 void CLogCmdSender::SendCmdDesyncDump(uint32_t globalPlayer, uint16_t mask) {
   Send(SLogCmdDesyncDump{globalPlayer, mask});
 }

@@ -110,6 +110,10 @@ class CLogCmdSender : public virtual CGdEntityListener {
   void SendCmdThirdPersonControl(uint32_t figure, uint32_t control);
   // --- session and debug ---------------------------------------------------------
   void SendCmdActivateCheat(uint8_t code, uint8_t flag, float x, float y, uint32_t amount, uint32_t spare);
+  // The script console's changes to script state (4043): 2 sets a quest's
+  // state (quest, state) for the sender's own player, 5 a state machine's
+  // current state (machine, state). Nothing in co-operative and versus games.
+  void SendCmdScriptCheat(uint8_t code, uint32_t value, const std::string& text1, const std::string& text2);
   void SendCmdDesyncDump(uint32_t globalPlayer, uint16_t mask);
   void SendCmdPlaceUnit(const CResUnitID& unit, float x, float y, const std::string& ownerTag,
                         const std::string& teamName, uint16_t level, uint32_t count);

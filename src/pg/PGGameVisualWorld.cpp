@@ -17,6 +17,7 @@
 #include "geo/GeoCamera.h"
 #include "geo/TrnHeightField.h"
 #include "gui/GUIHelpers.h"
+#include "mtl/MtlWaterParameters.h"
 #include "pg/PGPreviewScenes.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
@@ -240,6 +241,19 @@ void CPGGameVisualWorld::SetCameraMode(uint32_t mode) {
   m_visMain->SetMaxDistance(mode == kCameraIso ? CGUIGameWidget::kFarFilterDistance
                                                : CConfig::Instance()->GetFloat("VisMain", "FilterMaxDistance", 100.0f));
   m_currentCamera = camera;
+}
+
+void CPGGameVisualWorld::ReloadLighting() {
+  if (m_visMain) m_visMain->ReloadLightingConfiguration();
+  CMtlWaterParameters& water = *CMtlWaterParameters::Instance();
+  water.ResetToDefaults();
+  try {
+    water.Load(CMtlWaterParameters::kPath);
+  } catch (const std::exception& e) {
+    // The built-in look stays; the log says why.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The water parameters cannot be read: %s", e.what());
+  }
+  water.NotifyListeners();
 }
 
 void CPGGameVisualWorld::CycleCamera() {

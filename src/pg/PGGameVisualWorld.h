@@ -79,6 +79,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   uint32_t GetCameraMode() const override;
   void SetCameraMode(uint32_t mode) override;
   void CycleCamera() override;
+  void ReloadLighting() override;
 
   // The ray from the camera's eye through a point of the virtual screen,
   // with a unit direction; a zero ray without a camera.

@@ -113,7 +113,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   // The id of the first machine (in name order) of that name in any letter
   // case; kNoMachine for none.
   uint32_t GetStateMachineId(const std::string& name) const;
-  void SetMachineState(const std::string& machine, const std::string& state);
+  void SetMachineState(const std::string& machine, const std::string& state) override;
   const std::map<std::string, std::unique_ptr<CScriptStateMachine>>& GetStateMachines() const {
     return m_machines;
   }

@@ -423,7 +423,7 @@ TEST_F(GUIIngameMenuTest, EventKeysPostOnlyWithTheirModifiers) {
 }
 
 // The keys of work not built yet (the message log, the minimap's alerts, the debug overlay, camera takes and tracks,
-// movie recording, reloading the light, cycling cameras, the debug Ctrl rows)
+// movie recording, cycling cameras, the render mode)
 // do nothing through the whole widget, mouse tool included: no other action
 // takes them over.
 TEST_F(GUIIngameMenuTest, KeysOfWorkNotBuiltDoNothingAndFallThroughToNoOtherAction) {
@@ -441,21 +441,16 @@ TEST_F(GUIIngameMenuTest, KeysOfWorkNotBuiltDoNothingAndFallThroughToNoOtherActi
       {Letter('Z'), 0, true, {}},
       {Letter('X'), 0, true, {}},
       {Letter('V'), kUIModLeftAlt, true, {}},
-      {45, 0, true, {}},         // F10
       {46, 0, true, {}},         // F11
       {88, kCtrl, true, {}},     // Ctrl + keypad 1: a camera take
       {89, kCtrl, true, {}},     // Ctrl + keypad 2
       {90, kCtrl, true, {}},     // Ctrl + keypad 3
       {52, kCtrl, true, {}},     // Ctrl + comma
       {53, kCtrl, true, {}},     // Ctrl + period
-      {72, 0, true, {}},         // backslash
       {Letter('N'), 0, true, {}},
       {100, kCtrl, true, {}},    // Ctrl + keypad /
       {99, kCtrl, true, {}},     // Ctrl + keypad *
-      {Letter('U'), kCtrl, true, {}},
-      {Letter('Y'), kCtrl, true, {}},
       {Letter('W'), kCtrl, true, {}},
-      {Letter('R'), kCtrl, true, {}},
   };
   Start(1);
   const auto* tool = widget->GetCurrentMouseTool();
@@ -560,7 +555,7 @@ TEST_F(GUIIngameMenuTest, KeypadPlusAndMinusStepTheTimeScaleWithinItsBounds) {
   EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 0.0f);
 }
 
-TEST_F(GUIIngameMenuTest, CtrlOWritesADateNamedBitmapAndTheConsoleStandInNeverOpens) {
+TEST_F(GUIIngameMenuTest, CtrlOWritesADateNamedBitmap) {
   Start(1);
   KeyUp(Letter('O'), kUIModRightCtrl);
   const std::string shot = UserFile("screenshots/20261213024417.bmp");
@@ -589,14 +584,13 @@ TEST_F(GUIIngameMenuTest, CtrlOWritesADateNamedBitmapAndTheConsoleStandInNeverOp
   EXPECT_EQ(std::distance(fs::directory_iterator(UserFile("screenshots")), fs::directory_iterator()), 1);
   fs::remove(shot);
 
-  // Ctrl+K: the console runs outside the command stream and stays shut,
-  // also in debug mode.
+  // Without its layout the game has no console, and Ctrl+K opens nothing.
   folder.WriteFile("dbg.dat", "");
   widget->SetDebugControls(1);
   KeyUp(Letter('K'), kUIModLeftCtrl);
-  ASSERT_NE(widget->GetGameConsole(), nullptr);
-  EXPECT_FALSE(widget->GetGameConsole()->IsVisibleInHierarchy());
+  EXPECT_EQ(widget->GetGameConsole(), nullptr);
   EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+  fs::remove(folder.Tmp() / "dbg.dat");
 }
 
 TEST_F(GUIIngameMenuTest, ReplayNamesKeepOnlyTheMapsFileName) {
@@ -787,6 +781,25 @@ TEST_F(GUIIngameMenuTest, AReplayShowsItsControlsAndEscapeOrTheirButtonOrItsEndL
     // The speed ends with the replay.
     EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 1.0f);
   }
+}
+
+// A replay whose records are cut short has no length: the game closes back
+// to the menus at once, no step runs, and nothing throws out of the frame.
+TEST_F(GUIIngameMenuTest, AReplayWithoutAReadableLengthClosesToTheMenus) {
+  Start(1);
+  Frames(20);
+  ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
+  widget = nullptr;
+  const std::string replay = folder.UserFolder() + "cut.zrv";
+  fs::copy_file(CLogGameStart::DefaultMoviePath(), replay, fs::copy_options::overwrite_existing);
+  fs::resize_file(replay, fs::file_size(replay) - 3);
+  MakeWidget();
+  WatchClose();
+  widget->LoadMapFile(replay, SGameSetup(), 1, 0, nullptr, 0);
+  EXPECT_EQ(widget->GetMovieControl(), nullptr);
+  Frames(10);
+  ASSERT_TRUE(closed);
+  widget = nullptr;  // the close took it from the desktop
 }
 
 namespace {

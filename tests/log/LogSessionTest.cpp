@@ -339,9 +339,14 @@ TEST(CLogCmdReceiver, HandlersActForTheRightPlayer) {
   main.GetGameSettings().SetGameMode(kGdGameModeCoop);
   run(SLogCmdActivateCheat{p, 6, 0, 0, 0, 25, 0});
   run(SLogCmdScriptCheat{p, 3, 0, 0, 0, 0, 0, "", ""});
+  run(SLogCmdScriptCheat{p, 5, 0, 0, 0, 0, 0, "machine", "state"});
   EXPECT_EQ(LogGetRPGData(*player)->GetCoins(), 25u);
   EXPECT_TRUE(scripts.calls.empty());
   main.GetGameSettings().SetGameMode(kGdGameModeSingle);
+  // The console's machine state (code 5) needs no player tag.
+  run(SLogCmdScriptCheat{p, 5, 0, 0, 0, 0, 0, "machine", "state"});
+  EXPECT_EQ(scripts.calls, (std::vector<std::string>{"state machine state"}));
+  scripts.calls.clear();
 
   // Map change, dragon, dialog answers, difficulty.
   run(SLogCmdChangeMap{p, 77});

@@ -51,6 +51,9 @@ class CTestLogScripts : public CGdScriptRuntime {
   void RestartScripts() override { calls.push_back("restart"); }
   void SetQuestState(const std::string& tag, const std::string& quest, uint8_t state) override;
   void ModifyValue(const std::string& tag, const std::string& name, int32_t value, uint8_t op) override;
+  void SetMachineState(const std::string& machine, const std::string& state) override {
+    calls.push_back("state " + machine + " " + state);
+  }
 
   std::map<std::string, std::string> variables;  // "tag/name" -> value
   std::vector<std::string> calls;

@@ -44,6 +44,9 @@ class CGdScriptRuntime : public CGdTriggerBase {
   virtual void RestartScripts() {}
   // Sets the named quest's state for the player the tag names.
   virtual void SetQuestState(const std::string& /*playerTag*/, const std::string& /*quest*/, uint8_t /*state*/) {}
+  // Makes the named state the machine's current one, running nothing; a
+  // missing machine or state changes nothing.
+  virtual void SetMachineState(const std::string& /*machine*/, const std::string& /*state*/) {}
   // Applies a value-modify action (operation 4 assigns) to the tagged
   // player's variable, or to a map variable for an empty tag, creating a
   // missing one.

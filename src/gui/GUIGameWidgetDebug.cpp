@@ -1,0 +1,183 @@
+// The game widget's developers' operations: what the console's "UI" calls
+// and what the debug keys act on.
+
+#include <cstdio>
+#include <string_view>
+
+#include "base/BaseTimer.h"
+#include "base/DbgLogger.h"
+#include "base/StringConversion.h"
+#include "gd/GdMain.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gui/GUIEvents.h"
+#include "gui/GUIActionBar.h"
+#include "gui/GUIDetailView.h"
+#include "gui/GUIGameControls.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUIIngameDialogManager.h"
+#include "gui/GUIMessageLog.h"
+#include "gui/GUIMiniMap.h"
+#include "gui/GUIMovieControl.h"
+#include "gui/GUISpeech.h"
+#include "gui/GUITopBar.h"
+#include "log/LogCmdSender.h"
+#include "log/LogTrigger.h"
+#include "res/ResMain.h"
+#include "ui/BaseDelegate.h"
+#include "ui/UIButton.h"
+#include "ui/UIImageManager.h"
+#include "ui/UILabel.h"
+
+namespace {
+// The debug labels and buttons that follow the HUD.
+constexpr const char* kDebugWidgets[] = {"gui_unit_list",       "lb_fps",      "lb_product", "lb_addon1_installed",
+                                         "lb_addon2_installed", "lb_combatoff", "lb_gdstep", "lb_speed",
+                                         "btn_SwitchMap",       "btn_quit",     "btn_reload_map"};
+// Command 4018's code that moves the avatar to a point.
+constexpr uint8_t kCheatAvatarToPoint = 4;
+}  // namespace
+
+void CGUIGameWidget::ShowUI(bool on) {
+  const uint32_t flag = on ? 1 : 0;
+  if (flag == m_uiVisible) return;
+  m_uiVisible = flag;
+  const auto show = [flag](CUIWidget* w) {
+    if (w) w->SetVisible(static_cast<int32_t>(flag));
+  };
+  show(m_topBar);
+  // A replay shows no orders of its own.
+  if (!m_replay || !on) show(m_actionCnFBar);
+  show(m_actionBar);
+  show(m_detailView);
+  show(m_miniMap);
+  show(m_movieControl);
+  if (m_dialogManager) {
+    m_dialogManager->ShowCharacterDialogs(false);
+    m_dialogManager->ShowQuestDialogs(false);
+    m_dialogManager->ShowWorldMap(false);
+  }
+  for (const char* name : kDebugWidgets) show(FindChild(name));
+}
+
+void CGUIGameWidget::DumpAtlases() { CUIImageManager::Instance()->DumpAtlases("atlas_"); }
+
+void CGUIGameWidget::ConsoleScreenshot(const std::string& /*file*/, int32_t /*size*/) { TakeScreenshot(); }
+
+void CGUIGameWidget::StartMovieRecording(int32_t /*withHud*/) {}
+
+void CGUIGameWidget::StopMovieRecording() {}
+
+void CGUIGameWidget::ConsoleSave(const std::string& name) {
+  // Saving a running game comes with the in-game save dialog's work.
+  CDbgLogger::Instance()->LogFormatted(kLogInfo, "GUI", "Console: no savegame \"%s\": saving is not available",
+                                       name.c_str());
+}
+
+void CGUIGameWidget::DebugPlaceUnit() {
+  CLogCmdSender* sender = GetCmdSender();
+  if (!m_controls || !sender || !CResMain::HasInstance()) return;
+  CGeoVector3 hit;
+  if (!m_controls->PickTerrain(m_controls->GetCursorX(), m_controls->GetCursorY(), hit)) return;
+  const CResMain& data = *CResMain::Instance();
+  const SGUIPlaceUnitChoice& c = m_placeUnit;
+  CResUnitID unit;
+  if (c.kind == "RTS" || c.kind == "rts") {
+    if (!data.UnitExistsRTS(c.unit)) return;
+    unit = data.UnitGetRTS(c.unit).GetUnitID();
+  } else if (c.kind == "NPC" || c.kind == "npc") {
+    if (!data.UnitExistsNPC(c.unit)) return;
+    unit = data.UnitGetNPC(c.unit).GetUnitID();
+  } else {
+    return;
+  }
+  sender->SendCmdPlaceUnit(unit, hit.x, hit.z, c.ownerTag, c.teamName, c.level, c.count);
+}
+
+void CGUIGameWidget::DebugCheatAtMouse() {
+  CLogCmdSender* sender = GetCmdSender();
+  if (!IsDebugModeEnabled() || m_debugControls == 0 || !m_controls || !sender || !GetLocalPlayer()) return;
+  CGeoVector3 hit;
+  if (!m_controls->PickTerrain(m_controls->GetCursorX(), m_controls->GetCursorY(), hit)) return;
+  sender->SendCmdActivateCheat(kCheatAvatarToPoint, 0, hit.x, hit.z, 0, 0);
+}
+
+// ---- Debug labels ----------------------------------------------------------------
+
+namespace {
+struct SDebugLabel {
+  const char* name;
+  SUIRect rect;
+  const char16_t* text;
+  bool button;
+};
+constexpr SDebugLabel kDebugLabels[] = {
+    {"lb_fps", {300, 60, 390, 80}, u"", false},
+    {"lb_product", {300, 85, 400, 105}, u"", false},
+    {"lb_addon1_installed", {410, 85, 530, 105}, u"", false},
+    {"lb_speed", {410, 60, 490, 80}, u"", false},
+    {"btn_reload_map", {520, 60, 600, 80}, u"Reload", true},
+    {"btn_SwitchMap", {630, 60, 710, 80}, u"Load Map...", true},
+    {"lb_gdstep", {740, 60, 860, 80}, u"", false},
+    {"lb_addon2_installed", {740, 85, 860, 105}, u"", false},
+    {"lb_combatoff", {924, 80, 1024, 100}, u"Combat OFF", false},
+};
+constexpr uint32_t kHalfGrey = 0x80808080;
+constexpr uint32_t kOpaqueRed = 0xFFFF0000;
+// The frame rate is measured over at least this many seconds.
+constexpr float kFpsInterval = 0.33f;
+}  // namespace
+
+void CGUIGameWidget::CreateDebugLabels() {
+  for (const SDebugLabel& d : kDebugLabels) {
+    CUIWidget* w = d.button ? static_cast<CUIWidget*>(new CUIButton(d.name, d.text, d.rect, nullptr))
+                            : static_cast<CUIWidget*>(new CUILabel(d.name, d.text, d.rect, nullptr));
+    w->SetTextAlignHoriz(kAlignCenter, 0);
+    w->SetBackgroundColor(std::string_view(d.name) == "lb_combatoff" ? kOpaqueRed : kHalfGrey);
+    AddChild(w);
+  }
+  if (CUIWidget* combat = FindChild("lb_combatoff")) combat->SetVisible(0);
+  if (CUIWidget* reload = FindChild("btn_reload_map")) {
+    reload->SetRecordBinding(kRecClick, BindCallable<CUIWidget*, const CUIMouseEvent*>(
+                                            [this](CUIWidget*, const CUIMouseEvent*) { ReloadMap(); }));
+  }
+  m_fps = SFpsMeter{};
+  m_fps.stamp = CBaseTimer::Instance()->GetTime();
+}
+
+void CGUIGameWidget::ReloadMap() {
+  // A replay restarts through its own controls.
+  if (m_replay || m_mapPath.empty() || !m_setup) return;
+  PostEvent(new CGUIEventLoadMap(m_mapPath, *m_setup, 0));
+}
+
+void CGUIGameWidget::UpdateDebugLabels() {
+  const float now = CBaseTimer::Instance()->GetTime();
+  ++m_fps.frames;
+  const float elapsed = now - m_fps.stamp;
+  if (elapsed > kFpsInterval) {
+    const float rate = static_cast<float>(m_fps.frames) / elapsed;
+    m_fps.stamp = now;
+    m_fps.frames = 0;
+    m_fps.velocity = 0.05f * m_fps.velocity + 0.5f * (rate - m_fps.value);
+    m_fps.value += m_fps.velocity;
+  }
+  const auto set = [this](const char* name, const std::string& text) {
+    if (CUIWidget* w = FindChild(name)) w->SetText(Utf8ToWide(text));
+  };
+  set("lb_product", GetLocalPlayer() ? "Product: Addon2" : "Product: -");
+  set("lb_addon2_installed", IsAddon2Installed() ? "Addon2: installed" : "Addon2: missing");
+  set("lb_addon1_installed", IsAddon1Installed() ? "Addon1: installed" : "Addon1: missing");
+  const uint32_t step = m_gdMain ? m_gdMain->GetTriggerManager().GetCurrentStep() : 0;
+  set("lb_gdstep", "Gd-Step: " + std::to_string(step));
+  const float scale = CBaseTimer::Instance()->GetTimeScale();
+  set("lb_fps", "FPS: " + std::to_string(static_cast<int32_t>(scale * m_fps.value)));
+  char speed[48];
+  std::snprintf(speed, sizeof speed, "%02.2f", static_cast<double>(scale));
+  const CLogTriggerBase* trigger = GetTrigger();
+  set("lb_speed", std::string(speed) + (trigger && trigger->IsPaused() ? " (Paused)" : ""));
+  if (CUIWidget* combat = FindChild("lb_combatoff")) {
+    const SGdGameValues* values = m_gdMain ? &m_gdMain->GetGameValues() : nullptr;
+    combat->SetVisible(values && values->combatTurnOffAll != 0 ? 1 : 0);
+  }
+}

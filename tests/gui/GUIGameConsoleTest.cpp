@@ -1,0 +1,310 @@
+// The developers' console over a running game: lines, output, history and
+// its file, the globals and what they may change in each game mode; the
+// debug log layer.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GUIRunningGameTest.h"
+#include "base/DbgLogger.h"
+#include "base/BaseTimer.h"
+#include "base/Config.h"
+#include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtRandom.h"
+#include "gui/GUIDebugLogFileOutput.h"
+#include "gui/GUIGameConsole.h"
+#include "gui/GUIKeyboardHandler.h"
+#include "gui/GUIMiniMap.h"
+#include "gui/GUIVisualWorld.h"
+#include "log/LogCommands.h"
+#include "ui/UIButton.h"
+#include "ui/UIDropDown.h"
+#include "ui/UIEdit.h"
+#include "ui/UIEvent.h"
+#include "ui/UILabel.h"
+#include "ui/UIScrollView.h"
+
+namespace {
+
+constexpr int32_t ConsoleKey(char c) { return 10 + (c - 'A'); }
+
+std::string GuiGameConsoleTestLayout() {
+  return "<Screen name=\"gui_game_console\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" height=\"384\"><Children>"
+         "<UIScrollView name=\"gui_game_console_output\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" height=\"350\"/>"
+         "<UIDropDownEdit name=\"gui_game_console_drop_down_edit\" pos_x=\"0\" pos_y=\"356\" width=\"1024\" "
+         "height=\"24\"/></Children></Screen>";
+}
+
+// A visual world that notes the console's calls on it.
+class CConsoleVisual : public IGUIConsoleVisual {
+ public:
+  void SetDayTime(float day) override { dayTime = day; }
+  void SetOption(const std::string& key, const std::string& value) override { options.push_back(key + "=" + value); }
+  float dayTime = -1.0f;
+  std::vector<std::string> options;
+};
+class CConsoleWorld : public CGUINullVisualWorld {
+ public:
+  IGUIConsoleVisual* GetConsoleVisual() override { return &visual; }
+  CConsoleVisual visual;
+};
+
+class GUIGameConsoleTest : public CGUIRunningGameTest {
+ protected:
+  void SetUp() override {
+    CGUIRunningGameTest::SetUp();
+    folder.WriteFile("base/ui/dialogs/gui_game_console.xml", GuiGameConsoleTestLayout());
+  }
+  CGUIGameConsole& Console() { return *widget->GetGameConsole(); }
+  void Enter(CGUIGameConsole& console, const std::string& line) {
+    console.OnCommandEntered(console.GetEdit(), Utf8ToWide(line));
+  }
+  static std::vector<std::string> Output(const CGUIGameConsole& console) {
+    std::vector<std::string> lines;
+    for (const CUIButton* b : console.GetOutputLines()) lines.push_back(WideToUtf8(b->GetText()));
+    return lines;
+  }
+  static std::string LastOutput(const CGUIGameConsole& console) {
+    return WideToUtf8(console.GetOutputLines().back()->GetText());
+  }
+  std::string HistoryPath() const { return folder.UserFolder() + "ConsoleHistory.xml"; }
+  void KeyUpThroughWidget(int32_t key, uint32_t mods = 0) {
+    const CUIKeyboardEvent e(kUIEventKeyUp, mods, key);
+    widget->GetCurrentKeyboardHandler()->OnKeyUp(&e);
+  }
+};
+
+}  // namespace
+
+TEST_F(GUIGameConsoleTest, LinesEchoRunAndFormAHistoryWithoutDuplicates) {
+  StartGame();
+  ASSERT_NE(widget->GetGameConsole(), nullptr);
+  CGUIGameConsole& c = Console();
+  Enter(c, "print('a', 1)");
+  EXPECT_EQ(Output(c), (std::vector<std::string>{"> print('a', 1)", "a\t1"}));
+  EXPECT_TRUE(c.GetEdit()->GetText().empty());
+  Enter(c, "x = 1");
+  Enter(c, "print('a', 1)");
+  EXPECT_EQ(c.GetHistory(), (std::vector<std::string>{"x = 1", "print('a', 1)"}));
+  // The drop-down lists the newest first.
+  CUIScrollView* list = c.GetDropDown()->GetList();
+  ASSERT_EQ(list->GetEntryCount(false), 2);
+  EXPECT_EQ(list->GetEntry(0)->GetText(), u"print('a', 1)");
+  EXPECT_EQ(list->GetEntry(0)->GetName(), "command_history_entry_btn");
+
+  // An empty line neither echoes nor changes the history.
+  const size_t lines = c.GetOutputLines().size();
+  Enter(c, "");
+  EXPECT_EQ(c.GetOutputLines().size(), lines);
+  EXPECT_EQ(c.GetHistory().size(), 2u);
+
+  // A Lua error: the echo, the message, and the line kept.
+  Enter(c, "error('boom')");
+  const std::vector<std::string> out = Output(c);
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[out.size() - 2], "> error('boom')");
+  EXPECT_NE(out.back().find("boom"), std::string::npos);
+  EXPECT_EQ(c.GetHistory().back(), "error('boom')");
+
+  // Up from a fresh line shows the oldest, Down the newest; both stop at the ends.
+  struct SStep {
+    int32_t key;
+    std::u16string shown;
+  };
+  const auto walk = [&](std::initializer_list<SStep> steps) {
+    for (const SStep& s : steps) {
+      const CUIKeyboardEvent e(kUIEventKeyDown, 0, s.key);
+      c.OnEditKeyDown(c.GetEdit(), &e);
+      EXPECT_EQ(c.GetEdit()->GetText(), s.shown);
+    }
+  };
+  walk({{81, u"x = 1"}, {81, u"print('a', 1)"}, {81, u"error('boom')"}, {81, u"error('boom')"}, {82, u"print('a', 1)"},
+        {82, u"x = 1"}, {82, u"x = 1"}});
+  Enter(c, "x = 2");
+  walk({{82, u"x = 2"}});
+
+  // Clicking an echo takes the line without its "> "; other lines as they stand.
+  c.OnOutputLineClicked(c.GetOutputLines().front(), nullptr);
+  EXPECT_EQ(c.GetEdit()->GetText(), u"print('a', 1)");
+  c.OnOutputLineClicked(c.GetOutputLines()[1], nullptr);
+  EXPECT_EQ(c.GetEdit()->GetText(), u"a\t1");
+}
+
+TEST_F(GUIGameConsoleTest, TheHundredAndFirstOutputLineDropsTheOldest) {
+  StartGame();
+  CGUIGameConsole& c = Console();
+  Enter(c, "for i = 1, 101 do print(i) end");  // the echo and 101 lines
+  ASSERT_EQ(c.GetOutputLines().size(), 100u);
+  EXPECT_EQ(WideToUtf8(c.GetOutputLines().front()->GetText()), "2");
+  EXPECT_EQ(LastOutput(c), "101");
+  EXPECT_EQ(c.GetDropDown()->GetParent(), &c);
+}
+
+TEST_F(GUIGameConsoleTest, TheHistorySurvivesARestartAndAnUnreadableFileIsDeleted) {
+  const std::vector<std::string> lines = {"print(\"<&>\")", "x = 'caf\xC3\xA9'", "y = 1"};
+  {
+    CGUIGameConsole c(nullptr);
+    for (const std::string& line : lines) Enter(c, line);
+    Enter(c, "x = 'caf\xC3\xA9'");
+  }
+  {
+    CGUIGameConsole c(nullptr);
+    EXPECT_EQ(c.GetHistory(), (std::vector<std::string>{lines[0], lines[2], lines[1]}));
+  }
+  // Nothing entered: the file stays as it was.
+  EXPECT_TRUE(std::filesystem::exists(HistoryPath()));
+  for (const char* bad : {"<ConsoleEntry text=\"a\"", "\x01\x02 not xml", ""}) {
+    SCOPED_TRACE(bad);
+    std::ofstream(HistoryPath(), std::ios::binary | std::ios::trunc) << bad;
+    CGUIGameConsole c(nullptr);
+    EXPECT_TRUE(c.GetHistory().empty());
+    EXPECT_FALSE(std::filesystem::exists(HistoryPath()));
+  }
+  // Whatever the elements are called, their "text" counts, in file order.
+  std::ofstream(HistoryPath(), std::ios::binary | std::ios::trunc)
+      << "<?xml version=\"1.0\" encoding=\"utf-8\" ?><ConsoleEntry text=\"a\"/><!-- note --><Other text=\"b\"/>";
+  CGUIGameConsole c(nullptr);
+  EXPECT_EQ(c.GetHistory(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(GUIGameConsoleTest, MathRandomDrawsFromTheConsolesOwnGenerator) {
+  {
+    // Without a game as well.
+    CGUIGameConsole c(nullptr);
+    Enter(c, "print(math.random(10) >= 1)");
+    EXPECT_EQ(LastOutput(c), "true");
+  }
+  StartGame();
+  const CGtRandom before = *GetGdRandom();
+  CGtRandom expected = before;
+  Enter(Console(), "math.randomseed(7) print(math.random(1000), math.random())");
+  EXPECT_EQ(Output(Console()).size(), 2u) << LastOutput(Console());
+  EXPECT_EQ(GetGdRandom()->Next(0xFFFF), expected.Next(0xFFFF));
+}
+
+TEST_F(GUIGameConsoleTest, ReleasedControlsClearTheGlobalsAndTheirUseIsAnError) {
+  StartGame();
+  CGUIGameConsole& c = Console();
+  Enter(c, "ui = UI; ui:ShowUI(0)");
+  EXPECT_FALSE(widget->IsUIVisible());
+  EXPECT_FALSE(widget->GetActionBar()->IsVisible());
+  Enter(c, "UI:ShowUI(1)");
+  EXPECT_TRUE(widget->GetActionBar()->IsVisible());
+  c.ReleaseTargets();
+  for (const char* line : {"UI:ShowUI(0)", "ui:ShowUI(0)", "Vis:SetMaxDistance(1)", "LogSender:GiveGood(1)",
+                           "Script:DumpAll()"}) {
+    SCOPED_TRACE(line);
+    const size_t before = c.GetOutputLines().size();
+    Enter(c, line);
+    ASSERT_EQ(c.GetOutputLines().size(), before + 2);  // the echo and the error
+  }
+  EXPECT_TRUE(widget->GetActionBar()->IsVisible());
+  EXPECT_EQ(Count(kLogCmdActivateCheat), 0u);
+  // Bound again, the globals act again.
+  c.SetGameWidget(widget);
+  Enter(c, "UI:ShowUI(0)");
+  EXPECT_FALSE(widget->GetActionBar()->IsVisible());
+}
+
+// The cheats, the script's state, the day time and the fog change nothing in
+// co-operative and versus games; the short and the long names send the same.
+TEST_F(GUIGameConsoleTest, NetworkModesRefuseCheatsScriptStateDayTimeAndFog) {
+  for (uint32_t mode : {1u, 2u, 3u}) {
+    SCOPED_TRACE(mode);
+    if (widget) {
+      ui.Desktop().RemoveChild(widget, 1);
+      widget = nullptr;
+    }
+    StartGame(LogTestGameSetup(mode, false));
+    CGUIGameConsole& c = Console();
+    CConsoleWorld world;
+    c.SetVisMain(&world);
+    ASSERT_TRUE(widget->GetVisualWorld()->IsFOWDisplayFlagSet());
+    for (const char* line :
+         {"LogSender:GiveGood(100)", "LogSender:SendConsoleCmdGiveGood(100)", "LogSender:AddMoney(5)",
+          "LogSender:GodMode(1)", "LogSender:NoManaUsage(1)", "Vis:SetDayTime(12)", "UI:FOWEnable(0)",
+          // These change nothing in any mode.
+          "LogSender:AddXP(5)", "LogSender:ArenaStart()", "LogSender:SendConsoleCmdScriptSetVar('a', 'b')",
+          "LogSender:ScriptReset()", "LogSender:SetPlatformVar('a', 'b')"}) {
+      SCOPED_TRACE(line);
+      const size_t before = c.GetOutputLines().size();
+      Enter(c, line);
+      EXPECT_EQ(c.GetOutputLines().size(), before + 1) << LastOutput(c);  // the echo alone
+    }
+    // The test game's script runtime is no CScriptMain: "Script" is unset,
+    // so its object is called as Lua would.
+    CGUIConsoleScriptMain script(nullptr, widget);
+    script.SetQuestState("pl_Human", "q1", 2);
+    script.SetState("machine", "state");
+    const bool single = mode == 1;
+    EXPECT_EQ(Count(kLogCmdActivateCheat), single ? 5u : 0u);
+    EXPECT_EQ(Count(kLogCmdScriptCheat), single ? 2u : 0u);
+    EXPECT_EQ(sent.size(), single ? 7u : 0u);
+    if (single) {
+      EXPECT_EQ(sent[0], sent[1]);
+    }
+    EXPECT_EQ(world.visual.dayTime, single ? 0.5f : -1.0f);
+    EXPECT_EQ(widget->GetVisualWorld()->IsFOWDisplayFlagSet(), !single);
+    c.SetVisMain(widget->GetVisualWorld());
+    sent.clear();
+  }
+}
+
+TEST_F(GUIGameConsoleTest, CtrlKOpensTheConsoleOnlyInDebugModeAndEscapeClosesIt) {
+  StartGame();
+  CGUIGameConsole& c = Console();
+  KeyUpThroughWidget(ConsoleKey('K'), kUIModLeftCtrl);
+  EXPECT_FALSE(c.IsVisibleInHierarchy());
+  EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+
+  folder.WriteFile("dbg.dat", "");
+  KeyUpThroughWidget(ConsoleKey('K'));  // K alone opens nothing
+  EXPECT_FALSE(c.IsVisibleInHierarchy());
+  KeyUpThroughWidget(ConsoleKey('K'), kUIModRightCtrl);
+  ASSERT_TRUE(c.IsVisibleInHierarchy());
+  EXPECT_EQ(ui.Desktop().GetInputCaptureLayers().size(), 1u);
+  EXPECT_EQ(CUIWidget::GetKeyboardFocus(), c.GetEdit());
+  // Typed text goes to the console, not to the game's hot keys.
+  c.GetEdit()->SetText(u"print(2+3)");
+  ui.Key(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(Output(c), (std::vector<std::string>{"> print(2+3)", "5"}));
+  ui.Key(SDL_SCANCODE_ESCAPE);
+  Frame();
+  EXPECT_FALSE(c.IsVisibleInHierarchy());
+  EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+  EXPECT_TRUE(sent.empty());
+  std::filesystem::remove(folder.Tmp() / "dbg.dat");
+}
+
+TEST_F(GUIGameConsoleTest, TheDebugLogLayerShowsEachConsoleLineOnceAndKeepsFifty) {
+  folder.WriteFile("logconfig.xml",
+                   "<config><log><rules><rule module=\"TEST\" warnlevel=\"INFO\" output=\"CONSOLE\"/>"
+                   "</rules></log></config>");
+  CDbgLogger& log = *CDbgLogger::Instance();
+  log.LoadRules();
+  log.ClearHistory();
+  CGUIDebugLogFileOutput layer(CGUIDebugLogFileOutput::kName, u"", SUIRect{227, 480, 797, 600}, nullptr);
+  for (int i = 1; i <= 51; ++i) log.Log(kLogInfo, "TEST", "line " + std::to_string(i));
+  layer.Update();
+  EXPECT_EQ(log.GetHistoryCount(), 0u);
+  ASSERT_EQ(layer.GetLines().size(), 50u);
+  EXPECT_NE(WideToUtf8(layer.GetLines().front()->GetText()).find("line 2"), std::string::npos);
+  EXPECT_NE(WideToUtf8(layer.GetLines().back()->GetText()).find("line 51"), std::string::npos);
+  layer.Update();
+  EXPECT_EQ(layer.GetLines().size(), 50u);
+  // The button flips autoscrolling and says so.
+  layer.OnAutoscrollClicked(nullptr, nullptr);
+  EXPECT_FALSE(layer.IsAutoscrolling());
+  EXPECT_EQ(layer.GetAutoscrollButton()->GetText(), u"Autoscrolling OFF");
+  layer.OnAutoscrollClicked(nullptr, nullptr);
+  EXPECT_EQ(layer.GetAutoscrollButton()->GetText(), u"Autoscrolling ON");
+  std::filesystem::remove(folder.Tmp() / "logconfig.xml");
+  log.LoadRules();
+}
