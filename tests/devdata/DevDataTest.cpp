@@ -297,7 +297,7 @@ TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
   }
 }
 
-// Every screen layout of both shapes is given in the virtual 1024 x 768
+// Every screen and dialog layout of both shapes is given in the virtual 1024 x 768
 // screen: an element placed beyond it is cut off or never drawn.
 TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreen) {
   int screens = 0;
@@ -305,7 +305,8 @@ TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreen) {
     if (entry.path().extension() != ".xml" || entry.path().parent_path().filename() != "dialogs") continue;
     TiXmlDocument layout;
     ASSERT_TRUE(layout.LoadFile(entry.path().string().c_str())) << entry.path();
-    if (std::string(layout.RootElement()->Value()) != "Screen") continue;
+    const std::string root = layout.RootElement()->Value();
+    if (root != "Screen" && root != "Dialog") continue;
     ++screens;
     SCOPED_TRACE(entry.path().filename().string());
     // Depth first with each element's absolute top-left.
