@@ -95,7 +95,7 @@ void CGUICutsceneBottom::ShowLine() {
   if (m_skip) {
     m_speakerTag.clear();
     m_lineTimer = CUITimerManager::Instance()->AddFrameTimer(0, 1);
-    if (log) log->AddEntry(2, FormatLineText(name, line.TextTag, line.Text, true));
+    if (log) log->AddMessage(2, FormatLineText(name, line.TextTag, line.Text, true));
     return;
   }
   float duration = kLineSeconds;
@@ -120,7 +120,7 @@ void CGUICutsceneBottom::ShowLine() {
   m_speaker->SetText(FormatSpeakerName(name));
   m_speaker->SetVisible(name.empty() ? 0 : 1);
   m_speakerTag = line.SpeakerTag;
-  if (log) log->AddEntry(2, FormatLineText(name, line.TextTag, line.Text, true));
+  if (log) log->AddMessage(2, FormatLineText(name, line.TextTag, line.Text, true));
   duration += 0.5f;
   m_lineTimer = CUITimerManager::Instance()->AddFrameTimer(static_cast<int32_t>(duration * 10.0f), 1);
 }

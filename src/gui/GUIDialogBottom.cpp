@@ -242,7 +242,9 @@ void CGUIDialogBottom::ShowLine(const SDialogBarEntry& entry) {
   m_speaker->SetText(speakerText);
   m_speaker->SetVisible(1);
   m_skip->SetVisible(1);
-  if (CGUIMessageLog* log = m_widget ? m_widget->GetMessageLog() : nullptr) log->AddEntry(0, speakerText + u" " + line);
+  if (CGUIMessageLog* log = m_widget ? m_widget->GetMessageLog() : nullptr) {
+    log->AddMessage(0, speakerText + u" " + line);
+  }
   StartLineTimer(duration);
 }
 

@@ -43,6 +43,7 @@
 #include "gui/GUITimerDisplay.h"
 #include "gui/GUITopBar.h"
 #include "gui/GUIMiniMap.h"
+#include "gui/GUIOutcryLayer.h"
 #include "log/LogCheckBattleAnalyser.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
@@ -332,6 +333,14 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   AddChild(m_actionBar);
   m_dialogManager = new CGUIIngameDialogManager(this, UIIsWideScreen() != 0);
   step();
+  try {
+    m_outcryLayer = new CGUIOutcryLayer(this, m_miniMap);
+    AddChild(m_outcryLayer);
+  } catch (const std::exception& e) {
+    // The game plays on without its outcries; the log names the layout.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The outcry layer cannot be shown: %s", e.what());
+    m_outcryLayer = nullptr;
+  }
   step();  // outcry layer
   m_autoSave = new CGUIAutoSave(this);
   m_autoSave->SetVisible(0);
@@ -471,6 +480,11 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     }
     RemoveChild(m_detailView, 1);
     m_detailView = nullptr;
+  }
+  // It marks outcries on the minimap and listens to the local player.
+  if (m_outcryLayer) {
+    RemoveChild(m_outcryLayer, 1);
+    m_outcryLayer = nullptr;
   }
   if (m_miniMap) {
     if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_miniMap);
@@ -769,7 +783,9 @@ void CGUIGameWidget::FOWEnable(bool on) {
 void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
   if (m_controls) m_controls->MoveCameraToPoint(CGeoVector3{x, y, z});
 }
-void CGUIGameWidget::OnLoadingFinished() {}
+void CGUIGameWidget::OnLoadingFinished() {
+  if (m_outcryLayer) m_outcryLayer->ShowFirstEntry();
+}
 
 // ---- Input --------------------------------------------------------------------------------
 

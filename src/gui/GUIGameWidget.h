@@ -32,6 +32,7 @@ class CGUIActionCnFBar;
 class CGUITextDisplay;
 class CGUITopBar;
 class CGUIMiniMap;
+class CGUIOutcryLayer;
 class CGUIDetailView;
 class CGUITimerDisplay;
 class CGUIActionMain;
@@ -245,6 +246,7 @@ class CGUIGameWidget : public CUIWidget,
   // The portraits of the running game (null between games).
   CGUIPortraitManager* GetPortraitManager() const { return m_portraits.get(); }
   CGUIMiniMap* GetMiniMap() const { return m_miniMap; }
+  CGUIOutcryLayer* GetOutcryLayer() const { return m_outcryLayer; }
   CGUIDetailView* GetDetailView() const { return m_detailView; }
   // The minimap's fog of war (not in cooperative and versus games).
   void FOWEnable(bool on);
@@ -350,6 +352,8 @@ class CGUIGameWidget : public CUIWidget,
   // A cut-scene: its tool, keys and bar; the HUD slides off (group 0).
   void OnCutSceneBegin(const std::string& music) override;
   void OnCutSceneEnd() override;
+  void OnCutSceneOutCry(const std::string& textTag, const std::string& speakerTag, const std::string& text,
+                        uint32_t colour, uint8_t priorityOffset, const std::string& mapTag) override;
   void OnCutSceneSay(const std::string& textTag, const std::string& speakerTag, const std::string& text,
                      uint32_t colour, uint32_t gesture) override;
   // A conversation of the local player: its tool, keys and bar (group 1).
@@ -495,6 +499,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUITimerDisplay* m_timerDisplay = nullptr;  // a child
   CGUITopBar* m_topBar = nullptr;              // a child
   CGUIMiniMap* m_miniMap = nullptr;            // a child
+  CGUIOutcryLayer* m_outcryLayer = nullptr;    // a child
   CGUIDetailView* m_detailView = nullptr;      // a child
   CGUITextDisplay* m_textDisplays[3] = {};     // children
   CDspView* m_view = nullptr;

@@ -18,6 +18,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMessageLog.h"
+#include "gui/GUIOutcryLayer.h"
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIMouseToolModes.h"
@@ -162,6 +163,7 @@ void CGUIGameWidget::LeaveSpecialMode(uint32_t group) {
 
 void CGUIGameWidget::OnCutSceneBegin(const std::string& music) {
   m_cutsceneActive = 1;
+  if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(true);
   m_cutsceneSkipped = 0;
   EnterSpecialMode(m_cutsceneTool.get(), m_cutsceneHandler.get(), kModeCutsceneGroup);
   if (m_cutsceneTop) m_cutsceneTop->SetVisible(1);
@@ -184,7 +186,14 @@ void CGUIGameWidget::OnCutSceneSay(const std::string& textTag, const std::string
   if (m_cutsceneBottom) m_cutsceneBottom->AddLine(textTag, speakerTag, text, gesture);
 }
 
+void CGUIGameWidget::OnCutSceneOutCry(const std::string& textTag, const std::string& speakerTag,
+                                      const std::string& text, uint32_t colour, uint8_t priorityOffset,
+                                      const std::string& mapTag) {
+  if (m_outcryLayer) m_outcryLayer->AddOutcry(textTag, speakerTag, text, colour, priorityOffset, mapTag);
+}
+
 void CGUIGameWidget::LeaveCutsceneMode() {
+  if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(false);
   if (m_cutsceneTop) m_cutsceneTop->SetVisible(0);
   if (m_cutsceneBottom) m_cutsceneBottom->SetVisible(0);
   LeaveSpecialMode(kModeCutsceneGroup);
@@ -204,6 +213,7 @@ void CGUIGameWidget::SkipCutscene() {
 void CGUIGameWidget::OnDialogBegin(const std::string& playerTag, const std::string& npcTag) {
   if (!IsLocalPlayerTag(playerTag)) return;
   m_dialogueRunning = 1;
+  if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(true);
   EnterSpecialMode(m_dialogTool.get(), m_dialogHandler.get(), kModeDialogueGroup);
   if (m_dialogTop) m_dialogTop->SetVisible(1);
   if (m_dialogBottom) {
@@ -235,6 +245,7 @@ void CGUIGameWidget::OnDialogRequestEnd(const std::string& playerTag, const std:
 
 void CGUIGameWidget::LeaveDialogueMode() {
   m_dialogueRunning = 0;
+  if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(false);
   if (m_dialogTop) m_dialogTop->SetVisible(0);
   if (m_dialogBottom) m_dialogBottom->SetVisible(0);
   LeaveSpecialMode(kModeDialogueGroup);

@@ -9,6 +9,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
+#include "gui/GUIDialogIngameLog.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "log/LogCmdSender.h"
 #include "ui/UIEvent.h"
@@ -150,8 +151,12 @@ int32_t CGUIKeyboardHandlerDefault::OnKeyUp(const CUIKeyboardEvent* e) {
       if (CGUIGameControls* controls = m_widget->GetControls()) controls->ToggleCrusadeTool();
     } else if (key == Letter('F')) {
       if (CGUIGameControls* controls = m_widget->GetControls()) controls->ToggleFollowTool();
+    } else if (key == Letter('L')) {
+      // Found by name, so that a second L does not open a second log.
+      if (m_widget->FindChild("gui_top_bar") && !m_widget->FindChild(CGUIDialogIngameLog::kName)) {
+        CGUIDialogIngameLog::Open(m_widget);
+      }
     }
-    // L (message log) comes with its part.
   }
   return CGUIKeyboardHandlerDebug::OnKeyUp(e);
 }

@@ -12,6 +12,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPartyFigures.h"
+#include "gui/GUIDialogIngameLog.h"
 #include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIEntityTexts.h"
 #include "gui/GUIEvents.h"
@@ -526,8 +527,9 @@ void CGUITopBar::OnMenuButton(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
   if (IsLeftUp(e) && m_gameWidget) m_gameWidget->OpenIngameMenu();
 }
 
-// The message log has no dialog yet: the button opens nothing.
-void CGUITopBar::OnLogButton(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {}
+void CGUITopBar::OnLogButton(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
+  if (IsLeftUp(e)) CGUIDialogIngameLog::Open(m_gameWidget);
+}
 
 void CGUITopBar::OnInventoryButton(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   if (CGUIIngameDialogManager* dialogs = m_gameWidget ? m_gameWidget->GetIngameDialogManager() : nullptr) {

@@ -22,7 +22,8 @@ std::vector<SDevSound> DevSoundFiles() {
         "ui_get_silver", "ui_get_verdin", "ui_place_flag", "ui_lever", "ui_upgrade_ready", "ui_place_building",
         "ui_clocktick", "ui_clocktick_urgent", "minimap_alert_attack", "ui_default_open", "ui_default_close",
         "ui_default_take", "ui_loot_corpse_open", "ui_loot_corpse_close", "ui_loot_object_open",
-        "ui_loot_object_close"}) {
+        "ui_loot_object_close", "ui_avatar_level_up", "ui_party_level_up", "ui_all_level_up", "ui_quest_success",
+        "ui_got_xp", "ui_new_quest", "ui_bindstone_activate"}) {
     sounds.push_back({std::string("base/sound/07_ui/") + name + ".wav", ui, 150, 1, false});
   }
   // Played in the world (3D), so mono.
