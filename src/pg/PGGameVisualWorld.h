@@ -68,6 +68,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   void MoveDirectControl(const CGeoVector3& point, float yaw, float speed, uint32_t step) override;
   float GetGroundHeight(float x, float z) const override;
   bool GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVector3& lookAt) const override;
+  void SetThirdPersonFocus(const SGdEntityRef* figure) override;
 
   IGUICamera* GetCamera() const override;
   uint32_t GetCameraMode() const override;
