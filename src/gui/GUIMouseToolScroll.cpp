@@ -9,6 +9,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIEvents.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIOrderChecks.h"
 #include "gui/GUISelectionManager.h"
@@ -267,6 +268,19 @@ void CGUIMouseToolScroll::StepZoom(uint8_t cameraKind, int32_t delta) {
     next = delta <= 0 ? last : middle;
   }
   camera->SetZoomStep(static_cast<int8_t>(next));
+}
+
+// A jump on the minimap leaves third person for the iso camera's home view.
+void CGUIMouseToolScroll::OnMiniMapClick(const CGUIEventMiniMap* e) {
+  IGUICamera* camera = Camera();
+  if (e == nullptr || e->GetKind() != kGUIEventMiniMapClick || camera == nullptr ||
+      camera->GetKind() != kCameraThirdPerson)
+    return;
+  LeaveThirdPerson();
+  if (IGUICamera* iso = Camera(); iso != nullptr && iso->GetKind() == kCameraIso) {
+    iso->SetUserMoved(false);
+    iso->SetDistance(kHomeDistance);
+  }
 }
 
 void CGUIMouseToolScroll::Reset(uint32_t flag) {

@@ -66,6 +66,7 @@ class CGUIMouseToolScroll : public CGUIMouseTool,
   int32_t OnMouseUp(const CUIMouseEvent* e) override;
   int32_t OnMouseMove(const CUIMouseEvent* e) override;
   int32_t OnClick(const CUIMouseEvent* e) override;
+  void OnMiniMapClick(const CGUIEventMiniMap* e) override;
   void Reset(uint32_t flag) override;
   void StopCameraDrag() override;
 

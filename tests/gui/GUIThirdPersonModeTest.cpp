@@ -13,6 +13,7 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseTimer.h"
 #include "gd/entity/GdFigure.h"
+#include "gui/GUIEvents.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIOrderChecks.h"
@@ -138,7 +139,7 @@ struct SAvatarAttackChecks : IGUIOrderChecks {
 
 }  // namespace
 
-TEST_F(GUIThirdPersonModeTest, InsertEntersOnTheAvatarAndTLeavesForTheHomeIsoView) {
+TEST_F(GUIThirdPersonModeTest, InsertEntersOnTheAvatarAndTOrAMinimapJumpLeavesForTheHomeIsoView) {
   Enter();
   EXPECT_EQ(Tool().GetThirdPersonFigure(), avatar);
   EXPECT_TRUE(controls->IsThirdPersonActive());
@@ -161,6 +162,14 @@ TEST_F(GUIThirdPersonModeTest, InsertEntersOnTheAvatarAndTLeavesForTheHomeIsoVie
   EXPECT_EQ(world.iso.distance, 45.0f);
   EXPECT_EQ(controls->GetThirdPersonController().GetFigure(), nullptr);
   Key(kGUIKeyT, false);
+
+  // A minimap jump leaves it for the home view too.
+  Enter();
+  world.iso.userMoved = true;
+  const CGUIEventMiniMap jump(kGUIEventMiniMapClick, 0);
+  Tool().OnMiniMapClick(&jump);
+  EXPECT_EQ(world.GetCameraMode(), IGUIVisualWorld::kCameraIso);
+  EXPECT_FALSE(world.iso.userMoved);
 
   // The avatar's death ends third person as well.
   Enter();
