@@ -81,8 +81,9 @@ class GUIThirdPersonModeTest : public CGUISelectionTestGame {
   void SetUp() override {
     CGUISelectionTestGame::SetUp();
     ClearUIPressedKeys();
+    // Frames of 0.1 s (the frame time averages the last three).
     CBaseTimer::Instance()->SetFixedStep(0.1f);
-    CBaseTimer::Instance()->Update();
+    for (int i = 0; i < 3; ++i) CBaseTimer::Instance()->Update();
     controls = std::make_unique<CGUIGameControls>(nullptr, s, false);
     controls->SetVisualWorld(&world);
     controls->ActivateSelectionTool();
