@@ -5,6 +5,7 @@
 #include "gd/GdMain.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIEvents.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIMiniMapAlerts.h"
 #include "gui/GUIIngameDialogManager.h"
@@ -20,6 +21,7 @@
 #include "gui/GUIPickingCache.h"
 #include "gui/GUISelectionFilter.h"
 #include "gui/GUISelectionManager.h"
+#include "gui/GUIThirdPersonController.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
 #include "ui/UIDesktop.h"
@@ -76,7 +78,30 @@ CGdEntity* CGUIGameControls::GetLocalPlayer() const { return GUIGetLocalPlayer(m
 
 bool CGUIGameControls::IsPaused() const { return m_widget != nullptr && m_widget->IsPaused(); }
 
-void CGUIGameControls::SetVisualWorld(IGUIVisualWorld* world) { m_world = world != nullptr ? world : &m_nullWorld; }
+void CGUIGameControls::SetVisualWorld(IGUIVisualWorld* world) {
+  m_world = world != nullptr ? world : &m_nullWorld;
+  if (m_thirdPersonController) m_thirdPersonController->SetVisualWorld(m_world);
+}
+
+CGUIThirdPersonController& CGUIGameControls::GetThirdPersonController() {
+  if (!m_thirdPersonController) m_thirdPersonController = std::make_unique<CGUIThirdPersonController>(GetCmdSender(), m_world);
+  return *m_thirdPersonController;
+}
+
+void CGUIGameControls::LeaveThirdPerson() {
+  m_thirdPerson = false;
+  if (m_thirdPersonState.listener) m_thirdPersonState.listener->LeaveThirdPerson();
+}
+
+void CGUIGameControls::PostSelectEntity(const SGdEntityRef& ref) {
+  auto* event = new CGUIEventSelection(kGUIEventSelect, 0, 0, std::vector<SGdEntityRef>{ref}, 0);
+  if (m_widget) {
+    m_widget->PostEvent(event);
+    return;
+  }
+  if (CGUIMouseTool* tool = GetCurrentMouseTool()) tool->OnSelectionEvent(event);
+  delete event;
+}
 
 void CGUIGameControls::SetOrderChecks(const IGUIOrderChecks* checks) {
   m_checks = checks != nullptr ? checks : m_gdChecks.get();

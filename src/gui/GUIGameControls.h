@@ -15,6 +15,7 @@
 #include "gui/GUIVisualWorld.h"
 #include "ui/UIRect.h"
 
+class CGdFigure;
 class CGUIGameWidget;
 class CGUIMouseCursorManager;
 class CGUIMouseTool;
@@ -24,9 +25,11 @@ class CGUIMouseToolCrusade;
 class CGUIMouseToolFollow;
 class CGUIMouseToolPatrol;
 class CGUIMouseToolScout;
+class CGUIMouseToolScroll;
 class CGUIMouseToolSelection;
 class CGUIPickingCache;
 class CGUISelectionManager;
+class CGUIThirdPersonController;
 class CLogCmdSender;
 class CLogTypeBase;
 class CUIWidget;
@@ -110,10 +113,26 @@ class CGUIGameControls {
   CGUIMouseToolCrusade& GetCrusadeTool() const { return *m_crusadeTool; }
   CGUIMouseToolScout& GetScoutTool() const { return *m_scoutTool; }
   CGUIMouseToolPatrol& GetPatrolTool() const { return *m_patrolTool; }
-  // Whether the third-person camera steers the avatar; off until that
-  // camera exists (tests set it).
-  bool IsThirdPersonActive() const { return m_thirdPerson; }
+  // Third person: the avatar followed (on exactly while it is set), the
+  // camera tool that listens to it and to the selection, and Space's attack
+  // waiting for the next steering step. One per game, whichever tool is
+  // current.
+  struct SThirdPerson {
+    CGdFigure* avatar = nullptr;
+    CGUIMouseToolScroll* listener = nullptr;
+    int32_t pendingAttack = 0;
+  };
+  SThirdPerson& GetThirdPerson() { return m_thirdPersonState; }
+  // Made on first use over the session's sender and the visual world.
+  CGUIThirdPersonController& GetThirdPersonController();
+  // Third person is left through the tool that entered it; nothing when off.
+  void LeaveThirdPerson();
+  // Whether third person is on (tests may switch it on without an avatar).
+  bool IsThirdPersonActive() const { return m_thirdPerson || m_thirdPersonState.avatar != nullptr; }
   void SetThirdPersonActive(bool on) { m_thirdPerson = on; }
+  // The widget's selection event (code 0x1000013) for the entity; handled at
+  // once by the current tool without a widget.
+  void PostSelectEntity(const SGdEntityRef& ref);
 
   // ---- camera ----
   // The visual world's current camera (null without one).
@@ -183,6 +202,8 @@ class CGUIGameControls {
   std::unique_ptr<CGUIMouseToolPatrol> m_patrolTool;
   CGUIMouseTool* m_currentTool = nullptr;  // without a widget
   bool m_thirdPerson = false;
+  SThirdPerson m_thirdPersonState;
+  std::unique_ptr<CGUIThirdPersonController> m_thirdPersonController;
   uint32_t m_menuRequests = 0;
   std::vector<std::string> m_sounds;
   std::vector<std::vector<SGdEntityRef>> m_pings;

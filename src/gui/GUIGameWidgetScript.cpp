@@ -253,19 +253,18 @@ void CGUIGameWidget::LeaveDialogueMode() {
 
 // ---- Cameras -----------------------------------------------------------------------------------
 // The still camera is placed through the current camera's look-at point
-// until the cameras of their own land; the third-person camera is left
-// through the controls' switch.
+// until the cameras of their own land; third person is left first.
 
 void CGUIGameWidget::OnSetStillCamera(const CGeoVector3& /*position*/, const CGeoVector3& lookAt) {
   if (!m_visualWorld || (m_controls && m_controls->IsCameraFrozen())) return;
-  if (m_controls && m_controls->IsThirdPersonActive()) m_controls->SetThirdPersonActive(false);
+  if (m_controls) m_controls->LeaveThirdPerson();
   if (m_visualWorld->GetCameraMode() != kCameraFree) m_visualWorld->SetCameraMode(kCameraStill);
   if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->MoveTo(lookAt);
 }
 
 void CGUIGameWidget::OnStopStillCamera() {
   if (!m_visualWorld) return;
-  if (m_controls && m_controls->IsThirdPersonActive()) m_controls->SetThirdPersonActive(false);
+  if (m_controls) m_controls->LeaveThirdPerson();
   if (m_visualWorld->GetCameraMode() != kCameraIso) m_visualWorld->SetCameraMode(kCameraIso);
 }
 

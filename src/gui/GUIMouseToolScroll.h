@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/Config.h"
+#include "gd/entity/GdFigureListener.h"
 #include "gui/GUIMouseTool.h"
 #include "gui/GUISelection.h"
 
@@ -21,6 +22,7 @@ enum EGUICameraKey : int32_t {
   kGUIKeyT = 29,
   kGUIKeyW = 32,
   kGUIKeyEscape = 48,
+  kGUIKeySpace = 50,
   kGUIKeyDelete = 57,
   kGUIKeyInsert = 58,
   kGUIKeyHome = 60,
@@ -44,12 +46,17 @@ struct SGUICameraDrag {
 };
 SGUICameraDrag& GUICameraDrag();
 
-class CGUIMouseToolScroll : public CGUIMouseTool, public CGUISelectionListener, public CConfigListener {
+class CGUIMouseToolScroll : public CGUIMouseTool,
+                            public CGdFigureListener,
+                            public CGUISelectionListener,
+                            public CConfigListener {
  public:
   static constexpr float kDragBudget = 6.0f;
+  static constexpr const char* kThirdPersonTag = "CGUIMouseToolScroll::IsoOnMouseWheelHandler()";
 
   explicit CGUIMouseToolScroll(CGUIGameControls* controls);
-  ~CGUIMouseToolScroll() override = default;
+  // The first tool destroyed stops listening to a followed avatar.
+  ~CGUIMouseToolScroll() override;
 
   void Update() override;
   int32_t OnKeyDown(const CUIKeyboardEvent* e) override;
@@ -59,12 +66,31 @@ class CGUIMouseToolScroll : public CGUIMouseTool, public CGUISelectionListener, 
   int32_t OnMouseUp(const CUIMouseEvent* e) override;
   int32_t OnMouseMove(const CUIMouseEvent* e) override;
   int32_t OnClick(const CUIMouseEvent* e) override;
+  void OnMiniMapClick(const CGUIEventMiniMap* e) override;
   void Reset(uint32_t flag) override;
   void StopCameraDrag() override;
 
   virtual void IsoOnMouseWheel(const CUIMouseEvent* e);
   virtual void IsoOnMouseMove(const CUIMouseEvent* e);
   virtual void OnMouseMoveMode1(const CUIMouseEvent* e);
+
+  // ---- third person ----
+  // Enters it on the local player's avatar: 1 when it did. Force skips the
+  // view test of toggle mode 2.
+  int32_t IsoOnMouseWheelHandler(int32_t force);
+  void LeaveThirdPerson();
+  CGdFigure* GetThirdPersonFigure() const;
+  bool IsThirdPersonSteering() const;
+  // Space released: the steered avatar attacks at its next step; else the
+  // avatar attacks the selected enemy at once.
+  void AttackWithAvatar();
+  // The step's direction from the held keys (0 ahead, positive to the left);
+  // false with none. With the right button (steering) there are eight.
+  static bool ThirdPersonAngle(bool steering, float& angle);
+  uint32_t GetLastThirdPersonStep() const { return m_lastThirdPersonStep; }
+  void OnFigureDestroyed(CGdFigure* figure) override;
+  void OnFigureDied(CGdFigure* figure, uint32_t deathKind) override;
+  void OnSelectionChanged(int32_t slot) override;
 
   void StepZoom(uint8_t cameraKind, int32_t delta);
   void SetScrolling(int32_t flag);
@@ -96,6 +122,16 @@ class CGUIMouseToolScroll : public CGUIMouseTool, public CGUISelectionListener, 
   void BorderScroll(float dt);
   void IsoKeys(float dt);
   bool Budget(float dx, float dy);
+  void ThirdPersonKeys(float dt);
+  void ThirdPersonOnMouseMove(const CUIMouseEvent* e);
+  // Space held or released before: true once (the pending mark is cleared).
+  bool AttackTest();
+  // The avatar alone attacks the first of a selected enemy; false when the
+  // game refuses it.
+  bool SendAvatarAttack(CGdFigure* avatar);
+  uint32_t CurrentStep() const;
+  // The avatar becomes the followed one: listeners, camera and controller.
+  void Follow(CGdFigure* avatar);
 
   int32_t m_rubberBand = 0;
   float m_movementSpeed = 60.0f;
@@ -109,4 +145,5 @@ class CGUIMouseToolScroll : public CGUIMouseTool, public CGUISelectionListener, 
   int32_t m_allZoomLevels = 0;
   float m_budgetX = kDragBudget;
   float m_budgetY = kDragBudget;
+  uint32_t m_lastThirdPersonStep = 0;
 };

@@ -18,6 +18,7 @@ class CGUIThirdPersonController {
   // Neither is owned; the sender is the session's, the world the game's.
   CGUIThirdPersonController(CLogCmdSender* sender, IGUIVisualWorld* world);
 
+  void SetVisualWorld(IGUIVisualWorld* world) { m_world = world; }
   void SetFigure(CGdFigure* figure);
   // Off (4048 with 0 when steering) and the figure forgotten.
   void Release();

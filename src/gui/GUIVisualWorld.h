@@ -172,6 +172,10 @@ class IGUIVisualWorld {
   virtual void MoveDirectControl(const CGeoVector3& /*point*/, float /*yaw*/, float /*speed*/, uint32_t /*step*/) {}
   // The terrain's height at a ground point; 0 without terrain.
   virtual float GetGroundHeight(float /*x*/, float /*z*/) const { return 0.0f; }
+  // The third-person camera follows the figure, blending in from the iso
+  // camera's view; null: it follows nothing and the iso camera takes over its
+  // view.
+  virtual void SetThirdPersonFocus(const SGdEntityRef* /*figure*/) {}
   // The eye and the point looked at of a camera mode's camera; false without
   // that camera.
   virtual bool GetCameraPose(uint32_t /*mode*/, CGeoVector3& /*eye*/, CGeoVector3& /*lookAt*/) const { return false; }

@@ -69,13 +69,15 @@ void CPGGameCamera::SetDistance(float distance) {
   if (auto* lookAt = dynamic_cast<CVisLookAtCameraController*>(m_camera)) lookAt->SetDistance(distance);
 }
 
+// The iso and third-person cameras have zoom steps; the other look-at
+// cameras answer -1 and ignore a step.
 int32_t CPGGameCamera::GetZoomLevel() const {
-  const auto* iso = dynamic_cast<const CVisIsoCameraController*>(m_camera);
-  return iso ? iso->GetZoomLevel() : -1;
+  const auto* lookAt = dynamic_cast<const CVisLookAtCameraController*>(m_camera);
+  return lookAt ? lookAt->GetZoomLevel() : -1;
 }
 
 void CPGGameCamera::SetZoomStep(int8_t step) {
-  if (auto* iso = dynamic_cast<CVisIsoCameraController*>(m_camera)) iso->SetZoomStep(step);
+  if (auto* lookAt = dynamic_cast<CVisLookAtCameraController*>(m_camera)) lookAt->SetZoomStep(step);
 }
 
 // ---- The visual world of a game ---------------------------------------------------------
@@ -215,6 +217,19 @@ bool CPGGameVisualWorld::GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVect
   eye = camera->GetPosition();
   lookAt = camera->GetLookAtPoint();
   return true;
+}
+
+void CPGGameVisualWorld::SetThirdPersonFocus(const SGdEntityRef* figure) {
+  auto* third = dynamic_cast<CVisThirdPersonCameraController*>(m_cameras[kCameraThirdPerson].get());
+  CVisCameraController* iso = m_cameras[kCameraIso].get();
+  if (!third) return;
+  if (figure) {
+    third->StartFollowing(figure, iso);
+    return;
+  }
+  // The iso camera looks on at the ground point the third-person view was on.
+  if (iso) iso->MoveTo(third->GetLookAtPoint());
+  third->StartFollowing(nullptr, nullptr);
 }
 
 IGUICamera* CPGGameVisualWorld::GetCamera() const {

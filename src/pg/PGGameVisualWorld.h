@@ -68,6 +68,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   void MoveDirectControl(const CGeoVector3& point, float yaw, float speed, uint32_t step) override;
   float GetGroundHeight(float x, float z) const override;
   bool GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVector3& lookAt) const override;
+  void SetThirdPersonFocus(const SGdEntityRef* figure) override;
 
   // The cameras are made anew from a savegame only once all seven were read.
   void SaveCameraBlocks(CBaseStreamOutput& out) const override;

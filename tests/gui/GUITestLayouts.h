@@ -223,3 +223,29 @@ inline void WriteGuiMenuTestLayouts(const CPgTestGameFolder& game) {
   }
   WriteGuiOptionsTestLayouts(game);
 }
+
+// The conversation and cut-scene bars with their top layers.
+inline void WriteGuiBarTestLayouts(const CPgTestGameFolder& game) {
+  std::string bottom =
+      "<Screen name=\"gui_dialog_bottom\" pos_x=\"112\" pos_y=\"568\" width=\"800\" height=\"192\"><Children>"
+      "<UILabelExt name=\"gui_dialog_bottom_npc_lbl\" width=\"180\" height=\"40\"/>"
+      "<UILabelExt name=\"gui_dialog_bottom_text_lbl\" pos_x=\"195\" width=\"500\" height=\"80\"/>"
+      "<UIButtonExt name=\"gui_dialog_bottom_text_skip_btn\" pos_x=\"700\" width=\"90\" height=\"30\"/>";
+  for (int i = 1; i <= 7; ++i) {
+    bottom += "<UIButton name=\"gui_dialog_bottom_choice_" + std::to_string(i) + "_btn\" pos_x=\"20\" pos_y=\"" +
+              std::to_string(i * 20) + "\" width=\"370\" height=\"18\"/>";
+  }
+  game.WriteFile("base/ui/dialogs/gui_dialog_bottom.xml", bottom + "</Children></Screen>");
+  game.WriteFile("base/ui/dialogs/gui_dialog_top.xml",
+                 "<Screen name=\"gui_dialog_top\" width=\"800\" height=\"100\"><Children>"
+                 "<UILabelExt name=\"gui_dialog_top_npc_lbl\" width=\"180\" height=\"40\"/>"
+                 "<UILabelExt name=\"gui_dialog_top_text_lbl\" pos_x=\"195\" width=\"500\" height=\"80\"/>"
+                 "</Children></Screen>");
+  game.WriteFile("base/ui/dialogs/gui_cutscene_bottom.xml",
+                 "<Screen name=\"gui_cutscene_bottom\" pos_y=\"648\" width=\"1024\" height=\"120\"><Children>"
+                 "<UILabelExt name=\"gui_cutscene_bottom_npc_lbl\" width=\"220\" height=\"40\"/>"
+                 "<UILabelExt name=\"gui_cutscene_bottom_text_lbl\" pos_x=\"250\" width=\"740\" height=\"96\"/>"
+                 "</Children></Screen>");
+  game.WriteFile("base/ui/dialogs/gui_cutscene_top.xml",
+                 "<Screen name=\"gui_cutscene_top\" width=\"1024\" height=\"80\"><Children/></Screen>");
+}
