@@ -2,6 +2,7 @@
 
 #include "base/BaseTimer.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIDebugOverlay.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameConsole.h"
 #include "gui/GUIGameControls.h"
@@ -78,7 +79,7 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
     const uint32_t mods = e->GetModifiers();
     CBaseTimer* timer = CBaseTimer::Instance();
     // The Ctrl rows (unit placement, cheats, render mode, hiding the
-    // interface) and the debug overlay's pages belong to work not built yet;
+    // interface) belong to work not built yet;
     // their keys are taken here so that the rows keep their order.
     if (key >= kKeyPad0 && key <= kKeyPad9 && mods == 0) {
       // Only the local frame timer: the simulation's steps follow it, never a command.
@@ -91,12 +92,34 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
       if (m_widget->CanPause()) m_widget->SetPaused(!m_widget->IsPaused());
     } else if (key == Letter('N')) {
       if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->CycleCamera();
+    } else if (key == Letter('Z') || key == Letter('X') || key == Letter('C') || key == Letter('V') ||
+               key == Letter('B')) {
+      DebugOverlayKey(key);
     }
-    // Z, X, C, V, B, F10, F11 (debug overlay), Ctrl+keypad 1-3, Ctrl+comma,
+    // F10, F11 (debug log layer and overlay colour), Ctrl+keypad 1-3, Ctrl+comma,
     // Ctrl+period (camera takes), backslash (lighting reload) and Ctrl+keypad
     // / and * (movie recording) come with their parts.
   }
   return CGUIKeyboardHandler::OnKeyUp(e);
+}
+
+void CGUIKeyboardHandlerDebug::DebugOverlayKey(int32_t key) {
+  IGUIVisualWorld* world = m_widget->GetVisualWorld();
+  IGUIDebugOverlay* overlay = world ? world->GetDebugOverlay() : nullptr;
+  if (!overlay) return;
+  if (key == Letter('Z')) {
+    overlay->ToggleShown();
+    // Below the top panel.
+    overlay->SetTextOffset(0.0f, 280.0f);
+  } else if (key == Letter('X')) {
+    overlay->NextPage();
+  } else if (key == Letter('C')) {
+    overlay->PreviousPage();
+  } else if (key == Letter('V')) {
+    overlay->NextValue();
+  } else {
+    overlay->PreviousValue();
+  }
 }
 
 // ---- Hot keys -------------------------------------------------------------------

@@ -21,6 +21,7 @@
 class CDspMaterial;
 class CDspTexturedMaterial;
 class CGdEntity;
+class IGUIDebugOverlay;
 class IGUIPortraitRenderer;
 
 // A camera of the visual world as the interface moves it.
@@ -119,6 +120,9 @@ class IGUIVisualWorld {
   // What draws the portrait manager's pictures; null: the cells are handed
   // out, not drawn.
   virtual std::unique_ptr<IGUIPortraitRenderer> CreatePortraitRenderer();
+
+  // The developers' debug overlay of this world; null without one.
+  virtual IGUIDebugOverlay* GetDebugOverlay() { return nullptr; }
 
   // ---- Cameras ----
   // The current camera, null without one.

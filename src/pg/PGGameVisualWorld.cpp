@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pg/PGGameDebugOverlay.h"
 #include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/GeoMatrix.h"
@@ -17,6 +18,7 @@
 #include "geo/GeoCamera.h"
 #include "geo/TrnHeightField.h"
 #include "gui/GUIHelpers.h"
+#include "pg/PGGameDebugOverlay.h"
 #include "pg/PGPreviewScenes.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
@@ -119,12 +121,18 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
 }
 
 CPGGameVisualWorld::~CPGGameVisualWorld() {
+  m_debugOverlay.reset();
   m_currentCamera = nullptr;
   m_directControl.reset();
   for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
   if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
   m_worldMarkers.reset();
   m_visMain.reset();
+}
+
+IGUIDebugOverlay* CPGGameVisualWorld::GetDebugOverlay() {
+  if (!m_debugOverlay) m_debugOverlay = std::make_unique<CPGGameDebugOverlay>(*m_visMain);
+  return m_debugOverlay.get();
 }
 
 std::unique_ptr<IGUIVisualWorld> CPGGameVisualWorld::Create(const SGUIVisualWorldStart& start) {
