@@ -9,6 +9,7 @@
 #include "ai/AiGroup.h"
 #include "ai/GdAspectClanMember.h"
 #include "base/DbgLogger.h"
+#include "base/DbgProfiler.h"
 #include "ai/AiInfluenceMap.h"
 #include "ai/AiInfluenceMapResource.h"
 #include "ai/AiMain.h"
@@ -288,6 +289,7 @@ void CAiClan::Deactivate() {
 // --- think cycle --------------------------------------------------------------------------------
 
 int CAiClan::Trigger(uint32_t id) {
+  CDbgProfileScope sample(kDbgProfAI);
   CGdPlayerBase::Trigger(id);
   if (id != kTriggerThink) return 1;
   CAiMain* main = AiGetMain();

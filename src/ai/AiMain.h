@@ -113,6 +113,9 @@ class CAiMain : public CGdComputerPlayers {
   void UseGrid(const CAiGridMap& grid);
   CAiInfluenceMapResource& GetResourceMap();
   bool HasResourceMap() const { return m_resourceMap != nullptr; }
+  // The grid and resource map if they were made (readers that must not make them).
+  const CAiGridMap* FindGridMap() const { return m_grid.get(); }
+  const CAiInfluenceMapResource* FindResourceMap() const { return m_resourceMap.get(); }
   // What the AI reads of deposits, areas and building positions (AiSeams.h);
   // null until one is installed.
   const IAiWorldSeam* GetWorldSeam() const { return m_world.get(); }

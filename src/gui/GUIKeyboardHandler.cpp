@@ -4,6 +4,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIChatLayer.h"
 #include "gui/GUIDebugLogFileOutput.h"
+#include "gui/GUIDebugOverlay.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameConsole.h"
 #include "gui/GUIGameControls.h"
@@ -107,12 +108,34 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
       if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->ReloadLighting();
     } else if (key == Letter('N')) {
       if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->CycleCamera();
+    } else if (key == Letter('Z') || key == Letter('X') || key == Letter('C') || key == Letter('V') ||
+               key == Letter('B')) {
+      DebugOverlayKey(key);
     }
-    // Z, X, C, V, B, F11 (debug overlay), Ctrl+keypad 1-3, Ctrl+comma,
-    // Ctrl+period (camera takes) and Ctrl+keypad / and * (movie recording)
-    // come with their parts.
+    // F11 (debug overlay colour), Ctrl+keypad 1-3, Ctrl+comma, Ctrl+period
+    // (camera takes) and Ctrl+keypad / and * (movie recording) come with
+    // their parts.
   }
   return CGUIKeyboardHandler::OnKeyUp(e);
+}
+
+void CGUIKeyboardHandlerDebug::DebugOverlayKey(int32_t key) {
+  IGUIVisualWorld* world = m_widget->GetVisualWorld();
+  IGUIDebugOverlay* overlay = world ? world->GetDebugOverlay() : nullptr;
+  if (!overlay) return;
+  if (key == Letter('Z')) {
+    overlay->ToggleShown();
+    // Below the top panel.
+    overlay->SetTextOffset(0.0f, 280.0f);
+  } else if (key == Letter('X')) {
+    overlay->NextPage();
+  } else if (key == Letter('C')) {
+    overlay->PreviousPage();
+  } else if (key == Letter('V')) {
+    overlay->NextValue();
+  } else {
+    overlay->PreviousValue();
+  }
 }
 
 // ---- Hot keys -------------------------------------------------------------------

@@ -37,6 +37,10 @@ class CGUIKeyboardHandlerDebug : public CGUIKeyboardHandler {
   // The frame timer's scale after keypad + and keypad - with these modifiers.
   static float RaisedTimeScale(float scale, uint32_t modifiers);
   static float LoweredTimeScale(float scale, uint32_t modifiers);
+
+ private:
+  // Z shows the debug overlay, X and C page, V and B step the value.
+  void DebugOverlayKey(int32_t key);
 };
 
 // The hot keys of normal play.

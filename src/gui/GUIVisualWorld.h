@@ -25,6 +25,7 @@ class CDspTexturedMaterial;
 class CGdEntity;
 class IGUIConsoleDebug;
 class IGUIConsoleVisual;
+class IGUIDebugOverlay;
 class IGUIPortraitRenderer;
 
 // A camera of the visual world as the interface moves it.
@@ -132,6 +133,8 @@ class IGUIVisualWorld {
   // Reads the light configuration and the weather's light file again (a
   // developers' key).
   virtual void ReloadLighting() {}
+  // The developers' debug overlay of this world; null without one.
+  virtual IGUIDebugOverlay* GetDebugOverlay() { return nullptr; }
 
   // ---- Cameras ----
   // The current camera, null without one.

@@ -136,6 +136,7 @@ class CGdPathGrid : public IGdPathGrid {
   // part of the game's state).
   uint64_t GetImmediateSearchCount() const { return m_immediateSearches; }
   CGdPathScheduler& GetScheduler() { return *m_scheduler; }
+  const CGdPathScheduler& GetScheduler() const { return *m_scheduler; }
   size_t GetCachedLengthCount() const { return m_lengths.size(); }
   // Whether blocker changes apply at once: the game runs and the rects exist.
   bool IsLive() const;

@@ -1,5 +1,6 @@
 #include "path/GdPathScheduler.h"
 
+#include "base/DbgProfiler.h"
 #include "gd/core/GdTriggerManager.h"
 #include "path/GdPathGrid.h"
 
@@ -13,6 +14,7 @@ CGdPathScheduler::~CGdPathScheduler() {
 }
 
 int CGdPathScheduler::Trigger(uint32_t /*reason*/) {
+  CDbgProfileScope sample(kDbgProfPathScheduler);
   Step();
   return 1;
 }

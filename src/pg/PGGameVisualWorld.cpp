@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pg/PGGameDebugOverlay.h"
 #include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/GeoMatrix.h"
@@ -18,6 +19,7 @@
 #include "geo/TrnHeightField.h"
 #include "gui/GUIHelpers.h"
 #include "mtl/MtlWaterParameters.h"
+#include "pg/PGGameDebugOverlay.h"
 #include "pg/PGPreviewScenes.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
@@ -122,12 +124,18 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
 }
 
 CPGGameVisualWorld::~CPGGameVisualWorld() {
+  m_debugOverlay.reset();
   m_currentCamera = nullptr;
   m_directControl.reset();
   for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
   if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
   m_worldMarkers.reset();
   m_visMain.reset();
+}
+
+IGUIDebugOverlay* CPGGameVisualWorld::GetDebugOverlay() {
+  if (!m_debugOverlay) m_debugOverlay = std::make_unique<CPGGameDebugOverlay>(*m_visMain);
+  return m_debugOverlay.get();
 }
 
 std::unique_ptr<IGUIVisualWorld> CPGGameVisualWorld::Create(const SGUIVisualWorldStart& start) {

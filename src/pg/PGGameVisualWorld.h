@@ -14,6 +14,7 @@
 #include "vis/object/VisAttachedEffect.h"
 #include "vis/overlay/VisWorldMarker.h"
 
+class CPGGameDebugOverlay;
 class CVisCameraController;
 class CVisDirectControlHandle;
 class CVisSceneCameraBlockers;
@@ -55,6 +56,8 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   // The factory the game widget is handed.
   static std::unique_ptr<IGUIVisualWorld> Create(const SGUIVisualWorldStart& start);
   std::unique_ptr<IGUIPortraitRenderer> CreatePortraitRenderer() override;
+  // The game's debug overlay, made with the visual main.
+  IGUIDebugOverlay* GetDebugOverlay() override;
 
   void Update() override;
   void PrepareFrame() override;
@@ -152,6 +155,8 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   // Scene nodes: they go before the visual main.
   std::unique_ptr<CVisWorldMarkerSet> m_worldMarkers = std::make_unique<CVisWorldMarkerSet>();
   std::unique_ptr<CVisDirectControlHandle> m_directControl;
+  // Goes before the visual main, whose frame draws it.
+  std::unique_ptr<CPGGameDebugOverlay> m_debugOverlay;
 };
 
 // A game widget over the whole desktop, its child, that makes each game's

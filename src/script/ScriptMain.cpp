@@ -6,6 +6,7 @@
 
 #include "base/Config.h"
 #include "base/DbgLogger.h"
+#include "base/DbgProfiler.h"
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
@@ -121,6 +122,7 @@ uint32_t CScriptMain::CurrentStep() const { return GdCurrentStep(); }
 
 int CScriptMain::Trigger(uint32_t reason) {
   if (reason != kReasonStep) return 1;
+  CDbgProfileScope sample(kDbgProfScript);
   AdvanceVisualTimer();
   m_activeConditionCount = 0;
   // Machines made or removed while they step join or go after the walk.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/BaseStream.h"
+#include "base/DbgProfiler.h"
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectHate.h"
@@ -381,6 +382,7 @@ void CGdAspectCombat::Reset() {
 }
 
 int CGdAspectCombat::Trigger(uint32_t reason) {
+  CDbgProfileScope sample(kDbgProfCombat);
   if (reason == kTriggerIdleAgain) {
     if (m_stateFlags == kStateLeaving) SetState(kStateIdle);
   } else if (reason == kTriggerScan && OwnerPositioned()) {

@@ -71,6 +71,7 @@ void CPathScheduler::RemoveMachine(CPathMachineBase* machine, bool forget) {
 }
 
 void CPathScheduler::RestartAll() {
+  m_revolutionMark = m_revolutions;
   for (const SEntry& e : m_active) e.machine->Restart();
   for (const SEntry& e : m_finished) {
     e.machine->Restart();
@@ -85,6 +86,7 @@ void CPathScheduler::Step() {
 }
 
 void CPathScheduler::Distribute() {
+  ++m_revolutions;
   std::deque<SEntry> waiting = m_active;
   std::deque<SEntry> batch;
   m_waiting = &waiting;

@@ -45,6 +45,10 @@ class CPathScheduler : public CPathMachineBaseListener {
   uint32_t GetNominalBudget() const { return m_nominalBudget; }
   int32_t GetRemainingBudget() const { return m_remainingBudget; }
   const std::deque<SEntry>& GetActive() const { return m_active; }
+  // Distribution rounds since the last restart of every machine, and in all;
+  // for the debug overlay, neither saved nor summed.
+  uint64_t GetRevolutionsSinceMark() const { return m_revolutions - m_revolutionMark; }
+  uint64_t GetRevolutions() const { return m_revolutions; }
   const std::deque<SEntry>& GetFinished() const { return m_finished; }
 
   // The step the stamps are taken from; the game's scheduler asks the
@@ -64,6 +68,8 @@ class CPathScheduler : public CPathMachineBaseListener {
   uint32_t m_nominalBudget = kDefaultBudget;
   int32_t m_remainingBudget = 0;
   uint32_t m_currentStep = 0;
+  uint64_t m_revolutions = 0;
+  uint64_t m_revolutionMark = 0;
   // The machine being run and the machines still waiting in this
   // Distribute; a destroyed machine is crossed out of both.
   CPathMachineBase* m_running = nullptr;

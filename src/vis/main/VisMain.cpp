@@ -8,6 +8,7 @@
 
 #include "base/BaseStream.h"
 #include "base/DbgLogger.h"
+#include "base/DbgProfiler.h"
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
@@ -232,6 +233,7 @@ CGdMain* CVisMain::GetGdMain() const {
 
 void CVisMain::Update() {
   if (!m_game) return;
+  CDbgProfileScope sample(kDbgProfVisUpdate);
   m_game->Tick();
   CLogTriggerBase& trigger = m_game->GetTrigger();
   float start = 0.0f, rate = 10.0f;
@@ -256,6 +258,7 @@ void CVisMain::PrepareFrame(CVisCameraController* camera) {
 }
 
 void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
+  CDbgProfileScope sample(kDbgProfVisRender);
   NoteCameraKind(camera);
   // The frame's passes; without them the terrain alone through the view.
   if (m_render) m_render->Render(camera);

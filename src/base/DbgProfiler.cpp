@@ -1,0 +1,36 @@
+#include "base/DbgProfiler.h"
+
+#include "platform/PlatformClock.h"
+
+const char kDbgProfVisUpdate[] = "VisUpdate";
+const char kDbgProfVisRender[] = "VisRender";
+const char kDbgProfAI[] = "AI";
+const char kDbgProfCombat[] = "Combat";
+const char kDbgProfScript[] = "Script";
+const char kDbgProfPathScheduler[] = "PathScheduler";
+
+namespace {
+plat::IPlatClock* g_clock = nullptr;
+}
+
+void CDbgProfiler::SetClock(plat::IPlatClock* clock) { g_clock = clock; }
+
+CDbgProfiler::CDbgProfiler() : m_clock(g_clock ? g_clock : &plat::MonotonicClock()) {
+  m_frequency = m_clock->GetFrequency();
+  // Nesting rarely goes deep; the stack never grows in a hot section.
+  m_open.reserve(64);
+}
+
+void CDbgProfiler::BeginSample(const char* label) { m_open.push_back({label, m_clock->GetCounter()}); }
+
+void CDbgProfiler::EndSample() {
+  const int64_t now = m_clock->GetCounter();
+  if (m_open.empty()) return;
+  const SOpen sample = m_open.back();
+  m_open.pop_back();
+  SEntry& entry = m_entries[sample.label];
+  ++entry.calls;
+  entry.ticks += now - sample.start;
+}
+
+void CDbgProfiler::Reset() { EntryMap().swap(m_entries); }

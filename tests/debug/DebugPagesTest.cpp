@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/Config.h"
+#include "debug/DebugMythbinder2Main.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdFigure.h"
+#include "log/LogGameStart.h"
+#include "support/DspTestRecordDisplay.h"
+#include "support/VisTestWorld.h"
+#include "vis/base/VisManager.h"
+#include "vis/main/VisMain.h"
+
+namespace {
+
+// The test game with its visual main, a display with a view looking down at
+// (10, 0, 7), and the game's overlay.
+class DebugPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_display.CreateDevice(640, 480));
+    m_vis = &m_world.CreateVisMain();
+    m_view = m_display.Main().CreateView("main", nullptr, 0);
+    ASSERT_NE(m_view, nullptr);
+    CGeoTransform eye;
+    eye.LookAt({10.0f, 25.0f, -8.0f}, {10.0f, 0.0f, 7.0f}, {0.0f, 1.0f, 0.0f});
+    m_view->SetPerspectiveCamera(eye, 1.0f, -1.0f);
+    m_overlay = std::make_unique<CDebugMythbinder2Main>(m_vis);
+  }
+  void TearDown() override {
+    m_overlay.reset();
+    m_view->Release();
+  }
+  CGdMain* Game() { return m_world.Game().GetSession().GetGdMain(); }
+
+  // The overlay on a page and value for one frame: the texts drawn.
+  std::vector<std::string> Show(int32_t page, int32_t value) {
+    while (m_overlay->GetPosition() != page) m_overlay->NextPage();
+    while (m_overlay->GetValue() != value) m_overlay->NextValue();
+    bool reset = false;
+    EXPECT_TRUE(m_display.Main().BeginFrame(reset));
+    m_vis->PrepareFrame(nullptr);
+    m_overlay->Render(m_view);
+    m_display.Main().EndFrame();
+    std::vector<std::string> out;
+    for (const SDebugPrintedText& t : m_overlay->GetDrawnTexts()) out.push_back(t.text);
+    return out;
+  }
+  static bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+  CTestRecordDisplay m_display;
+  CTestVisWorld m_world{3, 32, true};
+  CVisMain* m_vis = nullptr;
+  CDspView* m_view = nullptr;
+  std::unique_ptr<CDebugMythbinder2Main> m_overlay;
+};
+
+TEST_F(DebugPagesTest, TheFourteenPagesTakeTheFirstIdsWithTheirHeaders) {
+  EXPECT_EQ(m_overlay->GetPageCount(), 14u);
+  EXPECT_EQ(m_overlay->AddDebugPage({}), 15u);
+  const struct {
+    int32_t page;
+    const char* header;
+  } cases[] = {{0, "Debug - Figure: ID"},
+               {1, "Debug - Object: ID"},
+               {2, "Debug - Building: ID"},
+               {3, "Debug - Resource: Good"},
+               {4, "Debug - World: Type"},
+               {5, "Debug - Terrain:"},
+               {7, "Debug - Combat: (Target Id, Category : Attacktype Weapontype/SpellID) OwnerID "},
+               {8, "Debug - Path: Low Level Pathing"},
+               {9, "Debug - Network: \n"},
+               {13, "Ack DEBUG\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    EXPECT_TRUE(Has(Show(c.page, 0), c.header));
+  }
+}
+
+TEST_F(DebugPagesTest, ValuesStepAndWrapByPage) {
+  const struct {
+    int32_t page;
+    int32_t from;
+    bool next;
+    int32_t to;
+  } cases[] = {{0, 21, true, 0}, {0, 0, false, 21}, {5, 0, true, 0},  {5, 0, false, 0},
+               {13, 0, true, 1}, {13, 1, false, 0}, {7, 1, true, 0},  {3, 0, false, 9}};
+  m_overlay->AddDebugPage({});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page << " from " << c.from << (c.next ? " V" : " B"));
+    while (m_overlay->GetPosition() != c.page) m_overlay->NextPage();
+    while (m_overlay->GetValue() != c.from) m_overlay->NextValue();
+    c.next ? m_overlay->NextValue() : m_overlay->PreviousValue();
+    EXPECT_EQ(m_overlay->GetValue(), c.to);
+    EXPECT_EQ(CConfig::Instance()->GetUInt("DebugMain", "OptionValueIndex", 99), uint32_t(c.to));
+  }
+  // A page registered by others: V and B always give 0.
+  while (m_overlay->GetPosition() != 14) m_overlay->NextPage();
+  m_overlay->PreviousValue();
+  EXPECT_EQ(m_overlay->GetValue(), 0);
+  m_overlay->NextValue();
+  EXPECT_EQ(m_overlay->GetValue(), 0);
+}
+
+TEST_F(DebugPagesTest, AStoredValueBeyondTheWorldPagesRangeShowsType) {
+  CConfig::Instance()->SetUInt("DebugMain", "OptionFunctionIndex", 4);
+  CConfig::Instance()->SetUInt("DebugMain", "OptionValueIndex", 5);
+  CDebugMythbinder2Main overlay(m_vis);
+  bool reset = false;
+  ASSERT_TRUE(m_display.Main().BeginFrame(reset));
+  overlay.Render(m_view);
+  m_display.Main().EndFrame();
+  ASSERT_FALSE(overlay.GetDrawnTexts().empty());
+  EXPECT_EQ(overlay.GetDrawnTexts().front().text, "Debug - World: Type");
+  EXPECT_EQ(overlay.GetValue(), 0);
+}
+
+TEST_F(DebugPagesTest, TheFigurePageShowsPositionAndFollowerFallback) {
+  CGdFigure* figure = m_world.AddFigure(10.0f, 7.0f);
+  ASSERT_NE(figure, nullptr);
+  figure->SetWorldPosition({10.0f, 2.5f, 7.0f});
+  figure->SetVisPosition({10.0f, 2.5f, 7.0f});
+  ASSERT_NE(CVisManager::Instance()->GetVisual(figure->GetId()), nullptr);
+  Show(0, 2);  // the twin takes its place in the frame
+  const std::vector<std::string> position = Show(0, 2);
+  // Two decimals of the simulation's and the twin's places (the test ground
+  // holds the figure at its own height).
+  char y[16];
+  std::snprintf(y, sizeof y, "%.2f", double(figure->GetTransform().translation.y));
+  const std::string place = std::string("(10.00/") + y + "/7.00)";
+  EXPECT_TRUE(Has(position, "GD" + place + "\nVIS" + place)) << testing::PrintToString(position);
+  const std::vector<std::string> follower = Show(0, 10);
+  EXPECT_TRUE(Has(follower, std::to_string(figure->GetId()) + "\n-")) << testing::PrintToString(follower);
+  // Pathing Modes: the header alone.
+  EXPECT_EQ(Show(0, 18), std::vector<std::string>({"Debug - Figure: Pathing Modes"}));
+}
+
+TEST_F(DebugPagesTest, WithoutSamplesTheProfilerPageShowsItsHeaderAndTwoDrawsInAStepCountOneEach) {
+  CDbgProfiler::Instance()->Reset();
+  for (int32_t value = 0; value < 3; ++value) {
+    static const char* const kNames[3] = {"Summary", "Combat", "Ai"};
+    EXPECT_EQ(Show(12, value), std::vector<std::string>({std::string("Debug - Profiler:") + kNames[value] + "\n"}));
+  }
+  Show(12, 0);
+  EXPECT_EQ(m_overlay->GetFrameRing().values[m_overlay->GetFrameRing().index], 1.0f);
+  EXPECT_EQ(m_overlay->GetStepRing().sum, 4.0f);  // four draws, one step each
+}
+
+TEST_F(DebugPagesTest, WithoutComputerPlayersTheAiPageShowsItsLegendAlone) {
+  const std::vector<std::string> legend = Show(6, 0);
+  ASSERT_EQ(legend.size(), 1u);
+  EXPECT_EQ(legend[0].rfind("Debug - Ai: Activity : Clan Group Activity\nParameter : \n", 0), 0u);
+  EXPECT_EQ(Show(6, 3), std::vector<std::string>({"Debug - Ai: Friends "}));
+  EXPECT_EQ(Show(6, 4), std::vector<std::string>({"Debug - Ai: Enemies"}));
+}
+
+TEST_F(DebugPagesTest, PathValuesZeroToThreeShowTheHeaderAloneAndTheSchedulerItsRevolutions) {
+  EXPECT_EQ(Show(8, 3), std::vector<std::string>({"Debug - Path: Path ProblemCounter"}));
+  const std::vector<std::string> scheduler = Show(8, 6);
+  ASSERT_EQ(scheduler.size(), 1u);
+  EXPECT_EQ(scheduler[0].rfind("Debug - Path: Path Scheduler\nRevolutions: ", 0), 0u);
+}
+
+}  // namespace
