@@ -200,7 +200,7 @@ void CGUIChatLayer::AddChatLine(uint32_t senderId, uint32_t toAll, const std::u1
   line.toAll = toAll ? 1 : 0;
   const std::u16string text = BuildChatText(line.name, message, line.toAll, line.colour);
   label->SetText(text);
-  if (CGUIMessageLog* log = m_gameWidget ? m_gameWidget->GetMessageLog() : nullptr) log->AddEntry(kMessageLogKind, text);
+  if (CGUIMessageLog* log = m_gameWidget ? m_gameWidget->GetMessageLog() : nullptr) log->AddMessage(kMessageLogKind, text);
   m_lines.push_back(line);
   m_output->AddChild(label);
   while (m_lines.size() > kMaxLines) {
