@@ -88,7 +88,7 @@ class PGCoopPrepareHostTest : public PgShellTest {
     };
     Start();
     Frames(2);
-    Desktop().GetFactory().RegisterClass(IGUIPregameChat::kClassName, &CPgRecordingPregameChat::Create);
+    CPgRecordingPregameChat::Install(Desktop().GetFactory());
     shell->SetConnection(std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port)));
   }
   ~PGCoopPrepareHostTest() override {

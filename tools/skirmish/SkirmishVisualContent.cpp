@@ -1079,7 +1079,9 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   Files files;
   uint32_t seed = 1;
   for (const SFigureLook& look : kLooks) FigureFiles(files, look, seed++);
-  AvatarFiles(files, seed++);
+  // A seed of its own: the atlases after it keep theirs (and the pictures
+  // drawn of them).
+  AvatarFiles(files, 101);
 
   // Buildings: walls of pale stone, the owner's roof, a wooden door and chimney.
   AtlasTextures(files, kBuildingModel, {0xC8B89A, 0x8A5A3A, 0x6A4A30, 0xA09080}, seed++);
