@@ -179,5 +179,12 @@ TEST_F(GUIItemDialogsGlTest, EquipmentAndInventoryWithAnUnusableItemAStackAndALi
       p[3] = 255;
       image.Set(x, y, p);
     }
-  MB2_EXPECT_GOLDEN(image, "gl", "GUIItemDialogs", renderer);
+  // The world behind the dialogs moves with the frame timer's real time: on
+  // a busy machine a few dozen of its pixels differ from run to run.
+  std::string message;
+  switch (CompareWithGolden(image, "gl", "GUIItemDialogs", renderer, &message, ETestGoldenMatch::WorldBehind)) {
+    case ETestGoldenResult::Mismatch: ADD_FAILURE() << message; break;
+    case ETestGoldenResult::Skipped: GTEST_SKIP() << message; break;
+    default: break;
+  }
 }

@@ -133,7 +133,9 @@ ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string&
   }
   const bool exact = match == ETestGoldenMatch::Exact;
   const uint64_t pixels = uint64_t{actual.Width()} * actual.Height();
-  const uint64_t allowed = exact ? 0 : std::min<uint64_t>(32, pixels / 1000);
+  const uint64_t allowed = exact                                  ? 0
+                           : match == ETestGoldenMatch::WorldBehind ? pixels / 1000
+                                                                    : std::min<uint64_t>(32, pixels / 1000);
   const uint8_t tolerance = exact ? 0 : 2;
   const uint64_t off = actual.CountDifferent(expected, tolerance);
   if (off <= allowed) return ETestGoldenResult::Match;

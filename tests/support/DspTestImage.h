@@ -55,8 +55,10 @@ class CTestImage {
 enum class ETestGoldenResult { Match, Mismatch, Written, Skipped };
 // Tolerant: the rule above. Exact: every byte of every pixel equal (frames
 // that are a function of the state and a test clock alone, whatever threads
-// and machine load do).
-enum class ETestGoldenMatch { Tolerant, Exact };
+// and machine load do). WorldBehind: interface over a running game's world,
+// whose animation follows the frame timer's real time: a thousandth of the
+// pixels may differ.
+enum class ETestGoldenMatch { Tolerant, Exact, WorldBehind };
 ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string& folder, const std::string& name,
                                     const std::string& renderer, std::string* message,
                                     ETestGoldenMatch match = ETestGoldenMatch::Tolerant);
