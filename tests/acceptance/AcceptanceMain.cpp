@@ -61,6 +61,8 @@
 //   avatar-view:WIDGET=N  that avatar widget shows view N (0: the campaign menu's)
 //   coop-files:PRODUCT:NAME=N  the co-op save folder of the product holds N avatar
 //                       files of that name, each with its party
+//   post:plain|off      the running game drawn from now on with the glow held off
+//                       (its post-effect chain and plain pass kept), or without post effects
 //   dump                the widget tree to DIR/tree.txt
 //
 // --game DIR runs in that game folder (else MB2_GAME_DIR, else the working

@@ -62,6 +62,7 @@
 #include "ui/UIToolkit.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/node/VisNode.h"
 #include "vis/node/VisOverlaySet.h"
@@ -383,6 +384,7 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
     m_longestFrameNs = std::max(m_longestFrameNs, now - m_lastFrameNs);
   }
   m_lastFrameNs = now;
+  ApplyWorldPost();
   if (!m_runner) {
     if (m_options.probe && !CUIDesktop::Instance()) m_probe = std::make_unique<CProbe>(app);
     m_runner = std::make_unique<CUiScriptRunner>([this](CUiScriptRunner& runner) {
@@ -412,6 +414,18 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
   if (!m_runner->Step() && !m_quitPosted) {
     m_quitPosted = true;
     plat::PostQuitMessage(0);
+  }
+}
+
+void CAcceptanceRun::ApplyWorldPost() {
+  if (m_worldPost == EWorldPost::Asis) return;
+  CGUIGameWidget* game = RunningGame();
+  auto* world = game ? dynamic_cast<CPGGameVisualWorld*>(game->GetVisualWorld()) : nullptr;
+  CVisMain* vis = world ? world->GetVisMain() : nullptr;
+  if (!vis) return;
+  vis->SetChainGlow(false);
+  if (m_worldPost == EWorldPost::Off && CVisManager::Instance()) {
+    CVisManager::Instance()->GetSettings().frame.postEffectsEnabled = 0;
   }
 }
 
@@ -936,6 +950,13 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     Require(driver.WaitFor(isPicked, 1, what));
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
+  } else if (verb == "post") {
+    // post:plain|off: the running game's frames from now on with the glow
+    // held off (the chain and its plain pass stay), or without post effects.
+    if (arg == "plain") m_worldPost = EWorldPost::Plain;
+    else if (arg == "off") m_worldPost = EWorldPost::Off;
+    else throw std::runtime_error("post takes plain or off");
+    ApplyWorldPost();
   } else if (verb == "dump") {
     WriteText(Out("tree.txt"), CUiDriver::DumpTreeText());
   } else {

@@ -73,6 +73,9 @@ class CAcceptanceRun {
   // The steps on the running game's world (select, order).
   void RunWorldStep(CUiDriver& driver, const std::string& verb, const std::string& arg);
   void Capture(const std::string& name, bool golden);
+  // The post-effect choice of a post: step on the running game's visuals
+  // (every frame: a new game makes its visual main anew).
+  void ApplyWorldPost();
   // The running game's sums once per new step (deterministic runs).
   void RecordSums();
   // Calls of a game-data command seen so far (by name, "DoCmdPlayerQuit").
@@ -116,6 +119,8 @@ class CAcceptanceRun {
   std::string m_captureName;
   bool m_captureGolden = false;
   bool m_escapeSeen = false;
+  enum class EWorldPost { Asis, Plain, Off };
+  EWorldPost m_worldPost = EWorldPost::Asis;
   // Where the last camera condition found the camera (for its failure).
   std::string m_lastCamera;
   // The camera's bounds (a bit each) when the current step first asked, -1 before.

@@ -4,7 +4,9 @@
 # recorded replays ("movie.zrv", kept by the script), the running game's sums
 # after every step and every frame either captured.
 #   phase-acceptance.sh OUT PROGRAM ARG...   (the word @RUN@ in an argument
-#                                             becomes the run's output folder)
+#                                             becomes the run's output folder;
+#                                             an argument @1:X or @2:X is X in
+#                                             that run alone)
 set -euo pipefail
 out="$1"
 shift
@@ -15,8 +17,13 @@ run() {
   local folder status=0
   folder="$(mktemp -d)"
   mkdir -p "$out/run$1"
-  local args=("${@:2}")
-  args=("${args[@]//@RUN@/$out/run$1}")
+  local args=() arg
+  for arg in "${@:2}"; do
+    case "$arg" in
+      @[12]:*) if [ "${arg:1:1}" = "$1" ]; then args+=("${arg:3}"); fi ;;
+      *) args+=("${arg//@RUN@/$out/run$1}") ;;
+    esac
+  done
   XDG_DOCUMENTS_DIR="$folder" XDG_RUNTIME_DIR="$folder" xvfb-run -a -s "-screen 0 1280x1024x24" "${args[@]}" \
     > "$out/run$1.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] && [ -f "$folder/Mythbinder2/Diag/log.txt" ]; then
@@ -43,7 +50,9 @@ done
 # The frames too: each a function of the script and the pinned clocks.
 frames=()
 for png in "$out"/run1/*.png; do frames+=("$(basename "$png")"); done
-for file in movie.zrv checksums.txt "${frames[@]}"; do
+files=(checksums.txt "${frames[@]}")
+[ ! -f "$out/run1/movie.zrv" ] || files+=(movie.zrv)
+for file in "${files[@]}"; do
   if ! cmp "$out/run1/$file" "$out/run2/$file"; then
     echo "phase-acceptance: the two runs' $file differ" >&2
     exit 1
