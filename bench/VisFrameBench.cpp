@@ -21,8 +21,9 @@
 // And a full rebuild of a 256-cell map's ocean (aim: at most 2 ms, reported).
 // The effects frame adds to the scenery 100 spell auras before the front
 // (aim: median at most 6 ms, the particles' share at most 0.4 ms); the
-// cloud frame four layers of 50 clouds (at most 0.1 ms). Emitters of 100
-// and 1,500 particles, and the glow's chain: PtlParticlesBench. The lever
+// cloud frame four layers of 50 clouds (at most 0.1 ms); the chain frame
+// the glow and plain pass of the effects frame (at most 0.2 ms). Emitters
+// of 100 and 1,500 particles, and the glow alone: PtlParticlesBench. The lever
 // frame adds to the scenery 10 levers (an animated flag switched back and
 // forth by its clip, with a roof part) and 20 impostors (alternately of 1
 // and 11 layers) before the front (aim: median at most 6 ms; counters
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -197,13 +199,15 @@ void CollectNodes(CDrwNode* node, bool (*picked)(CDrwNode*), std::vector<CDrwNod
 
 bool IsVegetation(CDrwNode* node) { return dynamic_cast<CPlnNode*>(node) || dynamic_cast<CPlnGrassNode*>(node); }
 
-// Each iteration a frame with `nodes` on and one with them off, alternating
-// which goes first (neither takes the other's caches); the median of the
-// pairs' differences, in ms.
+// Each iteration a frame with a part of it on and one with it off, alternating
+// which goes first (neither takes the other's caches), each timed after
+// `settle` frames drawn since the switch; the median of the pairs'
+// differences, in ms.
 double PairedShareMs(benchmark::State& state, CRenderSceneWorld& world, const CRenderSceneDisplay& display,
-                     const std::vector<CDrwNode*>& nodes) {
+                     const std::function<void(bool)>& turn, int settle = 0) {
   auto timed = [&](bool on) {
-    for (CDrwNode* node : nodes) on ? node->AddFlags(kDrwNodeEnabled) : node->RemoveFlags(kDrwNodeEnabled);
+    turn(on);
+    for (int i = 0; i < settle; ++i) world.Frame(display);
     const auto start = std::chrono::steady_clock::now();
     world.Frame(display);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -214,10 +218,17 @@ double PairedShareMs(benchmark::State& state, CRenderSceneWorld& world, const CR
     const double first = timed(onFirst), second = timed(!onFirst);
     shares.push_back(onFirst ? first - second : second - first);
   }
-  for (CDrwNode* node : nodes) node->AddFlags(kDrwNodeEnabled);
+  turn(true);
   if (shares.empty()) return 0.0;
   std::nth_element(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(shares.size() / 2), shares.end());
   return shares[shares.size() / 2];
+}
+
+// Turns `nodes` on or off.
+std::function<void(bool)> NodesSwitch(const std::vector<CDrwNode*>& nodes) {
+  return [&nodes](bool on) {
+    for (CDrwNode* node : nodes) on ? node->AddFlags(kDrwNodeEnabled) : node->RemoveFlags(kDrwNodeEnabled);
+  };
 }
 
 // The scenery frame's world (the lake, rings and bars, the sea raised, the
@@ -253,7 +264,7 @@ void BM_VisFrameHarness500Vegetation(benchmark::State& state) {
   SSceneryWorld scenery;
   if (!scenery.Open(state, true)) return;
   const std::vector<CDrwNode*> vegetation = scenery.Collect(&IsVegetation);
-  state.counters["vegetationMs"] = PairedShareMs(state, *scenery.world, scenery.bench->display, vegetation);
+  state.counters["vegetationMs"] = PairedShareMs(state, *scenery.world, scenery.bench->display, NodesSwitch(vegetation));
   state.counters["vegetationNodes"] = static_cast<double>(vegetation.size());
 }
 BENCHMARK(BM_VisFrameHarness500Vegetation)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3);
@@ -264,20 +275,28 @@ bool IsParticles(CDrwNode* node) {
   return dynamic_cast<CPtlEmitterNode*>(node) || dynamic_cast<CPtlSatelliteNode*>(node);
 }
 
-// The scenery frame with the harness fires' flame emitters and 100 spell
-// auras (an emitter and a satellite each) on a grid of 3 m before the front;
-// the particles' share in one world, each frame paired with one whose
+// The scenery world with 100 spell auras (an emitter and a satellite each)
+// on a grid of 3 m before the front, three frames drawn.
+bool OpenEffectsWorld(benchmark::State& state, SSceneryWorld& scenery) {
+  if (!scenery.Open(state, false)) return false;
+  const CGeoVector3 front = RenderHarnessFront();
+  for (int i = 0; i < 100; ++i) {
+    RenderSceneStartSpell(scenery.world->Vis(),
+                          front + CGeoVector3(3.0f * float(i % 10 - 5), 0.0f, 3.0f * float(i / 10 - 5)));
+  }
+  for (int i = 0; i < 3; ++i) scenery.world->Frame(scenery.bench->display);
+  return true;
+}
+
+// The scenery frame with the harness fires' flame emitters and the 100 spell
+// auras; the particles' share in one world, each frame paired with one whose
 // emitter and satellite nodes are off (counter "particlesMs"; the time is
 // the whole pair), and the frame alone (counter "frameMs", the median of
 // the frames with particles).
 void BM_VisFrameHarness500Effects(benchmark::State& state) {
   SSceneryWorld scenery;
-  if (!scenery.Open(state, false)) return;
+  if (!OpenEffectsWorld(state, scenery)) return;
   CRenderSceneWorld& world = *scenery.world;
-  const CGeoVector3 front = RenderHarnessFront();
-  for (int i = 0; i < 100; ++i)
-    RenderSceneStartSpell(world.Vis(), front + CGeoVector3(3.0f * float(i % 10 - 5), 0.0f, 3.0f * float(i / 10 - 5)));
-  for (int i = 0; i < 3; ++i) world.Frame(scenery.bench->display);
   const std::vector<CDrwNode*> particles = scenery.Collect(&IsParticles);
   std::vector<double> frames;
   for (int i = 0; i < 21; ++i) {
@@ -288,10 +307,26 @@ void BM_VisFrameHarness500Effects(benchmark::State& state) {
   std::nth_element(frames.begin(), frames.begin() + 10, frames.end());
   state.counters["frameMs"] = frames[10];
   if (const SDspFrameStats* stats = SDspFrameStats::Get()) state.counters["draws"] = stats->drawCalls;
-  state.counters["particlesMs"] = PairedShareMs(state, world, scenery.bench->display, particles);
+  state.counters["particlesMs"] = PairedShareMs(state, world, scenery.bench->display, NodesSwitch(particles));
   state.counters["particleNodes"] = static_cast<double>(particles.size());
 }
 BENCHMARK(BM_VisFrameHarness500Effects)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3);
+
+// The post-effect chain of the effects frame (the glow and the plain
+// picture pass, with the scene target cleared before and handed back
+// after), paired with the same frame drawn without post effects (counter
+// "chainMs"; aim: at most 0.2 ms). A frame after each switch goes untimed:
+// the switch itself hands the view's target over once, as a game does when
+// the options change, not every frame.
+void BM_VisFrameHarness500GlowAndPlainPass(benchmark::State& state) {
+  SSceneryWorld scenery;
+  if (!OpenEffectsWorld(state, scenery)) return;
+  CRenderSceneWorld& world = *scenery.world;
+  uint8_t& chain = CVisManager::Instance()->GetSettings().frame.postEffectsEnabled;
+  state.counters["chainMs"] =
+      PairedShareMs(state, world, scenery.bench->display, [&chain](bool on) { chain = on ? 1 : 0; }, 1);
+}
+BENCHMARK(BM_VisFrameHarness500GlowAndPlainPass)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3);
 
 // Four cloud layers of 50 clouds over one texture: a frame's compositing
 // (the layers' update and lighting), batches and draw on the count-only

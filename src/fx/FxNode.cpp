@@ -174,13 +174,25 @@ void CFxNode::ApplyConstantTracks(uint32_t id) {
 
 void CFxNode::UpdateTracks(SFxContext* context) {
   const SFxContext& c = context ? *context : kNoContext;
-  std::vector<CFxTrack*> group;
+  // Every frame for every node: the groups are gathered on the stack (a
+  // longer run of one id than fits is applied from a list of its own).
+  constexpr size_t kGroup = 8;
+  CFxTrack* group[kGroup];
+  const size_t n = m_animatedTracks.size();
   size_t i = 0;
-  while (i < m_animatedTracks.size()) {
-    group.clear();
+  while (i < n) {
     const uint32_t id = IdOf(*m_animatedTracks[i]);
-    for (; i < m_animatedTracks.size() && IdOf(*m_animatedTracks[i]) == id; ++i) group.push_back(m_animatedTracks[i].get());
-    ApplyProduct(group.data(), group.size(), c);
+    size_t end = i + 1;
+    while (end < n && IdOf(*m_animatedTracks[end]) == id) ++end;
+    if (end - i <= kGroup) {
+      for (size_t k = i; k < end; ++k) group[k - i] = m_animatedTracks[k].get();
+      ApplyProduct(group, end - i, c);
+    } else {
+      std::vector<CFxTrack*> many;
+      for (size_t k = i; k < end; ++k) many.push_back(m_animatedTracks[k].get());
+      ApplyProduct(many.data(), many.size(), c);
+    }
+    i = end;
   }
 }
 

@@ -160,14 +160,18 @@ void CVisClouds::Draw(CDspView* view, const SDspDrawParams& params, float bright
 
 void CVisClouds::Prepare() {
   m_batches.Clear();
-  std::vector<std::pair<float, size_t>> order;
+  // Kept between frames: no allocation once the layers have their clouds.
+  std::vector<std::pair<float, size_t>>& order = m_order;
   for (uint32_t l = 0; l < kLayers; ++l) {
     const std::vector<SDspCloud>& clouds = m_layers[l].GetClouds();
     order.clear();
     for (size_t i = 0; i < clouds.size(); ++i) {
       if (clouds[i].state != SDspCloud::kFree) order.emplace_back(clouds[i].displayHeight, i);
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Equal heights keep their order (the index breaks the tie).
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+      return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+    });
     for (const auto& entry : order) AddCloud(l, clouds[entry.second]);
   }
 }

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dsp/DspCloudLayer.h"
 #include "ui/UIBatchRenderer.h"
@@ -81,5 +83,7 @@ class CVisClouds {
   std::map<std::string, uint32_t> m_names;
   CUIBatchRenderer m_batches;
   CDspCloudLayer m_layers[kLayers];
+  // A layer's living clouds by height (index), reused every frame.
+  std::vector<std::pair<float, size_t>> m_order;
   bool m_badSlotLogged = false;
 };
