@@ -5,11 +5,12 @@
 #include <span>
 
 #include "base/DbgLogger.h"
+#include "gui/GUIDelegates.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
 #include "gui/GUIDialogOptions.h"
-#include "gui/GUIStandInDialogs.h"
+#include "gui/GUIDialogIngameCampaign.h"
 #include "log/LogCmdSender.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
@@ -30,18 +31,6 @@ float g_buttonWidth = 214.0f;
 
 void PostClose(const CUIWidget* widget) {
   if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(widget));
-}
-
-template <class T>
-CBaseDelegateImpl2<T, CUIWidget*, const CUIMouseEvent*> Click(T* self,
-                                                              void (T::*handler)(CUIWidget*, const CUIMouseEvent*)) {
-  return CBaseDelegateImpl2<T, CUIWidget*, const CUIMouseEvent*>(self, handler);
-}
-
-template <class T>
-CBaseDelegateImpl2<T, CUIDialog*, EMessageBoxResult> Result(T* self,
-                                                            void (T::*handler)(CUIDialog*, EMessageBoxResult)) {
-  return CBaseDelegateImpl2<T, CUIDialog*, EMessageBoxResult>(self, handler);
 }
 
 void LogDialogError(const char* what, const std::exception& e) {
@@ -81,7 +70,7 @@ void CGUIDialogIngameMenu::InitButtons(const CUILayoutFile& layout) {
       &CGUIDialogIngameMenu::OnBackClicked,     &CGUIDialogIngameMenu::OnGiveUpClicked};
   for (uint32_t i = 0; i < kButtonCount; ++i) {
     m_buttons[i] = &UIRequireWidget(*this, layout.GetPath(), kButtonNames[i]);
-    m_buttons[i]->SetRecord<kRecClick>(Click(this, kHandlers[i]));
+    m_buttons[i]->SetRecord<kRecClick>(GUIClickDelegate(this, kHandlers[i]));
     m_buttons[i]->SetVisible(0);
   }
   static constexpr EButton kSingle[] = {kLoad, kSave, kOptions, kMainMenu, kBack};
@@ -121,20 +110,26 @@ int32_t CGUIDialogIngameMenu::OnKeyUp(const CUIKeyboardEvent* e) {
 
 void CGUIDialogIngameMenu::OpenSubDialog(CUIDialog* dialog,
                                          void (CGUIDialogIngameMenu::*onResult)(CUIDialog*, EMessageBoxResult)) {
-  dialog->SetResultDelegate(Result(this, onResult));
+  dialog->SetResultDelegate(GUIResultDelegate(this, onResult));
   dialog->SetModal(1);
   if (m_widget) m_widget->AddChild(dialog);
   SetVisible(0);
 }
 
 void CGUIDialogIngameMenu::OnLoadClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  OpenSubDialog(new CGUIStandInDialog(kGUIIngameLoadStandIn, "IngameMenuLoad", kGUIStandInBackButton),
-                &CGUIDialogIngameMenu::OnLoadResult);
+  try {
+    OpenSubDialog(new CGUIDialogIngameLoadCampaign(m_widget), &CGUIDialogIngameMenu::OnLoadResult);
+  } catch (const std::exception& e) {
+    LogDialogError("The load dialog cannot be shown", e);
+  }
 }
 
 void CGUIDialogIngameMenu::OnSaveClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  OpenSubDialog(new CGUIStandInDialog(kGUIIngameSaveStandIn, "IngameMenuSave", kGUIStandInBackButton),
-                &CGUIDialogIngameMenu::OnSaveResult);
+  try {
+    OpenSubDialog(new CGUIDialogIngameSaveCampaign(m_widget), &CGUIDialogIngameMenu::OnSaveResult);
+  } catch (const std::exception& e) {
+    LogDialogError("The save dialog cannot be shown", e);
+  }
 }
 
 void CGUIDialogIngameMenu::OnOptionsClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
@@ -148,7 +143,7 @@ void CGUIDialogIngameMenu::OnOptionsClicked(CUIWidget* /*sender*/, const CUIMous
 
 void CGUIDialogIngameMenu::OnMainMenuClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   const bool host = m_widget && m_widget->IsHost();
-  const auto answer = Result(this, &CGUIDialogIngameMenu::OnQuitAnswered);
+  const auto answer = GUIResultDelegate(this, &CGUIDialogIngameMenu::OnQuitAnswered);
   GUIShowMessageBox(GetLocalizedText(host ? "MBHostLeaveCoopCaption" : "MBQuitGameCaption"),
                     GetLocalizedText(host ? "MBHostLeaveCoopText" : "MBMessageConfirmQuit"),
                     kMessageBoxButtonsOkCancel, &answer);
@@ -215,12 +210,14 @@ int32_t CGUIPauseLayerDialog::OnKeyUp(const CUIKeyboardEvent* e) {
 // ---- Defeat dialog ----------------------------------------------------------------
 
 CGUIDialogIngameGameOverPvP::CGUIDialogIngameGameOverPvP(CGUIGameWidget* widget)
-    : CGUIDialogIngameGameOverPvP(widget, CUILayoutFile(kLayout, UIIsWideScreen() != 0, "GUI")) {}
+    : CGUIDialogIngameGameOverPvP(widget, CUILayoutFile(kLayout, UIIsWideScreen() != 0, "GUI"), kMainMenuButton,
+                                  true) {}
 
-CGUIDialogIngameGameOverPvP::CGUIDialogIngameGameOverPvP(CGUIGameWidget* widget, CUILayoutFile&& layout)
-    : CUIDialog(nullptr, layout.Root()), m_widget(widget) {
-  UIRequireWidget(*this, layout.GetPath(), kMainMenuButton)
-      .SetRecord<kRecClick>(Click(this, &CGUIDialogIngameGameOverPvP::OnMainMenuClicked));
+CGUIDialogIngameGameOverPvP::CGUIDialogIngameGameOverPvP(CGUIGameWidget* widget, CUILayoutFile&& layout,
+                                                         const char* button, bool askHost)
+    : CUIDialog(nullptr, layout.Root()), m_widget(widget), m_askHost(askHost) {
+  UIRequireWidget(*this, layout.GetPath(), button)
+      .SetRecord<kRecClick>(GUIClickDelegate(this, &CGUIDialogIngameGameOverPvP::OnMainMenuClicked));
 }
 
 // It never paused: a defeat does not stop the others' game.
@@ -229,8 +226,8 @@ CGUIDialogIngameGameOverPvP::~CGUIDialogIngameGameOverPvP() = default;
 void CGUIDialogIngameGameOverPvP::OnMainMenuClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   if (m_asking) return;
   m_asking = true;
-  if (m_widget && m_widget->IsHost()) {
-    const auto answer = Result(this, &CGUIDialogIngameGameOverPvP::OnLeaveAnswered);
+  if (m_askHost && m_widget && m_widget->IsHost()) {
+    const auto answer = GUIResultDelegate(this, &CGUIDialogIngameGameOverPvP::OnLeaveAnswered);
     GUIShowMessageBox(GetLocalizedText("MBHostLeavePvPCaption"), GetLocalizedText("MBHostLeavePvPText"),
                       kMessageBoxButtonsOkCancel, &answer);
     return;
@@ -244,7 +241,7 @@ void CGUIDialogIngameGameOverPvP::OnLeaveAnswered(CUIDialog* /*dialog*/, EMessag
 }
 
 void CGUIDialogIngameGameOverPvP::AskForReplay() {
-  const auto answer = Result(this, &CGUIDialogIngameGameOverPvP::OnReplayAnswered);
+  const auto answer = GUIResultDelegate(this, &CGUIDialogIngameGameOverPvP::OnReplayAnswered);
   GUIShowMessageBox(GetLocalizedText("MBSaveReplayCaption"), GetLocalizedText("MBSaveReplayText"),
                     kMessageBoxButtonsYesNo, &answer);
 }

@@ -85,8 +85,11 @@ class CGUIDialogIngameGameOverPvP : public CUIDialog {
   explicit CGUIDialogIngameGameOverPvP(CGUIGameWidget* widget);
   ~CGUIDialogIngameGameOverPvP() override;
 
+ protected:
+  // A layout whose one button leads out; a host is asked first when askHost.
+  CGUIDialogIngameGameOverPvP(CGUIGameWidget* widget, CUILayoutFile&& layout, const char* button, bool askHost);
+
  private:
-  CGUIDialogIngameGameOverPvP(CGUIGameWidget* widget, CUILayoutFile&& layout);
   void OnMainMenuClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnLeaveAnswered(CUIDialog* dialog, EMessageBoxResult result);
   void OnReplayAnswered(CUIDialog* dialog, EMessageBoxResult result);
@@ -95,4 +98,5 @@ class CGUIDialogIngameGameOverPvP : public CUIDialog {
   CGUIGameWidget* m_widget;  // not owned
   // A question is open: further clicks ask nothing more.
   bool m_asking = false;
+  bool m_askHost = true;
 };

@@ -247,6 +247,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   if (CLogTypeBase* logType = GetLogType()) {
     m_gdMain = logType->GetGdMain();
     if (m_gdMain) m_gdMain->GetIdAdministration().AddListener(this, kListenerTag);
+    m_desyncShown = 0;
     CLogCmdSender* sender = logType->GetCmdSender();
     m_localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
     if (m_localPlayer) m_localPlayer->AddListener(static_cast<CGdPlayerBaseListener*>(this), kListenerTag);
@@ -551,6 +552,7 @@ void CGUIGameWidget::Update() {
   if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());
   if (m_panelSlider) m_panelSlider->Update();
   ++m_frameCount;
+  CheckDesync();
   UpdateAutoSave();
   BroadcastStep();
   CUIWidget::Update();
@@ -703,6 +705,9 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
       break;
     case kGUIEventOlderAlert:
       if (m_miniMap) m_miniMap->JumpToOlderAlert();
+      break;
+    case kGUIEventSwitchPlatform:
+      SwitchPlatform(*static_cast<CGUIEventSwitchPlatform*>(event));
       break;
     case kGUIEventRestartReplay:
       if (!m_replayPath.empty()) LoadMapFile(m_replayPath, SGameSetup(), 1, 0, nullptr, 0);

@@ -69,6 +69,7 @@ class CCnkFileInput;
 class CCnkFileOutput;
 class CGdMain;
 class CGdPlayerBase;
+class CGdFigure;
 class CGtLoadProgressListener;
 class CLogCheckBattleAnalyser;
 class CLogCmdSender;
@@ -119,6 +120,15 @@ struct SGUIPlaceUnitChoice {
   std::string teamName;
   uint16_t level = 0;
   uint32_t count = 0;
+};
+
+class CGUIGameWidget;
+// The running game's game-over camera: the game-over tool with its keys,
+// which opens the campaign's game-over dialog when the camera has played.
+class IGUIGameOverTool {
+ public:
+  virtual ~IGUIGameOverTool() = default;
+  virtual void Activate(CGUIGameWidget& widget) = 0;
 };
 
 class CGUIGameWidget : public CUIWidget,
@@ -343,6 +353,32 @@ class CGUIGameWidget : public CUIWidget,
   // A map switch to a map file that does not exist ends the game; another
   // is posted to the widget for the local player.
   void OnSwitchPlatform(CGdPlayerBase* player, const std::string& map, const std::string& entry) override;
+  // ---- The end of the game and the session's notices ----
+  // The local player's defeat and victory (not in a replay). With "gui"
+  // "ignore_gameover" set only an outcry line tells of them. A campaign whose
+  // avatar (tag, or tag with "_DEAD") still exists plays the game-over camera
+  // first; other modes show their own dialogs.
+  void OnGameOver(CGdPlayerBase* player, const std::string& avatarTag, const std::string& text) override;
+  void OnGameWon(CGdPlayerBase* player) override;
+  void OnFigureTeleported(CGdPlayerBase* player, CGdFigure* figure) override;
+  void OnPlayerDestroyed(CGdPlayerBase* player) override;
+  // The campaign's game-over dialog, modal over the game.
+  void OpenGameOverDialog();
+  // What plays the game-over camera; without one the dialog opens at once.
+  void SetGameOverTool(std::unique_ptr<IGUIGameOverTool> tool);
+  // Every frame: a desync of the running game shows its notice once ("gui"
+  // "mp_ignore_desync" set: only a label over the game).
+  void CheckDesync();
+  // A map script's message of the domination game: "start", "give" and
+  // "dom" with their digits at fixed places of the text.
+  void OnScriptMessage(const std::string& text);
+  struct SDominationScore {
+    int32_t teams = 0;
+    int32_t points = 0;
+    int32_t owners[5] = {-1, -1, -1, -1, -1};
+    uint32_t scores[4] = {};
+  };
+  const SDominationScore& GetDominationScore() const { return m_domination; }
   // A map script's visual timer: shown at its start, counted down, hidden at its end.
   void OnVisualTimerStarted(uint32_t seconds) override;
   void OnVisualTimerTick(uint32_t secondsLeft) override;
@@ -448,10 +484,13 @@ class CGUIGameWidget : public CUIWidget,
   void Start(const SGUIGameStart& start);
   // The savegame's chosen map state in place of the running game (the
   // savegame was checked whole before).
-  void QuickLoad(CLogSaveGame& save, const std::string& mapName);
+  void QuickLoad(CLogSaveGame& save, const std::string& mapName, bool keepTrigger = false);
   void SetAutoSaveProgress(uint32_t percent);
   void OnQuickLoadAnswered(CUIDialog* dialog, EMessageBoxResult result);
   void OnPortalAnswered(CUIDialog* dialog, EMessageBoxResult result);
+  void OnDesyncAnswered(CUIDialog* dialog, EMessageBoxResult result);
+  // The platform switch of GUI event 0x1000018.
+  void SwitchPlatform(const class CGUIEventSwitchPlatform& e);
   std::string MakeSavegamePath(uint32_t product, const char* suffix) const;
   void HandleGuiEvent(CUIEvent* event);
   void BroadcastStep();
@@ -533,6 +572,12 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_frameCount = 0;  // the widget's frames, for the auto-save's wait
   uint32_t m_autoSavePending = 0;
   uint32_t m_portalValue = 0;
+  uint32_t m_desyncShown = 0;
+  SDominationScore m_domination;
+  // The players the domination game has ended (bit per "pl_player" 1-4): the
+  // notices are the interface's, the game data does not note them.
+  uint32_t m_dominationEnded = 0;
+  std::unique_ptr<IGUIGameOverTool> m_gameOverTool;
   uint32_t m_autoSaveAllowed = 0;
   uint32_t m_autoSaveFrame = 0;
   uint32_t m_uiVisible = 1;

@@ -23,11 +23,15 @@
 #include "gui/GUIHelpers.h"
 #include "gui/GUILoadScreen.h"
 #include "gui/GUILocalization.h"
+#include "gui/GUIMessageLog.h"
 #include "gui/GUIMouseTool.h"
+#include "gui/GUIOutcryLayer.h"
 #include "gui/GUISaveState.h"
+#include "log/LogAvatarSaveGame.h"
 #include "log/LogCampaign.h"
 #include "log/LogCheckBattleAnalyser.h"
 #include "log/LogCmdSender.h"
+#include "log/LogGenTeamStartup.h"
 #include "log/LogGameStart.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
@@ -64,6 +68,15 @@ std::string MapStateNameOf(const std::string& mapPath) {
   return name.empty() ? std::string("empty") : name;
 }
 
+// The party as chunk 9003 of the savegame's role-playing data.
+void WritePartyChunk(CLogSaveGameWriter& writer, const CRPGData& party) {
+  CCnkFileOutput& rpg = *writer.GetRPGDataOutput();
+  CBaseMemoryStreamOutput* out = rpg.BeginChunk(kLogChunkSaveGameRPGData, 0, 1, kGUISaveStateBuffer);
+  if (!out) throw std::runtime_error("CGUIGameWidget::Save: no room for the party");
+  party.Save(*out);
+  if (!rpg.EndChunk()) throw std::runtime_error("CGUIGameWidget::Save: the party's chunk failed");
+}
+
 }  // namespace
 
 // ---- Writing ----------------------------------------------------------------------
@@ -73,6 +86,8 @@ void CGUIGameWidget::SaveMapState(CCnkFileOutput& container) {
   SetAutoSaveProgress(1);
   m_game->Save(container, kGdModeSavegame);
   SetAutoSaveProgress(15);
+  if (m_messageLog) m_messageLog->Save(container);
+  SetAutoSaveProgress(20);
   CBaseMemoryStreamOutput* out = container.BeginChunk(kLogChunkLoadSaveGUI, 0, 1, kGUISaveStateBuffer);
   if (!out) throw std::runtime_error("CGUIGameWidget::SaveMapState: no room for the interface's chunk");
   SGUISaveStateOwners owners;
@@ -87,6 +102,7 @@ void CGUIGameWidget::SaveMapState(CCnkFileOutput& container) {
   }
   owners.detailView = m_detailView;
   owners.miniMap = m_miniMap;
+  owners.outcries = m_outcryLayer;
   owners.tutorialStates = m_tutorialStates.get();
   GUIWriteSaveState(*out, owners);
   if (!container.EndChunk()) throw std::runtime_error("CGUIGameWidget::SaveMapState: the interface's chunk failed");
@@ -104,13 +120,7 @@ uint32_t CGUIGameWidget::Save(const std::string& name) {
     {
       CLogSaveGameWriter writer(kLogWorkingSetName);
       if (m_game->GetTrigger().CanSave()) SaveMapState(*writer.GetMapStateOutput(MapStateNameOf(m_mapPath)));
-      if (const CRPGData* party = GetLocalRPGData()) {
-        CCnkFileOutput& rpg = *writer.GetRPGDataOutput();
-        CBaseMemoryStreamOutput* out = rpg.BeginChunk(kLogChunkSaveGameRPGData, 0, 1, kGUISaveStateBuffer);
-        if (!out) throw std::runtime_error("CGUIGameWidget::Save: no room for the party");
-        party->Save(*out);
-        if (!rpg.EndChunk()) throw std::runtime_error("CGUIGameWidget::Save: the party's chunk failed");
-      }
+      if (const CRPGData* party = GetLocalRPGData()) WritePartyChunk(writer, *party);
       writer.Pack();
     }
     if (name != kLogWorkingSetName) {
@@ -231,11 +241,13 @@ void CGUIGameWidget::LoadSavegame(const std::string& name) {
   if (CUIWidget* reload = FindChild("btn_reload_map")) reload->SetVisible(0);
 }
 
-void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName) {
+void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName, bool keepTrigger) {
   CCnkFileInput& container = *save.GetMapContainer(mapName);
+  std::unique_ptr<CLogTriggerBase> carried;
   if (m_game) {
     ReleaseGameWidgetControls();
     m_battleAnalyser.reset();
+    if (keepTrigger) carried = m_game->ReleaseTrigger();
     m_game.reset();
   }
   m_replay = 0;
@@ -243,11 +255,13 @@ void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName) {
   m_mapPath = mapName;
   CGUILoadScreen* loadScreen = new CGUILoadScreen(this, m_mapPath);
   try {
-    m_game = CLogGameStart::QuickLoad(container, *m_setup, m_logClock, nullptr, false, loadScreen);
+    m_game = CLogGameStart::QuickLoad(container, *m_setup, m_logClock, std::move(carried), keepTrigger, loadScreen);
     loadScreen->SetSession(&m_game->GetTrigger(), &m_game->GetSession());
     m_battleAnalyser = std::make_unique<CLogCheckBattleAnalyser>(m_game->GetSession());
     InitGameWidgetControls(loadScreen, nullptr);
+    if (m_messageLog) m_messageLog->Load(container);
     Load(container, loadScreen);
+    if (keepTrigger && !JumpCameraToAvatar()) JumpCameraToFactionUnit();
   } catch (...) {
     RemoveChild(loadScreen, 1);
     throw;
@@ -271,6 +285,7 @@ void CGUIGameWidget::Load(CCnkFileInput& container, CGtLoadProgressListener* /*p
   }
   owners.detailView = m_detailView;
   owners.miniMap = m_miniMap;
+  owners.outcries = m_outcryLayer;
   SGUISaveStateInfo info;
   CBaseMemoryStreamInput* chunk = container.GetChunk(kLogChunkLoadSaveGUI, 0, 1);
   try {
@@ -351,4 +366,49 @@ void CGUIGameWidget::OnSwitchPlatform(CGdPlayerBase* player, const std::string& 
     return;
   }
   if (player != nullptr && player == m_localPlayer) PostEvent(new CGUIEventSwitchPlatform(map, entry, player));
+}
+
+void CGUIGameWidget::SwitchPlatform(const CGUIEventSwitchPlatform& e) {
+  m_portalValue = 0;
+  const CRPGData* party = GetLocalRPGData();
+  if (!m_game || !party) return;
+  const std::string target = e.GetMap();
+  const uint32_t difficulty = m_setup->Difficulty;
+  bool tornDown = false;
+  try {
+    {
+      CLogSaveGameWriter writer(kLogWorkingSetName);
+      WritePartyChunk(writer, *party);
+      if (m_game->GetTrigger().CanSave()) SaveMapState(*writer.GetMapStateOutput(MapStateNameOf(m_mapPath)));
+      writer.Pack();
+    }
+    const std::unique_ptr<CRPGData> stored = LogReadSaveGameParty(GetSaveFolder() + kLogWorkingSetName);
+    CLogSaveGame save(kLogWorkingSetName);
+    const std::string stateName = LogMapStateName(target);
+    if (CCnkFileInput* state = save.GetMapContainer(stateName)) {
+      // The party was there before: the map as it left it.
+      CLogGenTeamStartupCampaign startup(*state, *stored, e.GetEntry());
+      *m_setup = startup.GetGameSetup();
+      m_setup->Difficulty = difficulty;
+      tornDown = true;
+      QuickLoad(save, stateName, true);
+      m_mapPath = target;
+      save.Close();
+    } else {
+      CLogGenTeamStartupCampaign startup(target, *stored, e.GetEntry());
+      SGameSetup setup = startup.GetGameSetup();
+      setup.Difficulty = difficulty;
+      save.Close();
+      tornDown = true;
+      LoadMapFile(target, setup, 0, 1, nullptr, 0);
+    }
+  } catch (const std::exception& ex) {
+    SaveLogWarning("The platform switch failed", ex);
+    plat::ShowMessageBox("Error during platform-switch!", "Error!", plat::EMessageBoxButtons::Ok,
+                         plat::EMessageBoxIcon::Error);
+    // Half a switch leaves no game to go on with.
+    if (tornDown || !m_game) SavePostClose(this);
+    return;
+  }
+  if (GetGameMode() == kGdGameModeSingle) AutoSave();
 }

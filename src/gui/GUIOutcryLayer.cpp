@@ -110,7 +110,8 @@ void CGUIOutcryLayer::SetDefaultProperties() {
     m_localPlayerId = player->GetId();
     m_player = player;
     if (auto* full = dynamic_cast<CGdPlayer*>(player)) {
-      full->AddListener(static_cast<CGdPlayerListener*>(this), kRegistrant);
+      m_playerNotices.layer = this;
+      full->AddListener(&m_playerNotices, kRegistrant);
     }
     player->AddListener(static_cast<CGdPlayerBaseListener*>(this), kRegistrant);
     m_rpgData = dynamic_cast<CRPGData*>(player->GetRPGData());
@@ -124,7 +125,7 @@ void CGUIOutcryLayer::SetDefaultProperties() {
 
 void CGUIOutcryLayer::Unregister() {
   if (m_player) {
-    if (auto* full = dynamic_cast<CGdPlayer*>(m_player)) full->RemoveListener(static_cast<CGdPlayerListener*>(this));
+    if (auto* full = dynamic_cast<CGdPlayer*>(m_player)) full->RemoveListener(&m_playerNotices);
     m_player->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
   }
   if (m_rpgData) m_rpgData->RemoveListener(this);

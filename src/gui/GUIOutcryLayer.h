@@ -109,6 +109,16 @@ class CGUIOutcryLayer : public CUIScreenLayer,
   uint32_t m_keepFirst = 0;
   uint32_t m_noTimeout = 0;
   uint32_t m_localPlayerId = 0;
+  // The full player's own notices reach the layer through this part: the
+  // player's saved listener links must name each registered object once,
+  // and the layer itself is registered as the player's base listener.
+  struct SPlayerNotices final : CGdPlayerListener {
+    CGUIOutcryLayer* layer = nullptr;
+    void OnPlayerDestroyed(CGdPlayer* player) override { layer->OnPlayerDestroyed(player); }
+    void OnTravelStoneActivated(CGdPlayer* player, CGdEntity* stone) override {
+      layer->OnTravelStoneActivated(player, stone);
+    }
+  } m_playerNotices;
   CGdPlayerBase* m_player = nullptr;  // registered with, while it lives
   CRPGData* m_rpgData = nullptr;      // registered with, while it lives
   CGUIMiniMap* m_miniMap;             // not owned

@@ -1,5 +1,7 @@
 #include "gui/GUISaveState.h"
 
+#include "gui/GUIOutcryLayer.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -294,11 +296,15 @@ void GUIWriteSaveState(CBaseStreamOutput& out, const SGUISaveStateOwners& owners
     StreamWrite<uint8_t>(out, 0);
     StreamWrite<uint8_t>(out, 0);
   }
-  // The tutorial widget and the outcry layer keep nothing between games yet.
+  // The tutorial widget keeps nothing between games yet.
   StreamWrite<uint8_t>(out, 1);
   StreamWriteRun(out, uint32_t{0}, uint32_t{0});
-  StreamWrite<uint8_t>(out, 0);
-  StreamWrite<uint32_t>(out, 0);
+  if (owners.outcries) {
+    owners.outcries->Save(out);
+  } else {
+    StreamWrite<uint8_t>(out, 0);
+    StreamWrite<uint32_t>(out, 0);
+  }
   for (int panel = 0; panel < 2; ++panel) {
     if (panel == 0 && owners.detailView) {
       owners.detailView->Save(out);
@@ -369,7 +375,10 @@ SGUISaveStateInfo GUIReadSaveState(const uint8_t* bytes, uint32_t size, const SG
   if (owners.selectionTool) owners.selectionTool->Load(in);
   else Skip(in, 2);
   if (blocks & kGUIBlockTutorialWidget) SkipTutorialWidget(in);
-  if (blocks & kGUIBlockOutcries) SkipOutcries(in);
+  if (blocks & kGUIBlockOutcries) {
+    if (owners.outcries) owners.outcries->Load(in);
+    else SkipOutcries(in);
+  }
   if (blocks & kGUIBlockDetailView) {
     if (owners.detailView) owners.detailView->Load(in);
     else Skip(in, 5);

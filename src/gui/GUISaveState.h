@@ -14,6 +14,7 @@ class CGUIDetailView;
 class CGUIMiniMap;
 class CGUIMouseCursorManager;
 class CGUIMouseToolSelection;
+class CGUIOutcryLayer;
 class CGUISelectionManager;
 class CGUITutorialStates;
 class IGUIVisualWorld;
@@ -51,6 +52,7 @@ struct SGUISaveStateOwners {
   CGUIDetailView* detailView = nullptr;
   CGUIMiniMap* miniMap = nullptr;
   CGUIMouseCursorManager* cursors = nullptr;
+  CGUIOutcryLayer* outcries = nullptr;
   const CGUITutorialStates* tutorialStates = nullptr;
 };
 

@@ -289,6 +289,23 @@ inline constexpr const char* kGuiIngameMenuWidgets[] = {"gui_dialog_ingame_load"
 inline constexpr const char* kGuiPauseLayer = "base\\ui\\dialogs\\gui_pause_layer_dialog.xml";
 inline constexpr const char* kGuiGameOverPvP = "base\\ui\\dialogs\\gui_dialog_ingame_gameover_pvp.xml";
 inline constexpr const char* kGuiGameOverPvPWidgets[] = {"gui_dialog_ingame_game_over_pvp_mainmenu_btn"};
+inline constexpr const char* kGuiVictoryPvP = "base\\ui\\dialogs\\gui_dialog_ingame_victory_pvp.xml";
+inline constexpr const char* kGuiVictoryPvPWidgets[] = {"gui_dialog_ingame_victory_pvp_mainmenu_btn"};
+inline constexpr const char* kGuiGameOver = "base\\ui\\dialogs\\gui_dialog_ingame_gameover.xml";
+inline constexpr const char* kGuiGameOverWidgets[] = {"gui_dialog_ingame_game_over_lastsavegame_btn",
+                                                      "gui_dialog_ingame_game_over_savemenu_btn",
+                                                      "gui_dialog_ingame_game_over_mainmenu_btn"};
+inline constexpr const char* kGuiLoadCampaign = "base\\ui\\dialogs\\gui_dialog_ingame_load_campaign.xml";
+inline constexpr const char* kGuiLoadCampaignWidgets[] = {
+    "gui_dialog_ingame_load_campaign_files_view", "gui_dialog_ingame_load_campaign_back_btn",
+    "gui_dialog_ingame_load_campaign_loadmap_btn", "gui_dialog_ingame_load_campaign_delete_btn",
+    "gui_dialog_ingame_load_campaign_selected_map_mapname_lbl", "gui_dialog_ingame_load_campaign_date_time_lbl"};
+inline constexpr const char* kGuiSaveCampaign = "base\\ui\\dialogs\\gui_dialog_ingame_save_campaign.xml";
+inline constexpr const char* kGuiSaveCampaignWidgets[] = {
+    "gui_dialog_ingame_save_campaign_files_view", "gui_dialog_ingame_save_campaign_back_btn",
+    "gui_dialog_ingame_save_campaign_savemap_btn", "gui_dialog_ingame_save_campaign_delete_btn",
+    "gui_dialog_ingame_save_campaign_savename_edit", "gui_dialog_ingame_save_campaign_selected_map_mapname_lbl",
+    "gui_dialog_ingame_save_campaign_date_time_lbl"};
 inline constexpr const char* kGuiMovieControl = "base\\ui\\dialogs\\gui_movie_control.xml";
 // The cut-scene and conversation bars.
 inline constexpr const char* kGuiCutsceneTop = "base\\ui\\dialogs\\gui_cutscene_top.xml";
@@ -425,6 +442,10 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIDialogIngameMenu", kGuiIngameMenu, true, kGuiIngameMenuWidgets},
     {"CGUIPauseLayerDialog", kGuiPauseLayer, true, {}},
     {"CGUIDialogIngameGameOverPvP", kGuiGameOverPvP, true, kGuiGameOverPvPWidgets},
+    {"CGUIDialogIngameVictoryPvP", kGuiVictoryPvP, true, kGuiVictoryPvPWidgets},
+    {"CGUIDialogIngameGameOver", kGuiGameOver, true, kGuiGameOverWidgets},
+    {"CGUIDialogIngameLoadCampaign", kGuiLoadCampaign, true, kGuiLoadCampaignWidgets},
+    {"CGUIDialogIngameSaveCampaign", kGuiSaveCampaign, true, kGuiSaveCampaignWidgets},
     {"CGUIMovieControl", kGuiMovieControl, false, kGuiMovieControlWidgets},
     {"CGUICutsceneBottom", kGuiCutsceneBottom, true, kGuiCutsceneBottomWidgets},
     {"CGUIGameWidget", kGuiCutsceneTop, true, {}},

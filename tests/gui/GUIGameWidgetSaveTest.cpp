@@ -13,8 +13,11 @@
 #include "base/StringConversion.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUILocalization.h"
+#include "gui/GUIMessageLog.h"
+#include "gui/GUIOutcryLayer.h"
 #include "gui/GUISaveState.h"
 #include "gui/GUISelection.h"
 #include "gui/GUISelectionManager.h"
@@ -68,6 +71,22 @@ class GUIGameWidgetSaveTest : public CGUIRunningGameTest {
   CUIMessageBoxDialog* Box() {
     const auto& modal = ui.Desktop().GetModalLayers();
     return modal.empty() ? nullptr : dynamic_cast<CUIMessageBoxDialog*>(modal.front());
+  }
+  // A chunk of the savegame's current map.
+  static std::string MapChunk(const std::string& name, uint16_t id) {
+    CLogSaveGame save(name);
+    CCnkFileInput* map = save.GetMapContainer(save.GetCurrentMap());
+    if (!map || !map->FindChunk(id, 0, 1)) return {};
+    CBaseMemoryStreamInput* chunk = map->GetChunk(id, 0, 1);
+    std::string bytes(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetSize());
+    map->CloseChunk();
+    return bytes;
+  }
+  void WriteOutcryLayout() {
+    folder.WriteFile("base/ui/dialogs/gui_outcry_layer.xml",
+                     "<Screen name=\"gui_outcry_layer\" pos_x=\"212\" pos_y=\"90\" width=\"600\" height=\"70\">"
+                     "<Children><UILabelExt name=\"gui_outcry_label\" width=\"600\" height=\"70\"/></Children>"
+                     "</Screen>");
   }
   // An own figure to select (the test map has no avatar).
   CGdEntity* Figure() const {
@@ -242,6 +261,87 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchToAMissingMapEndsTheGame) {
   EXPECT_EQ(ui.Desktop().FindChild(CGUIGameWidget::kName), nullptr);
   widget = nullptr;  // closed with the desktop's close event
   recorder = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GUIGameWidgetSaveTest, TheMessageLogAndTheOutcryQueueComeBackWithTheSavegame) {
+  WriteOutcryLayout();
+  StartGame();
+  CGUIMessageLog* log = widget->GetMessageLog();
+  ASSERT_NE(log, nullptr);
+  log->AddMessage(0, u"first");
+  log->AddMessage(3, u"chat line");
+  CGUIOutcryLayer* layer = widget->GetOutcryLayer();
+  ASSERT_NE(layer, nullptr);
+  layer->Clear();
+  layer->AddOutcry("txt_hello", "", "hello", 0xFFFFFF, 0, "");
+  layer->AddSavegameSaved();
+  ASSERT_EQ(widget->Save("a.sav"), 1u);
+  const auto entries = log->GetEntries();
+  ASSERT_FALSE(MapChunk("a.sav", kLogChunkMessageLog).empty());
+
+  LoadSaved("a.sav");
+  EXPECT_EQ(widget->GetMessageLog()->GetEntries(), entries);
+  // The saved notice belonged to the game that was saved.
+  std::vector<int32_t> kinds;
+  for (const SOutcryEntry& e : widget->GetOutcryLayer()->GetQueue()) kinds.push_back(e.Kind);
+  EXPECT_EQ(kinds, std::vector<int32_t>{kOutcrySpeech});
+
+  // Saved again, loaded and saved: the same log and interface bytes.
+  ASSERT_EQ(widget->Save("b.sav"), 1u);
+  LoadSaved("b.sav");
+  ASSERT_EQ(widget->Save("c.sav"), 1u);
+  EXPECT_EQ(MapChunk("c.sav", kLogChunkMessageLog), MapChunk("b.sav", kLogChunkMessageLog));
+  constexpr size_t kIsoCamera = 2 + 132;
+  EXPECT_EQ(MapChunk("c.sav", kLogChunkLoadSaveGUI).substr(kIsoCamera),
+            MapChunk("b.sav", kLogChunkLoadSaveGUI).substr(kIsoCamera));
+}
+
+TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItWasLeft) {
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  LogTestWriteMap(folder.Tmp() / "map/second.map", 6, &teams);
+  StartGame();
+  CGdEntity* marker = Figure();
+  ASSERT_NE(marker, nullptr);
+  const uint32_t markerId = marker->GetId();
+  // The wolf left behind on the first map, by its id.
+  const auto markerThere = [&] {
+    widget->GetLogType()->GetGdMain()->MakeCurrent();
+    const auto* wolf = dynamic_cast<const CGdFigure*>(
+        widget->GetLogType()->GetGdMain()->GetIdAdministration().GetEntity(markerId));
+    return wolf && wolf->GetUnitId() == gdtest::kUnitWolf && wolf->GetOwner() == human->GetId();
+  };
+  CLogTriggerBase* trigger = widget->GetTrigger();
+  Frames(5);
+  const uint32_t stepBefore = trigger->GetStep();
+
+  // The switch's event, then its load screen let go.
+  const auto travel = [this](const std::string& map) {
+    widget->OnSwitchPlatform(human, map, "");
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+  };
+  travel("map/second.map");
+  EXPECT_EQ(widget->GetTrigger(), trigger);
+  EXPECT_GE(trigger->GetStep(), stepBefore);
+  EXPECT_EQ(widget->GetMapPath(), "map/second.map");
+  // The new map runs from its file: the marker is not there.
+  human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  EXPECT_FALSE(markerThere());
+  travel("map/test.map");
+  EXPECT_EQ(widget->GetTrigger(), trigger);
+  EXPECT_EQ(widget->GetMapPath(), "map/test.map");
+  human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  EXPECT_TRUE(markerThere());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include "gui/GUIKeyboardHandler.h"
 #include "gui/GUIMovieControl.h"
 #include "gui/GUIDialogOptions.h"
-#include "gui/GUIStandInDialogs.h"
+#include "gui/GUIDialogIngameCampaign.h"
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
 #include "pg/PGGameVisualWorld.h"
@@ -235,22 +235,24 @@ TEST_F(GUIIngameMenuTest, EscapeOpensTheMenuWhichHoldsTheGameAndEscapeInItResume
   EXPECT_FALSE(widget->IsPaused());
 }
 
-TEST_F(GUIIngameMenuTest, TheLoadAndSaveStandInsAndTheOptionsLeadBackToTheMenu) {
+TEST_F(GUIIngameMenuTest, TheLoadSaveAndOptionsDialogsLeadBackToTheMenu) {
   Start(1);
-  for (const char* button : {"gui_dialog_ingame_load", "gui_dialog_ingame_save", "gui_dialog_ingame_options"}) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"gui_dialog_ingame_load", CGUIDialogIngameLoadCampaign::kBackButton},
+      {"gui_dialog_ingame_save", CGUIDialogIngameSaveCampaign::kBackButton},
+      {"gui_dialog_ingame_options", CGUIDialogOptions::kCloseButton}};
+  for (const auto& [button, back] : rows) {
     SCOPED_TRACE(button);
     widget->OpenIngameMenu();
     Frame();
     ClickWidget(Find(button));
     EXPECT_FALSE(Showing("gui_dialog_ingame_menu"));
     EXPECT_TRUE(widget->IsPaused());  // the hidden menu still holds the game
-    CUIWidget* back = Find(kGUIStandInBackButton);
-    if (!back) back = Find(CGUIDialogOptions::kCloseButton);
-    ClickWidget(back);
+    ClickWidget(Find(back));
     Frame();
     EXPECT_TRUE(Showing("gui_dialog_ingame_menu"));
-    EXPECT_EQ(Find(kGUIIngameLoadStandIn), nullptr);
-    EXPECT_EQ(Find(kGUIIngameSaveStandIn), nullptr);
+    EXPECT_EQ(Find(CGUIDialogIngameLoadCampaign::kName), nullptr);
+    EXPECT_EQ(Find(CGUIDialogIngameSaveCampaign::kName), nullptr);
     EXPECT_EQ(Find("gui_dialog_options"), nullptr);
     ui.Key(SDL_SCANCODE_ESCAPE);
     Frame();

@@ -216,10 +216,39 @@ inline void WriteGuiMenuTestLayouts(const CPgTestGameFolder& game) {
       "<Dialog name=\"gui_dialog_ingame_gameover_pvp\" pos_x=\"312\" pos_y=\"234\" width=\"400\" height=\"300\">"
       "<Children><UIButton name=\"gui_dialog_ingame_game_over_pvp_mainmenu_btn\" pos_x=\"93\" pos_y=\"220\" "
       "width=\"214\" height=\"43\"/></Children></Dialog>";
+  const std::string gameOver =
+      "<Dialog name=\"gui_dialog_ingame_gameover\" pos_x=\"312\" pos_y=\"234\" width=\"400\" height=\"300\">"
+      "<Children><UIButton name=\"gui_dialog_ingame_game_over_lastsavegame_btn\" pos_x=\"93\" pos_y=\"100\" "
+      "width=\"214\" height=\"43\"/><UIButton name=\"gui_dialog_ingame_game_over_savemenu_btn\" pos_x=\"93\" "
+      "pos_y=\"160\" width=\"214\" height=\"43\"/><UIButton name=\"gui_dialog_ingame_game_over_mainmenu_btn\" "
+      "pos_x=\"93\" pos_y=\"220\" width=\"214\" height=\"43\"/></Children></Dialog>";
+  const std::string victory =
+      "<Dialog name=\"gui_dialog_ingame_victory_pvp\" pos_x=\"312\" pos_y=\"234\" width=\"400\" height=\"300\">"
+      "<Children><UIButton name=\"gui_dialog_ingame_victory_pvp_mainmenu_btn\" pos_x=\"93\" pos_y=\"220\" "
+      "width=\"214\" height=\"43\"/></Children></Dialog>";
+  // The campaign's load and save dialogs: a list, the details and buttons.
+  const auto files = [](const std::string& name, const char* action, const char* extra) {
+    return "<Dialog name=\"" + name + "\" pos_x=\"212\" pos_y=\"134\" width=\"600\" height=\"500\"><Children>"
+           "<UIScrollView name=\"" + name + "_files_view\" pos_x=\"20\" pos_y=\"20\" width=\"360\" "
+           "height=\"300\"/><UILabel name=\"" + name + "_selected_map_mapname_lbl\" pos_x=\"390\" pos_y=\"20\" "
+           "width=\"200\" height=\"20\"/><UILabel name=\"" + name + "_date_time_lbl\" pos_x=\"390\" "
+           "pos_y=\"50\" width=\"200\" height=\"20\"/>" + extra + "<UIButton name=\"" + name + "_" + action +
+           "\" pos_x=\"20\" pos_y=\"440\" width=\"160\" height=\"40\"/><UIButton name=\"" + name +
+           "_delete_btn\" pos_x=\"220\" pos_y=\"440\" width=\"160\" height=\"40\"/><UIButton name=\"" + name +
+           "_back_btn\" pos_x=\"420\" pos_y=\"440\" width=\"160\" height=\"40\"/></Children></Dialog>";
+  };
+  const std::string load = files("gui_dialog_ingame_load_campaign", "loadmap_btn", "");
+  const std::string save = files("gui_dialog_ingame_save_campaign", "savemap_btn",
+                                 "<UIEdit name=\"gui_dialog_ingame_save_campaign_savename_edit\" pos_x=\"20\" "
+                                 "pos_y=\"340\" width=\"360\" height=\"24\"/>");
   for (const char* suffix : {"", "_01"}) {
+    game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_load_campaign") + suffix + ".xml", load);
+    game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_save_campaign") + suffix + ".xml", save);
     game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_menu") + suffix + ".xml", menu);
     game.WriteFile(std::string("base/ui/dialogs/gui_pause_layer_dialog") + suffix + ".xml", pause);
     game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_gameover_pvp") + suffix + ".xml", defeat);
+    game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_gameover") + suffix + ".xml", gameOver);
+    game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_victory_pvp") + suffix + ".xml", victory);
   }
   WriteGuiOptionsTestLayouts(game);
 }

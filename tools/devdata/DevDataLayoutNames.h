@@ -32,6 +32,10 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "MBQuitGameCaption", "MBMessageConfirmQuit", "MBHostLeaveCoopCaption", "MBHostLeaveCoopText",
     "MBHostLeavePvPCaption", "MBHostLeavePvPText", "MBSaveReplayCaption", "MBSaveReplayText", "IngameMenuLoad",
     "IngameMenuSave", "PGStandInNotAvailable",
+    // The campaign's load and save dialogs and the end of a game.
+    "IGMenuLoad_MBDeleteCaption", "IGMenuLoad_MBDeleteText", "IGMenuSave_MBDeleteCaption", "IGMenuSave_MBDeleteText",
+    "IGMenuSave_MBOverwriteCaption", "IGMenuSave_MBOverwriteText", "ErrCaption", "ErrDeSync",
+    "MBMessageSaveFailed",
     // The options dialog's entries and its Default question.
     "PGDialogOptions_ON_Btn", "PGDialogOptions_OFF_Btn", "PGDialogOptions_LOW_Btn", "PGDialogOptions_MEDIUM_Btn",
     "PGDialogOptions_HIGH_Btn", "PGDialogOptions_VERYHIGH_Btn", "PGDialogOptions_MAXIMUM_Btn",
