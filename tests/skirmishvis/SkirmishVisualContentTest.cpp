@@ -289,7 +289,7 @@ TEST(SkirmishVisualContent, TheGoodsAndFlagsTheCodeNamesReadAndTheFlagsWave) {
 // The mount item names the horse for either sex and the mount table its
 // riding set, which seats the rider on the horse's saddle bone and whose
 // clips turn bones of the rider or the horse; the lever's clip turns its
-// handle for 2 s and stops; the decal's records span 8 m around the
+// handle for 2 s and stops; the decal's records span 10 m around the
 // building, over its two textures; the impostor's pair loads.
 TEST(SkirmishVisualContent, TheMountLeverDecalAndImpostorFitTheirVisuals) {
   CSkirmishContent content("", true, &skirmish::AddBuildingDecalRecords);
@@ -345,9 +345,9 @@ TEST(SkirmishVisualContent, TheMountLeverDecalAndImpostorFitTheirVisuals) {
   const CDrwResource* decalMesh = manager.CreateMeshNode(decal->FileName + ".drs");
   ASSERT_NE(decalMesh, nullptr);
   const CTrnDecalNodeStatic::SDecalSource source = CTrnDecalNodeStatic::SourceOf(*decalMesh);
-  EXPECT_EQ(source.corners[0], CGeoVector3(-4, 0, -4));
-  EXPECT_EQ(source.corners[1], CGeoVector3(4, 0, -4));
-  EXPECT_EQ(source.corners[2], CGeoVector3(-4, 0, 4));
+  EXPECT_EQ(source.corners[0], CGeoVector3(-5, 0, -5));
+  EXPECT_EQ(source.corners[1], CGeoVector3(5, 0, -5));
+  EXPECT_EQ(source.corners[2], CGeoVector3(-5, 0, 5));
   EXPECT_NE(decalMesh->GetMeshFile()->GetPairs().front().material->texture2, nullptr);
 
   for (const char* suffix : {"_color_depth.dds", "_sh4.dds"})

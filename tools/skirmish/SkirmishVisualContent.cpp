@@ -357,7 +357,7 @@ std::vector<SClipSpec> FigureClips() {
 // `seat`: the bone the "AttachedBody" link names (the rider's seat), and
 // its height above it.
 std::string AnimationSetFile(const std::string& body, const std::vector<SClipSpec>& clips,
-                             const char* seat = "saddle", float seatHeight = 0.2f) {
+                             const char* seat = "saddle", float seatHeight = 0.2f, bool shield = false) {
   std::string xml = "<?xml version=\"1.0\"?>\n<ams>\n  <attachment>\n";
   char line[256];
   const auto link = [&](const char* name, const char* bone, float y, float z) {
@@ -370,6 +370,8 @@ std::string AnimationSetFile(const std::string& body, const std::vector<SClipSpe
   link("LeftHand", "hand_l", 0.0f, 0.1f);
   link("RightHand", "hand_r", 0.0f, 0.1f);
   link("AttachedBody", seat, seatHeight, 0.0f);
+  // A shield on the left forearm, before the body.
+  if (shield) link("Shield", "hand_l", 0.35f, 0.15f);
   xml += "  </attachment>\n";
   for (const SClipSpec& c : clips) {
     for (uint32_t job : c.jobs) {
@@ -442,14 +444,15 @@ void AvatarFiles(Files& files, uint32_t seed) {
   }
   AtlasTextures(files, kAvatarFigure, kAvatarLooks[0].figure.colors, seed);
   const std::vector<SClipSpec> clips = FigureClips();
-  files.emplace_back(std::string(kAvatarFigure) + ".ams", AnimationSetFile(kAvatarFigure, clips));
+  files.emplace_back(std::string(kAvatarFigure) + ".ams", AnimationSetFile(kAvatarFigure, clips, "saddle", 0.2f, true));
   for (const SClipSpec& c : clips) files.emplace_back(std::string(kAvatarFigure) + "_" + c.name + ".ska", c.bytes);
 }
 
 // ---- the mount, the lever, the impostor and the building decal
 
-// The horse: legs on its pelvis, body, neck, head and the saddle (in the
-// rider's colour) on its upper bone, which the riding clips move.
+// The horse: legs on its pelvis, body, neck, head and the saddle on its
+// upper bone, which the riding clips move. No part takes the owner's
+// colour: the mount model is drawn without one.
 constexpr const char* kMountPelvis = "mount_pelvis";
 constexpr const char* kMountUpper = "mount_upper";
 
@@ -461,7 +464,7 @@ std::vector<SBox> MountBoxes() {
   boxes.push_back({-0.12f, 1.1f, 0.65f, 0.12f, 1.75f, 0.95f, kCellMain, 1});
   boxes.push_back({-0.13f, 1.5f, 0.85f, 0.13f, 1.78f, 1.4f, kCellSecond, 1});
   boxes.push_back({-0.06f, 0.7f, -1.0f, 0.06f, 1.25f, -0.85f, kCellDark, 1});
-  boxes.push_back({-0.34f, 1.3f, -0.35f, 0.34f, 1.38f, 0.25f, kCellTeam, 1});
+  boxes.push_back({-0.34f, 1.3f, -0.35f, 0.34f, 1.38f, 0.25f, kCellSecond, 1});
   return boxes;
 }
 
@@ -509,7 +512,7 @@ void LeverFiles(Files& files, uint32_t seed) {
   files.emplace_back(std::string(kLeverModel) + ".drs",
                      SkinnedModel({{-0.45f, 0, -0.3f, 0.45f, 0.6f, 0.3f, kCellDark, 0, 0.85f},
                                    {-0.05f, 0.55f, -0.05f, 0.05f, 1.55f, 0.05f, kCellMain, 1},
-                                   {-0.11f, 1.5f, -0.11f, 0.11f, 1.72f, 0.11f, kCellTeam, 1}},
+                                   {-0.11f, 1.5f, -0.11f, 0.11f, 1.72f, 0.11f, kCellSecond, 1}},
                                   kLeverModel, skeleton));
   AtlasTextures(files, kLeverModel, {0x7A5A3A, 0x9098A0, 0x606468, 0xC0A060}, seed);
   files.emplace_back(std::string(kLeverClip) + ".ska",
@@ -545,7 +548,7 @@ void ImpostorFiles(Files& files, uint32_t seed) {
   files.emplace_back(std::string(kImpostorName) + "_sh4.dds", DdsBytes(parameters));
 }
 
-// The building decal: an 8 m square of trodden earth around the 6 m
+// The building decal: a 10 m square of trodden earth around the 6 m
 // footprint, its corners in the mesh's records (P0, P1 along u, P2 along
 // v); the colour fades out towards the square's rim. The second texture's
 // alpha is the ambient light it takes.
@@ -556,7 +559,7 @@ void BuildingDecalFiles(Files& files, uint32_t seed) {
     for (uint32_t x = 0; x < kSize; ++x) {
       const float u = std::fabs((float(x) + 0.5f) / kSize * 2.0f - 1.0f);
       const float v = std::fabs((float(y) + 0.5f) / kSize * 2.0f - 1.0f);
-      const float edge = std::clamp((1.0f - std::max(u, v)) / 0.3f, 0.0f, 1.0f);
+      const float edge = std::clamp((1.0f - std::max(u, v)) / 0.15f, 0.0f, 1.0f);
       const uint32_t alpha = uint32_t(edge * (0.8f + 0.2f * float(Grain(x, y, seed, 10) + 10) / 20.0f) * 255.0f);
       diffuse.At(x, y) = (alpha << 24) | (Shade(0x6A5436, Grain(x, y, seed + 1, 12)) & 0xFFFFFF);
     }
@@ -576,7 +579,7 @@ void BuildingDecalFiles(Files& files, uint32_t seed) {
   STestMeshBody body;
   std::copy(std::begin(mesh.box), std::end(mesh.box), body.box);
   body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlDiffuseSpecularMaskedColor)});
-  const float records[12] = {-4, 0, -4, 1, 4, 0, -4, 1, -4, 0, 4, 1};
+  const float records[12] = {-5, 0, -5, 1, 5, 0, -5, 1, -5, 0, 5, 1};
   std::copy(std::begin(records), std::end(records), body.records);
   CTestDrwResourceWriter w;
   w.Add(0, "CDspMeshFile", TestWriteMeshBody(body));
@@ -598,6 +601,17 @@ void TwinFiles(Files& files) {
                      "<?xml version=\"1.0\"?>\n<Mounts>\n  <Animationsets ItemID=\"" + std::to_string(kMountItem) +
                          "\" Animation=\"" + kRidingSet + "\"/>\n</Mounts>\n");
   LeverFiles(files, 202);
+  // The hand items: a sword (grip, guard and blade along the hand bone) and
+  // a round-cornered shield, in the lever's atlas.
+  files.emplace_back(std::string(kSwordModel) + ".drs",
+                     StaticModel({{-0.03f, -0.12f, -0.03f, 0.03f, 0.08f, 0.03f, kCellMain},
+                                  {-0.14f, 0.08f, -0.03f, 0.14f, 0.13f, 0.03f, kCellDark},
+                                  {-0.04f, 0.13f, -0.015f, 0.04f, 0.95f, 0.015f, kCellSecond, 0, 0.3f}},
+                                 kLeverModel));
+  files.emplace_back(std::string(kShieldModel) + ".drs",
+                     StaticModel({{-0.3f, -0.35f, -0.03f, 0.3f, 0.35f, 0.03f, kCellMain},
+                                  {-0.08f, -0.08f, 0.03f, 0.08f, 0.08f, 0.07f, kCellSecond}},
+                                 kLeverModel));
   ImpostorFiles(files, 203);
   BuildingDecalFiles(files, 204);
 }
@@ -1186,6 +1200,23 @@ void AddTwinRecords(resbuild::GameData& data) {
     mount.models.push_back(m);
   }
   data.equipment.push_back(mount);
+  resbuild::ItemEquipment sword;
+  sword.id = kSwordItem;
+  sword.equipmentType = 5;
+  sword.level = 1;
+  resbuild::Attack blow;
+  blow.fightDuration = 1000;
+  blow.weaponType = 1;
+  blow.damage = {{1, 4.0f, 8.0f}};
+  sword.attacks.attacks = {blow};
+  sword.models = {Entry(8, kSwordModel)};
+  data.equipment.push_back(sword);
+  resbuild::ItemEquipment shield;
+  shield.id = kShieldItem;
+  shield.equipmentType = 8;
+  shield.level = 1;
+  shield.models = {Entry(10, kShieldModel)};
+  data.equipment.push_back(shield);
   resbuild::Object lever;
   lever.id = kLeverObject;
   lever.objectFlags = 0x01;  // a switch
