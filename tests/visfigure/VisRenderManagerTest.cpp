@@ -25,6 +25,10 @@
 #include "rpg/RPGData.h"
 #include "vis/main/VisRenderManager.h"
 #include "vis/node/VisFileNode.h"
+#include "content/VisTestTables.h"
+#include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
+#include "vis/figure/VisFigureBase.h"
 #include "visfigure/VisFigureTestKit.h"
 
 namespace {
@@ -96,6 +100,40 @@ TEST(VisRenderManager, ATurnedFigureKeepsItsTurnWhenItsLooksChange) {
   looks.start = 0.0f;
   manager.ShowFigureDescription(looks);
   EXPECT_EQ(manager.GetAnimation()->IsFrozen(), 1u);
+}
+
+// A described figure takes its player's colour and a previewed avatar the
+// colour its visual has in the world (the masked parts showed the unset
+// colour before); the interface describes its own player's figures.
+TEST(VisRenderManager, PreviewsTakeTheirPlayersColour) {
+  CFigureVisKit kit({}, true);
+  VisTestWriteTable(kit.world.Folder(), viscontent::kTeamColors,
+                    VisTestTeamColorsXml("", "", {{"0x3060D0", "0x3060D0"}, {"0xD03020", "0xD03020"}}));
+  CVisManager& vis = *CVisManager::Instance();
+  ASSERT_TRUE(vis.LoadTeamColors(viscontent::kTeamColors));
+  CVisRenderManager manager(0, 0, 128, 128, 4);
+  SVisFigureDescription looks;
+  looks.head = 1;
+  looks.color = 2;
+  manager.ShowFigureDescription(looks);
+  auto* described = dynamic_cast<CVisRenderManagerAvatar*>(manager.GetNode());
+  ASSERT_NE(described, nullptr);
+  ASSERT_NE(described->GetTeamColor(), nullptr);
+  EXPECT_EQ(described->GetTeamColor(), vis.GetTeamColorData(2, 0, true));
+  EXPECT_NE(described->GetTeamColor(), vis.GetTeamColorData(1, 0, true));
+  EXPECT_EQ(VisLocalPlayerColor(), kit.Human()->GetColor());
+
+  CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f, CGdFigure::kTaskUnit, kit.Human()->GetId());
+  ASSERT_NE(figure, nullptr);
+  const CVisFigureBase* visual = kit.Visual(figure);
+  ASSERT_NE(visual, nullptr);
+  figure->SetTask(CGdFigure::kTaskAvatar);
+  figure->SetUnit(figure->GetUnitId(), CGdFigure::kUnitKindAvatar);
+  manager.ShowEntity(figure->GetRef(), 1);
+  auto* shown = dynamic_cast<CVisRenderManagerAvatar*>(manager.GetNode());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->GetTeamColor(), nullptr);
+  EXPECT_EQ(shown->GetTeamColor(), visual->GetTeamColor());
 }
 
 TEST(VisRenderManager, RendererKindsOneToFourAndNoneOtherwise) {
