@@ -26,6 +26,7 @@
 #include "vis/main/VisRenderManager.h"
 #include "vis/node/VisFileNode.h"
 #include "content/VisTestTables.h"
+#include "dsp/drw/DrwLightSource.h"
 #include "vis/base/VisContent.h"
 #include "vis/base/VisManager.h"
 #include "vis/figure/VisFigureBase.h"
@@ -208,6 +209,8 @@ TEST(VisRenderManager, ThePreviewSceneBuildsItsModelsAndTakesTheRenderersLights)
     <light type="directional" posX="0" posY="3" posZ="4" colorRed="0.5" colorGreen="0.25" colorBlue="1"/>
     <light type="ambient" colorRed="0.2" colorGreen="0.2" colorBlue="0.2" colorGroundRed="0.05"
            colorGroundGreen="0.05" colorGroundBlue="0.05"/>
+    <light type="point" colorRed="1" colorGreen="0.5" colorBlue="0.25" posX="1" posY="2" posZ="3" radius="6"
+           radiance="2"/>
     <selectionBuilding><light type="directional" posX="2" posY="0" posZ="0"/></selectionBuilding>
   </selection>
   <previewWidget/>
@@ -229,6 +232,14 @@ TEST(VisRenderManager, ThePreviewSceneBuildsItsModelsAndTakesTheRenderersLights)
   EXPECT_GE(manager.GetNode()->GetChildren().GetCount(), 1u) << "the armour's body";
   manager.RenderPortrait(nullptr, looks, 0, 0, 128, 128);
   expect({0, 0.6f, 0.8f, 0.5f, 0.25f, 1, 0.2f, 0.2f, 0.2f, 0.05f, 0.05f, 0.05f});
+  // The renderer's point light stands in the scene where the file puts it.
+  const CDrwLightSourcePoint* point = manager.GetPointLight();
+  ASSERT_NE(point, nullptr);
+  const SDspPointLight& light = point->GetLight();
+  EXPECT_EQ(std::vector<float>(light.color, light.color + 3), (std::vector<float>{1.0f, 0.5f, 0.25f}));
+  EXPECT_EQ(std::vector<float>(light.position, light.position + 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(light.range, 6.0f);
+  EXPECT_EQ(light.intensity, 2.0f);
   // A building stands in the building lights (the scene's defaults but for
   // the direction).
   kit.world.Game().GetSession().GetGdMain()->MakeCurrent();
@@ -236,4 +247,5 @@ TEST(VisRenderManager, ThePreviewSceneBuildsItsModelsAndTakesTheRenderersLights)
   ASSERT_NE(hall, nullptr);
   manager.RenderEntityOnce(nullptr, *hall, 0, 0, 128, 128);
   expect({1, 0, 0, 1, 1, 1, 0.3f, 0.3f, 0.3f, 0.1f, 0.1f, 0.1f});
+  EXPECT_EQ(manager.GetPointLight(), nullptr) << "the building lights have none";
 }

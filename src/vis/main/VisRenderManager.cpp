@@ -5,6 +5,7 @@
 #include "base/GeoMatrix.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspView.h"
+#include "dsp/drw/DrwLightSource.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/core/GdServices.h"
@@ -178,6 +179,7 @@ CVisRenderManager::CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_
 
 CVisRenderManager::~CVisRenderManager() {
   // Nodes leave the scene and give their poses back before both go.
+  m_pointLight.reset();
   m_node.reset();
   m_animation.reset();
   m_scene.reset();
@@ -328,6 +330,22 @@ void CVisRenderManager::ApplyLights(bool building) {
     block[9 + c] = lights.ambientGround[c];
   }
   m_scene->SetDirectionalLights(block);
+  // The renderer's point light lights the figure from its place in the
+  // scene: the render list finds it near the figure.
+  m_pointLight.reset();
+  if (!lights.point) return;
+  SDspPointLight point;
+  for (int c = 0; c < 3; ++c) {
+    point.color[c] = lights.point->color[c];
+    point.position[c] = lights.point->position[c];
+  }
+  point.range = lights.point->radius;
+  point.intensity = lights.point->radiance;
+  m_pointLight = std::make_unique<CDrwLightSourcePoint>(point, m_scene.get(), nullptr);
+  CGeoTransform place;
+  place.translation = CGeoVector3(point.position[0], point.position[1], point.position[2]);
+  m_pointLight->SetLocalTransform(place);
+  m_pointLight->UpdateBoundingBox();
 }
 
 void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width,

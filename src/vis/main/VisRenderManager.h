@@ -21,6 +21,7 @@
 #include "vis/node/VisNodeBase.h"
 #include "vis/render/VisPreviewRenderer.h"
 
+class CDrwLightSourcePoint;
 class CDrwRenderList;
 class CDspTexture;
 class CDspView;
@@ -156,6 +157,8 @@ class CVisRenderManager {
   // colour, the ambient sky and ground colours); null before a render with
   // a renderer.
   const float* GetSceneLights() const;
+  // The renderer's point light in the scene (null: its lights have none).
+  const CDrwLightSourcePoint* GetPointLight() const { return m_pointLight.get(); }
   CVisAnimationSystem* GetAnimation() const { return m_animation.get(); }
 
  private:
@@ -174,6 +177,7 @@ class CVisRenderManager {
   uint32_t m_hasEntity = 0;
   uint32_t m_nodeIsBuilding = 0;
   std::unique_ptr<CVisPreviewRendererBase> m_renderer;
+  std::unique_ptr<CDrwLightSourcePoint> m_pointLight;
   CDspTexture* m_target = nullptr;
   int32_t m_rect[4] = {};
   float m_clear[4] = {0, 0, 0, 1};
