@@ -35,6 +35,7 @@ void CPGPreviewScene::ShowFigureDescription(const GUIPreviewEquipment& equipment
   description.equipment = equipment;
   description.head = head;
   description.female = female;
+  description.color = VisLocalPlayerColor();
   description.start = start;
   m_manager->ShowFigureDescription(description);
   m_manager->SetShown(shown);
@@ -70,6 +71,7 @@ void CPGPortraitRenderer::RenderPortrait(CDspTexture* target, const SFigure& fig
   description.avatar = figure.avatar;
   description.heroPosition = figure.heroPosition;
   description.head = figure.head;
+  description.color = VisLocalPlayerColor();
   description.equipment = figure.equipment;
   m_manager->RenderPortrait(target, description, x, y, width, height);
 }

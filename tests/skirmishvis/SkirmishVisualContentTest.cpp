@@ -38,6 +38,13 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "base/GeoRay.h"
 #include "vis/base/VisAnimationSet.h"
+#include "vis/base/VisAttachedFigures.h"
+#include "base/FsFileSystem.h"
+#include "content/DspTestSkeletons.h"
+#include "res/ResObject.h"
+#include "res/ResBuildingRTS.h"
+#include "res/ResItemEquipment.h"
+#include "trn/TrnDecalNodeStatic.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/base/VisContent.h"
 #include "vis/main/VisInterfaceServices.h"
@@ -158,7 +165,7 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
     }
   }
   EXPECT_GE(models, 20u);
-  EXPECT_EQ(sets, 5u);
+  EXPECT_EQ(sets, 6u);
   EXPECT_GE(clips, 4u * 8u);
   EXPECT_GT(images, 10u);
   EXPECT_EQ(trees, 3u);
@@ -277,6 +284,74 @@ TEST(SkirmishVisualContent, TheGoodsAndFlagsTheCodeNamesReadAndTheFlagsWave) {
       EXPECT_GE(mesh->GetSkeleton()->FindBoneByHash(clip.GetTrack(t).hash), 0) << t;
   }
   EXPECT_EQ(meshes.size(), 4u);
+}
+
+// The mount item names the horse for either sex and the mount table its
+// riding set, which seats the rider on the horse's saddle bone and whose
+// clips turn bones of the rider or the horse; the lever's clip turns its
+// handle for 2 s and stops; the decal's records span 10 m around the
+// building, over its two textures; the impostor's pair loads.
+TEST(SkirmishVisualContent, TheMountLeverDecalAndImpostorFitTheirVisuals) {
+  CSkirmishContent content("", true, &skirmish::AddBuildingDecalRecords);
+  SVisScope vis;
+  CVisManager& manager = *CVisManager::Instance();
+  const CResMain& data = *CResMain::Instance();
+  const CResModelList& mountModels = data.ItemEquipmentGet(skirmish::kMountItem).GetModels();
+  for (uint32_t female : {0u, 1u}) {
+    const SResModel* entry = mountModels.Find(55, female);
+    ASSERT_NE(entry, nullptr) << female;
+    EXPECT_EQ(entry->FileName, skirmish::kMountModel);
+  }
+  const CDrwResource* horse = manager.CreateMeshNode(std::string(skirmish::kMountModel) + ".drs");
+  ASSERT_NE(horse, nullptr);
+  ASSERT_NE(horse->GetSkeleton(), nullptr);
+  EXPECT_EQ(GetAttachmentAnimationSets().GetAnimationSetName(skirmish::kMountItem), skirmish::kRidingSet);
+  const CVisAnimationSet* riding = manager.GetAnimationSet(std::string(skirmish::kRidingSet) + ".ams");
+  ASSERT_NE(riding, nullptr);
+  const std::string& seat = riding->GetLinkBone(55, true);
+  EXPECT_EQ(seat, "saddle");
+  EXPECT_GE(horse->GetSkeleton()->FindBoneByHash(TestSkHash(seat)), 0);
+  EXPECT_FLOAT_EQ(riding->GetLinkOffset(55).y, -0.9f);
+  const CDrwResource* rider = manager.CreateMeshNode(visavatar::kMaleBody);
+  ASSERT_NE(rider, nullptr);
+  for (const char* clipName : {"idle", "walk", "die"}) {
+    SCOPED_TRACE(clipName);
+    const CSkAnimation clip(std::string(skirmish::kRidingSet) + "_" + clipName + ".ska");
+    ASSERT_GT(clip.GetTrackCount(), 0u);
+    for (uint32_t t = 0; t < clip.GetTrackCount(); ++t) {
+      const uint32_t hash = clip.GetTrack(t).hash;
+      EXPECT_TRUE(horse->GetSkeleton()->FindBoneByHash(hash) >= 0 || rider->GetSkeleton()->FindBoneByHash(hash) >= 0);
+    }
+  }
+
+  const CResObject& leverRecord = data.ObjectGet(skirmish::kLeverObject);
+  EXPECT_EQ(leverRecord.GetObjectFlags(), 0x01);
+  const SResModel* handle = leverRecord.GetModels().Find(1, 0);
+  const SResModel* sound = leverRecord.GetModels().Find(54, 0);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->FileName, skirmish::kLeverSound);
+  const CDrwResource* lever = manager.CreateMeshNode(handle->FileName + ".drs");
+  ASSERT_NE(lever, nullptr);
+  ASSERT_NE(lever->GetSkeleton(), nullptr);
+  const CSkAnimation clip(handle->Second + ".ska");
+  EXPECT_FLOAT_EQ(clip.GetLength(), 2.0f);
+  EXPECT_EQ(clip.GetAddressMode(), 0u);  // it stops at its end
+  ASSERT_EQ(clip.GetTrackCount(), 1u);
+  EXPECT_GE(lever->GetSkeleton()->FindBoneByHash(clip.GetTrack(0).hash), 0);
+
+  const SResModel* decal = data.BuildingGetRTS(skirmish::kHeadquarters).GetModels().Find(2, 0);
+  ASSERT_NE(decal, nullptr);
+  const CDrwResource* decalMesh = manager.CreateMeshNode(decal->FileName + ".drs");
+  ASSERT_NE(decalMesh, nullptr);
+  const CTrnDecalNodeStatic::SDecalSource source = CTrnDecalNodeStatic::SourceOf(*decalMesh);
+  EXPECT_EQ(source.corners[0], CGeoVector3(-5, 0, -5));
+  EXPECT_EQ(source.corners[1], CGeoVector3(5, 0, -5));
+  EXPECT_EQ(source.corners[2], CGeoVector3(-5, 0, 5));
+  EXPECT_NE(decalMesh->GetMeshFile()->GetPairs().front().material->texture2, nullptr);
+
+  for (const char* suffix : {"_color_depth.dds", "_sh4.dds"})
+    EXPECT_TRUE(CFsFileSystem::Instance()->FileExists(std::string(skirmish::kImpostorName) + suffix)) << suffix;
 }
 
 // The harness game with a visual main: every figure, building and deposit

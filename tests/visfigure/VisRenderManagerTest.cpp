@@ -25,6 +25,11 @@
 #include "rpg/RPGData.h"
 #include "vis/main/VisRenderManager.h"
 #include "vis/node/VisFileNode.h"
+#include "content/VisTestTables.h"
+#include "dsp/drw/DrwLightSource.h"
+#include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
+#include "vis/figure/VisFigureBase.h"
 #include "visfigure/VisFigureTestKit.h"
 
 namespace {
@@ -96,6 +101,40 @@ TEST(VisRenderManager, ATurnedFigureKeepsItsTurnWhenItsLooksChange) {
   looks.start = 0.0f;
   manager.ShowFigureDescription(looks);
   EXPECT_EQ(manager.GetAnimation()->IsFrozen(), 1u);
+}
+
+// A described figure takes its player's colour and a previewed avatar the
+// colour its visual has in the world (the masked parts showed the unset
+// colour before); the interface describes its own player's figures.
+TEST(VisRenderManager, PreviewsTakeTheirPlayersColour) {
+  CFigureVisKit kit({}, true);
+  VisTestWriteTable(kit.world.Folder(), viscontent::kTeamColors,
+                    VisTestTeamColorsXml("", "", {{"0x3060D0", "0x3060D0"}, {"0xD03020", "0xD03020"}}));
+  CVisManager& vis = *CVisManager::Instance();
+  ASSERT_TRUE(vis.LoadTeamColors(viscontent::kTeamColors));
+  CVisRenderManager manager(0, 0, 128, 128, 4);
+  SVisFigureDescription looks;
+  looks.head = 1;
+  looks.color = 2;
+  manager.ShowFigureDescription(looks);
+  auto* described = dynamic_cast<CVisRenderManagerAvatar*>(manager.GetNode());
+  ASSERT_NE(described, nullptr);
+  ASSERT_NE(described->GetTeamColor(), nullptr);
+  EXPECT_EQ(described->GetTeamColor(), vis.GetTeamColorData(2, 0, true));
+  EXPECT_NE(described->GetTeamColor(), vis.GetTeamColorData(1, 0, true));
+  EXPECT_EQ(VisLocalPlayerColor(), kit.Human()->GetColor());
+
+  CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f, CGdFigure::kTaskUnit, kit.Human()->GetId());
+  ASSERT_NE(figure, nullptr);
+  const CVisFigureBase* visual = kit.Visual(figure);
+  ASSERT_NE(visual, nullptr);
+  figure->SetTask(CGdFigure::kTaskAvatar);
+  figure->SetUnit(figure->GetUnitId(), CGdFigure::kUnitKindAvatar);
+  manager.ShowEntity(figure->GetRef(), 1);
+  auto* shown = dynamic_cast<CVisRenderManagerAvatar*>(manager.GetNode());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->GetTeamColor(), nullptr);
+  EXPECT_EQ(shown->GetTeamColor(), visual->GetTeamColor());
 }
 
 TEST(VisRenderManager, RendererKindsOneToFourAndNoneOtherwise) {
@@ -170,6 +209,8 @@ TEST(VisRenderManager, ThePreviewSceneBuildsItsModelsAndTakesTheRenderersLights)
     <light type="directional" posX="0" posY="3" posZ="4" colorRed="0.5" colorGreen="0.25" colorBlue="1"/>
     <light type="ambient" colorRed="0.2" colorGreen="0.2" colorBlue="0.2" colorGroundRed="0.05"
            colorGroundGreen="0.05" colorGroundBlue="0.05"/>
+    <light type="point" colorRed="1" colorGreen="0.5" colorBlue="0.25" posX="1" posY="2" posZ="3" radius="6"
+           radiance="2"/>
     <selectionBuilding><light type="directional" posX="2" posY="0" posZ="0"/></selectionBuilding>
   </selection>
   <previewWidget/>
@@ -191,6 +232,14 @@ TEST(VisRenderManager, ThePreviewSceneBuildsItsModelsAndTakesTheRenderersLights)
   EXPECT_GE(manager.GetNode()->GetChildren().GetCount(), 1u) << "the armour's body";
   manager.RenderPortrait(nullptr, looks, 0, 0, 128, 128);
   expect({0, 0.6f, 0.8f, 0.5f, 0.25f, 1, 0.2f, 0.2f, 0.2f, 0.05f, 0.05f, 0.05f});
+  // The renderer's point light stands in the scene where the file puts it.
+  const CDrwLightSourcePoint* point = manager.GetPointLight();
+  ASSERT_NE(point, nullptr);
+  const SDspPointLight& light = point->GetLight();
+  EXPECT_EQ(std::vector<float>(light.color, light.color + 3), (std::vector<float>{1.0f, 0.5f, 0.25f}));
+  EXPECT_EQ(std::vector<float>(light.position, light.position + 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(light.range, 6.0f);
+  EXPECT_EQ(light.intensity, 2.0f);
   // A building stands in the building lights (the scene's defaults but for
   // the direction).
   kit.world.Game().GetSession().GetGdMain()->MakeCurrent();
@@ -198,4 +247,5 @@ TEST(VisRenderManager, ThePreviewSceneBuildsItsModelsAndTakesTheRenderersLights)
   ASSERT_NE(hall, nullptr);
   manager.RenderEntityOnce(nullptr, *hall, 0, 0, 128, 128);
   expect({1, 0, 0, 1, 1, 1, 0.3f, 0.3f, 0.3f, 0.1f, 0.1f, 0.1f});
+  EXPECT_EQ(manager.GetPointLight(), nullptr) << "the building lights have none";
 }

@@ -22,6 +22,17 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/entity/GdEntityImpostor.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdObject.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "res/ResItemSlot.h"
+#include "resbuild/ResGameDataWriter.h"
+#include "rpg/RPGData.h"
+#include "rpg/RPGFigureBase.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
@@ -518,6 +529,113 @@ SRenderSceneImage RenderWater(CRenderSceneDisplay& display, uint32_t frames, con
   std::unique_ptr<CSkirmish> game = StartWaterScene(folder);
   const SRenderSceneCamera camera = RenderWaterCamera();
   CRenderSceneWorld world(game->Game(), camera.focus, nullptr, &camera);
+  return RenderFrames(display, world, frames);
+}
+
+namespace {
+// The twins scene's campaign records: a head of each sex (the content gives
+// them face and hair), the avatar's unit and a hero's, and the decals under
+// the realm's buildings.
+constexpr uint16_t kTwinsHead = 1;
+constexpr uint32_t kTwinsAvatarUnit = 5100;
+constexpr uint32_t kTwinsHeroUnit = 5101;
+
+void AddTwinsSceneRecords(resbuild::GameData& data) {
+  skirmish::AddBuildingDecalRecords(data);
+  for (uint32_t female : {0u, 1u}) {
+    resbuild::Head head;
+    head.id = kTwinsHead + female;
+    head.female = female;
+    data.heads.push_back(head);
+  }
+  resbuild::UnitAvatar avatar;
+  avatar.base.id = kTwinsAvatarUnit;
+  avatar.base.health = 100;
+  avatar.head = kTwinsHead;
+  data.avatars.push_back(avatar);
+  resbuild::UnitHero hero;
+  hero.base.id = kTwinsHeroUnit;
+  hero.base.health = 80;
+  hero.head = kTwinsHead;
+  hero.npcTag = "TwinsHero";
+  data.heroes.push_back(hero);
+}
+}  // namespace
+
+std::unique_ptr<CSkirmish> StartTwinsScene(const std::string& folder, uint32_t* leverId) {
+  SRenderHarnessOptions options;
+  options.figuresPerSide = 6;
+  options.buildingsPerSide = 4;
+  options.steps = 1;
+  options.folder = folder;
+  options.addRecords = &AddTwinsSceneRecords;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(options);
+  CGdMain& main = game->Main();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  const std::vector<SSkirmishHarnessSide> sides = SkirmishHarnessSides(*game);
+  if (sides.empty() || sides[0].figures.size() < 2 || sides[0].buildings.empty())
+    throw std::runtime_error("the twins scene has no first side");
+  auto* avatar = dynamic_cast<CGdFigure*>(registry.GetEntity(sides[0].figures[0]));
+  auto* hero = dynamic_cast<CGdFigure*>(registry.GetEntity(sides[0].figures[1]));
+  auto* building = dynamic_cast<CGdEntityPositioned*>(registry.GetEntity(sides[0].buildings[0]));
+  CGdPlayerBase* player = avatar ? GdGetPlayerById(avatar->GetOwner()) : nullptr;
+  auto* rpg = player ? dynamic_cast<CRPGData*>(player->GetRPGData()) : nullptr;
+  if (!avatar || !hero || !building || !rpg) throw std::runtime_error("the twins scene has no avatar, hero or building");
+  // The side's first figure is its player's avatar, riding; the second a
+  // hero on foot. Both are made campaign figures before any visual exists.
+  avatar->SetTask(CGdFigure::kTaskAvatar);
+  avatar->SetUnit(kTwinsAvatarUnit, CGdFigure::kUnitKindAvatar);
+  rpg->GetAvatar().SetHead(kTwinsHead);
+  rpg->SetMount(skirmish::kMountItem);
+  rpg->AddHero(1, kTwinsHeroUnit);
+  CRPGEquipment& equipment = rpg->GetHero(1).GetEquipment();
+  equipment.SetSlot(5, CResItemSlot(CResItemSlot::kEquipment, skirmish::kShieldItem, {}, 1));
+  equipment.SetSlot(6, CResItemSlot(CResItemSlot::kEquipment, skirmish::kSwordItem, {}, 1));
+  new CGdAspectHeroFigure(hero, 1);
+  hero->SetTask(CGdFigure::kTaskHero);
+  hero->SetUnit(kTwinsHeroUnit, CGdFigure::kUnitKindHero);
+  // Before the building: the two figures, a lever and two impostors, of 1
+  // and of 11 layers.
+  const CGeoVector3 at = building->GetPosition();
+  const auto ground = [&](float dx, float dz) {
+    const float x = at.x + dx, z = at.z + dz;
+    return CGeoVector3(x, main.GetWorld()->GetHeightAt(x, z), z);
+  };
+  avatar->SetPosition(ground(-3.0f, -7.0f));
+  hero->SetPosition(ground(3.0f, -7.5f));
+  auto* lever = new CGdObject(skirmish::kLeverObject, ground(0.0f, -5.0f), 0.0f);
+  registry.RegisterEntity(lever);
+  if (leverId) *leverId = lever->GetId();
+  for (int k = 0; k < 2; ++k) {
+    SGdImpostorDesc desc;
+    desc.Name = skirmish::kImpostorName;
+    desc.Transform.translation = ground(k == 0 ? -8.0f : 8.0f, -2.0f);
+    desc.Radius = 3.0f;
+    desc.DrawKind = k == 0 ? 0 : 2;
+    registry.RegisterEntity(new CGdEntityImpostor(desc));
+  }
+  return game;
+}
+
+SRenderSceneImage RenderTwins(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  uint32_t leverId = 0;
+  std::unique_ptr<CSkirmish> game = StartTwinsScene(folder, &leverId);
+  CGdIdAdministration& registry = game->Main().GetIdAdministration();
+  const std::vector<SSkirmishHarnessSide> sides = SkirmishHarnessSides(*game);
+  const auto* building = dynamic_cast<CGdEntityPositioned*>(registry.GetEntity(sides[0].buildings[0]));
+  SRenderSceneCamera camera;
+  camera.focus = building->GetPosition() + CGeoVector3(0, 0, -5);
+  camera.pitch = -0.4f;
+  camera.yaw = 0.0f;
+  camera.distance = 17.0f;
+  CRenderSceneWorld world(game->Game(), camera.focus, nullptr, &camera);
+  // The lever switched as the render starts: its handle is on its way.
+  if (CGdEntity* object = registry.GetEntity(leverId)) {
+    if (auto* lever = static_cast<CGdAspectLever*>(object->GetAspect(kGdAspectTypeLever))) lever->SetSwitchState(1);
+  }
   return RenderFrames(display, world, frames);
 }
 

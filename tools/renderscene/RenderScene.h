@@ -205,6 +205,16 @@ SRenderSceneImage RenderEffects(CRenderSceneDisplay& display, uint32_t frames, c
 // impact starts it (lasting until the visual world goes).
 void RenderSceneStartSpell(CVisMain& vis, const CGeoVector3& point);
 
+// The twins scene: a small harness (6 figures and 4 buildings a side, run
+// one step) whose buildings stand on their ground decals; the first side's
+// first figure is its player's avatar riding the mount, its second a hero
+// on foot; before the side's first building a lever (switched as the render
+// starts) and two impostors, of 1 and of 11 layers, seen from a camera held
+// close over them.
+// `leverId` receives the lever's entity id.
+std::unique_ptr<CSkirmish> StartTwinsScene(const std::string& folder, uint32_t* leverId = nullptr);
+SRenderSceneImage RenderTwins(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder);
+
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with
 // a visual main on the count-only recorder and a frame after every step (no
 // step is due in it). `onStep` gets each step and the game's full checksum.

@@ -1,6 +1,6 @@
 // mb2_renderscene: draws the skirmish's visual world headless and saves the
 // last back buffer as PNG, or guards the simulation against its visuals.
-//   mb2_renderscene --scene harness|forest|water|effects [--folder DIR] [--size WxH] [--frames K]
+//   mb2_renderscene --scene harness|forest|water|effects|twins [--folder DIR] [--size WxH] [--frames K]
 //                   [--device gl|record] [--games N] --out FILE.png
 //   mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]
 //                   [--device gl|record] --out FILE.png
@@ -14,7 +14,9 @@
 // grass layers around them (a 128-cell map), seen from close. --scene water:
 // the water scene (a coast and the sea, a lake, a river, a lava pool, a pond
 // and a prop for each effect material) seen from the west towards the sea.
-// --scene effects: the harness at dusk from low behind a burning building:
+// --scene twins: the avatar riding its mount and a hero on foot among the
+// first side's buildings on their ground decals, a lever switching and
+// impostors of 1 and 11 layers, seen from close. --scene effects: the harness at dusk from low behind a burning building:
 // its flames and glow, three spell auras, the clouds at the horizon.
 // --replay: the replay's game at the step, seen over the
 // first base; its map and the skirmish's content are found below --folder.
@@ -46,7 +48,7 @@
 namespace {
 int Usage() {
   std::fprintf(stderr,
-               "usage: mb2_renderscene --scene harness|forest|water|effects [--folder DIR] [--size WxH] [--frames K]\n"
+               "usage: mb2_renderscene --scene harness|forest|water|effects|twins [--folder DIR] [--size WxH] [--frames K]\n"
                "                       [--device gl|record] [--games N] --out FILE.png\n"
                "       mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]\n"
                "                       [--device gl|record] --out FILE.png\n"
@@ -141,7 +143,8 @@ int main(int argc, char** argv) {
   if (guard && !haveSteps) return Usage();
   if (!guard && out.empty()) return Usage();
   if (!scene.empty() && scene != "harness" && scene != "forest" && scene != "water" &&
-      scene != "effects") return Usage();
+      scene != "effects" && scene != "twins")
+    return Usage();
   if ((forest || water || harness) && !guard) return Usage();
   if (!guard && !replay.empty() && (!haveStep || folder.empty())) return Usage();
   try {
@@ -183,6 +186,9 @@ int main(int argc, char** argv) {
       SRenderHarnessOptions harness;
       harness.folder = folder;
       for (uint32_t game = 0; game < games; ++game) image = RenderEffects(display, frames, harness);
+    } else if (scene == "twins") {
+      const CRenderSceneVisualServices services;
+      for (uint32_t game = 0; game < games; ++game) image = RenderTwins(display, frames, folder);
     } else {
       const CRenderSceneVisualServices services;
       SRenderHarnessOptions harness;

@@ -211,6 +211,7 @@ std::vector<std::pair<std::string, std::string>> ContentFiles(
   AddVisualRecords(records);
   if (addRecords) addRecords(records);
   AddAvatarRecords(records);
+  AddTwinRecords(records);
   files.emplace_back(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(records));
   // A 6 m square; work places 4 m east and west, a place to shoot from 9 m north.
   for (EBuildingLook look : {EBuildingLook::kHouse, EBuildingLook::kHall, EBuildingLook::kTower, EBuildingLook::kKeep}) {

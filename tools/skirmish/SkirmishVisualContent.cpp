@@ -325,6 +325,13 @@ struct SClipSpec {
   std::string bytes;
 };
 
+// The upper body swings back, then forwards, and returns (a blow, a shot).
+std::string SwingClip(float length, float angle) {
+  return Clip(length, 1,
+              {{kUpper, {{0, kForwards, 0}, {length * 0.4f, kForwards, -angle * 0.4f}, {length * 0.6f, kForwards, angle},
+                         {length, kForwards, 0}}}});
+}
+
 std::vector<SClipSpec> FigureClips() {
   const auto sway = [](float length, float angle) {
     return Clip(length, 1,
@@ -332,19 +339,14 @@ std::vector<SClipSpec> FigureClips() {
                             {length, kSideways, 0}}},
                  {kUpper, {{0, kForwards, angle * 0.5f}, {length, kForwards, angle * 0.5f}}}});
   };
-  const auto swing = [](float length, float angle) {
-    return Clip(length, 1,
-                {{kUpper, {{0, kForwards, 0}, {length * 0.4f, kForwards, -angle * 0.4f}, {length * 0.6f, kForwards, angle},
-                           {length, kForwards, 0}}}});
-  };
   return {
       {"idle", {0, 23}, 0.0f,
        Clip(2.0f, 1, {{kUpper, {{0, kForwards, 0}, {1.0f, kForwards, 0.06f}, {2.0f, kForwards, 0}}}})},
       {"walk", {1}, 1.6f, sway(0.8f, 0.2f)},
       {"run", {2}, 3.2f, sway(0.5f, 0.3f)},
-      {"work", {4, 5, 6, 7, 27}, 0.0f, swing(1.0f, 0.8f)},
-      {"melee", {8, 26}, 0.0f, swing(0.9f, 1.0f)},
-      {"shoot", {10, 15, 16, 17, 18, 19, 20}, 0.0f, swing(1.2f, 0.35f)},
+      {"work", {4, 5, 6, 7, 27}, 0.0f, SwingClip(1.0f, 0.8f)},
+      {"melee", {8, 26}, 0.0f, SwingClip(0.9f, 1.0f)},
+      {"shoot", {10, 15, 16, 17, 18, 19, 20}, 0.0f, SwingClip(1.2f, 0.35f)},
       {"hit", {11}, 0.0f, Clip(0.4f, 1, {{kUpper, {{0, kForwards, 0}, {0.15f, kForwards, -0.5f}, {0.4f, kForwards, 0}}}})},
       {"die", {12, 13}, 0.0f,
        Clip(1.2f, 0, {{kPelvis, {{0, kForwards, 0}, {1.0f, kForwards, -1.5f}, {1.2f, kForwards, -1.55f}}},
@@ -352,7 +354,10 @@ std::vector<SClipSpec> FigureClips() {
   };
 }
 
-std::string AnimationSetFile(const std::string& body, const std::vector<SClipSpec>& clips) {
+// `seat`: the bone the "AttachedBody" link names (the rider's seat), and
+// its height above it.
+std::string AnimationSetFile(const std::string& body, const std::vector<SClipSpec>& clips,
+                             const char* seat = "saddle", float seatHeight = 0.2f, bool shield = false) {
   std::string xml = "<?xml version=\"1.0\"?>\n<ams>\n  <attachment>\n";
   char line[256];
   const auto link = [&](const char* name, const char* bone, float y, float z) {
@@ -364,7 +369,9 @@ std::string AnimationSetFile(const std::string& body, const std::vector<SClipSpe
   link("HealthBar", kUpper, 1.6f, 0.0f);
   link("LeftHand", "hand_l", 0.0f, 0.1f);
   link("RightHand", "hand_r", 0.0f, 0.1f);
-  link("AttachedBody", "saddle", 0.2f, 0.0f);
+  link("AttachedBody", seat, seatHeight, 0.0f);
+  // A shield on the left forearm, before the body.
+  if (shield) link("Shield", "hand_l", 0.35f, 0.15f);
   xml += "  </attachment>\n";
   for (const SClipSpec& c : clips) {
     for (uint32_t job : c.jobs) {
@@ -437,8 +444,176 @@ void AvatarFiles(Files& files, uint32_t seed) {
   }
   AtlasTextures(files, kAvatarFigure, kAvatarLooks[0].figure.colors, seed);
   const std::vector<SClipSpec> clips = FigureClips();
-  files.emplace_back(std::string(kAvatarFigure) + ".ams", AnimationSetFile(kAvatarFigure, clips));
+  files.emplace_back(std::string(kAvatarFigure) + ".ams", AnimationSetFile(kAvatarFigure, clips, "saddle", 0.2f, true));
   for (const SClipSpec& c : clips) files.emplace_back(std::string(kAvatarFigure) + "_" + c.name + ".ska", c.bytes);
+}
+
+// ---- the mount, the lever, the impostor and the building decal
+
+// The horse: legs on its pelvis, body, neck, head and the saddle on its
+// upper bone, which the riding clips move. No part takes the owner's
+// colour: the mount model is drawn without one.
+constexpr const char* kMountPelvis = "mount_pelvis";
+constexpr const char* kMountUpper = "mount_upper";
+
+std::vector<SBox> MountBoxes() {
+  std::vector<SBox> boxes;
+  for (float x : {-0.3f, 0.15f})
+    for (float z : {-0.7f, 0.5f}) boxes.push_back({x, 0, z, x + 0.15f, 0.85f, z + 0.18f, kCellDark, 0});
+  boxes.push_back({-0.32f, 0.8f, -0.85f, 0.32f, 1.3f, 0.85f, kCellMain, 1});
+  boxes.push_back({-0.12f, 1.1f, 0.65f, 0.12f, 1.75f, 0.95f, kCellMain, 1});
+  boxes.push_back({-0.13f, 1.5f, 0.85f, 0.13f, 1.78f, 1.4f, kCellSecond, 1});
+  boxes.push_back({-0.06f, 0.7f, -1.0f, 0.06f, 1.25f, -0.85f, kCellDark, 1});
+  boxes.push_back({-0.34f, 1.3f, -0.35f, 0.34f, 1.38f, 0.25f, kCellSecond, 1});
+  return boxes;
+}
+
+STestSkSkeleton MountSkeleton() {
+  STestSkSkeleton skeleton;
+  skeleton.bones = {{kRoot, -1},
+                    {kMountPelvis, 0},
+                    {kMountUpper, 1, TestSkTransform({1, 0, 0}, 0.0, {0, -0.8, 0})},
+                    {"saddle", 2, TestSkTransform({1, 0, 0}, 0.0, {0, -1.38, 0})}};
+  return skeleton;
+}
+
+// The rider's clips: the horse breathes, walks and gallops (its body
+// rocking forwards), the rider's upper body swings for blows and shots;
+// a death tips both over.
+std::vector<SClipSpec> RidingClips() {
+  const auto gait = [](float length, float angle) {
+    return Clip(length, 1,
+                {{kMountUpper, {{0, kForwards, 0}, {length * 0.25f, kForwards, angle}, {length * 0.75f, kForwards, -angle},
+                                {length, kForwards, 0}}},
+                 {kUpper, {{0, kForwards, angle}, {length, kForwards, angle}}}});
+  };
+  return {
+      {"idle", {0, 23}, 0.0f,
+       Clip(2.0f, 1, {{kMountUpper, {{0, kForwards, 0}, {1.0f, kForwards, 0.03f}, {2.0f, kForwards, 0}}}})},
+      {"walk", {1}, 2.4f, gait(1.0f, 0.05f)},
+      {"run", {2}, 6.0f, gait(0.6f, 0.12f)},
+      {"melee", {8, 26}, 0.0f, SwingClip(0.9f, 0.8f)},
+      {"shoot", {10, 15, 16, 17, 18, 19, 20}, 0.0f, SwingClip(1.2f, 0.3f)},
+      {"hit", {11}, 0.0f, Clip(0.4f, 1, {{kUpper, {{0, kForwards, 0}, {0.15f, kForwards, -0.4f}, {0.4f, kForwards, 0}}}})},
+      {"die", {12, 13}, 0.0f,
+       Clip(1.2f, 0, {{kMountPelvis, {{0, kSideways, 0}, {1.0f, kSideways, 1.4f}, {1.2f, kSideways, 1.5f}}}})},
+  };
+}
+
+// The lever: a stone block and a handle on its pivot 0.6 m up, which the
+// 2-s clip turns from one side (off) to the other (on).
+constexpr const char* kLeverHandle = "lever_handle";
+
+void LeverFiles(Files& files, uint32_t seed) {
+  STestSkSkeleton skeleton;
+  skeleton.bones = {{kRoot, -1},
+                    {"lever_base", 0},
+                    {kLeverHandle, 1, TestSkTransform({1, 0, 0}, 0.0, {0, -0.6, 0})}};
+  files.emplace_back(std::string(kLeverModel) + ".drs",
+                     SkinnedModel({{-0.45f, 0, -0.3f, 0.45f, 0.6f, 0.3f, kCellDark, 0, 0.85f},
+                                   {-0.05f, 0.55f, -0.05f, 0.05f, 1.55f, 0.05f, kCellMain, 1},
+                                   {-0.11f, 1.5f, -0.11f, 0.11f, 1.72f, 0.11f, kCellSecond, 1}},
+                                  kLeverModel, skeleton));
+  AtlasTextures(files, kLeverModel, {0x7A5A3A, 0x9098A0, 0x606468, 0xC0A060}, seed);
+  files.emplace_back(std::string(kLeverClip) + ".ska",
+                     Clip(2.0f, 0, {{kLeverHandle, {{0, kSideways, 0.7f}, {2.0f, kSideways, -0.7f}}}}));
+}
+
+// The impostor's pair: a mound of stones on the lower edge of the layers'
+// square (their centre stands at the ground). The colour map's alpha is the
+// depth a texel reaches: 0 in the middle (every layer shows it), rising to
+// the rim (only the front layers); the parameter map holds the mound's
+// normal for the lighting's two bands, stored as (p + 4) / 8.
+void ImpostorFiles(Files& files, uint32_t seed) {
+  constexpr uint32_t kSize = 64;
+  SImage color = Image(kSize, kSize, 0xFF000000), parameters = Image(kSize, kSize, 0xFF808080);
+  const auto encode = [](float p) { return uint32_t(std::clamp((p + 4.0f) / 8.0f * 255.0f + 0.5f, 0.0f, 255.0f)); };
+  for (uint32_t y = 0; y < kSize; ++y) {
+    for (uint32_t x = 0; x < kSize; ++x) {
+      const float dx = (float(x) + 0.5f) / kSize * 2.0f - 1.0f;
+      const float dy = 1.0f - (float(y) + 0.5f) / (kSize / 2);  // 0 at the ground, 1 at the top
+      const float r = std::sqrt(dx * dx + dy * dy) / 0.9f;
+      const int grain = Grain(x, y, seed, 14);
+      if (dy < 0.0f || r >= 1.0f) {
+        color.At(x, y) = 0xFF000000 | Shade(0x6A665E, grain);
+        continue;
+      }
+      const uint32_t depth = uint32_t(r * 0.9f * 255.0f);
+      color.At(x, y) = (depth << 24) | (Shade(0x8A8478, grain) & 0xFFFFFF);
+      const float nz = std::sqrt(std::max(0.0f, 1.0f - r * r));
+      parameters.At(x, y) = (encode(1.2f) << 24) | (encode(dx / 0.9f) << 16) | (encode(dy / 0.9f) << 8) | encode(nz);
+    }
+  }
+  files.emplace_back(std::string(kImpostorName) + "_color_depth.dds", DdsBytes(color));
+  files.emplace_back(std::string(kImpostorName) + "_sh4.dds", DdsBytes(parameters));
+}
+
+// The building decal: a 10 m square of trodden earth around the 6 m
+// footprint, its corners in the mesh's records (P0, P1 along u, P2 along
+// v); the colour fades out towards the square's rim. The second texture's
+// alpha is the ambient light it takes.
+void BuildingDecalFiles(Files& files, uint32_t seed) {
+  constexpr uint32_t kSize = 64;
+  SImage diffuse = Image(kSize, kSize, 0), second = Image(kSize, kSize, 0xFF101010);
+  for (uint32_t y = 0; y < kSize; ++y) {
+    for (uint32_t x = 0; x < kSize; ++x) {
+      const float u = std::fabs((float(x) + 0.5f) / kSize * 2.0f - 1.0f);
+      const float v = std::fabs((float(y) + 0.5f) / kSize * 2.0f - 1.0f);
+      const float edge = std::clamp((1.0f - std::max(u, v)) / 0.15f, 0.0f, 1.0f);
+      const uint32_t alpha = uint32_t(edge * (0.8f + 0.2f * float(Grain(x, y, seed, 10) + 10) / 20.0f) * 255.0f);
+      diffuse.At(x, y) = (alpha << 24) | (Shade(0x6A5436, Grain(x, y, seed + 1, 12)) & 0xFFFFFF);
+    }
+  }
+  files.emplace_back(std::string(kBuildingDecal) + "_diffuse.tga", TgaBytes(diffuse));
+  files.emplace_back(std::string(kBuildingDecal) + "_second.tga", TgaBytes(second));
+  const SMesh mesh = BoxMesh({{-0.5f, 0, -0.5f, 0.5f, 0.1f, 0.5f, kCellMain}});
+  STestSubMesh sub;
+  sub.vertexCount = mesh.vertices;
+  sub.indices = mesh.indices;
+  sub.streams = {STestSubMeshStream{0x20801, 32, {}}};
+  sub.streams[0].bytes.assign(mesh.geometry.Bytes().begin(), mesh.geometry.Bytes().end());
+  std::copy(std::begin(mesh.box), std::end(mesh.box), sub.box);
+  STestMaterialRecord material;
+  material.textures = {SDspMaterialTexture{kDspKeyDiffuse, std::string(kBuildingDecal) + "_diffuse.tga", 0.0f},
+                       SDspMaterialTexture{kDspKeySpecular, std::string(kBuildingDecal) + "_second.tga", 0.0f}};
+  STestMeshBody body;
+  std::copy(std::begin(mesh.box), std::end(mesh.box), body.box);
+  body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlDiffuseSpecularMaskedColor)});
+  const float records[12] = {-5, 0, -5, 1, 5, 0, -5, 1, -5, 0, 5, 1};
+  std::copy(std::begin(records), std::end(records), body.records);
+  CTestDrwResourceWriter w;
+  w.Add(0, "CDspMeshFile", TestWriteMeshBody(body));
+  files.emplace_back(std::string(kBuildingDecal) + ".drs", w.Build());
+}
+
+// The mount and its riding set, the mount table naming the set for the
+// mount item, the lever, the impostor pair and the decal, each atlas and
+// texture from a seed of its own.
+void TwinFiles(Files& files) {
+  files.emplace_back(std::string(kMountModel) + ".drs", SkinnedModel(MountBoxes(), kMountModel, MountSkeleton()));
+  AtlasTextures(files, kMountModel, {0x6A4A30, 0x4A3424, 0x2A1E14, 0x8A6A4A}, 201);
+  const std::vector<SClipSpec> riding = RidingClips();
+  // The rider sits with the hips on the saddle: the body's feet hang 0.9 m
+  // below it, beside the horse's flanks.
+  files.emplace_back(std::string(kRidingSet) + ".ams", AnimationSetFile(kRidingSet, riding, "saddle", -0.9f));
+  for (const SClipSpec& c : riding) files.emplace_back(std::string(kRidingSet) + "_" + c.name + ".ska", c.bytes);
+  files.emplace_back(std::string(viscontent::kAttachmentAnimationSets).substr(2),  // without "./"
+                     "<?xml version=\"1.0\"?>\n<Mounts>\n  <Animationsets ItemID=\"" + std::to_string(kMountItem) +
+                         "\" Animation=\"" + kRidingSet + "\"/>\n</Mounts>\n");
+  LeverFiles(files, 202);
+  // The hand items: a sword (grip, guard and blade along the hand bone) and
+  // a round-cornered shield, in the lever's atlas.
+  files.emplace_back(std::string(kSwordModel) + ".drs",
+                     StaticModel({{-0.03f, -0.12f, -0.03f, 0.03f, 0.08f, 0.03f, kCellMain},
+                                  {-0.14f, 0.08f, -0.03f, 0.14f, 0.13f, 0.03f, kCellDark},
+                                  {-0.04f, 0.13f, -0.015f, 0.04f, 0.95f, 0.015f, kCellSecond, 0, 0.3f}},
+                                 kLeverModel));
+  files.emplace_back(std::string(kShieldModel) + ".drs",
+                     StaticModel({{-0.3f, -0.35f, -0.03f, 0.3f, 0.35f, 0.03f, kCellMain},
+                                  {-0.08f, -0.08f, 0.03f, 0.08f, 0.08f, 0.07f, kCellSecond}},
+                                 kLeverModel));
+  ImpostorFiles(files, 203);
+  BuildingDecalFiles(files, 204);
 }
 
 // ---- buildings, deposits, the arrow
@@ -1014,6 +1189,49 @@ void AddAvatarRecords(resbuild::GameData& data) {
   }
 }
 
+void AddTwinRecords(resbuild::GameData& data) {
+  resbuild::ItemEquipment mount;
+  mount.id = kMountItem;
+  mount.equipmentType = 11;
+  mount.level = 1;
+  for (uint8_t female : {0, 1}) {
+    resbuild::Model m = Entry(55, kMountModel);
+    m.flags = female;
+    mount.models.push_back(m);
+  }
+  data.equipment.push_back(mount);
+  resbuild::ItemEquipment sword;
+  sword.id = kSwordItem;
+  sword.equipmentType = 5;
+  sword.level = 1;
+  resbuild::Attack blow;
+  blow.fightDuration = 1000;
+  blow.weaponType = 1;
+  blow.damage = {{1, 4.0f, 8.0f}};
+  sword.attacks.attacks = {blow};
+  sword.models = {Entry(8, kSwordModel)};
+  data.equipment.push_back(sword);
+  resbuild::ItemEquipment shield;
+  shield.id = kShieldItem;
+  shield.equipmentType = 8;
+  shield.level = 1;
+  shield.models = {Entry(10, kShieldModel)};
+  data.equipment.push_back(shield);
+  resbuild::Object lever;
+  lever.id = kLeverObject;
+  lever.objectFlags = 0x01;  // a switch
+  resbuild::Model handle = Entry(1, kLeverModel);
+  handle.second = kLeverClip;
+  lever.models = {handle, Entry(54, kLeverSound)};
+  data.objects.push_back(lever);
+}
+
+void AddBuildingDecalRecords(resbuild::GameData& data) {
+  for (resbuild::BuildingRTS& b : data.buildingsRTS) {
+    if (b.fraction == kFaction) b.base.models.push_back(Entry(2, kBuildingDecal));
+  }
+}
+
 void AddForestRecords(resbuild::GameData& data) {
   const char* species[3] = {"conifer", "broadleaf", "bush"};
   for (int i = 0; i < 3; ++i) {
@@ -1082,6 +1300,7 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   // A seed of its own: the atlases after it keep theirs (and the pictures
   // drawn of them).
   AvatarFiles(files, 101);
+  TwinFiles(files);
 
   // Buildings: walls of pale stone, the owner's roof, a wooden door and chimney.
   AtlasTextures(files, kBuildingModel, {0xC8B89A, 0x8A5A3A, 0x6A4A30, 0xA09080}, seed++);

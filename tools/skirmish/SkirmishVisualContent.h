@@ -48,6 +48,35 @@ std::string AvatarHairModelOf(bool female);
 // animation set; avatar units without models the set and the blood effect.
 // Run after the records that add heads and avatars.
 void AddAvatarRecords(resbuild::GameData& data);
+// The avatar's mount: a skinned horse that the mount item's kind-55
+// entries name (for either sex), and the riding animation set that the
+// mount table (addon2/data/Attachment_Animationset.xml) gives that item,
+// seating the rider on the horse's "saddle" bone.
+inline constexpr uint32_t kMountItem = 2950;
+inline constexpr const char* kMountModel = "base/gfx/figures/mount/figure_mount_horse";
+inline constexpr const char* kRidingSet = "base/gfx/figures/hero/figure_hero_riding";
+// A sword (weapon type 1, in the right hand: kind 8) and a shield (on the
+// "Shield" link: kind 10) for the avatar and the heroes.
+inline constexpr uint32_t kSwordItem = 2951;
+inline constexpr uint32_t kShieldItem = 2952;
+inline constexpr const char* kSwordModel = "base/gfx/items/skirmish_sword";
+inline constexpr const char* kShieldModel = "base/gfx/items/skirmish_shield";
+// A lever (a switch): a skinned handle on a stone block, turned by its
+// 2-second clip, with its switch sound (kind 54).
+inline constexpr uint32_t kLeverObject = 4201;
+inline constexpr const char* kLeverModel = "base/gfx/objects/skirmish_lever";
+inline constexpr const char* kLeverClip = "base/gfx/objects/skirmish_lever_switch";
+inline constexpr const char* kLeverSound = "base/sound/07_ui/ui_lever.wav";
+// An impostor's name as a map gives it: the texture pair is this name with
+// "_color_depth" and "_sh4".
+inline constexpr const char* kImpostorName = "base/gfx/impostors/skirmish_rocks";
+// A ground decal of trodden earth, 10 m square, to lay under a building (kind 2).
+inline constexpr const char* kBuildingDecal = "base/gfx/buildings/skirmish_decal";
+// The mount, sword and shield items and the lever object.
+void AddTwinRecords(resbuild::GameData& data);
+// The decal under every building of the skirmish's realm (not in the
+// standard records: the scenes drawn so far have bare ground).
+void AddBuildingDecalRecords(resbuild::GameData& data);
 // The forest's tree objects (kTreeObjects), each a tree model (kind 13) of a
 // dev species; only the forest scene's games have them.
 void AddForestRecords(resbuild::GameData& data);

@@ -5,12 +5,16 @@
 #include "base/GeoMatrix.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspView.h"
+#include "dsp/drw/DrwLightSource.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdTeamManager.h"
+#include "log/LogCmdSender.h"
 #include "res/ResBuildingBase.h"
 #include "res/ResMain.h"
 #include "res/ResModelList.h"
@@ -47,7 +51,40 @@ SVisRoomContext PreviewContext() {
   return context;
 }
 
+// The colour set of a previewed entity, as the world draws it: its owner
+// player's colour and the relation of the owner's team to the local
+// player's, else its own team's; null outside a game.
+CMtlDiffuseSpecularMaskedColorRuntimeData* PreviewTeamColor(const CGdEntity& entity) {
+  CVisManager* manager = CVisManager::Instance();
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!manager || !registry) return nullptr;
+  const CGdTeamManager& teams = *registry->GetTeamManager();
+  CLogCmdSender* sender = manager->GetCmdSender();
+  const CGdEntity* local = sender ? sender->GetLocalPlayer() : nullptr;
+  const uint8_t localTeam = local ? local->GetTeam() : 0;
+  if (entity.GetOwner() != 0) {
+    const CGdPlayerBase* owner = GdGetPlayerById(entity.GetOwner());
+    if (!owner) return nullptr;
+    return manager->GetTeamColorData(owner->GetColor(), teams.GetRelation(localTeam, owner->GetTeam()), true);
+  }
+  const SGdTeam team = teams.GetTeamByName(teams.GetTeamName(entity.GetTeam()));
+  return manager->GetTeamColorData(team.kind, teams.GetRelation(localTeam, entity.GetTeam()), true);
+}
+
+// Every mesh below the node takes the colour set.
+void ColourNodes(CDrwNode& node, CMtlDiffuseSpecularMaskedColorRuntimeData* colour) {
+  node.SetMaterialData(reinterpret_cast<CDspMaterialDynamicData*>(colour));
+  for (size_t i = 0; i < node.GetChildren().GetCount(); ++i) ColourNodes(*node.GetChildren()[i], colour);
+}
+
 }  // namespace
+
+uint8_t VisLocalPlayerColor() {
+  CVisManager* manager = CVisManager::Instance();
+  CLogCmdSender* sender = manager && GetGdIdAdministration() ? manager->GetCmdSender() : nullptr;
+  const auto* local = dynamic_cast<const CGdPlayerBase*>(sender ? sender->GetLocalPlayer() : nullptr);
+  return local ? local->GetColor() : 1;
+}
 
 const SResModel* VisPreviewMainModel(const CResModelList& models) {
   const SResModel* model = models.Find(kPreviewModelKind, 0);
@@ -57,7 +94,9 @@ const SResModel* VisPreviewMainModel(const CResModelList& models) {
 CVisRenderManagerAvatar::CVisRenderManagerAvatar(IDrwRenderScene* scene, const SVisFigureDescription& description,
                                                  CVisAnimationSystem* animation)
     : CVisNodeBase(scene), m_avatar(description.avatar), m_heroId(description.heroPosition) {
-  m_model = std::make_unique<CVisAvatarModel>(description.head, description.equipment, this, animation, nullptr,
+  // The player's own colour (relation 0: no other team is looked at).
+  if (CVisManager* manager = CVisManager::Instance()) m_teamColor = manager->GetTeamColorData(description.color, 0, true);
+  m_model = std::make_unique<CVisAvatarModel>(description.head, description.equipment, this, animation, m_teamColor,
                                               nullptr, description.female);
 }
 
@@ -78,8 +117,9 @@ CVisRenderManagerAvatar::CVisRenderManagerAvatar(IDrwRenderScene* scene, const C
         m_avatar ? static_cast<const CRPGFigureBase*>(&data->GetAvatar()) : data->FindHero(m_heroId);
     if (member) head = member->GetHead();
   }
-  m_model = std::make_unique<CVisAvatarModel>(head, CollectFigureEquipment(figure), this, animation, nullptr, nullptr,
-                                              m_female);
+  m_teamColor = PreviewTeamColor(figure);
+  m_model = std::make_unique<CVisAvatarModel>(head, CollectFigureEquipment(figure), this, animation, m_teamColor,
+                                              nullptr, m_female);
   if (owner && data) {
     m_owner = owner->GetId();
     owner->AddListener(static_cast<CGdPlayerBaseListener*>(this), kListenerTag);
@@ -102,7 +142,7 @@ void CVisRenderManagerAvatar::Unregister() {
 }
 
 void CVisRenderManagerAvatar::Rebuild(uint16_t slot, const CRPGFigureBase& member) {
-  m_model->UpdateSlot(slot, member.GetEquipment(), m_animation, nullptr, nullptr, member.IsFemale());
+  m_model->UpdateSlot(slot, member.GetEquipment(), m_animation, nullptr, m_teamColor, member.IsFemale());
   m_rebuilt.push_back(slot);
   if ((slot == 5 || slot == 6) && m_animation) {
     m_animation->PlayAnimation(GetWeaponKindOfEquipment(member.GetEquipment()), 0, 0, 0.0f, 0, 1);
@@ -139,6 +179,7 @@ CVisRenderManager::CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_
 
 CVisRenderManager::~CVisRenderManager() {
   // Nodes leave the scene and give their poses back before both go.
+  m_pointLight.reset();
   m_node.reset();
   m_animation.reset();
   m_scene.reset();
@@ -188,7 +229,9 @@ std::unique_ptr<CVisNodeBase> CVisRenderManager::MeshGet(CGdEntity& entity) {
   }
   const SResModel* model = models ? VisPreviewMainModel(*models) : nullptr;
   if (!model) return nullptr;
-  return std::make_unique<CVisFileNode>(m_scene.get(), model->FileName + ".drs", 1, CGeoTransform());
+  auto node = std::make_unique<CVisFileNode>(m_scene.get(), model->FileName + ".drs", 1, CGeoTransform());
+  ColourNodes(*node, PreviewTeamColor(entity));
+  return node;
 }
 
 void CVisRenderManager::StartIdle(uint8_t weaponKind, float start) {
@@ -287,6 +330,22 @@ void CVisRenderManager::ApplyLights(bool building) {
     block[9 + c] = lights.ambientGround[c];
   }
   m_scene->SetDirectionalLights(block);
+  // The renderer's point light lights the figure from its place in the
+  // scene: the render list finds it near the figure.
+  m_pointLight.reset();
+  if (!lights.point) return;
+  SDspPointLight point;
+  for (int c = 0; c < 3; ++c) {
+    point.color[c] = lights.point->color[c];
+    point.position[c] = lights.point->position[c];
+  }
+  point.range = lights.point->radius;
+  point.intensity = lights.point->radiance;
+  m_pointLight = std::make_unique<CDrwLightSourcePoint>(point, m_scene.get(), nullptr);
+  CGeoTransform place;
+  place.translation = CGeoVector3(point.position[0], point.position[1], point.position[2]);
+  m_pointLight->SetLocalTransform(place);
+  m_pointLight->UpdateBoundingBox();
 }
 
 void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width,

@@ -21,6 +21,7 @@
 #include "vis/node/VisNodeBase.h"
 #include "vis/render/VisPreviewRenderer.h"
 
+class CDrwLightSourcePoint;
 class CDrwRenderList;
 class CDspTexture;
 class CDspView;
@@ -39,9 +40,16 @@ struct SVisFigureDescription {
   uint16_t heroPosition = 0;
   uint16_t head = 0;
   TVisSlotMap equipment;
+  // The colour of the player the figure stands for (an index of the team
+  // colour table); its parts in the owner's colour take it.
+  uint8_t color = 1;
   // The first animation request's value: 0 stands still.
   float start = 1.0f;
 };
+
+// The local player's colour in a running game, else 1 (the first player's):
+// the colour of the figures the interface describes for its own player.
+uint8_t VisLocalPlayerColor();
 
 // The model a preview shows of a record: its kind-5 model, else its kind-1
 // model; null for neither.
@@ -71,6 +79,8 @@ class CVisRenderManagerAvatar : public CVisNodeBase, public CRPGDataListener, pu
   void OnPlayerDestroyed(CGdPlayerBase* player) override;
 
   const CVisAvatarModel& GetModel() const { return *m_model; }
+  // The colour set its parts are drawn with (null: none).
+  CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColor() const { return m_teamColor; }
   uint32_t IsAvatar() const { return m_avatar; }
   uint16_t GetHeroId() const { return m_heroId; }
   uint32_t GetOwner() const { return m_owner; }
@@ -84,6 +94,7 @@ class CVisRenderManagerAvatar : public CVisNodeBase, public CRPGDataListener, pu
 
   std::unique_ptr<CVisAvatarModel> m_model;
   CVisAnimationSystem* m_animation = nullptr;
+  CMtlDiffuseSpecularMaskedColorRuntimeData* m_teamColor = nullptr;
   uint32_t m_avatar = 0;
   uint16_t m_heroId = 0;
   uint32_t m_owner = 0;  // 0: none
@@ -146,6 +157,8 @@ class CVisRenderManager {
   // colour, the ambient sky and ground colours); null before a render with
   // a renderer.
   const float* GetSceneLights() const;
+  // The renderer's point light in the scene (null: its lights have none).
+  const CDrwLightSourcePoint* GetPointLight() const { return m_pointLight.get(); }
   CVisAnimationSystem* GetAnimation() const { return m_animation.get(); }
 
  private:
@@ -164,6 +177,7 @@ class CVisRenderManager {
   uint32_t m_hasEntity = 0;
   uint32_t m_nodeIsBuilding = 0;
   std::unique_ptr<CVisPreviewRendererBase> m_renderer;
+  std::unique_ptr<CDrwLightSourcePoint> m_pointLight;
   CDspTexture* m_target = nullptr;
   int32_t m_rect[4] = {};
   float m_clear[4] = {0, 0, 0, 1};
