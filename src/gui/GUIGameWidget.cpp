@@ -610,7 +610,8 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
       dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
                    dialogs->IsWorldMapDialogVisible(0) || dialogs->IsLootDialogVisible() || dialogs->IsMerchantOpen();
     }
-    m_visualWorld->Render(dialogOpen);
+    // Read every frame: the options' shader choice takes effect at once.
+    m_visualWorld->Render(dialogOpen, g_UseShaderModel2);
   }
   if (m_currentTool) m_currentTool->Draw();
   CUIWidget::Render(batches, view, clip, drawWhileDragged);

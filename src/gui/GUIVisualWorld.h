@@ -117,8 +117,9 @@ class IGUIVisualWorld {
   // The cameras' updates and the frame's preparation through the current one.
   virtual void PrepareFrame() {}
   // The world through the current camera; as the background of an open
-  // role-playing dialog when asked.
-  virtual void Render(bool /*dialogBackground*/) {}
+  // role-playing dialog when asked. The shader-model-2 path (the post-effect
+  // chain) only when allowed.
+  virtual void Render(bool /*dialogBackground*/, bool /*shaderModel2*/) {}
   // The visual clock in steps (cool-down sweeps); 0 without one.
   virtual float GetStepTime() const { return 0.0f; }
   // What draws the portrait manager's pictures; null: the cells are handed

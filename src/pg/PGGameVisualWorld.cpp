@@ -180,7 +180,9 @@ void CPGGameVisualWorld::PrepareFrame() {
   m_visMain->PrepareFrame(m_currentCamera);
 }
 
-void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->RenderFrame(m_currentCamera, dialogBackground); }
+void CPGGameVisualWorld::Render(bool dialogBackground, bool shaderModel2) {
+  m_visMain->RenderFrame(m_currentCamera, dialogBackground, shaderModel2);
+}
 
 float CPGGameVisualWorld::GetStepTime() const {
   const CVisTime* clock = CVisTime::Instance();

@@ -75,13 +75,15 @@ inline constexpr const char* kSkirmishPrepareMenuWidgets[] = {
     "pg_menu_skirmishprepare_playercount_num_label", "pg_menu_skirmishprepare_teamcount_num_label",
 };
 // The chat ("..._chat_widget") is bound when the layout has one; so are the
-// host rooms' kick and ban buttons, which the dev layouts have.
+// host rooms' kick and ban buttons, which the dev layouts have. The LAN
+// rooms' layouts hold the chat.
 inline constexpr const char* kLanCoopPrepareHostWidgets[] = {
     "pg_player_listview", "pg_menu_lan_coop_prepare_host_start_game_btn",
-    "pg_menu_lan_coop_prepare_host_minimap_label", "pg_prepare_host_kick_btn", "pg_prepare_host_ban_btn"};
+    "pg_menu_lan_coop_prepare_host_minimap_label", "pg_prepare_host_kick_btn", "pg_prepare_host_ban_btn",
+    "pg_menu_lan_coop_prepare_host_chat_widget"};
 inline constexpr const char* kLanPvPPrepareHostWidgets[] = {
     "pg_player_listview", "pg_menu_lan_prepare_host_start_game_btn", "pg_menu_lan_pvp_prepare_host_minimap_label",
-    "pg_prepare_host_kick_btn", "pg_prepare_host_ban_btn"};
+    "pg_prepare_host_kick_btn", "pg_prepare_host_ban_btn", "pg_menu_lan_pvp_prepare_host_chat_widget"};
 inline constexpr const char* kLanSetupHostWidgets[] = {
     "pg_menu_lan_pvp_setup_host_maps_view",
     "pg_menu_lan_pvp_setup_host_ok_btn",
@@ -123,8 +125,8 @@ inline constexpr const char* kInternetPvPPrepareClientWidgets[] = {"pg_player_li
                                                                      "pg_menu_inet_pvp_prepare_client_minimap_label"};
 inline constexpr const char* kInternetCoopPrepareClientWidgets[] = {"pg_player_listview",
                                                                       "pg_menu_inet_coop_prepare_client_minimap_label"};
-inline constexpr const char* kLanPvPPrepareClientWidgets[] = {"pg_player_listview",
-                                                                "pg_menu_lan_pvp_prepare_client_minimap_label"};
+inline constexpr const char* kLanPvPPrepareClientWidgets[] = {
+    "pg_player_listview", "pg_menu_lan_pvp_prepare_client_minimap_label", "pg_lan_pvp_prepare_client_chat_widget"};
 inline constexpr const char* kLanNicknameDialogWidgets[] = {
     "pg_dialog_lan_nickname_name_edit", "pg_dialog_lan_nickname_ok_btn", "pg_dialog_lan_nickname_cancel_btn"};
 inline constexpr const char* kInternetLoginDialogWidgets[] = {
@@ -135,8 +137,8 @@ inline constexpr const char* kInternetCreateAccountDialogWidgets[] = {
     "pg_dialog_inet_create_account_password_repeat_edit", "pg_dialog_inet_create_account_email_edit",
     "pg_dialog_inet_create_account_btn", "pg_dialog_inet_create_account_cancel_btn",
     "pg_dialog_inet_create_account_login_btn"};
-inline constexpr const char* kLanCoopPrepareClientWidgets[] = {"pg_player_listview",
-                                                                 "pg_menu_lan_coop_prepare_client_minimap_label"};
+inline constexpr const char* kLanCoopPrepareClientWidgets[] = {
+    "pg_player_listview", "pg_menu_lan_coop_prepare_client_minimap_label", "pg_lan_coop_prepare_client_chat_widget"};
 inline constexpr const char* kLanMenuWidgets[] = {"pg_menu_lan_pvp_host_btn", "pg_menu_lan_pvp_join_btn",
                                                     "pg_menu_lan_pvp_hosts_listview",
                                                     "pg_menu_lan_lobby_createloadavatar_widget"};

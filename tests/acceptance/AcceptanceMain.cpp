@@ -58,6 +58,7 @@
 //   row:LIST=N          a click on row N (0 the top) of a list or list view
 //   pick:DROP[#K]=N     entry N of the drop-down DROP (the K-th shown of that name;
 //                       LIST>K: the K-th shown drop-down inside LIST, -1 the last)
+//   pick:DROP=~TEXT     the first entry whose text begins with TEXT
 //   avatar-view:WIDGET=N  that avatar widget shows view N (0: the campaign menu's)
 //   coop-files:PRODUCT:NAME=N  the co-op save folder of the product holds N avatar
 //                       files of that name, each with its party
@@ -65,6 +66,8 @@
 //                       (its post-effect chain and plain pass kept), or without post effects
 //   dump                the widget tree to DIR/tree.txt
 //
+// A restart of the application cycle (the options' new display mode) keeps
+// the steps going in the new window.
 // --game DIR runs in that game folder (else MB2_GAME_DIR, else the working
 // folder). A user folder without config.xml gets a windowed one, 1024 x 768
 // or --size.

@@ -389,6 +389,7 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
     if (m_options.probe && !CUIDesktop::Instance()) m_probe = std::make_unique<CProbe>(app);
     m_runner = std::make_unique<CUiScriptRunner>([this](CUiScriptRunner& runner) {
       CUiDriver driver(m_app->GetWindow(), runner.FrameFunction());
+      m_driver = &driver;
       // The menus start the real game: the run sees the load screen and the world.
       const CPgDriverSeams seams(driver, [this] { return m_app->GetShell(); }, CPgDriverSeams::EStarts::RealGame);
       try {
@@ -397,8 +398,10 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
       } catch (const std::exception& e) {
         m_failure = e.what();
       }
+      m_driver = nullptr;
     });
   }
+  if (m_driver) m_driver->SetWindow(app.GetWindow());
   if (m_probe) {
     // Read before the probe's desktop takes the records (a shell's desktop took them already).
     if (CInpControlsDX8* input = CInpControlsDX8::Get()) {
@@ -925,9 +928,18 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     const size_t eq = arg.find('=');
     if (eq == std::string::npos) throw std::runtime_error("pick takes DROP[#K]=N");
     const std::string spec = arg.substr(0, eq);
-    const int32_t index = std::stoi(arg.substr(eq + 1));
     auto drop = [&] { return FindDropDown(spec); };
     Require(driver.WaitFor([&] { return drop() != nullptr; }, kDefaultWaitFrames, spec + " shown"));
+    // =~TEXT: the first entry whose text begins so (the list's order is the machine's).
+    int32_t index = -1;
+    if (arg.compare(eq + 1, 1, "~") == 0) {
+      const std::u16string prefix = Utf8ToWide(arg.substr(eq + 2));
+      for (int32_t i = 0; i < drop()->GetItemCount() && index < 0; ++i) {
+        if (drop()->GetList()->GetEntry(static_cast<size_t>(i))->GetText().starts_with(prefix)) index = i;
+      }
+    } else {
+      index = std::stoi(arg.substr(eq + 1));
+    }
     if (index < 0 || index >= drop()->GetItemCount()) throw std::runtime_error(spec + " has no entry " + arg.substr(eq + 1));
     // A network room may rebuild its rows (a player's details arriving just
     // after the join) while the list is open, closing it again: the whole

@@ -88,6 +88,9 @@ class CAcceptanceRun {
   SAcceptanceOptions m_options;
   std::vector<std::string> m_steps;
   std::unique_ptr<CUiScriptRunner> m_runner;
+  // The runner's driver while it plays; it follows the window of each
+  // application cycle (a restart makes a new one).
+  CUiDriver* m_driver = nullptr;
   std::unique_ptr<CProbe> m_probe;
   std::unique_ptr<CTestCommandsRecorder> m_commands;
   CAcceptanceClock m_clock;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DevData.h"
@@ -23,6 +24,7 @@
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
 #include "gui/GUIFactory.h"
+#include "gui/GUIPregameChatWidget.h"
 #include "platform/audio/AudioSoundFile.h"
 #include "platform/video/VideoDecoder.h"
 #include "pg/PGLayoutNames.h"
@@ -161,6 +163,11 @@ TEST_F(DevDataFolder, EveryLayoutAndWidgetTheScreensLookUpIsThereInBothShapes) {
       CUIScreenLayer layer(nullptr, root);
       for (const char* widget : use.widgets) {
         EXPECT_TRUE(layer.FindChild(widget)) << widget;
+        // A room's chat is the working one, with the edit of its own layout.
+        if (std::string_view(widget).ends_with("_chat_widget")) {
+          const auto* chat = dynamic_cast<CGUIPregameChatWidget*>(layer.FindChild(widget));
+          EXPECT_TRUE(chat && chat->GetChatEdit()) << widget;
+        }
       }
     }
     if (use.hasWideTwin) {

@@ -143,17 +143,7 @@ TEST(GUIPregameChatGl, LinesFromALoopbackPeerShowAsTyped) {
     ASSERT_TRUE(NetPump(both, [&] { return chat->GetOutputView()->GetEntryCount(false) == 3; }));
     chat->GetChatEdit()->SetText(u"Good luck & have fun");
 
-    desktop->Update();
-    desktop->Draw(true);
-    CTestImage image = display.Capture();
-    // The back buffer keeps no alpha: what blending left there means nothing.
-    for (uint32_t y = 0; y < 480; ++y) {
-      for (uint32_t x = 0; x < 640; ++x) {
-        std::array<uint8_t, 4> rgba = image.At(x, y);
-        rgba[3] = 255;
-        image.Set(x, y, rgba);
-      }
-    }
+    CTestImage image = GlTestDrawDesktop(display, *desktop);
     EXPECT_EQ(install.Surface().GetSkippedCount(), 0u) << display.LogText();
     desktop->RemoveAllChildren(1);
     toolkit.reset();

@@ -4,18 +4,21 @@
 // the slot's colour, the transition texture) with the base lighting whose
 // fog starts about 89 m out; and the modelled units drawn in team colours.
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "gd/world/GdWorld.h"
+#include "support/DspTestDisplay.h"
 #include "support/DspTestImages.h"
 #include "content/TempFolder.h"
 #include "content/VisTestTables.h"
 #include "support/VisTestUnit.h"
 #include "vis/base/VisContent.h"
 #include "vis/base/VisManager.h"
+#include "ui/UIDesktop.h"
 #include "vis/view/VisTerrain.h"
 
 // The modelled units' content in the masked-colour material (a light stone
@@ -37,6 +40,22 @@ inline void GlTestWriteTexturedUnits(const CTestTempFolder& folder) {
   VisTestWriteTable(folder, viscontent::kTeamColors,
                     VisTestTeamColorsXml("", "", {{"0x3060D0", "0x3060D0"}, {"0xD03020", "0xD03020"}}));
   CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
+}
+
+// The desktop's frame drawn and read back, every pixel opaque: the back
+// buffer keeps no alpha, so what blending left there means nothing.
+inline CTestImage GlTestDrawDesktop(CTestDisplay& display, CUIDesktop& desktop) {
+  desktop.Update();
+  desktop.Draw(true);
+  CTestImage image = display.Capture();
+  for (uint32_t y = 0; y < image.Height(); ++y) {
+    for (uint32_t x = 0; x < image.Width(); ++x) {
+      std::array<uint8_t, 4> rgba = image.At(x, y);
+      rgba[3] = 255;
+      image.Set(x, y, rgba);
+    }
+  }
+  return image;
 }
 
 // fontbake's output below base/ui/fonts of the folder; false when the

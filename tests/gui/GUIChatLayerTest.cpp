@@ -2,8 +2,11 @@
 // over the real network layer on loopback: lines to all and to the team
 // (sender included, only players still in the session), received markup
 // shown as text, the 20-line list, fading by the frame timer, and the
-// layer's quiet outside network games.
+// layer's quiet outside network games; and the layer of a running network
+// game worked through the game widget's keys.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +16,14 @@
 #include "base/BaseTimer.h"
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
+#include "GUITestLayouts.h"
+#include "gui/GUIGameWidget.h"
+#include "log/LogGameStart.h"
+#include "log/LogTypeBase.h"
+#include "pg/PGGameVisualWorld.h"
+#include "support/LogTestLockstep.h"
+#include "support/LogTestSession.h"
+#include "vis/base/VisTime.h"
 #include "gui/GUIChatLayer.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUILocalization.h"
@@ -294,4 +305,86 @@ TEST(GUIChatLayerLoopback, HostAndClientSeeEachOthersLines) {
   EXPECT_EQ(Shown(*hostLayer), std::vector<std::u16string>{shown});
   EXPECT_EQ(Shown(*clientLayer), std::vector<std::u16string>{shown});
   ui.Desktop().RemoveAllChildren(1);
+}
+
+// Two hub peers in a network game, the first behind the real game widget, the
+// second headless with a chat layer of its own: Return through the widget's
+// keys opens the row, the line in it and Return send one 710 that both show
+// once, as text, and Shift+Return addresses the team.
+TEST(GUIChatLayerGame, ReturnThroughTheGameWidgetSendsTheTypedLineToTheOtherPeer) {
+  CVisTime::CreateInstance(1);
+  CPgTestGameFolder folder;
+  CTestLogSession env;
+  CNetTestHub hub;  // outlives the desktop, whose widget's game talks through it
+  CUiTestDesktop ui;
+  ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+  WriteGuiTestLayouts(folder);
+  WriteChatLayer(folder.Tmp());
+  LogTestWriteNetworkMap("net.map", 3, 2);
+  const std::vector<CNetJoinedSession*> sessions = {hub.AddPeer(), hub.AddPeer()};
+  const std::vector<uint32_t> ids = {sessions[0]->GetLocalPlayerId(), sessions[1]->GetLocalPlayerId()};
+
+  auto* widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+  widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+  ui.Desktop().AddChild(widget);
+  widget->SetLogClock(&env.Clock());
+  widget->LoadMapFile("net.map", LogTestNetworkSetup(ids, ids[0], 2), 0, 0, sessions[0], 1);
+  CTestClock otherClock;
+  std::unique_ptr<CLogGameStart> peer = CLogGameStart::StartNetwork(
+      "net.map", LogTestNetworkSetup(ids, ids[1], 2), sessions[1], SLogSyncSettings{}, &otherClock);
+  ASSERT_NE(peer, nullptr);
+  auto* other = new CGUIChatLayer(nullptr, sessions[1], LogTestNetworkSetup(ids, ids[1], 2));
+  ui.Desktop().AddChild(other);
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      hub.NextFrame();
+      for (uint32_t id : ids) hub.Update(id);
+      otherClock.time += 0.05f;
+      peer->Tick();
+      widget->GetLogType()->GetGdMain()->MakeCurrent();
+      env.Clock().time += 0.05f;
+      ui.Input().Advance(50);
+      ui.Frame();
+    }
+  };
+  // The load screen waits for a key.
+  ui.Input().Tap(SDL_SCANCODE_SPACE);
+  for (int i = 0; i < 100 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) frames(1);
+  ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+  frames(5);
+  CGUIChatLayer* chat = widget->GetChatLayer();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(chat->HasSession());
+
+  const auto typeLine = [&](const std::string& text, bool shift) {
+    // Shift held over the frame of the Return.
+    if (shift) ui.Input().Key(SDL_SCANCODE_LSHIFT, true);
+    frames(1);
+    ui.Input().Tap(SDL_SCANCODE_RETURN);
+    frames(1);
+    if (shift) ui.Input().Key(SDL_SCANCODE_LSHIFT, false);
+    frames(1);
+    ASSERT_TRUE(chat->IsInputOpen());
+    EXPECT_EQ(CUIWidget::GetKeyboardFocus(), chat->GetEdit());
+    EXPECT_EQ(chat->GetTarget(), shift ? 1u : 0u);
+    chat->GetEdit()->SetText(Utf8ToWide(text));
+    ui.Input().Tap(SDL_SCANCODE_RETURN);
+    frames(4);
+    EXPECT_FALSE(chat->IsInputOpen());
+  };
+  typeLine("a<b>&c", false);
+  const std::u16string all = Text(u"P1", "ChatTargetAll", u"abc");
+  ASSERT_EQ(Shown(*other), std::vector<std::u16string>{all}) << "the edit types no markup";
+  ASSERT_EQ(chat->GetLines().size(), 1u);
+  EXPECT_EQ(chat->GetLines()[0].message, u"abc");
+  typeLine("hold", true);
+  ASSERT_EQ(other->GetLines().size(), 2u);
+  EXPECT_EQ(other->GetLines()[1].toAll, 0u);
+  EXPECT_EQ(other->GetLines()[1].message, u"hold");
+  EXPECT_EQ(chat->GetLines().size(), 2u);
+
+  ui.Desktop().RemoveChild(other, 1);
+  ui.Desktop().RemoveChild(widget, 1);  // the widget's game goes before the hub
+  peer.reset();
+  CVisTime::DestroyInstance();
 }

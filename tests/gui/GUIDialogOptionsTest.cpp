@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GUIRunningGameTest.h"
 #include "GUITestLayouts.h"
+#include "ReplayCheck.h"
 #include "base/Config.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "gd/core/GtGameSettings.h"
 #include "gui/GUIDialogOptions.h"
 #include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
@@ -20,6 +23,9 @@
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "support/DspTestRecordDisplay.h"
+#include "support/GdTestGame.h"
+#include "support/LogTestLockstep.h"
+#include "support/NetTestHub.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiDriver.h"
 #include "support/UiTestDesktop.h"
@@ -504,4 +510,132 @@ TEST_F(GUIDialogOptionsInGameTest, AnAvatarWithoutBehaviourGetsNoBehaviourComman
   ClickWidget("gui_dialog_options_ok_button");
   const std::vector<SSent> expected = {{4059, std::string(1, char(2))}};
   EXPECT_EQ(sent, expected);
+}
+
+// A network game of two hub peers, the host behind the real game widget, the
+// other headless. Opening, changing and cancelling the options sends
+// nothing; OK sends the behaviour and the difficulty as commands, which both
+// peers execute in one step, their sums equal after every step; and the
+// host's replay re-simulates the game with the sums the host had.
+TEST(GUIDialogOptionsNetworkGame, OptionsReachTheGameOnlyThroughCommandsInAStep) {
+  CVisTime::CreateInstance(1);
+  CPgTestGameFolder folder;
+  std::map<uint32_t, uint32_t> sums[2];
+  std::vector<uint32_t> sentIds;
+  {
+    CTestLogSession env;
+    CNetTestHub hub;  // outlives the desktop, whose widget's game talks through it
+    CUiTestDesktop ui;
+    ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+    WriteGuiTestLayouts(folder);
+    WriteGuiOptionsTestLayouts(folder);
+    LogTestWriteNetworkMap("net.map", 3, 2);
+    const std::vector<CNetJoinedSession*> sessions = {hub.AddPeer(), hub.AddPeer()};
+    const std::vector<uint32_t> ids = {sessions[0]->GetLocalPlayerId(), sessions[1]->GetLocalPlayerId()};
+    auto* widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+    widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+    ui.Desktop().AddChild(widget);
+    widget->SetLogClock(&env.Clock());
+    widget->LoadMapFile("net.map", LogTestNetworkSetup(ids, ids[0], 2), 0, 0, sessions[0], 1);
+    CTestClock otherClock;
+    std::unique_ptr<CLogGameStart> peer = CLogGameStart::StartNetwork(
+        "net.map", LogTestNetworkSetup(ids, ids[1], 2), sessions[1], SLogSyncSettings{}, &otherClock);
+    ASSERT_NE(peer, nullptr);
+    CGdMain* mains[2] = {widget->GetLogType()->GetGdMain(), peer->GetSession().GetGdMain()};
+    const auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        hub.NextFrame();
+        for (uint32_t id : ids) hub.Update(id);
+        mains[1]->MakeCurrent();
+        otherClock.time += 0.05f;
+        peer->Tick();
+        sums[1][peer->GetTrigger().GetStep()] = CTestGame::Checksum(*mains[1]);
+        mains[0]->MakeCurrent();
+        env.Clock().time += 0.05f;
+        ui.Frame();
+        sums[0][widget->GetTrigger()->GetStep()] = CTestGame::Checksum(*mains[0]);
+      }
+    };
+    CUiDriver driver{ui.Input(), [&] { frames(1); }};
+    const auto avatarMode = [&](int p) {
+      mains[p]->MakeCurrent();
+      const uint32_t mode = LogGetPlayerByGlobalPlayer(ids[0])->GetRPGData()->GetAvatarThirdPersonAttackMode();
+      mains[0]->MakeCurrent();
+      return mode;
+    };
+    const auto difficulty = [&](int p) { return mains[p]->GetGameSettings().GetDifficulty(); };
+    frames(20);
+    ASSERT_GT(widget->GetTrigger()->GetStep(), 2u);
+    // The avatar's behaviour the game starts with is chosen through the
+    // stream too, so that the replay holds it.
+    widget->GetCmdSender()->SendCmdSetAvatarBehaviour(1);
+    frames(20);
+    ASSERT_EQ(avatarMode(0), 1u);
+    const uint32_t difficultyBefore = difficulty(0);
+    widget->GetCmdSender()->SetSendObserver(
+        [&sentIds](uint32_t id, const CBaseMemoryStreamOutput&) { sentIds.push_back(id); });
+
+    const auto open = [&] {
+      auto* dialog = new CGUIDialogOptions(widget, 1);
+      dialog->SetModal(1);
+      widget->AddChild(dialog);
+      frames(1);
+      return dialog;
+    };
+    const auto drop = [](CGUIDialogOptions* d, const std::string& name) -> CUIDropDown& {
+      return dynamic_cast<CUIDropDown&>(*d->FindChild("gui_dialog_options_" + name));
+    };
+    // The second entry as a click on the open list picks it (behaviour 3);
+    // the difficulty is a single player's choice, shown and sent as it is.
+    const auto choose = [&](CGUIDialogOptions* d) {
+      CUIDropDown& list = drop(d, "game_avatarbehaviour_dropdown");
+      list.SetSelectedIndex(1);
+      list.OnSelect(list.GetList()->GetEntry(1));
+      EXPECT_FALSE(drop(d, "game_difficulty_dropdown").IsEnabled());
+    };
+    CGUIDialogOptions* dialog = open();
+    choose(dialog);
+    frames(5);
+    EXPECT_TRUE(driver.Click("gui_dialog_options_cancel_button"));
+    widget->RemoveChild(dialog, 1);  // the opener's part
+    frames(20);
+    EXPECT_TRUE(sentIds.empty());
+    EXPECT_EQ(avatarMode(0), 1u);
+
+    dialog = open();
+    choose(dialog);
+    EXPECT_TRUE(driver.Click("gui_dialog_options_ok_button"));
+    EXPECT_EQ(sentIds, (std::vector<uint32_t>{4064, 4059}));
+    frames(30);
+    for (int p = 0; p < 2; ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_EQ(avatarMode(p), 3u);
+      EXPECT_EQ(difficulty(p), difficultyBefore);
+    }
+    widget->GetCmdSender()->SetSendObserver(nullptr);
+    ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
+    peer.reset();
+  }
+  CVisTime::DestroyInstance();
+
+  size_t compared = 0;
+  for (const auto& [step, sum] : sums[1]) {
+    if (!sums[0].count(step)) continue;
+    EXPECT_EQ(sum, sums[0].at(step)) << "step " << step;
+    ++compared;
+  }
+  EXPECT_GT(compared, 40u);
+  CTestLogSession content;
+  SReplayCheckOptions options;
+  options.replayPath = CLogGameStart::DefaultMoviePath();
+  options.workFolder = folder.Tmp().Path();
+  CReplayRunner runner(options);
+  size_t replayed = 0;
+  while (runner.Step()) {
+    const uint32_t step = runner.GetStep();
+    if (!sums[0].count(step)) continue;
+    EXPECT_EQ(CTestGame::Checksum(*runner.Game().GetSession().GetGdMain()), sums[0].at(step)) << "step " << step;
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 40u);
 }

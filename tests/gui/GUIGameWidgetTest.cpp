@@ -9,6 +9,7 @@
 #include "GUITestLayouts.h"
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
+#include "dsp/DspBaseMain.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtGameSettings.h"
@@ -551,7 +552,8 @@ TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
 
 // A dialog the dialog manager shows covers the running game: the world
 // behind it goes through the dialog blur's chain on the recording display,
-// and back to the plain picture when it closes.
+// and back to the plain picture when it closes; the shader flag chooses
+// the path every frame.
 TEST_F(GUIGameWidgetTest, ADialogOfTheDialogManagerDrawsTheWorldBehindItThroughTheDialogBlur) {
   CTestRecordDisplay display;
   ASSERT_TRUE(display.CreateDevice(1024, 768));
@@ -580,7 +582,13 @@ TEST_F(GUIGameWidgetTest, ADialogOfTheDialogManagerDrawsTheWorldBehindItThroughT
   dialogs->ShowQuestDialogs(true);
   ASSERT_TRUE(dialogs->IsQuestDialogVisible(0));
   EXPECT_EQ(lastPass(), "RenderBlackWhite");
+  // Without the shader-model-2 path (the options' 1.1 shader) the world goes
+  // straight to the screen, dialog or not, from the next frame on.
+  g_UseShaderModel2 = false;
+  EXPECT_EQ(lastPass(), "");
   dialogs->ShowQuestDialogs(false);
+  EXPECT_EQ(lastPass(), "");
+  g_UseShaderModel2 = true;
   EXPECT_EQ(lastPass(), "RenderNoLight1");
   // The game's views go before the display that holds them.
   ui.Desktop().RemoveChild(widget, 1);

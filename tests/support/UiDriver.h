@@ -70,6 +70,8 @@ class CUiDriver {
   // Full-stack mode: SDL events for `window`, whose client area shows the
   // virtual 1024 x 768 screen scaled by the toolkit's screen scale.
   CUiDriver(plat::CWindow* window, FFrame frame);
+  // Full-stack mode: the window the application made anew (a restart).
+  void SetWindow(plat::CWindow* window) { m_window = window; }
 
   // Move, press and release at the widget's centre, each followed by a frame.
   ::testing::AssertionResult Click(const std::string& name, uint8_t button = SDL_BUTTON_LEFT);

@@ -63,10 +63,11 @@ class CVisMain : public IVisWorld,
   // Draws one frame for the controller's view; the flag is not used.
   void Render(CVisCameraController* camera, uint32_t flag = 0);
   // The frame as the game widget asks for it each frame: with post effects
-  // off (or an effect of the chain absent) the world alone into the view;
-  // else the dialog blur behind a covering dialog, the outline in outline
-  // mode, otherwise the depth of field (VisMainPostEffects.cpp).
-  void RenderFrame(CVisCameraController* camera, bool coveringDialog);
+  // off, without the shader-model-2 path or with an effect of the chain
+  // absent the world alone into the view; else the dialog blur behind a
+  // covering dialog, the outline in outline mode, otherwise the depth of
+  // field (VisMainPostEffects.cpp).
+  void RenderFrame(CVisCameraController* camera, bool coveringDialog, bool shaderModel2 = true);
   // Each draws the whole frame of its chain into the back buffer.
   void RenderDepthOfField(CVisCameraController* camera);
   void RenderDialogBlur(CVisCameraController* camera);

@@ -200,12 +200,12 @@ bool CVisMain::BeginPostChain(CVisCameraController* camera) {
   return true;
 }
 
-void CVisMain::RenderFrame(CVisCameraController* camera, bool coveringDialog) {
+void CVisMain::RenderFrame(CVisCameraController* camera, bool coveringDialog, bool shaderModel2) {
   CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
   const bool blur = main && PostEffectsLoaded(*main, {EPost::DownFilter, EPost::HorizontalBlur, EPost::VerticalBlur,
                                                       EPost::UpFilter});
   const SVisFrameFlags& flags = VisSettingsOf(GetScene()).frame;
-  if (flags.postEffectsEnabled && blur) {
+  if (shaderModel2 && flags.postEffectsEnabled && blur) {
     if (coveringDialog) {
       if (PostEffectsLoaded(*main, {EPost::BlackWhite})) return RenderDialogBlur(camera);
     } else if (flags.outlineMode) {
