@@ -48,8 +48,9 @@ class VisAvatarTest : public ::testing::Test {
 
   // The human player's avatar (or, with a hero position, that hero) and
   // its visual.
-  CVisAvatar* Spawn(uint16_t heroPosition = 0) {
+  CVisAvatar* Spawn(uint16_t heroPosition = 0, bool female = false) {
     CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f, CGdFigure::kTaskUnit, kit.Human()->GetId());
+    if (female) figure->SetFlags(figure->GetFlags() | CGdFigure::kFlagFemale);
     // Made a campaign figure after its creation: the visual is made anew.
     CVisManager::Instance()->DeleteVisual(figure->GetRef());
     if (heroPosition) {
@@ -204,6 +205,14 @@ TEST_F(VisAvatarTest, MountingFollowsTheCampaignDataWithinItsDebounce) {
   // The avatar dying while it rides gets off.
   avatar->OnFigureDied(avatar->GetFigure(), 0);
   EXPECT_FALSE(model.IsRiding());
+}
+
+TEST_F(VisAvatarTest, AFemaleAvatarMountingRidesTheMountsFemaleEntry) {
+  CVisAvatar* avatar = Spawn(0, true);
+  ASSERT_NE(avatar, nullptr);
+  rpg->SetMount(gdtest::kAvatarMount);
+  ASSERT_TRUE(avatar->GetModel().IsRiding());
+  EXPECT_EQ(MeshOf(avatar->GetModel().GetMountNode()), File(std::string(gdtest::kAvatarArmourBody) + ".drs"));
 }
 
 TEST_F(VisAvatarTest, AHeroNeverMountsButLevelsUpAlongside) {

@@ -68,7 +68,7 @@ void AddAvatarModelRecords(resbuild::GameData& data) {
   data.equipment.push_back(item(kAvatarBow, 7, 9, {model(7, kUnitSword)}));
   data.equipment.push_back(item(kAvatarShield, 8, 0, {model(10, kUnitShield)}));
   data.equipment.push_back(helmet);
-  data.equipment.push_back(item(kAvatarMount, 11, 0, {model(55, kUnitBody, 0)}));
+  data.equipment.push_back(item(kAvatarMount, 11, 0, {model(55, kUnitBody, 0), model(55, kAvatarArmourBody, 1)}));
 }
 
 }  // namespace gdtest

@@ -168,7 +168,9 @@ void CVisAvatar::OnEquipmentChanged(uint16_t heroPosition, uint16_t slot, CRPGDa
 void CVisAvatar::OnMounted(CRPGData& data, uint32_t item) {
   if (!m_isAvatar || m_model->IsRiding() || MountChangeTooRecent()) return;
   // The flag and the step aside are the mount command's, on every peer.
-  m_model->Mount(&data, m_animation, item, 0);
+  // The figure's own sex picks the mount entry, as when it is built riding:
+  // a fixed 0 seated a female avatar on the male entry.
+  m_model->Mount(&data, m_animation, item, m_female);
   SetOverlayOffset(VisFigureOverlayOffset(m_animation));
   if (m_animationJob == 12 || m_animationJob == 13) SetOverlayBone(VisFigureOverlayBone(m_animation));
   PlayIdle();
