@@ -4,6 +4,8 @@
 // layer that builds the game screen makes it with the visual world (the
 // visual world's door hands it out); the interface includes nothing of it.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class IGUIDebugOverlay {
@@ -20,4 +22,8 @@ class IGUIDebugOverlay {
   virtual void CycleColour() = 0;
   // The Script Main page on the named machine (the console's "ShowScript").
   virtual void ShowScript(const std::string& name) = 0;
+  // A page of text, asked for each time the page is drawn; its id (0: none
+  // added) removes it again.
+  virtual uint32_t AddTextPage(std::function<std::string()> text) = 0;
+  virtual void RemovePage(uint32_t id) = 0;
 };

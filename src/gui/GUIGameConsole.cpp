@@ -39,29 +39,7 @@ constexpr float kLineHeight = 20.0f;
 // `math.random` and `math.randomseed` over the console's own generator, with
 // the bounds of the scripts' one.
 int ConsoleRandom(lua_State* L) {
-  auto* random = static_cast<CGtRandom*>(lua_touserdata(L, lua_upvalueindex(1)));
-  switch (lua_gettop(L)) {
-    case 0:
-      lua_pushnumber(L, random->Next(0xFFFF) / 65536.0);
-      return 1;
-    case 1: {
-      const int64_t m = LuaToInteger<int64_t>(luaL_checknumber(L, 1));
-      luaL_argcheck(L, m >= 1, 1, "interval is empty");
-      luaL_argcheck(L, m - 1 <= 0xFFFF, 1, "interval is too large");
-      lua_pushnumber(L, static_cast<lua_Number>(1 + random->Next(static_cast<uint16_t>(m - 1))));
-      return 1;
-    }
-    case 2: {
-      const int64_t m = LuaToInteger<int64_t>(luaL_checknumber(L, 1));
-      const int64_t n = LuaToInteger<int64_t>(luaL_checknumber(L, 2));
-      luaL_argcheck(L, m <= n, 2, "interval is empty");
-      luaL_argcheck(L, n - m <= 0xFFFF, 2, "interval is too large");
-      lua_pushnumber(L, static_cast<lua_Number>(m + random->Next(static_cast<uint16_t>(n - m))));
-      return 1;
-    }
-    default:
-      return luaL_error(L, "wrong number of arguments");
-  }
+  return CLuaHost::DrawRandom(L, *static_cast<CGtRandom*>(lua_touserdata(L, lua_upvalueindex(1))));
 }
 
 int ConsoleRandomSeed(lua_State* L) {

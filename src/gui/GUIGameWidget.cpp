@@ -28,6 +28,7 @@
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUIDebugLogFileOutput.h"
+#include "gui/GUIDebugOverlay.h"
 #include "gui/GUIGameConsole.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIMouseToolModes.h"
@@ -61,6 +62,7 @@
 #include "snd/SndMusicManager.h"
 #include "snd/SndVolumeControl.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIMovieRecorder.h"
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEvent.h"
 #include "ui/UIScreenLayout.h"
@@ -268,6 +270,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   step();  // mouse tools
   m_debugControls = 0;
   if (IsDebugModeEnabled()) m_debugControls = static_cast<uint32_t>(CConfig::Instance()->GetInt("gui", "DebugControls", 0));
+  if (m_debugControls != 0) CreateDebugLabels();
   m_defaultHandler = std::make_unique<CGUIKeyboardHandlerDefault>(this);
   m_currentHandler = m_defaultHandler.get();
   step();  // keyboard handlers
@@ -384,6 +387,11 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_console = nullptr;
   }
   step();  // game console
+  if (m_debugControls != 0 && IsDebugModeEnabled()) {
+    m_debugLog = new CGUIDebugLogFileOutput(CGUIDebugLogFileOutput::kName, u"", SUIRect{227, 480, 797, 600}, nullptr);
+    AddChild(m_debugLog);
+    m_debugLog->SetVisible(0);
+  }
   m_lastStep = 0;
   step();  // tutorial helper
 }
@@ -529,6 +537,10 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ReleaseView(m_view);
     m_view = nullptr;
   }
+  if (m_debugPageId != 0 && m_visualWorld) {
+    if (IGUIDebugOverlay* overlay = m_visualWorld->GetDebugOverlay()) overlay->RemovePage(m_debugPageId);
+  }
+  m_debugPageId = 0;
   m_visualWorld.reset();
   RemoveAllChildren(1);
   m_console = nullptr;
@@ -551,6 +563,7 @@ void CGUIGameWidget::Update() {
   if (m_visualWorld) m_visualWorld->PrepareFrame();
   if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());
   if (m_panelSlider) m_panelSlider->Update();
+  if (m_debugControls != 0) UpdateDebugLabels();
   ++m_frameCount;
   CheckDesync();
   UpdateAutoSave();
@@ -612,6 +625,8 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
     }
     // Read every frame: the options' shader choice takes effect at once.
     m_visualWorld->Render(dialogOpen, g_UseShaderModel2);
+    // A movie without the interface takes its frame here, before the HUD.
+    if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->GetMovieRecorder().CaptureFrame(0);
   }
   if (m_currentTool) m_currentTool->Draw();
   CUIWidget::Render(batches, view, clip, drawWhileDragged);

@@ -325,7 +325,8 @@ class CGUIGameWidget : public CUIWidget,
   bool IsUIVisible() const { return m_uiVisible != 0; }
   void DumpAtlases();
   // A shot of the given file name and size code (the date-named one for now).
-  void ConsoleScreenshot(const std::string& file, int32_t size);
+  // The console's square shot: 0 without a visual world or a name, else 1.
+  int32_t ConsoleScreenshot(const std::string& file, int32_t size);
   void StartMovieRecording(int32_t withHud);
   void StopMovieRecording();
   void ConsoleSave(const std::string& name);
@@ -339,6 +340,11 @@ class CGUIGameWidget : public CUIWidget,
   void DebugCheatAtMouse();
   // The debug labels' reload button: the running map starts again.
   void ReloadMap();
+  // The developers' list of the maps below "base/map"; the chosen one starts.
+  void OpenMapPicker();
+  // The widget's page of the debug overlay: the terrain and the entities
+  // under the mouse, those in the selection band, the map.
+  std::string GetDebugPageText() const;
   // The in-game menu (modal) and the pause layer; each pauses the game while
   // it exists and is closed by its result.
   void OpenIngameMenu();
@@ -587,6 +593,7 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_leavingReplay = 0;
   uint32_t m_viewRefreshFrames = 0;
   uint32_t m_debugControls = 0;
+  uint32_t m_debugPageId = 0;  // 0: no page in the overlay
   SGUIPlaceUnitChoice m_placeUnit;
   // The frame rate of the debug label, smoothed with a light overshoot.
   struct SFpsMeter {

@@ -2,6 +2,8 @@
 // and what the debug keys act on.
 
 #include <cstdio>
+#include <iomanip>
+#include <sstream>
 #include <string_view>
 
 #include "base/BaseTimer.h"
@@ -9,12 +11,17 @@
 #include "base/StringConversion.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/world/GdWorld.h"
+#include "geo/TrnHeightField.h"
+#include "gui/GUIDebugOverlay.h"
+#include "gui/GUIVisualWorld.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIDetailView.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
+#include "gui/GUIMapPicker.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIMiniMap.h"
@@ -26,8 +33,10 @@
 #include "res/ResMain.h"
 #include "ui/BaseDelegate.h"
 #include "ui/UIButton.h"
+#include "ui/UIDesktop.h"
 #include "ui/UIImageManager.h"
 #include "ui/UILabel.h"
+#include "ui/UIMovieRecorder.h"
 
 namespace {
 // The debug labels and buttons that follow the HUD.
@@ -62,11 +71,21 @@ void CGUIGameWidget::ShowUI(bool on) {
 
 void CGUIGameWidget::DumpAtlases() { CUIImageManager::Instance()->DumpAtlases("atlas_"); }
 
-void CGUIGameWidget::ConsoleScreenshot(const std::string& /*file*/, int32_t /*size*/) { TakeScreenshot(); }
+int32_t CGUIGameWidget::ConsoleScreenshot(const std::string& file, int32_t size) {
+  if (!m_visualWorld || file.empty()) return 0;
+  m_visualWorld->TakeSquareScreenshot(file, size == 2048 ? 1 : size == 4096 ? 2 : 0);
+  return 1;
+}
 
-void CGUIGameWidget::StartMovieRecording(int32_t /*withHud*/) {}
+void CGUIGameWidget::StartMovieRecording(int32_t withHud) {
+  // Mode 0 is taken by this widget's draw right after the world, mode 1 by
+  // the desktop after everything.
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->GetMovieRecorder().Start(withHud != 0 ? 1 : 0);
+}
 
-void CGUIGameWidget::StopMovieRecording() {}
+void CGUIGameWidget::StopMovieRecording() {
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->GetMovieRecorder().Stop();
+}
 
 void CGUIGameWidget::ConsoleSave(const std::string& name) {
   // Saving a running game comes with the in-game save dialog's work.
@@ -141,6 +160,12 @@ void CGUIGameWidget::CreateDebugLabels() {
     reload->SetRecordBinding(kRecClick, BindCallable<CUIWidget*, const CUIMouseEvent*>(
                                             [this](CUIWidget*, const CUIMouseEvent*) { ReloadMap(); }));
   }
+  if (CUIWidget* pick = FindChild("btn_SwitchMap")) {
+    pick->SetRecordBinding(kRecClick, BindCallable<CUIWidget*, const CUIMouseEvent*>(
+                                          [this](CUIWidget*, const CUIMouseEvent*) { OpenMapPicker(); }));
+  }
+  if (IGUIDebugOverlay* overlay = m_visualWorld ? m_visualWorld->GetDebugOverlay() : nullptr)
+    m_debugPageId = overlay->AddTextPage([this] { return GetDebugPageText(); });
   m_fps = SFpsMeter{};
   m_fps.stamp = CBaseTimer::Instance()->GetTime();
 }
@@ -149,6 +174,42 @@ void CGUIGameWidget::ReloadMap() {
   // A replay restarts through its own controls.
   if (m_replay || m_mapPath.empty() || !m_setup) return;
   PostEvent(new CGUIEventLoadMap(m_mapPath, *m_setup, 0));
+}
+
+std::string CGUIGameWidget::GetDebugPageText() const {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(2) << "GUI Game Widget:\nTerrain intersection: ";
+  const float x = m_controls ? m_controls->GetCursorX() : 0.0f, y = m_controls ? m_controls->GetCursorY() : 0.0f;
+  CGeoVector3 hit;
+  if (m_controls && m_controls->PickTerrain(x, y, hit)) {
+    // The texture coordinate of the point over the whole map.
+    float u = 0.0f, v = 0.0f;
+    if (const CGdWorld* world = m_gdMain ? m_gdMain->GetWorld() : nullptr) {
+      const CTrnHeightField& heights = world->GetHeightField();
+      if (heights.GetExtendU() > 0.0f) u = hit.x / heights.GetExtendU();
+      if (heights.GetExtendV() > 0.0f) v = hit.z / heights.GetExtendV();
+    }
+    out << "x: " << hit.x << " - y: " << hit.y << " - z: " << hit.z << "\nUV: U: " << u << " - V: " << v << "\n";
+  } else {
+    out << "no hit\n";
+  }
+  out << "Nodes hit (ray): " << (m_controls ? m_controls->PickEntitiesAt(x, y).size() : 0) << "\n";
+  if (const CUIWidget* band = FindChild("sel_rect"); band && m_controls) {
+    const SUIRect& r = band->GetAbsoluteRect();
+    const SGUIScreenRect rect{float(r.left), float(r.top), float(r.right), float(r.bottom)};
+    out << "Nodes hit (rect): " << m_controls->PickEntitiesInRect(rect).size() << "\n";
+  }
+  out << m_mapPath;
+  return out.str();
+}
+
+void CGUIGameWidget::OpenMapPicker() {
+  if (!m_setup || FindChild(CGUIMapPicker::kName)) return;
+  // The chosen map starts through the event queue: the picker and this row
+  // go with the running game.
+  CGUIMapPicker::Open(this, [this](const std::string& map) {
+    if (m_setup) PostEvent(new CGUIEventLoadMap(map, *m_setup, 0));
+  });
 }
 
 void CGUIGameWidget::UpdateDebugLabels() {

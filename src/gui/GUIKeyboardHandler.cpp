@@ -22,6 +22,7 @@ namespace {
 constexpr int32_t Letter(char c) { return 10 + (c - 'A'); }
 constexpr int32_t kKeyF9 = 44;
 constexpr int32_t kKeyF10 = 45;
+constexpr int32_t kKeyF11 = 46;
 constexpr int32_t kKeyF12 = 47;
 constexpr int32_t kKeyEscape = 48;
 constexpr int32_t kKeyBackspace = 51;
@@ -34,6 +35,8 @@ constexpr int32_t kKeyPadAdd = 65;
 constexpr int32_t kKeyPad0 = 87;
 constexpr int32_t kKeyPad9 = 96;
 constexpr int32_t kKeyPadSubtract = 98;
+constexpr int32_t kKeyPadMultiply = 99;
+constexpr int32_t kKeyPadDivide = 100;
 
 constexpr uint32_t kCtrl = kUIModLeftCtrl | kUIModRightCtrl;
 constexpr uint32_t kShift = kUIModLeftShift | kUIModRightShift;
@@ -91,10 +94,16 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
     // The Ctrl rows act each on its own; then the first of the others.
     if (key == Letter('U') && (mods & kCtrl) != 0) m_widget->DebugPlaceUnit();
     if (key == Letter('Y') && (mods & kCtrl) != 0) m_widget->DebugCheatAtMouse();
+    if (key == Letter('W') && (mods & kCtrl) != 0) {
+      if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->CycleRenderMode();
+    }
     if (key == Letter('H') && (mods & kCtrl) != 0) m_widget->ShowUI(false);
     if (key == Letter('R') && (mods & kCtrl) != 0) m_widget->ShowUI(true);
     if (key == kKeyF10) {
       if (CGUIDebugLogFileOutput* log = m_widget->GetDebugLogOutput()) log->SetVisible(log->IsVisible() ? 0 : 1);
+    } else if (key == kKeyF11) {
+      IGUIVisualWorld* world = m_widget->GetVisualWorld();
+      if (IGUIDebugOverlay* overlay = world ? world->GetDebugOverlay() : nullptr) overlay->CycleColour();
     } else if (key >= kKeyPad0 && key <= kKeyPad9 && mods == 0) {
       // Only the local frame timer: the simulation's steps follow it, never a command.
       timer->SetTimeScale(static_cast<float>(key - kKeyPad0));
@@ -108,13 +117,16 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
       if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->ReloadLighting();
     } else if (key == Letter('N')) {
       if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->CycleCamera();
+    } else if (key == kKeyPadDivide && (mods & kCtrl) != 0) {
+      m_widget->StartMovieRecording(0);
+    } else if (key == kKeyPadMultiply && (mods & kCtrl) != 0) {
+      m_widget->StopMovieRecording();
     } else if (key == Letter('Z') || key == Letter('X') || key == Letter('C') || key == Letter('V') ||
                key == Letter('B')) {
       DebugOverlayKey(key);
     }
-    // F11 (debug overlay colour), Ctrl+keypad 1-3, Ctrl+comma, Ctrl+period
-    // (camera takes) and Ctrl+keypad / and * (movie recording) come with
-    // their parts.
+    // Ctrl+keypad 1-3, Ctrl+comma and Ctrl+period (camera takes) come with
+    // the camera tracks.
   }
   return CGUIKeyboardHandler::OnKeyUp(e);
 }

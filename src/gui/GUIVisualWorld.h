@@ -134,6 +134,11 @@ class IGUIVisualWorld {
   // Reads the light configuration and the weather's light file again (a
   // developers' key).
   virtual void ReloadLighting() {}
+  // Steps the terrain's render mode: solid, wireframe, both, solid ...
+  virtual void CycleRenderMode() {}
+  // A square picture through the current camera into the file: size code
+  // 0 1024, 1 2048, 2 4096 pixels on a side.
+  virtual void TakeSquareScreenshot(const std::string& /*file*/, uint32_t /*sizeCode*/) {}
   // The developers' debug overlay of this world; null without one.
   virtual IGUIDebugOverlay* GetDebugOverlay() { return nullptr; }
 

@@ -43,6 +43,18 @@ void CPGGameDebugOverlay::PreviousValue() {
 void CPGGameDebugOverlay::CycleColour() {
   if (m_overlay) m_overlay->CycleColour();
 }
+uint32_t CPGGameDebugOverlay::AddTextPage(std::function<std::string()> text) {
+  if (!m_overlay || !text) return 0;
+  CDebugMythbinder2Main* overlay = m_overlay.get();
+  return overlay->AddDebugPage([overlay, text = std::move(text)](CDspView* view) {
+    overlay->PrintText(view, text(), 0.0f, 0.0f, true);
+  });
+}
+
+void CPGGameDebugOverlay::RemovePage(uint32_t id) {
+  if (m_overlay && id != 0) m_overlay->RemoveDebugPage(id);
+}
+
 void CPGGameDebugOverlay::ShowScript(const std::string& name) {
   if (m_overlay) m_overlay->ShowScript(name);
 }

@@ -26,6 +26,8 @@ class CPGGameDebugOverlay : public IGUIDebugOverlay {
   void PreviousValue() override;
   void CycleColour() override;
   void ShowScript(const std::string& name) override;
+  uint32_t AddTextPage(std::function<std::string()> text) override;
+  void RemovePage(uint32_t id) override;
 
   CDebugMythbinder2Main* GetOverlay() const { return m_overlay.get(); }
 

@@ -268,6 +268,14 @@ void CPGGameVisualWorld::SetCameraMode(uint32_t mode) {
   m_currentCamera = camera;
 }
 
+void CPGGameVisualWorld::CycleRenderMode() {
+  if (m_visMain) m_visMain->CycleTerrainDisplayMode();
+}
+
+void CPGGameVisualWorld::TakeSquareScreenshot(const std::string& file, uint32_t sizeCode) {
+  if (m_visMain) m_visMain->TakeScreenshotBySizeCode(m_currentCamera, file, sizeCode, 1, 1);
+}
+
 void CPGGameVisualWorld::ReloadLighting() {
   if (m_visMain) m_visMain->ReloadLightingConfiguration();
   CMtlWaterParameters& water = *CMtlWaterParameters::Instance();

@@ -84,6 +84,8 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   void SetCameraMode(uint32_t mode) override;
   void CycleCamera() override;
   void ReloadLighting() override;
+  void CycleRenderMode() override;
+  void TakeSquareScreenshot(const std::string& file, uint32_t sizeCode) override;
 
   // The ray from the camera's eye through a point of the virtual screen,
   // with a unit direction; a zero ray without a camera.

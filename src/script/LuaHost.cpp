@@ -586,15 +586,19 @@ int CLuaHost::LuaTableSetN(lua_State* L) {
 int CLuaHost::LuaRandom(lua_State* L) {
   CGtRandom* random = GetGdRandom();
   if (!random) return luaL_error(L, "math.random: no game is running");
+  return DrawRandom(L, *random);
+}
+
+int CLuaHost::DrawRandom(lua_State* L, CGtRandom& random) {
   switch (lua_gettop(L)) {
     case 0:
-      lua_pushnumber(L, random->Next(0xFFFF) / 65536.0);
+      lua_pushnumber(L, random.Next(0xFFFF) / 65536.0);
       return 1;
     case 1: {
       const int64_t m = LuaToInteger<int64_t>(luaL_checknumber(L, 1));
       luaL_argcheck(L, m >= 1, 1, "interval is empty");
       luaL_argcheck(L, m - 1 <= 0xFFFF, 1, "interval is too large");
-      lua_pushnumber(L, static_cast<lua_Number>(1 + random->Next(static_cast<uint16_t>(m - 1))));
+      lua_pushnumber(L, static_cast<lua_Number>(1 + random.Next(static_cast<uint16_t>(m - 1))));
       return 1;
     }
     case 2: {
@@ -602,7 +606,7 @@ int CLuaHost::LuaRandom(lua_State* L) {
       const int64_t n = LuaToInteger<int64_t>(luaL_checknumber(L, 2));
       luaL_argcheck(L, m <= n, 2, "interval is empty");
       luaL_argcheck(L, n - m <= 0xFFFF, 2, "interval is too large");
-      lua_pushnumber(L, static_cast<lua_Number>(m + random->Next(static_cast<uint16_t>(n - m))));
+      lua_pushnumber(L, static_cast<lua_Number>(m + random.Next(static_cast<uint16_t>(n - m))));
       return 1;
     }
     default:

@@ -18,6 +18,7 @@
 #include <vector>
 
 struct lua_State;
+class CGtRandom;
 class CLuaBindings;
 
 // A failed run: the Lua status (6 when no state could be opened) and the
@@ -116,6 +117,9 @@ class CLuaHost {
   // Receives the text of every `print`; empty: printing has no effect.
   void SetPrintSink(PrintSink sink) { m_printSink = std::move(sink); }
   void RegisterPackage(CLuaPackage& package);
+  // `math.random`'s draw (no argument, m, or m and n) from the generator,
+  // pushed as the one result; for states that keep a generator of their own.
+  static int DrawRandom(lua_State* state, CGtRandom& random);
   // Sets a global to a C function whose one upvalue is this host.
   void RegisterFunction(const char* name, int (*function)(lua_State*));
 

@@ -425,8 +425,7 @@ TEST_F(GUIIngameMenuTest, EventKeysPostOnlyWithTheirModifiers) {
 }
 
 // The keys of work not built yet (the message log, the minimap's alerts, the debug overlay, camera takes and tracks,
-// movie recording, cycling cameras, the render mode)
-// do nothing through the whole widget, mouse tool included: no other action
+// cycling cameras) do nothing through the whole widget, mouse tool included: no other action
 // takes them over.
 TEST_F(GUIIngameMenuTest, KeysOfWorkNotBuiltDoNothingAndFallThroughToNoOtherAction) {
   constexpr uint32_t kCtrl = kUIModLeftCtrl;
@@ -443,16 +442,12 @@ TEST_F(GUIIngameMenuTest, KeysOfWorkNotBuiltDoNothingAndFallThroughToNoOtherActi
       {Letter('Z'), 0, true, {}},
       {Letter('X'), 0, true, {}},
       {Letter('V'), kUIModLeftAlt, true, {}},
-      {46, 0, true, {}},         // F11
       {88, kCtrl, true, {}},     // Ctrl + keypad 1: a camera take
       {89, kCtrl, true, {}},     // Ctrl + keypad 2
       {90, kCtrl, true, {}},     // Ctrl + keypad 3
       {52, kCtrl, true, {}},     // Ctrl + comma
       {53, kCtrl, true, {}},     // Ctrl + period
       {Letter('N'), 0, true, {}},
-      {100, kCtrl, true, {}},    // Ctrl + keypad /
-      {99, kCtrl, true, {}},     // Ctrl + keypad *
-      {Letter('W'), kCtrl, true, {}},
   };
   Start(1);
   const auto* tool = widget->GetCurrentMouseTool();

@@ -39,6 +39,7 @@ class CVisRenderState;
 class CVisScene;
 class CVisSound;
 class CVisTerrain;
+struct SVisScreenshotRequest;
 
 class CVisMain : public IVisWorld,
                  public CGdIdAdministrationListener,
@@ -117,6 +118,14 @@ class CVisMain : public IVisWorld,
   // on, so they never bring back a fog the option switched off.
   void SetFOWDisplayFlag(bool flag, bool remember);
   bool IsFOWDisplayFlagSet() const override;
+  // Tiled pictures larger than the screen (VisScreenshot.cpp): nothing
+  // without a camera, a name or a size. Size code 1 2048, 2 4096, 3 the
+  // tile columns and rows times 1024, else 1024 on a side.
+  void TakeScreenshot(const SVisScreenshotRequest& request);
+  void TakeScreenshotSized(CVisCameraController* camera, const std::string& fileName, uint32_t width,
+                           uint32_t height);
+  void TakeScreenshotBySizeCode(CVisCameraController* camera, const std::string& fileName, uint32_t sizeCode,
+                                uint32_t columns, uint32_t rows);
   void CycleTerrainDisplayMode();
   uint32_t GetTerrainDisplayMode() const { return m_terrainDisplayMode; }
   float GetMaxDistance() const override { return m_cullFilter[0]; }

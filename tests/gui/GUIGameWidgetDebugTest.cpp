@@ -1,0 +1,254 @@
+// The game widget's developers' row over a running game: the labels, the
+// debug log layer and the debug keys, which exist and act only with the
+// debug switch file and "DebugControls".
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GUIRunningGameTest.h"
+#include "base/BaseTimer.h"
+#include "base/Config.h"
+#include "base/StringConversion.h"
+#include "debug/DebugMythbinder2Main.h"
+#include "gd/core/GdTriggerManager.h"
+#include "dsp/image/DspImageCodec.h"
+#include "gui/GUIDebugLogFileOutput.h"
+#include "gui/GUIMapPicker.h"
+#include "log/LogTeamSetup.h"
+#include "pg/PGGameDebugOverlay.h"
+#include "support/DspTestRecordDisplay.h"
+#include "ui/UILabel.h"
+#include "ui/UIMovieRecorder.h"
+#include "vis/main/VisMain.h"
+
+namespace {
+
+class GUIGameWidgetDebugTest : public CGUIRunningGameTest {
+ protected:
+  void TearDown() override {
+    CGUIRunningGameTest::TearDown();
+    CConfig::Instance()->SetInt("gui", "DebugControls", 0);
+    CBaseTimer::Instance()->SetTimeScale(1.0f);
+  }
+  void StartDebugGame(bool switchFile, int32_t controls) {
+    if (switchFile) folder.WriteFile("dbg.dat", "");
+    CConfig::Instance()->SetInt("gui", "DebugControls", controls);
+    StartGame();
+  }
+  std::string Text(const char* name) const {
+    const CUIWidget* w = widget->FindChild(name);
+    return w ? WideToUtf8(w->GetText()) : "(none)";
+  }
+  // The load screen of a restarted game lets go at Space.
+  void PassLoadScreen() {
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+  }
+  uint32_t OverlayColour() const {
+    auto* overlay = dynamic_cast<CPGGameDebugOverlay*>(widget->GetVisualWorld()->GetDebugOverlay());
+    return overlay ? overlay->GetOverlay()->GetColour() : 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(GUIGameWidgetDebugTest, WithoutTheSwitchFileOrTheKeyThereAreNoLabelsNoLogLayerAndNoDebugKeys) {
+  for (const bool switchFile : {false, true}) {
+    SCOPED_TRACE(switchFile);
+    StartDebugGame(switchFile, switchFile ? 0 : 1);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(widget->GetDebugControls(), 0u);
+    EXPECT_EQ(widget->FindChild("lb_gdstep"), nullptr);
+    EXPECT_EQ(widget->GetDebugLogOutput(), nullptr);
+    ui.Key(SDL_SCANCODE_F11);
+    ui.Key(SDL_SCANCODE_KP_0);
+    Frame();
+    EXPECT_EQ(OverlayColour(), 0xFFFFFFFFu);
+    EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 1.0f);
+    ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+    std::filesystem::remove(folder.Tmp() / "dbg.dat");
+  }
+}
+
+TEST_F(GUIGameWidgetDebugTest, LabelsShowStepSpeedAndFrameRateAndF10F11Act) {
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(widget->GetDebugControls(), 1u);
+  for (const char* name : {"lb_fps", "lb_product", "lb_addon1_installed", "lb_speed", "btn_reload_map",
+                           "btn_SwitchMap", "lb_gdstep", "lb_addon2_installed", "lb_combatoff"}) {
+    EXPECT_NE(widget->FindChild(name), nullptr) << name;
+  }
+  EXPECT_EQ(Text("btn_SwitchMap"), "Load Map...");
+  EXPECT_FALSE(widget->FindChild("lb_combatoff")->IsVisible());
+
+  // The step label follows the simulation frame by frame.
+  const CGdTriggerManager& steps = s->GetGdMain()->GetTriggerManager();
+  for (int i = 0; i < 600 && steps.GetCurrentStep() < 120; ++i) {
+    Frame();
+    ASSERT_EQ(Text("lb_gdstep"), "Gd-Step: " + std::to_string(steps.GetCurrentStep()));
+  }
+  EXPECT_EQ(Text("lb_gdstep"), "Gd-Step: 120");
+  EXPECT_EQ(Text("lb_speed"), "1.00");
+  EXPECT_EQ(Text("lb_product"), "Product: Addon2");
+
+  // The frame rate is measured over a third of a second at least: over a
+  // second of frames of 1/30 s it changes at most three times.
+  CBaseTimer& timer = *CBaseTimer::Instance();
+  timer.SetFixedStep(1.0f / 30.0f);
+  int changes = 0;
+  std::string fps = Text("lb_fps");
+  const float start = timer.GetTime();
+  while (timer.GetTime() - start < 1.0f) {
+    timer.Update();
+    Frame();
+    if (Text("lb_fps") != fps) ++changes;
+    fps = Text("lb_fps");
+  }
+  timer.ClearFixedStep();
+  EXPECT_GE(changes, 1);
+  EXPECT_LE(changes, 3);
+  EXPECT_NE(fps, "FPS: 0");
+
+  CBaseTimer::Instance()->SetTimeScale(2.0f);
+  widget->SetPaused(true);
+  Frame();
+  EXPECT_EQ(Text("lb_speed"), "2.00 (Paused)");
+  widget->SetPaused(false);
+  CBaseTimer::Instance()->SetTimeScale(1.0f);
+
+  // F10 shows and hides the log layer; F11 steps the overlay's text colour.
+  CGUIDebugLogFileOutput* log = widget->GetDebugLogOutput();
+  ASSERT_NE(log, nullptr);
+  EXPECT_FALSE(log->IsVisible());
+  ui.Key(SDL_SCANCODE_F10);
+  EXPECT_TRUE(log->IsVisible());
+  ui.Key(SDL_SCANCODE_F10);
+  EXPECT_FALSE(log->IsVisible());
+  for (const uint32_t colour : {0xFFFFFFFFu, 0xFF000000u, 0xFFFF32FFu, 0xFFFFFFFFu}) {
+    EXPECT_EQ(OverlayColour(), colour);
+    ui.Key(SDL_SCANCODE_F11);
+  }
+
+  // Ctrl+H hides the labels with the panels, Ctrl+R shows them again.
+  ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+  ui.Key(SDL_SCANCODE_H);
+  EXPECT_FALSE(widget->FindChild("lb_gdstep")->IsVisible());
+  ui.Key(SDL_SCANCODE_R);
+  ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+  EXPECT_TRUE(widget->FindChild("lb_gdstep")->IsVisible());
+}
+
+TEST_F(GUIGameWidgetDebugTest, CtrlWCyclesTheRenderModeAndKeypadSlashAndStarRecordAMovie) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  const CVisMain* vis = VisualWorld()->GetVisMain();
+  ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+  for (const uint32_t mode : {1u, 2u, 0u}) {
+    ui.Key(SDL_SCANCODE_W);
+    EXPECT_EQ(vis->GetTerrainDisplayMode(), mode);
+  }
+
+  // Ctrl+keypad / records the world alone while the timer steps 1/30 s;
+  // Ctrl+keypad * stops, and frames are measured again.
+  const CUIMovieRecorder& recorder = ui.Desktop().GetMovieRecorder();
+  CBaseTimer& timer = *CBaseTimer::Instance();
+  ui.Key(SDL_SCANCODE_KP_DIVIDE);
+  ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+  EXPECT_TRUE(recorder.IsRecording());
+  for (int i = 0; i < 3; ++i) timer.Update();  // past the average of measured frames
+  EXPECT_FLOAT_EQ(timer.GetFrameTime(), 1.0f / 30.0f);
+  ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+  ui.Key(SDL_SCANCODE_KP_MULTIPLY);
+  ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+  EXPECT_FALSE(recorder.IsRecording());
+  // Without Ctrl the keypad keys record nothing.
+  ui.Key(SDL_SCANCODE_KP_DIVIDE);
+  EXPECT_FALSE(recorder.IsRecording());
+  // The console's mode 1 takes the whole screen.
+  widget->StartMovieRecording(1);
+  EXPECT_TRUE(recorder.IsRecording());
+  widget->StopMovieRecording();
+  EXPECT_FALSE(recorder.IsRecording());
+  // The game's views go before the display that holds them.
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
+}
+
+TEST_F(GUIGameWidgetDebugTest, TheConsolesSquareShotIs1024PixelsForAnyOtherSize) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  const std::string shot = folder.Tmp() / "square.png";
+  EXPECT_EQ(widget->ConsoleScreenshot("", 2048), 0);
+  ASSERT_EQ(widget->ConsoleScreenshot(shot, 3000), 1);
+  SDspRgbaImage image;
+  std::string error;
+  EXPECT_TRUE(DspReadImageFile(shot, image, &error)) << error;
+  EXPECT_EQ(image.width, 1024u);
+  EXPECT_EQ(image.height, 1024u);
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
+}
+
+TEST_F(GUIGameWidgetDebugTest, ReloadRestartsTheMapAndThePickerStartsTheChosenOne) {
+  std::filesystem::create_directories(folder.Tmp() / "base/map/Sub");
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  LogTestWriteMap(folder.Tmp() / "base/map/Sub/b.map", 5, &teams);
+  LogTestWriteMap(folder.Tmp() / "base/map/A.MAP", 5, &teams);
+  folder.WriteFile("base/map/notes.txt", "");
+  EXPECT_EQ(CGUIMapPicker::ListMaps("base/map"), (std::vector<std::string>{"base/map/A.MAP", "base/map/Sub/b.map"}));
+  EXPECT_TRUE(CGUIMapPicker::ListMaps("base/none").empty());
+
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  Frames(30);
+  const CLogTypeBase* before = widget->GetLogType();
+  widget->ReloadMap();
+  for (int i = 0; i < 60 && widget->GetLogType() == before; ++i) Frame();
+  EXPECT_NE(widget->GetLogType(), before);
+  EXPECT_EQ(widget->GetMapPath(), "map/test.map");
+  EXPECT_EQ(widget->GetLogType()->GetGdMain()->GetTriggerManager().GetCurrentStep(), 0u);
+  PassLoadScreen();
+
+  widget->OpenMapPicker();
+  auto* picker = dynamic_cast<CGUIMapPicker*>(widget->FindChild(CGUIMapPicker::kName));
+  ASSERT_NE(picker, nullptr);
+  ASSERT_EQ(picker->GetMaps().size(), 2u);
+  const SUIRect r = picker->GetMapButton(1)->GetAbsoluteRect();
+  Click(1, (r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
+  for (int i = 0; i < 60 && widget->GetMapPath() != "base/map/Sub/b.map"; ++i) Frame();
+  EXPECT_EQ(widget->GetMapPath(), "base/map/Sub/b.map");
+  EXPECT_EQ(widget->FindChild(CGUIMapPicker::kName), nullptr);
+}
+
+TEST_F(GUIGameWidgetDebugTest, TheWidgetsDebugPageNamesTheTerrainUnderTheMouseAndTheMap) {
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  MoveTo(512, 400);
+  const std::string text = widget->GetDebugPageText();
+  EXPECT_EQ(text.rfind("GUI Game Widget:\nTerrain intersection: ", 0), 0u) << text;
+  EXPECT_NE(text.find("Nodes hit (ray): "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Nodes hit (rect): "), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - std::string("map/test.map").size()), "map/test.map");
+  CGeoVector3 hit;
+  if (controls->PickTerrain(controls->GetCursorX(), controls->GetCursorY(), hit)) {
+    EXPECT_NE(text.find("\nUV: U: "), std::string::npos) << text;
+  } else {
+    EXPECT_NE(text.find("no hit\n"), std::string::npos) << text;
+  }
+  // The page is one of the overlay's while the controls live.
+  auto* overlay = dynamic_cast<CPGGameDebugOverlay*>(widget->GetVisualWorld()->GetDebugOverlay());
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_GE(overlay->GetOverlay()->GetPageCount(), 1u);
+}
