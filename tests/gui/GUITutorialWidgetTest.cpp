@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gui/GUISpeech.h"
@@ -248,6 +249,27 @@ TEST(GUITutorialMarker, SuspensionHidesTheMarkerWhichNeverTakesTheMouse) {
   inactive->Load(in0);
   EXPECT_FALSE(inactive->IsVisible());
   EXPECT_EQ(inactive->GetMarkerTexture(), "m");
+}
+
+class GUITutorialGameTest : public CGUIRunningGameTest {};
+
+// The running game's panel and marker: a cut-scene hides the marker set
+// during it until it ends, and the panel's text shows after it.
+TEST_F(GUITutorialGameTest, TheGameHidesPanelAndMarkerDuringACutScene) {
+  StartGame(LogTestGameSetup(1, false));
+  if (HasFatalFailure()) return;
+  CGUITutorialWidget* panel = widget->GetTutorialWidget();
+  CGUITutorialMarker* marker = widget->GetTutorialMarker();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(marker, nullptr);
+  panel->AddText(1, "t", "Look here", 1, 0xFFFFFFFF);
+  widget->SuspendTutorial(true);
+  marker->SetMarker({10, 10, 60, 40}, "m.tga");
+  EXPECT_FALSE(panel->IsVisible());
+  EXPECT_FALSE(marker->IsVisible());
+  widget->SuspendTutorial(false);
+  EXPECT_TRUE(panel->IsVisible());
+  EXPECT_TRUE(marker->IsVisible());
 }
 
 }  // namespace
