@@ -43,6 +43,10 @@
 #include "gui/GUIPanelSlider.h"
 #include "gui/GUITimerDisplay.h"
 #include "gui/GUITopBar.h"
+#include "gui/GUITutorialHelper.h"
+#include "gui/GUITutorialMarker.h"
+#include "gui/GUITutorialWidget.h"
+#include "ui/UIFX.h"
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIOutcryLayer.h"
 #include "log/LogCheckBattleAnalyser.h"
@@ -372,6 +376,11 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     }
   }
   step();
+  m_tutorialWidget = new CGUITutorialWidget(this, UIIsWideScreen() != 0);
+  AddChild(m_tutorialWidget);
+  m_tutorialMarker = new CGUITutorialMarker(nullptr);
+  AddChild(m_tutorialMarker);
+  m_tutorialMarker->AddEffect(new CUIFXPulse(0xFFFFFFFF, 0xFFFF0000, 0.3f), 0.0f, 0.0f, 1);
   step();  // tutorial marker
   try {
     m_console = new CGUIGameConsole(nullptr);
@@ -393,6 +402,8 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_debugLog->SetVisible(0);
   }
   m_lastStep = 0;
+  m_tutorialHelper = std::make_unique<CGUITutorialHelper>(m_tutorialWidget, m_tutorialMarker);
+  if (m_scriptMain) m_scriptMain->SetTutorialListener(m_tutorialHelper.get());
   step();  // tutorial helper
 }
 
@@ -461,8 +472,10 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
   ReleaseModeControls();
   if (m_scriptMain) {
     m_scriptMain->RemoveListener(this);
+    m_scriptMain->SetTutorialListener(nullptr);
     m_scriptMain = nullptr;
   }
+  m_tutorialHelper.reset();
   if (m_localPlayer) {
     m_localPlayer->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
     m_localPlayer = nullptr;
@@ -544,6 +557,8 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
   m_visualWorld.reset();
   RemoveAllChildren(1);
   m_console = nullptr;
+  m_tutorialWidget = nullptr;
+  m_tutorialMarker = nullptr;
   m_debugLog = nullptr;
 }
 
@@ -806,6 +821,7 @@ void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
 }
 void CGUIGameWidget::OnLoadingFinished() {
   if (m_outcryLayer) m_outcryLayer->ShowFirstEntry();
+  if (m_tutorialWidget) m_tutorialWidget->ShowNext();
 }
 
 // ---- Input --------------------------------------------------------------------------------

@@ -32,6 +32,9 @@ class CGUIActionCnFBar;
 class CGUITextDisplay;
 class CGUITopBar;
 class CGUIMiniMap;
+class CGUITutorialHelper;
+class CGUITutorialMarker;
+class CGUITutorialWidget;
 class CGUIOutcryLayer;
 class CGUIDetailView;
 class CGUITimerDisplay;
@@ -257,6 +260,10 @@ class CGUIGameWidget : public CUIWidget,
   CGUIPortraitManager* GetPortraitManager() const { return m_portraits.get(); }
   CGUIMiniMap* GetMiniMap() const { return m_miniMap; }
   CGUIOutcryLayer* GetOutcryLayer() const { return m_outcryLayer; }
+  // The tutorial's panel and marker hide while a cut-scene or a conversation runs.
+  void SuspendTutorial(bool suspend);
+  CGUITutorialWidget* GetTutorialWidget() const { return m_tutorialWidget; }
+  CGUITutorialMarker* GetTutorialMarker() const { return m_tutorialMarker; }
   CGUIDetailView* GetDetailView() const { return m_detailView; }
   // The minimap's fog of war (not in cooperative and versus games).
   void FOWEnable(bool on);
@@ -545,6 +552,9 @@ class CGUIGameWidget : public CUIWidget,
   CGUITopBar* m_topBar = nullptr;              // a child
   CGUIMiniMap* m_miniMap = nullptr;            // a child
   CGUIOutcryLayer* m_outcryLayer = nullptr;    // a child
+  CGUITutorialWidget* m_tutorialWidget = nullptr;  // a child
+  CGUITutorialMarker* m_tutorialMarker = nullptr;  // a child
+  std::unique_ptr<CGUITutorialHelper> m_tutorialHelper;  // the script runtime's tutorial listener
   CGUIDetailView* m_detailView = nullptr;      // a child
   CGUITextDisplay* m_textDisplays[3] = {};     // children
   CDspView* m_view = nullptr;

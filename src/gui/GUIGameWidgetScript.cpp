@@ -19,6 +19,8 @@
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIOutcryLayer.h"
+#include "gui/GUITutorialMarker.h"
+#include "gui/GUITutorialWidget.h"
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIMouseToolModes.h"
@@ -164,6 +166,7 @@ void CGUIGameWidget::LeaveSpecialMode(uint32_t group) {
 void CGUIGameWidget::OnCutSceneBegin(const std::string& music) {
   m_cutsceneActive = 1;
   if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(true);
+  SuspendTutorial(true);
   m_cutsceneSkipped = 0;
   EnterSpecialMode(m_cutsceneTool.get(), m_cutsceneHandler.get(), kModeCutsceneGroup);
   if (m_cutsceneTop) m_cutsceneTop->SetVisible(1);
@@ -194,11 +197,17 @@ void CGUIGameWidget::OnCutSceneOutCry(const std::string& textTag, const std::str
 
 void CGUIGameWidget::LeaveCutsceneMode() {
   if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(false);
+  SuspendTutorial(false);
   if (m_cutsceneTop) m_cutsceneTop->SetVisible(0);
   if (m_cutsceneBottom) m_cutsceneBottom->SetVisible(0);
   LeaveSpecialMode(kModeCutsceneGroup);
   SetWorldDrawingEnabled(true);
   m_cutsceneActive = 0;
+}
+
+void CGUIGameWidget::SuspendTutorial(bool suspend) {
+  if (m_tutorialWidget) suspend ? m_tutorialWidget->Suspend() : m_tutorialWidget->Resume();
+  if (m_tutorialMarker) suspend ? m_tutorialMarker->Suspend() : m_tutorialMarker->Resume();
 }
 
 void CGUIGameWidget::SkipCutscene() {
@@ -214,6 +223,7 @@ void CGUIGameWidget::OnDialogBegin(const std::string& playerTag, const std::stri
   if (!IsLocalPlayerTag(playerTag)) return;
   m_dialogueRunning = 1;
   if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(true);
+  SuspendTutorial(true);
   EnterSpecialMode(m_dialogTool.get(), m_dialogHandler.get(), kModeDialogueGroup);
   if (m_dialogTop) m_dialogTop->SetVisible(1);
   if (m_dialogBottom) {
@@ -246,6 +256,7 @@ void CGUIGameWidget::OnDialogRequestEnd(const std::string& playerTag, const std:
 void CGUIGameWidget::LeaveDialogueMode() {
   m_dialogueRunning = 0;
   if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(false);
+  SuspendTutorial(false);
   if (m_dialogTop) m_dialogTop->SetVisible(0);
   if (m_dialogBottom) m_dialogBottom->SetVisible(0);
   LeaveSpecialMode(kModeDialogueGroup);

@@ -12,7 +12,6 @@
 
 class CGUIEquipmentDialog;
 class CGUIGameWidget;
-class CGUIIngameStandInDialog;
 class CGUIInventoryDialog;
 class CGUILootDialog;
 class CGUIMerchantDialog;
@@ -50,6 +49,7 @@ class CGUIIngameDialogManager {
   CGUILootDialog* GetLootDialog() const { return m_loot; }
   CGUIMerchantDialog* GetMerchantDialog() const { return m_merchant; }
   CGUIQuestListDialog* GetQuestListDialog() const { return m_questList; }
+  CGUIWorldMapDialog* GetWorldMapDialog() const { return m_worldMap; }
   uint32_t GetSelectedMember() const;
   uint32_t GetHighlightedSlotKind() const;
   bool IsMouseItemEmpty() const;

@@ -1,29 +1,42 @@
 #include "gui/GUIIngameDialogs.h"
 
-#include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "gui/GUIGameWidget.h"
+#include "log/LogCmdSender.h"
+#include "ui/UIDesktop.h"
 #include "ui/UILayoutFile.h"
 
-CGUIIngameStandInDialog::CGUIIngameStandInDialog(const std::string& name, CGUIIngameDialogManager* manager,
-                                                 CGUIGameWidget* gameWidget, bool wide)
-    : CUIWidget(name, u"", SUIRect{0, 0, 1024, 768}, nullptr), m_manager(manager), m_gameWidget(gameWidget) {
+CGUIIngameLayoutDialog::CGUIIngameLayoutDialog(const std::string& name, CGUIIngameDialogManager* manager,
+                                               CGUIGameWidget* gameWidget, bool wide)
+    : CUIScreenLayer(name, u"", SUIRect{0, 0, 1024, 768}, nullptr),
+      m_manager(manager),
+      m_gameWidget(gameWidget),
+      m_wide(wide) {
   const std::string layout = "base\\ui\\dialogs\\" + name + ".xml";
   if (CFsFileSystem::Instance()->FileExists(layout)) {
     CUILayoutFile file(layout, wide, "GUI");
     ReadXmlAttributes(file.Root());
   }
   SetVisible(0);
+  m_built = true;
 }
 
+void CGUIIngameLayoutDialog::OnVisibleChanged(int32_t visible) {
+  if (CUIDesktop* desktop = CUIDesktop::Instance(); desktop && m_built) {
+    desktop->PlayUISound(visible ? kOpenSound : kCloseSound, 1);
+  }
+  CUIScreenLayer::OnVisibleChanged(visible);
+}
 
-CGUIQuestDescriptionDialog::CGUIQuestDescriptionDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget,
-                                                       bool wide)
-    : CGUIIngameStandInDialog("gui_quest_description_dialog", manager, gameWidget, wide) {}
+CGdPlayerBase* CGUIIngameLayoutDialog::GetLocalPlayer() const {
+  return m_gameWidget ? m_gameWidget->GetLocalPlayer() : nullptr;
+}
 
-CGUIQuestListDialog::CGUIQuestListDialog(CGUIIngameDialogManager* manager, CGUIQuestDescriptionDialog* description,
-                                         CGUIGameWidget* gameWidget, bool wide)
-    : CGUIIngameStandInDialog("gui_quest_list_dialog", manager, gameWidget, wide), m_description(description) {}
+CRPGData* CGUIIngameLayoutDialog::GetLocalData() const {
+  return m_gameWidget ? m_gameWidget->GetLocalRPGData() : nullptr;
+}
 
-CGUIWorldMapDialog::CGUIWorldMapDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
-    : CGUIIngameStandInDialog("gui_world_map_dialog", manager, gameWidget, wide) {}
+CLogCmdSender* CGUIIngameLayoutDialog::GetSender() const {
+  CLogCmdSender* sender = m_gameWidget ? m_gameWidget->GetCmdSender() : nullptr;
+  return sender && sender->GetLocalPlayer() ? sender : nullptr;
+}

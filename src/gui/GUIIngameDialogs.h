@@ -1,49 +1,43 @@
 #pragma once
-// Stand-ins for the quest and world-map dialogs of a running game, until the
-// dialogs themselves come: empty widgets (or their layout's widgets, when the
-// game folder has the layout) with the operations the dialog manager calls.
-// They start hidden; the manager decides when they show.
+// The common frame of the quest book's pages and the world map: a screen
+// layer built from its layout (the "_01" twin on wide screens), hidden until
+// the dialog manager shows it, with the open and close sounds, and the local
+// player's data and command sender when the game has a local player.
 
 #include <cstdint>
 #include <string>
 
-#include "ui/UIWidget.h"
+#include "ui/UIScreenLayer.h"
 
 class CGUIGameWidget;
 class CGUIIngameDialogManager;
+class CGdPlayerBase;
+class CLogCmdSender;
+class CRPGData;
 
-class CGUIIngameStandInDialog : public CUIWidget {
+class CGUIIngameLayoutDialog : public CUIScreenLayer {
  public:
+  static constexpr const char* kOpenSound = "base/sound/07_ui/ui_default_open.wav";
+  static constexpr const char* kCloseSound = "base/sound/07_ui/ui_default_close.wav";
+
   // The layout "base\ui\dialogs\<name>.xml" (its "_01" twin when wide) when
-  // it exists, else an empty full-screen widget of that name.
-  CGUIIngameStandInDialog(const std::string& name, CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget,
-                          bool wide);
+  // it exists, else an empty full-screen layer of that name.
+  CGUIIngameLayoutDialog(const std::string& name, CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget,
+                         bool wide);
+
+  void OnVisibleChanged(int32_t visible) override;
+  bool IsWide() const { return m_wide; }
 
  protected:
+  CGdPlayerBase* GetLocalPlayer() const;
+  CRPGData* GetLocalData() const;
+  // Null without a local player.
+  CLogCmdSender* GetSender() const;
+
   CGUIIngameDialogManager* m_manager;  // not owned
   CGUIGameWidget* m_gameWidget;        // not owned
-};
-
-class CGUIQuestDescriptionDialog : public CGUIIngameStandInDialog {
- public:
-  CGUIQuestDescriptionDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);
-};
-
-class CGUIQuestListDialog : public CGUIIngameStandInDialog {
- public:
-  CGUIQuestListDialog(CGUIIngameDialogManager* manager, CGUIQuestDescriptionDialog* description,
-                      CGUIGameWidget* gameWidget, bool wide = false);
-  void DropSelectedEntry() { m_selectedEntry = -1; }
-  int32_t GetSelectedEntry() const { return m_selectedEntry; }
-  void SelectEntry(int32_t entry) { m_selectedEntry = entry; }
-  CGUIQuestDescriptionDialog* GetDescription() const { return m_description; }
 
  private:
-  CGUIQuestDescriptionDialog* m_description;  // not owned
-  int32_t m_selectedEntry = -1;
-};
-
-class CGUIWorldMapDialog : public CGUIIngameStandInDialog {
- public:
-  CGUIWorldMapDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);
+  bool m_wide;
+  bool m_built = false;  // no sound for the hiding while it is built
 };

@@ -266,6 +266,16 @@ inline constexpr const char* kGuiSkillTreeWidgets[] = {
     "gui_skill_tree_dialog_DravethMagic_skill_button", "gui_skill_tree_dialog_DravethHeavyCombat_skill_button",
     "gui_skill_tree_dialog_DravethSwiftCombat_skill_button",
     "gui_skill_tree_dialog_DravethBloodTransfer_skill_button", "gui_skill_tree_dialog_DravethPets_skill_button"};
+inline constexpr const char* kGuiQuestListWidgets[] = {
+    "gui_quest_list_close_button", "gui_quest_list_current_quests_button", "gui_quest_list_solved_quests_button",
+    "gui_quest_list_current_quests_scroll_view", "gui_quest_list_solved_quests_scroll_view"};
+inline constexpr const char* kGuiQuestDescriptionWidgets[] = {"gui_quest_desc_close_button",
+                                                              "gui_quest_description_scroll_view"};
+inline constexpr const char* kGuiWorldMapWidgets[] = {
+    "gui_world_map_platforms_scroll_view", "gui_world_map_platforms_scrollview_back",
+    "gui_world_map_bindstones_scroll_view", "gui_world_map_curr_platform_label", "gui_world_map_close_button",
+    "gui_world_map_show_all_debug_button", "gui_world_map_travel_button", "gui_world_map_pf_Ironfield_addon2_btn",
+    "gui_world_map_pf_Malangar_Greens_addon2_btn", "gui_world_map_pf_dugout_addon2_btn"};
 inline constexpr const char* kGuiSpellbookWidgets[] = {
     "gui_spellbook_autospell_hero", "gui_spellbook_autospell_hero_button", "gui_spellbook_dialog_page_info_label",
     "gui_spellbook_dialog_close_button", "gui_spellbook_dialog_prev_page_button",
@@ -428,7 +438,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuSkirmishPrepare", kSkirmishPrepareMenu, true, kSkirmishPrepareMenuWidgets},
     {"CGUIDialogOptions", kOptionsDialog, true, kOptionsDialogWidgets},
     {"CPGDialogReplays", kReplaysDialog, true, kReplaysDialogWidgets},
-    // The running game's layers and its role-playing dialogs (the quest and world-map dialogs still stand-ins).
+    // The running game's layers and its role-playing dialogs.
     {"CGUILoadScreen", kGuiLoadScreen, true, kGuiLoadScreenWidgets},
     {"CGUIAutoSave", kGuiAutoSave, true, kGuiAutoSaveWidgets},
     {"CGUIEquipmentDialog", "base\\ui\\dialogs\\gui_equipment_dialog.xml", true, kGuiEquipmentDialogWidgets},
@@ -437,9 +447,10 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUISpellbookDialog", "base\\ui\\dialogs\\gui_spellbook_dialog.xml", true, kGuiSpellbookWidgets},
     {"CGUILootDialog", "base\\ui\\dialogs\\gui_loot_dialog.xml", true, kGuiLootDialogWidgets},
     {"CGUIMerchantDialog", "base\\ui\\dialogs\\gui_merchant_dialog.xml", true, kGuiMerchantDialogWidgets},
-    {"CGUIQuestDescriptionDialog", "base\\ui\\dialogs\\gui_quest_description_dialog.xml", true, {}},
-    {"CGUIQuestListDialog", "base\\ui\\dialogs\\gui_quest_list_dialog.xml", true, {}},
-    {"CGUIWorldMapDialog", "base\\ui\\dialogs\\gui_world_map_dialog.xml", true, {}},
+    {"CGUIQuestDescriptionDialog", "base\\ui\\dialogs\\gui_quest_description_dialog.xml", true,
+     kGuiQuestDescriptionWidgets},
+    {"CGUIQuestListDialog", "base\\ui\\dialogs\\gui_quest_list_dialog.xml", true, kGuiQuestListWidgets},
+    {"CGUIWorldMapDialog", "base\\ui\\dialogs\\gui_world_map_dialog.xml", true, kGuiWorldMapWidgets},
     {"CGUICreateLoadAvatarWidget", kAvatarPanel, false, kAvatarPanelWidgets},
     {"CGUIDialogIngameMenu", kGuiIngameMenu, true, kGuiIngameMenuWidgets},
     {"CGUIPauseLayerDialog", kGuiPauseLayer, true, {}},

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/GUIIngameDialogManager.h"
-#include "gui/GUIIngameDialogs.h"
+#include "gui/GUIQuestListDialog.h"
 #include "gui/GUILootDialog.h"
 #include "support/PgTestGameFolder.h"
 #include "ui/UIEvent.h"

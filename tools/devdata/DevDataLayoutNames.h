@@ -110,7 +110,9 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "DVTTFigureMelee", "DVTTFigureMeleeFmt", "DVTTFigureRanged", "DVTTFigureRangedFmt",
     // The skill tree's and the spell book's tooltips.
     "SkltrAutoskillingDesc", "InvSkillCombatGain", "InvSkillMagicGain", "InvSkillDravethGain", "SplbAutoMemDesc",
-    "InvTTPrevPage", "InvTTNextPage"};
+    "InvTTPrevPage", "InvTTNextPage",
+    // The quest book's headers and the world map's refused travel.
+    "QstLstMainQst", "QstLstSideQst", "QstLstAct", "QstLstChapter", "QstDscGoal", "QstDscDsc", "WMTTTravelNotPossible"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.
@@ -163,7 +165,9 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/icon/scrollbar_scroll_btn.tga", "base/gfx/ui/icon/scrollbar_horizontal_back.tga",
     "base/gfx/ui/icon/scrollbar_left.tga", "base/gfx/ui/icon/scrollbar_right.tga",
     "base/gfx/ui/icon/scrollbar_handle_vertical.tga", "base/gfx/ui/icon/scrollbar_vertical_back.tga",
-    "base/gfx/ui/main_menu/dummy_minimap.bmp"};
+    "base/gfx/ui/main_menu/dummy_minimap.bmp",
+    // The quest book's page and the world map's back.
+    "base/gfx/ui/questbook/questbook_page_left_solved.tga", "addon2/gfx/ui/worldmap/worldmap_back.tga"};
 
 // The cursor list, and the folder of the credits' slide show.
 inline constexpr const char* kDevCursorFile = "base/gfx/ui/cursor/MouseCursors.xml";

@@ -1,0 +1,359 @@
+// The quest book's two pages and the world map on a running campaign game:
+// the quest tree of each page and its order, selecting a quest, the
+// description's counters, and the world map's platforms, stone colours and
+// travel command.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GUIItemDialogTest.h"
+#include "base/StringConversion.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayer.h"
+#include "gd/world/GdWorld.h"
+#include "gui/GUIMiniMap.h"
+#include "gui/GUIQuestDescriptionDialog.h"
+#include "gui/GUIQuestListDialog.h"
+#include "gui/GUIWorldMapDialog.h"
+#include "log/LogCommands.h"
+#include "res/ResQuest.h"
+#include "res/ResRecordLookup.h"
+#include "rpg/RPGInventory.h"
+#include "support/GdTestCombat.h"
+#include "support/RPGRecordWriter.h"
+#include "ui/UIButton.h"
+#include "ui/UICanvas.h"
+#include "ui/UIEvent.h"
+#include "ui/UIScrollView.h"
+
+namespace {
+
+using namespace guiitems;
+
+std::string QuestListLayout() {
+  return "<Dialog name=\"gui_quest_list_dialog\" pos_x=\"112\" pos_y=\"134\" width=\"400\" height=\"500\"><Children>"
+         "<UIButton name=\"gui_quest_list_close_button\" pos_x=\"352\" width=\"28\" height=\"28\"/>"
+         "<UIPushButton name=\"gui_quest_list_current_quests_button\" pos_y=\"50\" width=\"100\" height=\"30\"/>"
+         "<UIPushButton name=\"gui_quest_list_solved_quests_button\" pos_x=\"110\" pos_y=\"50\" width=\"100\" "
+         "height=\"30\"/>"
+         "<UIScrollView name=\"gui_quest_list_current_quests_scroll_view\" pos_y=\"90\" width=\"330\" height=\"390\"/>"
+         "<UIScrollView name=\"gui_quest_list_solved_quests_scroll_view\" pos_y=\"90\" width=\"330\" height=\"390\"/>"
+         "</Children></Dialog>";
+}
+
+std::string QuestDescriptionLayout() {
+  return "<Dialog name=\"gui_quest_description_dialog\" pos_x=\"512\" pos_y=\"134\" width=\"400\" height=\"500\">"
+         "<Children><UIButton name=\"gui_quest_desc_close_button\" pos_x=\"352\" width=\"28\" height=\"28\"/>"
+         "<UIScrollView name=\"gui_quest_description_scroll_view\" pos_y=\"50\" width=\"330\" height=\"430\"/>"
+         "</Children></Dialog>";
+}
+
+std::string WorldMapLayout() {
+  std::string s =
+      "<Dialog name=\"gui_world_map_dialog\" pos_x=\"132\" pos_y=\"104\" width=\"760\" height=\"560\"><Children>"
+      "<UIButton name=\"gui_world_map_close_button\" pos_x=\"712\" width=\"28\" height=\"28\"/>"
+      "<UIWidget name=\"gui_world_map_platforms_scrollview_back\" width=\"10\" height=\"10\"/>"
+      "<UIScrollView name=\"gui_world_map_platforms_scroll_view\" pos_y=\"100\" width=\"300\" height=\"350\"/>"
+      "<UILabel name=\"gui_world_map_curr_platform_label\" pos_x=\"400\" width=\"300\" height=\"30\"/>"
+      "<UIScrollView name=\"gui_world_map_bindstones_scroll_view\" pos_x=\"400\" pos_y=\"100\" width=\"300\" "
+      "height=\"330\"/>"
+      "<UIButton name=\"gui_world_map_show_all_debug_button\" width=\"10\" height=\"10\"/>"
+      "<UIButton name=\"gui_world_map_travel_button\" pos_y=\"500\" width=\"100\" height=\"30\"/>";
+  for (const char* b : {"Ironfield", "Malangar_Greens", "dugout"}) {
+    s += std::string("<UIButton name=\"gui_world_map_pf_") + b + "_addon2_btn\" width=\"10\" height=\"10\" visible=\"0\"/>";
+  }
+  return s + "</Children></Dialog>";
+}
+
+// Quests of the tests: act 1 > chapter 2 > quests 3, 4, 5 (orders 3, 1, 2)
+// and 6; side quest 10. Items and everything else from the item fixtures.
+class CQuestLookup : public CResRecordLookup {
+ public:
+  CQuestLookup() : m_previous(GetCurrent()) {
+    Add(1, 0, 1, 0, u"Awakening");
+    Add(2, 1, 1, 0, u"The Road");
+    Add(3, 2, 1, 3, u"Third");
+    Add(4, 2, 1, 1, u"First");
+    Add(5, 2, 1, 2, u"Second");
+    Add(6, 2, 1, 4, u"Done");
+    Add(10, 0, 0, 0, u"Errand");
+    m_quests[10].ItemConditions = {{kPotion, 5}};
+    SetCurrent(this);
+  }
+  ~CQuestLookup() override { SetCurrent(m_previous); }
+  const CResItemEquipment* FindItemEquipment(uint32_t id) const override {
+    return m_previous ? m_previous->FindItemEquipment(id) : nullptr;
+  }
+  const CResItemMisc* FindItemMisc(uint32_t id) const override {
+    return m_previous ? m_previous->FindItemMisc(id) : nullptr;
+  }
+  const CResItemGenericBase* FindItemGenericBase(uint32_t id) const override {
+    return m_previous ? m_previous->FindItemGenericBase(id) : nullptr;
+  }
+  const CResItemGenericPrefix* FindItemGenericPrefix(uint32_t id) const override {
+    return m_previous ? m_previous->FindItemGenericPrefix(id) : nullptr;
+  }
+  const CResItemGenericSuffix* FindItemGenericSuffix(uint32_t id) const override {
+    return m_previous ? m_previous->FindItemGenericSuffix(id) : nullptr;
+  }
+  const SResQuest* FindQuest(uint32_t id) const override {
+    const auto it = m_quests.find(id);
+    return it == m_quests.end() ? nullptr : &it->second;
+  }
+
+ private:
+  void Add(uint32_t id, uint32_t parent, uint32_t group, uint8_t order, const std::u16string& name) {
+    SResQuest& q = m_quests[id];
+    q.ID = id;
+    q.Parent = parent;
+    q.Group = group;
+    q.BookFlag = order;
+    q.SetTexts(name, name + u" goal", name + u" text");
+  }
+  const CResRecordLookup* m_previous;
+  std::map<uint32_t, SResQuest> m_quests;
+};
+
+class GUIQuestDialogsTest : public CGUIItemDialogTest {
+ protected:
+  void SetUp() override {
+    CGUIItemDialogTest::SetUp();
+    folder.Tmp().WriteFile("base/ui/dialogs/gui_quest_list_dialog.xml", QuestListLayout());
+    folder.Tmp().WriteFile("base/ui/dialogs/gui_quest_description_dialog.xml", QuestDescriptionLayout());
+    folder.Tmp().WriteFile("base/ui/dialogs/gui_world_map_dialog.xml", WorldMapLayout());
+    StartCampaign();
+    if (HasFatalFailure()) return;
+    list = manager->GetQuestListDialog();
+    ASSERT_NE(list, nullptr);
+    description = list->GetDescription();
+    ASSERT_NE(description, nullptr);
+    map = manager->GetWorldMapDialog();
+    ASSERT_NE(map, nullptr);
+  }
+  // Replaces the player's quest table; the list follows the change report.
+  void SetQuests(const std::vector<rpgbuild::QuestEntry>& entries) {
+    rpgbuild::Quests quests;
+    quests.entries = entries;
+    CBaseMemoryStreamOutput out;
+    rpgbuild::Write(out, quests);
+    CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+    data->GetQuests() = CRPGQuest();
+    data->GetQuests().Load(in);
+    list->OnQuestChanged(0, 0, 0);
+  }
+  // The texts of a page's rows, top to bottom.
+  static std::vector<std::u16string> Rows(const CUIScrollView* view) {
+    std::vector<std::u16string> rows;
+    for (const CUIWidget* w : view->GetContent()->GetChildren()) rows.push_back(w->GetText());
+    return rows;
+  }
+  static bool Holds(const std::u16string& text, const std::u16string& part) {
+    return text.find(part) != std::u16string::npos;
+  }
+  static CUIMouseEvent LeftUp() { return CUIMouseEvent(kUIEventLeftUp, {}, {}, 0, 0, 0); }
+  void ClickQuest(uint32_t id, bool solvedPage = false) {
+    CUIWidget* button = list->FindQuestButton(id, solvedPage);
+    ASSERT_NE(button, nullptr) << id;
+    const CUIMouseEvent e = LeftUp();
+    list->OnEntryClick(button, &e);
+  }
+
+  CQuestLookup quests;
+  CGUIQuestListDialog* list = nullptr;
+  CGUIQuestDescriptionDialog* description = nullptr;
+  CGUIWorldMapDialog* map = nullptr;
+};
+
+TEST_F(GUIQuestDialogsTest, EachPageListsItsQuestsUnderTheirAncestorsSiblingsByOrder) {
+  SetQuests({{1, 1, {}, {}}, {2, 1, {}, {}}, {3, 1, {}, {}}, {4, 1, {}, {}}, {5, 1, {}, {}}, {6, 2, {}, {}},
+             {10, 1, {}, {}}});
+  const std::vector<std::u16string> current = Rows(list->GetCurrentView());
+  ASSERT_EQ(current.size(), 8u);
+  EXPECT_TRUE(Holds(current[1], u"Awakening") && Holds(current[1], u"text-align:center"));
+  EXPECT_TRUE(Holds(current[2], u"The Road"));
+  // Orders 3, 1, 2 list 1, 2, 3; the first of them, a leaf without an earlier sibling, in white.
+  EXPECT_TRUE(Holds(current[3], u"First") && Holds(current[3], u"#ffffffff"));
+  EXPECT_TRUE(Holds(current[4], u"Second") && Holds(current[4], u"#ff000000"));
+  EXPECT_TRUE(Holds(current[5], u"Third"));
+  EXPECT_TRUE(Holds(current[7], u"Errand"));
+
+  // The solved quest only on the solved page, with its ancestors, all in black.
+  const std::vector<std::u16string> solved = Rows(list->GetSolvedView());
+  ASSERT_EQ(solved.size(), 5u);
+  EXPECT_TRUE(Holds(solved[1], u"Awakening") && Holds(solved[2], u"The Road"));
+  EXPECT_TRUE(Holds(solved[3], u"Done") && Holds(solved[3], u"#ff000000"));
+  EXPECT_EQ(list->FindQuestButton(6, false), nullptr);
+
+  // A quest whose ancestors the player does not know is not listed.
+  SetQuests({{3, 1, {}, {}}, {10, 1, {}, {}}});
+  EXPECT_EQ(Rows(list->GetCurrentView()).size(), 3u);
+}
+
+TEST_F(GUIQuestDialogsTest, AQuestClickShowsItsDescriptionAndASecondClickHidesIt) {
+  SetQuests({{1, 1, {}, {}}, {2, 1, {}, {}}, {3, 1, {}, {}}, {4, 1, {}, {}}, {5, 2, {}, {}}, {10, 1, {}, {}}});
+  manager->ShowQuestDialogs(true);
+  ClickQuest(4);
+  EXPECT_EQ(description->GetShownQuestID(), 4);
+  EXPECT_TRUE(description->IsVisibleInHierarchy());
+  EXPECT_EQ(widget->GetMiniMap()->GetShownQuest(), 4u);
+  const std::vector<std::u16string> page = Rows(description->GetContentView());
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page[0], u"First");
+
+  ClickQuest(4);
+  EXPECT_FALSE(description->IsVisibleInHierarchy());
+  ClickQuest(3);
+  EXPECT_EQ(description->GetShownQuestID(), 3);
+  EXPECT_TRUE(description->IsVisibleInHierarchy());
+
+  // The solved page empties and hides the description.
+  const CUIMouseEvent e = LeftUp();
+  list->OnSolvedTabClick(nullptr, &e);
+  EXPECT_EQ(description->GetShownQuestID(), -1);
+  EXPECT_FALSE(description->IsVisibleInHierarchy());
+  ClickQuest(5, true);
+  EXPECT_TRUE(description->IsVisibleInHierarchy());
+
+  // A state change empties the page and takes the markers away; the selection goes.
+  SetQuests({{1, 1, {}, {}}, {2, 1, {}, {}}, {3, 2, {}, {}}});
+  EXPECT_EQ(description->GetShownQuestID(), -1);
+  EXPECT_EQ(widget->GetMiniMap()->GetShownQuest(), 0xFFFFFFFFu);
+  EXPECT_EQ(list->GetSelectedQuest(), 0u);
+
+  // Escape closes the book.
+  const CUIKeyboardEvent escape(0, 0, 48);
+  EXPECT_EQ(list->OnKeyUp(&escape), 1);
+  EXPECT_FALSE(list->IsVisibleInHierarchy());
+}
+
+TEST_F(GUIQuestDialogsTest, TheDescriptionCountsOwnedItemsUpToTheRequiredAndKills) {
+  struct SCase {
+    const char* what;
+    uint16_t owned;
+    uint8_t state;
+    const char16_t* shown;
+  };
+  const SCase cases[] = {{"3 of 5 owned", 3, 1, u", 3/5"},
+                         {"7 owned", 7, 1, u", 5/5"},
+                         {"solved with 7 owned", 7, 2, u", 5/5"}};
+  uint16_t held = 0;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.owned > held) data->GetInventory().GetItems().AddItem(Misc(kPotion, uint16_t(c.owned - held)));
+    held = c.owned;
+    const std::u16string text = CGUIQuestDescriptionDialog::FormatItemCondition(c.state, kPotion, data, 5);
+    EXPECT_TRUE(text.size() > 6 && text.substr(text.size() - 5) == c.shown) << WideToUtf8(text);
+  }
+
+  // A kill counter at 2 of 6; a report for the shown quest updates it, one for another does not.
+  SetQuests({{10, 1, {}, {{gdtest::kUnitWolf, 0, 6, 2}}}, {1, 1, {}, {}}});
+  description->ShowQuest(10);
+  ASSERT_EQ(description->GetKillRows().size(), 1u);
+  ASSERT_EQ(description->GetItemRows().size(), 1u);
+  EXPECT_TRUE(Holds(description->GetKillRows()[0].Label->GetText(), u">2/6<"));
+  rpgbuild::Quests next;
+  next.entries = {{10, 1, {}, {{gdtest::kUnitWolf, 0, 6, 4}}}};
+  CBaseMemoryStreamOutput out;
+  rpgbuild::Write(out, next);
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+  data->GetQuests() = CRPGQuest();
+  data->GetQuests().Load(in);
+  list->OnKillCountChanged(1, {});
+  EXPECT_TRUE(Holds(description->GetKillRows()[0].Label->GetText(), u">2/6<"));
+  list->OnKillCountChanged(10, {});
+  EXPECT_TRUE(Holds(description->GetKillRows()[0].Label->GetText(), u">4/6<"));
+  // Showing it again changes nothing; after Clear it fills again.
+  CUIWidget* row = description->GetKillRows()[0].Label;
+  description->ShowQuest(10);
+  EXPECT_EQ(description->GetKillRows()[0].Label, row);
+  description->Clear();
+  EXPECT_TRUE(description->GetKillRows().empty());
+  description->ShowQuest(10);
+  EXPECT_EQ(description->GetKillRows().size(), 1u);
+}
+
+class GUIWorldMapTest : public GUIQuestDialogsTest {
+ protected:
+  std::string CurrentMap() const { return s->GetGdMain()->GetWorld()->GetMapName(); }
+  void Claim(const std::string& mapName, const std::string& stone, uint32_t step) {
+    data->AddTravelStone(StringToUpper(mapName), stone, stone + "_TAG", mapName == CurrentMap() ? "HERE" : "THERE",
+                         step);
+  }
+  void GiveAvatar() {
+    // Ten units and more from the map's figures of the other teams.
+    CGdFigure* avatar = GdTestCreateFighter(human->GetTeam(), 30.0f, 20.0f, gdtest::kUnitWolf, human->GetId());
+    ASSERT_NE(avatar, nullptr);
+    human->SetAvatarFigure(avatar->GetId());
+  }
+  const SWorldMapStone* Shown(const std::string& stone) const {
+    for (const SWorldMapStone& s : map->GetShownStones()) {
+      if (s.StoneName == stone) return &s;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(GUIWorldMapTest, PlatformsAndStonesGoByClaimStepAndTheCurrentMapOpens) {
+  Claim("other.map", "B", 5);
+  Claim(CurrentMap(), "Z", 7);
+  Claim(CurrentMap(), "A", 9);
+  Claim("other.map", "C", 3);
+  map->RebuildPlatforms();
+  // Each map's order is its first stone's in list order (by stone name): B at 5, A at 9.
+  ASSERT_EQ(map->GetPlatforms().size(), 2u);
+  EXPECT_EQ(map->GetPlatforms()[0].MapName, "OTHER.MAP");
+  manager->ShowWorldMap(true);
+  ASSERT_EQ(map->GetShownStones().size(), 2u);
+  EXPECT_EQ(map->GetShownStones()[0].StoneName, "Z");
+  EXPECT_EQ(map->GetShownStones()[1].StoneName, "A");
+}
+
+TEST_F(GUIWorldMapTest, OnlyAllowedStonesAreRedAndSendTheTravel) {
+  GiveAvatar();
+  if (HasFatalFailure()) return;
+  Claim(CurrentMap(), "HOME", 1);
+  Claim("other.map", "AWAY", 2);
+  GetGdGameSettings()->SetPlatformTravelEnabled(0);
+  map->RebuildPlatforms();
+  manager->ShowWorldMap(true);
+  const CUIMouseEvent e = LeftUp();
+  // The other map's stone: grey, its tooltip, no command.
+  map->OnPlatformSelected(map->GetPlatforms()[1].Button, CUIWidget::kSelectedOther);
+  map->OnBroadcast(nullptr);
+  const SWorldMapStone* away = Shown("AWAY");
+  ASSERT_NE(away, nullptr);
+  EXPECT_EQ(away->Button->GetFontColor(), CGUIWorldMapDialog::kRefusedColor);
+  EXPECT_FALSE(away->Button->GetTooltipText().empty());
+  sent.clear();
+  map->OnStoneClick(away->Button, &e);
+  EXPECT_EQ(Count(kLogCmdWorldMapTravel), 0u);
+
+  // The current map's stone: red, no tooltip, the command, and the avatar selected.
+  map->OnPlatformSelected(map->GetPlatforms()[0].Button, CUIWidget::kSelectedOther);
+  map->OnBroadcast(nullptr);
+  const SWorldMapStone* home = Shown("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->Button->GetFontColor(), CGUIWorldMapDialog::kAllowedColor);
+  EXPECT_TRUE(home->Button->GetTooltipText().empty());
+  map->OnStoneClick(home->Button, &e);
+  ASSERT_EQ(Count(kLogCmdWorldMapTravel), 1u);
+  Frames(2);
+  EXPECT_EQ(controls->GetSelectionManager().GetEntities(0).size(), 1u);
+
+  // With the flag on the other map's stone is red as well.
+  GetGdGameSettings()->SetPlatformTravelEnabled(1);
+  map->OnPlatformSelected(map->GetPlatforms()[1].Button, CUIWidget::kSelectedOther);
+  map->OnBroadcast(nullptr);
+  EXPECT_EQ(Shown("AWAY")->Button->GetFontColor(), CGUIWorldMapDialog::kAllowedColor);
+
+  // Escape closes the map.
+  const CUIKeyboardEvent escape(0, 0, 48);
+  EXPECT_EQ(map->OnKeyUp(&escape), 1);
+  EXPECT_FALSE(map->IsVisibleInHierarchy());
+}
+
+}  // namespace
