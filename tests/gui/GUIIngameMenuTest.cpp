@@ -16,6 +16,7 @@
 #include "base/BaseTimer.h"
 #include "base/Config.h"
 #include "dsp/DspBaseMain.h"
+#include "gd/GdMain.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIDialogIngameMenu.h"
 #include "gui/GUIEvents.h"
