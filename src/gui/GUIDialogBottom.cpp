@@ -225,7 +225,7 @@ void CGUIDialogBottom::ShowLine(const SDialogBarEntry& entry) {
       duration = length;
       speech->PlayStream(base + ".mp3");
     }
-    if (world) world->PlayTalkAnimation(speaker->GetRef(), base + ".ska", duration, 0);
+    if (world) world->PlayTalkAnimation(speaker->GetRef(), base, duration, 0);
   }
   if (entry.AnswerID != 0) {
     if (CLogCmdSender* sender = m_widget ? m_widget->GetCmdSender() : nullptr) {

@@ -48,10 +48,12 @@ class CGUIDialogTop;
 class CGUIKeyboardHandlerBinkVideo;
 class CGUIKeyboardHandlerCutscene;
 class CGUIKeyboardHandlerDialog;
+class CGUIKeyboardHandlerGameOver;
 class CGUIMessageLog;
 class CGUIMouseToolBinkVideo;
 class CGUIMouseToolCutscene;
 class CGUIMouseToolDialog;
+class CGUIMouseToolGameOver;
 class CUIScreenLayer;
 class IGUISpeech;
 class CGUIEvent;
@@ -418,8 +420,26 @@ class CGUIGameWidget : public CUIWidget,
   void OnSetStillCamera(const CGeoVector3& position, const CGeoVector3& lookAt) override;
   void OnStopStillCamera() override;
   void OnSetCamera(const std::string& tag, uint8_t zoomStep) override;
+  // The track camera: a take added, all takes flown once (the track camera
+  // current while it holds one), and back to the iso camera without them.
+  void OnAddCameraTake(const std::string& take, const std::string& sourceTag, const std::string& targetTag) override;
+  void OnCameraTrackBegin() override;
+  void OnCameraTrackEnd() override;
   void OnPlayBinkVideo(const std::string& file) override;
   void OnEndGame() override;
+
+  // ---- The campaign's game-over camera ----
+  // The game-over tool and keys become current, the HUD's game-over group
+  // slides off, and the track camera flies the game-over take (its target
+  // track on the avatar's tag) from the place of the defeat; then every
+  // click over the view and every key release opens one more game-over
+  // dialog through `open`. Without the take the camera stays where it is.
+  static constexpr const char* kGameOverTake = "base\\script\\DialogCameraTakes\\GameOver_Camera.tak";
+  void RunGameOverCamera(const std::string& avatarTag, std::function<void()> open);
+  void ActivateGameOverTool();
+  // What the game-over pair calls: the dialog `RunGameOverCamera` was given.
+  void OpenGameOverDialog();
+  bool IsGameOverModeActive() const;
 
   // The bars' calls back: the HUD comes back.
   void LeaveCutsceneMode();
@@ -575,6 +595,9 @@ class CGUIGameWidget : public CUIWidget,
   std::unique_ptr<CGUIKeyboardHandlerCutscene> m_cutsceneHandler;
   std::unique_ptr<CGUIKeyboardHandlerDialog> m_dialogHandler;
   std::unique_ptr<CGUIKeyboardHandlerBinkVideo> m_videoHandler;
+  std::unique_ptr<CGUIMouseToolGameOver> m_gameOverTool;
+  std::unique_ptr<CGUIKeyboardHandlerGameOver> m_gameOverHandler;
+  std::function<void()> m_openGameOverDialog;
   VideoLayerFactory m_videoFactory;
   CUIWidget* m_videoLayer = nullptr;  // a child while a video plays
   CGUIMouseTool* m_toolBeforeVideo = nullptr;

@@ -42,6 +42,7 @@
 namespace {
 constexpr uint32_t kModeCutsceneGroup = 0;
 constexpr uint32_t kModeDialogueGroup = 1;
+constexpr uint32_t kModeGameOverGroup = 6;
 constexpr const char* kModeRegistrant = "CGUIGameWidget::InitGameWidgetControls()";
 }  // namespace
 
@@ -54,6 +55,8 @@ void CGUIGameWidget::CreateModeControls() {
   m_cutsceneHandler = std::make_unique<CGUIKeyboardHandlerCutscene>(this);
   m_dialogHandler = std::make_unique<CGUIKeyboardHandlerDialog>(this);
   m_videoHandler = std::make_unique<CGUIKeyboardHandlerBinkVideo>(this);
+  m_gameOverTool = std::make_unique<CGUIMouseToolGameOver>(this, controls);
+  m_gameOverHandler = std::make_unique<CGUIKeyboardHandlerGameOver>(this);
   const bool wide = UIIsWideScreen() != 0;
   try {
     CUILayoutFile top(CGUICutsceneBottom::kTopLayout, wide, "GUI");
@@ -101,6 +104,9 @@ void CGUIGameWidget::ReleaseModeControls() {
   m_cutsceneHandler.reset();
   m_dialogHandler.reset();
   m_videoHandler.reset();
+  m_gameOverTool.reset();
+  m_gameOverHandler.reset();
+  m_openGameOverDialog = nullptr;
   m_soundSpeech.reset();
 }
 
@@ -169,6 +175,7 @@ void CGUIGameWidget::OnCutSceneBegin(const std::string& music) {
   SuspendTutorial(true);
   m_cutsceneSkipped = 0;
   EnterSpecialMode(m_cutsceneTool.get(), m_cutsceneHandler.get(), kModeCutsceneGroup);
+  if (m_visualWorld) m_visualWorld->SetModeFlags(true, m_dialogueRunning != 0);
   if (m_cutsceneTop) m_cutsceneTop->SetVisible(1);
   if (m_cutsceneBottom) {
     m_cutsceneBottom->SetVisible(1);
@@ -203,6 +210,7 @@ void CGUIGameWidget::LeaveCutsceneMode() {
   LeaveSpecialMode(kModeCutsceneGroup);
   SetWorldDrawingEnabled(true);
   m_cutsceneActive = 0;
+  if (m_visualWorld) m_visualWorld->SetModeFlags(false, m_dialogueRunning != 0);
 }
 
 void CGUIGameWidget::SuspendTutorial(bool suspend) {
@@ -222,6 +230,7 @@ void CGUIGameWidget::SkipCutscene() {
 void CGUIGameWidget::OnDialogBegin(const std::string& playerTag, const std::string& npcTag) {
   if (!IsLocalPlayerTag(playerTag)) return;
   m_dialogueRunning = 1;
+  if (m_visualWorld) m_visualWorld->SetModeFlags(m_cutsceneActive != 0, true);
   if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(true);
   SuspendTutorial(true);
   EnterSpecialMode(m_dialogTool.get(), m_dialogHandler.get(), kModeDialogueGroup);
@@ -255,6 +264,7 @@ void CGUIGameWidget::OnDialogRequestEnd(const std::string& playerTag, const std:
 
 void CGUIGameWidget::LeaveDialogueMode() {
   m_dialogueRunning = 0;
+  if (m_visualWorld) m_visualWorld->SetModeFlags(m_cutsceneActive != 0, false);
   if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(false);
   SuspendTutorial(false);
   if (m_dialogTop) m_dialogTop->SetVisible(0);
@@ -285,6 +295,52 @@ void CGUIGameWidget::OnSetCamera(const std::string& tag, uint8_t zoomStep) {
   const CGdEntity* entity = registry ? registry->GetEntityByScriptTag(tag) : nullptr;
   if (entity) JumpCameraToEntity(entity->GetRef(), 1);
   if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->SetZoomStep(static_cast<int8_t>(zoomStep));
+}
+
+void CGUIGameWidget::OnAddCameraTake(const std::string& take, const std::string& sourceTag,
+                                     const std::string& targetTag) {
+  if (m_visualWorld) m_visualWorld->AddCameraTake(take, sourceTag, targetTag);
+}
+
+void CGUIGameWidget::OnCameraTrackBegin() {
+  if (!m_visualWorld || !m_visualWorld->PlayCameraTakes()) return;
+  if (m_controls) m_controls->LeaveThirdPerson();
+  m_visualWorld->SetCameraMode(IGUIVisualWorld::kCameraTrack);
+}
+
+void CGUIGameWidget::OnCameraTrackEnd() {
+  if (!m_visualWorld) return;
+  m_visualWorld->ClearCameraTakes();
+  m_visualWorld->SetCameraMode(kCameraIso);
+}
+
+// ---- The game-over camera -------------------------------------------------------------------
+
+void CGUIGameWidget::ActivateGameOverTool() {
+  if (m_controls) m_controls->ResetMouseTool();
+  m_currentTool = m_gameOverTool.get();
+  if (m_currentTool) m_currentTool->Activate();
+}
+
+bool CGUIGameWidget::IsGameOverModeActive() const {
+  return m_currentTool != nullptr && m_currentTool == m_gameOverTool.get();
+}
+
+void CGUIGameWidget::RunGameOverCamera(const std::string& avatarTag, std::function<void()> open) {
+  m_openGameOverDialog = std::move(open);
+  if (m_controls) m_controls->LeaveThirdPerson();
+  ActivateGameOverTool();
+  m_currentHandler = m_gameOverHandler.get();
+  if (m_visualWorld) {
+    m_visualWorld->ClearCameraTakes();
+    m_visualWorld->AddCameraTake(kGameOverTake, "", avatarTag);
+    if (m_visualWorld->PlayCameraTakes()) m_visualWorld->SetCameraMode(IGUIVisualWorld::kCameraTrack);
+  }
+  if (m_panelSlider) m_panelSlider->SlideGroup(kModeGameOverGroup, false);
+}
+
+void CGUIGameWidget::OpenGameOverDialog() {
+  if (m_openGameOverDialog) m_openGameOverDialog();
 }
 
 // ---- Video ---------------------------------------------------------------------------------------

@@ -36,3 +36,13 @@ int32_t CGUIKeyboardHandlerDialog::OnKeyUp(const CUIKeyboardEvent* e) {
   if (e->GetKey() == kModeKeySpace && m_widget && m_widget->GetDialogBottom()) m_widget->GetDialogBottom()->Skip();
   return CGUIKeyboardHandlerDebug::OnKeyUp(e);
 }
+
+int32_t CGUIMouseToolGameOver::OnClick(const CUIMouseEvent*) {
+  if (m_widget) m_widget->OpenGameOverDialog();
+  return 1;
+}
+
+int32_t CGUIKeyboardHandlerGameOver::OnKeyUp(const CUIKeyboardEvent*) {
+  if (m_widget) m_widget->OpenGameOverDialog();
+  return 1;
+}

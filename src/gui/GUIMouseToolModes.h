@@ -2,8 +2,8 @@
 // The mouse tools and keyboard handlers of the interface's special modes: a
 // video, a cut-scene and a conversation. While one plays, the widget makes
 // its pair current, so selection, orders and hot keys are off; the debug
-// keys still act where a handler passes keys on. The game-over pair comes
-// with the game-over dialogs.
+// keys still act where a handler passes keys on. The game-over pair waits
+// for the player over the game-over camera's flight.
 
 #include <cstdint>
 
@@ -60,4 +60,27 @@ class CGUIKeyboardHandlerDialog : public CGUIKeyboardHandlerDebug {
  public:
   using CGUIKeyboardHandlerDebug::CGUIKeyboardHandlerDebug;
   int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
+};
+
+// A click over the view opens the game-over dialog (one more each click;
+// the modal dialog normally takes the input afterwards).
+class CGUIMouseToolGameOver : public CGUIMouseTool {
+ public:
+  CGUIMouseToolGameOver(CGUIGameWidget* widget, CGUIGameControls* controls)
+      : CGUIMouseTool(controls), m_widget(widget) {}
+  int32_t OnClick(const CUIMouseEvent* e) override;
+
+ private:
+  CGUIGameWidget* m_widget;  // not owned
+};
+
+// Any key's release opens the game-over dialog as the tool's click does;
+// nothing else acts, debug keys included.
+class CGUIKeyboardHandlerGameOver : public CGUIKeyboardHandlerDebug {
+ public:
+  using CGUIKeyboardHandlerDebug::CGUIKeyboardHandlerDebug;
+  int32_t OnKeyDown(const CUIKeyboardEvent*) override { return 0; }
+  int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
+  int32_t OnKeyRepeat(const CUIKeyboardEvent*) override { return 0; }
+  int32_t OnWmKeyDown(const CUI_WM_KEYDOWN_Event*) override { return 0; }
 };

@@ -189,6 +189,20 @@ class IGUIVisualWorld {
   // that camera.
   virtual bool GetCameraPose(uint32_t /*mode*/, CGeoVector3& /*eye*/, CGeoVector3& /*lookAt*/) const { return false; }
 
+  // ---- The track camera's takes (cut-scenes) ----
+  // The take file joins the track camera's takes, its source and target
+  // tracks following the tagged entities where a tag is given; false when
+  // the file is missing or refused, or without a track camera.
+  virtual bool AddCameraTake(const std::string& /*path*/, const std::string& /*sourceTag*/,
+                             const std::string& /*targetTag*/) {
+    return false;
+  }
+  // Plays every take once from its start, holding the last one's last frame;
+  // false (nothing changes) while the track camera holds no take.
+  virtual bool PlayCameraTakes() { return false; }
+  // The track camera stops and drops its takes.
+  virtual void ClearCameraTakes() {}
+
   // A player's colour index as an ARGB colour; white without a visual world.
   virtual uint32_t GetTeamColor(uint8_t /*index*/) const { return 0xFFFFFFFF; }
 
@@ -232,8 +246,13 @@ class IGUIVisualWorld {
   // figures, no fading of objects near the camera, no fog-of-war test of
   // visual nodes; on again at their end.
   virtual void SetCutSceneDisplay(bool /*on*/) {}
+  // The frame's mode flags the post-effect chains read: a cut-scene runs, a
+  // conversation's close-up is shown.
+  virtual void SetModeFlags(bool /*cutSceneActive*/, bool /*dialogueCloseUp*/) {}
   // A speaking figure's talk animation (the speech path without its
-  // extension) for the seconds, and its end.
+  // extension; the clip is that path + ".ska") for the seconds, with a talk
+  // gesture when asked and the figure stands idle, and its end. Only figures
+  // react.
   virtual void PlayTalkAnimation(const SGdEntityRef& /*figure*/, const std::string& /*path*/, float /*seconds*/,
                                  uint32_t /*gesture*/) {}
   virtual void StopTalkAnimation(const SGdEntityRef& /*figure*/) {}

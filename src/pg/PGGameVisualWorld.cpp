@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "pg/PGGameDebugOverlay.h"
+#include "pg/PGCameraDebugPages.h"
 #include "base/Config.h"
+#include "debug/DebugMythbinder2Main.h"
 #include "base/DbgLogger.h"
 #include "base/GeoMatrix.h"
 #include "base/GeoRay.h"
@@ -43,6 +45,7 @@
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
 #include "vis/main/VisPreviewObject.h"
+#include "vis/overlay/VisOverlaySwitches.h"
 #include "vis/scene/VisScene.h"
 #include "vis/sound/VisSound.h"
 #include "vis/view/VisTerrain.h"
@@ -134,7 +137,14 @@ CPGGameVisualWorld::~CPGGameVisualWorld() {
 }
 
 IGUIDebugOverlay* CPGGameVisualWorld::GetDebugOverlay() {
-  if (!m_debugOverlay) m_debugOverlay = std::make_unique<CPGGameDebugOverlay>(*m_visMain);
+  if (!m_debugOverlay) {
+    m_debugOverlay = std::make_unique<CPGGameDebugOverlay>(*m_visMain);
+    if (CDebugMythbinder2Main* overlay = m_debugOverlay->GetOverlay()) {
+      PGAddCameraDebugPages(*overlay, [this](uint32_t mode) -> const CVisCameraController* {
+        return GetCameraController(mode);
+      });
+    }
+  }
   return m_debugOverlay.get();
 }
 
@@ -240,6 +250,52 @@ void CPGGameVisualWorld::SetThirdPersonFocus(const SGdEntityRef* figure) {
   // The iso camera looks on at the ground point the third-person view was on.
   if (iso) iso->MoveTo(third->GetLookAtPoint());
   third->StartFollowing(nullptr, nullptr);
+}
+
+CVisTrackCameraController* CPGGameVisualWorld::TrackCamera() const {
+  return dynamic_cast<CVisTrackCameraController*>(m_cameras[kCameraTrack].get());
+}
+
+bool CPGGameVisualWorld::AddCameraTake(const std::string& path, const std::string& sourceTag,
+                                       const std::string& targetTag) {
+  CVisTrackCameraController* track = TrackCamera();
+  return track && track->AddTake(path, sourceTag, targetTag) != nullptr;
+}
+
+bool CPGGameVisualWorld::PlayCameraTakes() {
+  CVisTrackCameraController* track = TrackCamera();
+  if (!track || track->GetTakeCount() == 0) return false;
+  track->PlayAllOnce();
+  return true;
+}
+
+void CPGGameVisualWorld::ClearCameraTakes() {
+  if (CVisTrackCameraController* track = TrackCamera()) track->Clear();
+}
+
+void CPGGameVisualWorld::SetCutSceneDisplay(bool on) {
+  CVisManager* services = VisServicesOf(m_visMain->GetScene());
+  if (!services) return;
+  SVisSettings& settings = services->GetSettings();
+  VisSetDialogStateSwitch(settings, on ? 1u : 0u);
+  settings.nearCameraFade = on ? 1u : 0u;
+}
+
+void CPGGameVisualWorld::SetModeFlags(bool cutSceneActive, bool dialogueCloseUp) {
+  CVisManager* services = VisServicesOf(m_visMain->GetScene());
+  if (!services) return;
+  SVisFrameFlags& flags = services->GetSettings().frame;
+  flags.cutSceneActive = cutSceneActive ? 1 : 0;
+  flags.dialogueCloseUp = dialogueCloseUp ? 1 : 0;
+}
+
+void CPGGameVisualWorld::PlayTalkAnimation(const SGdEntityRef& figure, const std::string& path, float seconds,
+                                           uint32_t gesture) {
+  if (CVisInterfaceServices* services = Services()) services->PlayTalkAnimation(figure, path, seconds, gesture != 0);
+}
+
+void CPGGameVisualWorld::StopTalkAnimation(const SGdEntityRef& figure) {
+  if (CVisInterfaceServices* services = Services()) services->SetFigureAnimationFlag(figure);
 }
 
 IGUICamera* CPGGameVisualWorld::GetCamera() const {

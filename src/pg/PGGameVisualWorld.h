@@ -18,6 +18,7 @@ class CPGGameDebugOverlay;
 class CVisCameraController;
 class CVisDirectControlHandle;
 class CVisSceneCameraBlockers;
+class CVisTrackCameraController;
 class CVisInterfaceServices;
 class CVisMain;
 struct SVisPick;
@@ -72,6 +73,18 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   float GetGroundHeight(float x, float z) const override;
   bool GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVector3& lookAt) const override;
   void SetThirdPersonFocus(const SGdEntityRef* figure) override;
+  // Through the track camera's takes.
+  bool AddCameraTake(const std::string& path, const std::string& sourceTag, const std::string& targetTag) override;
+  bool PlayCameraTakes() override;
+  void ClearCameraTakes() override;
+  // Dialog-state markers and the near-camera fade off while a cut-scene or a
+  // conversation runs.
+  void SetCutSceneDisplay(bool on) override;
+  void SetModeFlags(bool cutSceneActive, bool dialogueCloseUp) override;
+  // On the figure's visual through the interface services.
+  void PlayTalkAnimation(const SGdEntityRef& figure, const std::string& path, float seconds,
+                         uint32_t gesture) override;
+  void StopTalkAnimation(const SGdEntityRef& figure) override;
 
   // The cameras are made anew from a savegame only once all seven were read.
   void SaveCameraBlocks(CBaseStreamOutput& out) const override;
@@ -142,6 +155,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
 
  private:
   CVisInterfaceServices* Services() const;
+  CVisTrackCameraController* TrackCamera() const;
   SUIRect ViewRect() const;
   GUIPickList ToGUI(const std::vector<SVisPick>& picks, bool withDistance) const;
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "GlTestGameFolder.h"
+#include "GlTestScreenGolden.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "gui/GUIEquipmentDialog.h"
@@ -131,8 +132,6 @@ class GUIItemDialogsGlTest : public gui_item_gl::SGlDisplayFirst, public CGUIIte
 TEST_F(GUIItemDialogsGlTest, EquipmentAndInventoryWithAnUnusableItemAStackAndALitSetMatchTheirGolden) {
   using namespace guiitems;
   using gui_item_gl::Icon;
-  std::string renderer;
-  display->Main().GetAdapterDescription(renderer, 0);
   const CTestTempFolder& tmp = folder.Tmp();
   tmp.WriteFile("base/ui/dialogs/gui_equipment_dialog.xml", gui_item_gl::Coloured(EquipmentTestLayout(580)));
   tmp.WriteFile("base/ui/dialogs/gui_inventory_dialog.xml", gui_item_gl::Coloured(InventoryTestLayout(60)));
@@ -168,23 +167,5 @@ TEST_F(GUIItemDialogsGlTest, EquipmentAndInventoryWithAnUnusableItemAStackAndALi
   EXPECT_EQ(equipment->GetSlotWidgets().at(1).highlight->GetBackgroundColor(), CGUIInventoryDialogBase::kHighlightOn);
   EXPECT_EQ(equipment->GetSlotWidgets().at(5).highlight->GetBackgroundColor(), CGUIInventoryDialogBase::kHighlightOn);
 
-  ui.Desktop().Draw(true);
-  CTestImage image = display->Capture();
-  EXPECT_EQ(install->Surface().GetSkippedCount(), 0u) << display->LogText();
-  ASSERT_FALSE(image.Empty()) << display->LogText();
-  // Opaque: the alpha channel holds the post effects' glow mask.
-  for (uint32_t y = 0; y < image.Height(); ++y)
-    for (uint32_t x = 0; x < image.Width(); ++x) {
-      auto p = image.At(x, y);
-      p[3] = 255;
-      image.Set(x, y, p);
-    }
-  // The world behind the dialogs moves with the frame timer's real time: on
-  // a busy machine a few dozen of its pixels differ from run to run.
-  std::string message;
-  switch (CompareWithGolden(image, "gl", "GUIItemDialogs", renderer, &message, ETestGoldenMatch::WorldBehind)) {
-    case ETestGoldenResult::Mismatch: ADD_FAILURE() << message; break;
-    case ETestGoldenResult::Skipped: GTEST_SKIP() << message; break;
-    default: break;
-  }
+  GlTestExpectScreenGolden(*display, *install, "GUIItemDialogs");
 }

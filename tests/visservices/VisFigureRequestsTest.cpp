@@ -108,6 +108,29 @@ TEST_F(VisFigureRequestsTest, TheAnimationFlagEndsTheSpeechAtTheNextFrame) {
   EXPECT_FALSE(visual->GetAnimationSystem()->IsSpeaking());
 }
 
+// A conversation's or cut-scene's line: the clip path + ".ska" is the
+// speech; the talk gesture leaves a walking figure's walk alone.
+TEST_F(VisFigureRequestsTest, ATalkSpeaksItsClipForItsSecondsAndTheGestureWaitsForAnIdleFigure) {
+  CGdFigure* figure = AddFigure(20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  ASSERT_NE(visual, nullptr);
+  services->PlayTalkAnimation(figure->GetRef(), "units/box_melee", 3.0f, false);
+  CVisAnimationSystem& animation = *visual->GetAnimationSystem();
+  EXPECT_TRUE(animation.IsSpeaking());
+  EXPECT_NE(animation.GetSpeechClip(), nullptr);
+  Frame();
+  services->SetFigureAnimationFlag(figure->GetRef());
+  Frame();
+  EXPECT_FALSE(animation.IsSpeaking());
+
+  visual->StartMoveAnimation();
+  const CSkAnimation* walking = Playing(visual);
+  services->PlayTalkAnimation(figure->GetRef(), "units/box_melee", 3.0f, true);
+  EXPECT_TRUE(animation.IsSpeaking());
+  EXPECT_EQ(Playing(visual), walking);
+  services->PlayTalkAnimation({kGdCategoryFigure, 0, 4242}, "units/box_melee", 3.0f, true);
+}
+
 TEST_F(VisFigureRequestsTest, AnEmotePlaysOnTheLocalAvatarOnlyAndNotWhileItIsBusy) {
   CGdFigure* avatar = AddFigure(20.0f);
   CGdFigure* other = AddFigure(30.0f);

@@ -344,6 +344,11 @@ void CVisInterfaceServices::SetFigureAnimationFlag(const SGdEntityRef& ref) {
   if (CVisFigureBase* figure = FigureVisual(ref)) figure->RequestStopSpeech();
 }
 
+void CVisInterfaceServices::PlayTalkAnimation(const SGdEntityRef& ref, const std::string& path, float seconds,
+                                              bool gesture) {
+  if (CVisFigureBase* figure = FigureVisual(ref)) figure->StartSpeech(path + ".ska", seconds, gesture);
+}
+
 void CVisInterfaceServices::PlayAvatarEmote(const std::string& emote) {
   const CLogTypeBase* session = m_main.GetLogType();
   const CLogCmdSender* sender = session ? session->GetCmdSender() : nullptr;

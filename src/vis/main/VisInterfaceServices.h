@@ -154,6 +154,9 @@ class CVisInterfaceServices {
   void PlayFigureAnimation(const SGdEntityRef& ref, const std::string& name, bool loop);
   // Ends the twin's speech at its next frame (the cut-scene speech layer).
   void SetFigureAnimationFlag(const SGdEntityRef& ref);
+  // A speaking figure's twin: the clip `path` + ".ska" as its speech for the
+  // seconds, and the talk gesture when asked and the twin stands idle.
+  void PlayTalkAnimation(const SGdEntityRef& ref, const std::string& path, float seconds, bool gesture);
   // The emote of that name on the local player's avatar, unless it is busy.
   void PlayAvatarEmote(const std::string& emote);
   // A puff of dust at the point; its node expires with the effect.

@@ -1,0 +1,38 @@
+#pragma once
+// The interface over a running game's world on the OpenGL device, drawn and
+// compared with its golden: the desktop draws, the capture is made opaque
+// (its alpha channel holds the post effects' glow mask) and compared with
+// the world-behind rule (the world moves with the frame timer's real time,
+// so on a busy machine a few dozen of its pixels differ from run to run).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/DspTestDisplay.h"
+#include "support/DspTestImage.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIDspDrawSurface.h"
+
+// Fails the test on a mismatch; a missing renderer's golden skips it.
+inline void GlTestExpectScreenGolden(CTestDisplay& display, CUIDspDrawSurfaceInstall& install,
+                                     const std::string& name) {
+  std::string renderer;
+  display.Main().GetAdapterDescription(renderer, 0);
+  CUIDesktop::Instance()->Draw(true);
+  CTestImage image = display.Capture();
+  EXPECT_EQ(install.Surface().GetSkippedCount(), 0u) << display.LogText();
+  ASSERT_FALSE(image.Empty()) << display.LogText();
+  for (uint32_t y = 0; y < image.Height(); ++y)
+    for (uint32_t x = 0; x < image.Width(); ++x) {
+      auto p = image.At(x, y);
+      p[3] = 255;
+      image.Set(x, y, p);
+    }
+  std::string message;
+  switch (CompareWithGolden(image, "gl", name, renderer, &message, ETestGoldenMatch::WorldBehind)) {
+    case ETestGoldenResult::Mismatch: ADD_FAILURE() << message; break;
+    case ETestGoldenResult::Skipped: GTEST_SKIP() << message; break;
+    default: break;
+  }
+}

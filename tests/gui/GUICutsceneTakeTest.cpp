@@ -1,0 +1,246 @@
+// A cut-scene of a running game's map script flying a written camera take:
+// the track camera becomes current, its eye follows the take's keys and
+// holds the last one, the subtitle bar shows the line meanwhile, and the
+// scene's end brings the iso camera back with the takes gone.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "GUITestLayouts.h"
+#include "content/GdTestEntities.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gui/GUICutsceneBottom.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIGameWidget.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTypeBase.h"
+#include "pg/PGGameVisualWorld.h"
+#include "script/ScriptMain.h"
+#include "support/LogTestSession.h"
+#include "support/PgTestGameFolder.h"
+#include "support/ScriptMapWriter.h"
+#include "support/UiTestDesktop.h"
+#include "vis/base/VisRoomScene.h"
+#include "vis/base/VisSettings.h"
+#include "vis/base/VisTime.h"
+#include "vis/main/VisMain.h"
+#include "vis/scene/VisScene.h"
+#include "vis/camera/VisCameraTake.h"
+#include "vis/camera/VisTrackCameraController.h"
+
+namespace {
+
+// From step 20: the scene, its take and one line; the line's end ends both.
+constexpr const char* kTakeScene = R"(
+local c = ScriptMain:CreateStateMachine("cutscene", 0)
+local wait = c:AddState("wait")
+local fly = c:AddState("fly")
+local done = c:AddState("done")
+local start = wait:AddTransition("start", fly)
+start:AddCondition(CScriptConditionUpdateInterval(20))
+start:AddAction(CScriptActionCutSceneBegin(""))
+start:AddAction(CScriptActionAddCameraTake("cam\\missing.tak", "", ""))
+start:AddAction(CScriptActionAddCameraTake("cam\\fly.tak", "", ""))
+start:AddAction(CScriptActionCameraTrackBegin())
+start:AddAction(CScriptActionCutSceneSay("txt_Line1", "npc_Bob", "Long ago...", 1))
+local stop = fly:AddTransition("stop", done)
+stop:AddCondition(CScriptConditionCutSceneSayEnded())
+stop:AddAction(CScriptActionCameraTrackEnd())
+stop:AddAction(CScriptActionCutSceneEnd())
+)";
+
+// The eye 10 m up, from x 0 to 20 in two seconds at an even pace (equal
+// steps on a line: the spline through them is the line), looking at the
+// middle of the map.
+std::string FlightTake() {
+  SVisCameraTakeFile take;
+  for (int k = 0; k < 3; ++k) {
+    take.source.keys.push_back({CGeoVector3(10.0f * float(k), 10.0f, 0.0f), float(k)});
+  }
+  take.target.type = kVisTrackFixedPosition;
+  take.target.keys.push_back({CGeoVector3(10.0f, 0.0f, 30.0f), 0.0f});
+  return VisWriteCameraTake(take);
+}
+
+class GUICutsceneTakeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CVisTime::CreateInstance(1);
+    ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+    WriteGuiTestLayouts(folder);
+    WriteGuiBarTestLayouts(folder);
+    const CScriptMapWriter scripts(folder.Tmp().Path(), "scene.map");
+    scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
+                             "function PostScriptLoad() end\n");
+    scripts.WriteMapScript(MapScript());
+    folder.WriteFile("cam/fly.tak", FlightTake());
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    LogTestWriteMap(folder.Tmp() / "scene.map", 5, &teams);
+    widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+    widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+    ui.Desktop().AddChild(widget);
+    widget->SetLogClock(&env.Clock());
+    widget->LoadMapFile("scene.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    widget->GetLogType()->GetGdMain()->MakeCurrent();
+    new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(30.0f, 0.0f, 30.0f)), "npc_Bob");
+  }
+  virtual const char* MapScript() const { return kTakeScene; }
+  void TearDown() override {
+    if (widget) ui.Desktop().RemoveChild(widget, 1);
+    CVisTime::DestroyInstance();
+  }
+  void Frame() {
+    env.Clock().time += 0.05f;
+    ui.Frame();
+  }
+  CPGGameVisualWorld& World() { return *dynamic_cast<CPGGameVisualWorld*>(widget->GetVisualWorld()); }
+  CVisTrackCameraController& Track() {
+    return *dynamic_cast<CVisTrackCameraController*>(World().GetCameraController(IGUIVisualWorld::kCameraTrack));
+  }
+
+  CPgTestGameFolder folder;
+  CTestLogSession env{&ScriptRegisterPlugins};
+  CUiTestDesktop ui;
+  CGUIGameWidget* widget = nullptr;
+};
+
+// The same game with a map script that asks for nothing.
+class GUICameraModesTest : public GUICutsceneTakeTest {
+ protected:
+  const char* MapScript() const override { return "-- nothing\n"; }
+};
+
+TEST_F(GUICutsceneTakeTest, TheTrackCameraFliesTheTakeUnderTheLineAndTheIsoCameraComesBackAtTheEnd) {
+  for (int i = 0; i < 200 && !widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_TRUE(widget->IsCutsceneActive());
+  // The missing take was passed over; the written one flies.
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraTrack));
+  EXPECT_EQ(Track().GetTakeCount(), 1u);
+  EXPECT_TRUE(Track().IsPlaying());
+  EXPECT_FLOAT_EQ(Track().GetTakeDuration(), 2.0f);
+
+  // Frame by frame the eye stands where the keys put it at the take's time,
+  // and after two seconds it holds the last key.
+  CGUICutsceneBottom& bar = *widget->GetCutsceneBottom();
+  bool held = false;
+  for (int i = 0; i < 60; ++i) {
+    Frame();
+    SCOPED_TRACE(i);
+    const float t = Track().IsPlaying() ? Track().GetElapsed() : 2.0f;
+    const CGeoVector3 eye = widget->GetVisualWorld()->GetCamera()->GetPosition();
+    EXPECT_NEAR(eye.x, 10.0f * std::min(t, 2.0f), 0.05f);
+    EXPECT_NEAR(eye.y, 10.0f, 0.05f);
+    EXPECT_NEAR(eye.z, 0.0f, 0.05f);
+    EXPECT_NE(bar.GetTextLabel()->GetText().find(u"Long ago..."), std::u16string::npos);
+    EXPECT_TRUE(bar.GetTextLabel()->IsVisible());
+    held = held || !Track().IsPlaying();
+  }
+  EXPECT_TRUE(held);
+
+  // The line's end (5.5 s without speech) ends the track and the scene.
+  for (int i = 0; i < 200 && widget->IsCutsceneActive(); ++i) Frame();
+  EXPECT_FALSE(widget->IsCutsceneActive());
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  EXPECT_EQ(Track().GetTakeCount(), 0u);
+}
+
+// Without a take the track's begin keeps the camera; the end still goes back
+// to the iso camera.
+TEST_F(GUICameraModesTest, BeginWithoutATakeKeepsTheCamera) {
+  widget->OnCameraTrackBegin();
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  widget->OnAddCameraTake("cam/missing.tak", "", "");
+  widget->OnCameraTrackBegin();
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  World().SetCameraMode(IGUIVisualWorld::kCameraFree);
+  widget->OnCameraTrackEnd();
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+}
+
+// The modes' display in the visual world: dialog-state markers and the
+// near-camera fade off, the post-effect chains' mode flags on, while a
+// cut-scene or a conversation runs.
+TEST_F(GUICameraModesTest, ACutSceneAndAConversationSwitchTheWorldsDisplayAndModeFlags) {
+  const SVisSettings& settings = VisSettingsOf(World().GetVisMain()->GetScene());
+  struct SSeen {
+    uint32_t dialogStates, nearCameraFade;
+    uint8_t cutScene, closeUp;
+    bool operator==(const SSeen&) const = default;
+  };
+  const auto seen = [&settings] {
+    return SSeen{settings.dialogStates, settings.nearCameraFade, settings.frame.cutSceneActive,
+                 settings.frame.dialogueCloseUp};
+  };
+  EXPECT_EQ(seen(), (SSeen{1, 1, 0, 0}));
+  widget->OnCutSceneBegin("");
+  EXPECT_EQ(seen(), (SSeen{0, 0, 1, 0}));
+  widget->OnCutSceneEnd();
+  for (int i = 0; i < 20 && widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_FALSE(widget->IsCutsceneActive());
+  EXPECT_EQ(seen(), (SSeen{1, 1, 0, 0}));
+  widget->OnDialogBegin("pl_Human", "npc_Bob");
+  EXPECT_EQ(seen(), (SSeen{0, 0, 0, 1}));
+  widget->OnDialogRequestEnd("pl_Human", "npc_Bob");
+  Frame();
+  EXPECT_EQ(widget->IsDialogueRunning(), 0u);
+  EXPECT_EQ(seen(), (SSeen{1, 1, 0, 0}));
+}
+
+// The campaign's game-over camera: the take's target track follows the
+// avatar's tag; clicks and key releases each open one more dialog, nothing
+// else acts.
+TEST_F(GUICameraModesTest, TheGameOverCameraFliesToTheAvatarAndClicksAndKeyReleasesOpenTheDialog) {
+  SVisCameraTakeFile take;
+  take.source.type = kVisTrackFixedPosition;
+  take.source.keys.push_back({CGeoVector3(10.0f, 20.0f, 0.0f), 0.0f});
+  take.target.type = kVisTrackScriptTag;
+  take.target.keys.push_back({CGeoVector3(0.0f, 0.0f, 0.0f), 0.0f});
+  take.target.keys.push_back({CGeoVector3(0.0f, 0.0f, 0.0f), 20.0f});
+  folder.WriteFile("base/script/DialogCameraTakes/GameOver_Camera.tak", VisWriteCameraTake(take));
+  int opened = 0;
+  widget->RunGameOverCamera("npc_Bob", [&opened] { ++opened; });
+  EXPECT_TRUE(widget->IsGameOverModeActive());
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraTrack));
+  for (int i = 0; i < 5; ++i) Frame();
+  const CGeoVector3 eye = widget->GetVisualWorld()->GetCamera()->GetPosition();
+  const CGeoVector3 focus = widget->GetVisualWorld()->GetCamera()->GetLookAtPoint();
+  EXPECT_NEAR(eye.x, 10.0f, 0.05f);
+  EXPECT_NEAR(eye.z, 0.0f, 0.05f);
+  EXPECT_NEAR(focus.x, 30.0f, 0.05f);
+  EXPECT_NEAR(focus.z, 30.0f, 0.05f);
+  EXPECT_EQ(opened, 0);
+
+  ui.PointAt(500, 300);
+  ui.Press();
+  ui.Release();
+  EXPECT_EQ(opened, 1);
+  ui.Input().Key(SDL_SCANCODE_F, true);
+  Frame();
+  EXPECT_EQ(opened, 1);
+  ui.Input().Key(SDL_SCANCODE_F, false);
+  Frame();
+  EXPECT_EQ(opened, 2);
+}
+
+TEST_F(GUICameraModesTest, WithoutTheGameOverTakeTheCameraStaysAndTheToolStillOpensTheDialog) {
+  int opened = 0;
+  widget->RunGameOverCamera("npc_Bob", [&opened] { ++opened; });
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  EXPECT_TRUE(widget->IsGameOverModeActive());
+  ui.Input().Key(SDL_SCANCODE_ESCAPE, true);
+  Frame();
+  ui.Input().Key(SDL_SCANCODE_ESCAPE, false);
+  Frame();
+  EXPECT_EQ(opened, 1);
+}
+
+}  // namespace
