@@ -127,15 +127,6 @@ struct SGUIPlaceUnitChoice {
   uint32_t count = 0;
 };
 
-class CGUIGameWidget;
-// The running game's game-over camera: the game-over tool with its keys,
-// which opens the campaign's game-over dialog when the camera has played.
-class IGUIGameOverTool {
- public:
-  virtual ~IGUIGameOverTool() = default;
-  virtual void Activate(CGUIGameWidget& widget) = 0;
-};
-
 class CGUIGameWidget : public CUIWidget,
                        public CScriptMainListener,
                        public CGdIdAdministrationListener,
@@ -378,9 +369,7 @@ class CGUIGameWidget : public CUIWidget,
   void OnFigureTeleported(CGdPlayerBase* player, CGdFigure* figure) override;
   void OnPlayerDestroyed(CGdPlayerBase* player) override;
   // The campaign's game-over dialog, modal over the game.
-  void OpenGameOverDialog();
-  // What plays the game-over camera; without one the dialog opens at once.
-  void SetGameOverTool(std::unique_ptr<IGUIGameOverTool> tool);
+  void ShowGameOverDialog();
   // Every frame: a desync of the running game shows its notice once ("gui"
   // "mp_ignore_desync" set: only a label over the game).
   void CheckDesync();
@@ -616,7 +605,6 @@ class CGUIGameWidget : public CUIWidget,
   // The players the domination game has ended (bit per "pl_player" 1-4): the
   // notices are the interface's, the game data does not note them.
   uint32_t m_dominationEnded = 0;
-  std::unique_ptr<IGUIGameOverTool> m_gameOverTool;
   uint32_t m_autoSaveAllowed = 0;
   uint32_t m_autoSaveFrame = 0;
   uint32_t m_uiVisible = 1;

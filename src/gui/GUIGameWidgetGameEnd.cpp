@@ -44,7 +44,6 @@
 
 namespace {
 
-constexpr uint32_t kGameOverGroup = 6;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr const char* kDesyncLabel = "gui_desync_label";
 // The bytes 255, 0, 255, 255 in memory order.
@@ -91,25 +90,21 @@ void CGUIGameWidget::OnGameOver(CGdPlayerBase* player, const std::string& avatar
   const bool avatarThere = ids && !avatarTag.empty() &&
                            (ids->GetEntityByScriptTag(avatarTag) || ids->GetEntityByScriptTag(avatarTag + "_DEAD"));
   if (!avatarThere) {
-    OpenGameOverDialog();
+    ShowGameOverDialog();
     return;
   }
-  if (m_panelSlider) m_panelSlider->SlideGroup(kGameOverGroup, false);
   if (m_outcryLayer) {
     m_outcryLayer->Clear();
     if (!text.empty()) m_outcryLayer->AddGameOverText(text);
     m_outcryLayer->ShowFirstEntry();
     m_outcryLayer->SetVisible(1);
   }
-  if (m_gameOverTool) {
-    // The camera, its take on the avatar and the keys are the tool's.
-    m_gameOverTool->Activate(*this);
-  } else {
-    OpenGameOverDialog();
-  }
+  // The camera flies to the avatar (the HUD's game-over group slides off);
+  // a click or a key then opens the dialog.
+  RunGameOverCamera(avatarTag, [this] { ShowGameOverDialog(); });
 }
 
-void CGUIGameWidget::OpenGameOverDialog() {
+void CGUIGameWidget::ShowGameOverDialog() {
   try {
     auto* dialog = new CGUIDialogIngameGameOver(this);
     dialog->SetModal(1);
@@ -119,8 +114,6 @@ void CGUIGameWidget::OpenGameOverDialog() {
     GameEndLogWarning("The game-over dialog cannot be shown", e.what());
   }
 }
-
-void CGUIGameWidget::SetGameOverTool(std::unique_ptr<IGUIGameOverTool> tool) { m_gameOverTool = std::move(tool); }
 
 void CGUIGameWidget::OnGameWon(CGdPlayerBase* player) {
   if (player == nullptr || player != m_localPlayer || m_replay) return;

@@ -18,6 +18,7 @@
 #include "base/StringConversion.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
+#include "gui/GUIActionBar.h"
 #include "gui/GUIDebugLogFileOutput.h"
 #include "gui/GUIGameConsole.h"
 #include "gui/GUIKeyboardHandler.h"

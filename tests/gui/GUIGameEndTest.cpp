@@ -27,7 +27,6 @@
 #include "log/LogTrigger.h"
 #include "rpg/RPGData.h"
 #include "support/GdTestCombat.h"
-#include "support/GuiTestGameOverTool.h"
 #include "ui/UIMessageBoxDialog.h"
 
 namespace {
@@ -128,29 +127,30 @@ TEST_F(GUIGameEndTest, IgnoreGameOverOnlyTellsByAnOutcryLine) {
 
 TEST_F(GUIGameEndTest, AnAvatarStillThereOrDeadPlaysTheGameOverToolFirst) {
   StartGame();
-  int activations = 0;
-  widget->SetGameOverTool(std::make_unique<CGuiTestGameOverTool>(&activations));
   CGdEntity* body = GdTestCreateFighter(human->GetTeam(), 22.0f, 20.0f, gdtest::kUnitWolf, human->GetId(), true);
   ASSERT_NE(body, nullptr);
   widget->GetLogType()->GetGdMain()->GetIdAdministration().AddScriptTag("pl_avatar_DEAD", body->GetId());
   // A tag that names nothing (also with "_DEAD"): the dialog at once.
   widget->OnGameOver(human, "pl_nobody", "");
-  EXPECT_EQ(activations, 0);
+  EXPECT_FALSE(widget->IsGameOverModeActive());
   CUIWidget* dialog = Find("gui_dialog_ingame_gameover");
   ASSERT_NE(dialog, nullptr);
   widget->RemoveChild(dialog, 1);
   // The dead avatar's tag: the tool's camera, and the closing line.
   widget->OnGameOver(human, "pl_avatar", "txt_fallen");
-  EXPECT_EQ(activations, 1);
+  EXPECT_TRUE(widget->IsGameOverModeActive());
   EXPECT_EQ(Find("gui_dialog_ingame_gameover"), nullptr);
   ASSERT_FALSE(widget->GetOutcryLayer()->GetQueue().empty());
   EXPECT_EQ(widget->GetOutcryLayer()->GetQueue().front().Kind, kOutcryGameOver);
   EXPECT_EQ(widget->GetOutcryLayer()->GetQueue().front().TextTag, "txt_fallen");
+  // What the game-over tool calls on a click: the dialog.
+  widget->OpenGameOverDialog();
+  EXPECT_NE(Find("gui_dialog_ingame_gameover"), nullptr);
 }
 
 TEST_F(GUIGameEndTest, TheCampaignDialogHoldsTheGameFromItsSixthStep) {
   StartGame();
-  widget->OpenGameOverDialog();
+  widget->ShowGameOverDialog();
   auto* dialog = dynamic_cast<CGUIDialogIngameGameOver*>(Find("gui_dialog_ingame_gameover"));
   ASSERT_NE(dialog, nullptr);
   // No savegame of the avatar: nothing to load.
@@ -179,7 +179,7 @@ TEST_F(GUIGameEndTest, TheCampaignDialogLoadsTheNewestSavegameOrLeadsOut) {
   ASSERT_NE(party, nullptr);
   party->GetAvatar().SetName(u"Aria");
   ASSERT_EQ(widget->Save(GetCampaignSaveFolder(kProductAddon2) + "\\Aria~first.sav"), 1u);
-  widget->OpenGameOverDialog();
+  widget->ShowGameOverDialog();
   auto* dialog = dynamic_cast<CGUIDialogIngameGameOver*>(Find("gui_dialog_ingame_gameover"));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetLastSavegame(), GetCampaignSaveFolder(kProductAddon2) + "\\Aria~first.sav");
