@@ -190,10 +190,9 @@ void CGUITutorialWidget::OnContinueClicked(CUIWidget* /*sender*/, const CUIMouse
 }
 
 int32_t CGUITutorialWidget::OnTimer(int32_t timerId) {
-  if (timerId == 0 || timerId != m_timer) {
-    CUIWidget::OnTimer(timerId);
-    return 1;
-  }
+  // Timer events walk the whole tree until one is handled: reporting other
+  // ids handled would swallow them (the desktop's tooltip timer among them).
+  if (timerId == 0 || timerId != m_timer) return CUIWidget::OnTimer(timerId);
   m_timer = 0;
   m_current.Elapsed = 1;
   if (m_current.Kind == kKindInfo || (m_current.Kind == kKindAction && m_current.Solved != 0)) ShowNext();

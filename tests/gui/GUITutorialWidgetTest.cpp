@@ -15,6 +15,7 @@
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
 
 namespace {
 
@@ -141,6 +142,22 @@ TEST_F(GUITutorialWidgetTest, SpeechSetsTheTimeAndSuspensionHidesOnlyAShownText)
   widget->OnContinueClicked(nullptr, nullptr);
   widget->AddText(2, "silent", "y", 1, 0);
   EXPECT_EQ(steps(), 55);  // no speech: 5 s
+}
+
+TEST_F(GUITutorialWidgetTest, OtherTimersPassOnToTheirOwners) {
+  // The desktop's tooltip timer walks the tree through the panel: the panel
+  // must not report it handled, or no tooltip ever shows.
+  auto* owner = new CUIWidget("tip_owner", u"", SUIRect{0, 0, 10, 10}, nullptr);
+  ui.Desktop().AddChild(owner);
+  owner->SetTooltipText(u"Tip");
+  ui.Desktop().ShowTooltip(owner, 0.5f);
+  ASSERT_FALSE(ui.Desktop().GetTooltip()->IsVisible());
+  for (int32_t id = 1; id < 1000 && !ui.Desktop().GetTooltip()->IsVisible(); ++id) {
+    if (id == widget->GetTimerId()) continue;
+    CUITimerEvent e(kUIEventTimer, id);
+    ui.Desktop().OnTimerEvent(&e);
+  }
+  EXPECT_TRUE(ui.Desktop().GetTooltip()->IsVisible());
 }
 
 TEST_F(GUITutorialWidgetTest, TheTextIsTheTagsOrTheFallbackInTheColour) {
