@@ -25,12 +25,14 @@
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIVisualWorld.h"
 #include "log/LogCommands.h"
+#include "pg/PGGameVisualWorld.h"
 #include "ui/UIButton.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIEdit.h"
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
 #include "ui/UIScrollView.h"
+#include "vis/camera/VisCameraTake.h"
 
 namespace {
 
@@ -308,4 +310,35 @@ TEST_F(GUIGameConsoleTest, TheDebugLogLayerShowsEachConsoleLineOnceAndKeepsFifty
   EXPECT_EQ(layer.GetAutoscrollButton()->GetText(), u"Autoscrolling ON");
   std::filesystem::remove(folder.Tmp() / "logconfig.xml");
   log.LoadRules();
+}
+
+// The console flies the track camera through the widget: a take added and
+// begun makes the track camera current; the end drops the takes, so a second
+// begin keeps the iso camera.
+TEST_F(GUIGameConsoleTest, CameraTakesRunThroughTheWidget) {
+  SVisCameraTakeFile take;
+  for (int k = 0; k < 2; ++k) take.source.keys.push_back({CGeoVector3(10.0f * float(k), 10.0f, 0.0f), float(k)});
+  take.target.type = kVisTrackFixedPosition;
+  take.target.keys.push_back({CGeoVector3(10.0f, 0.0f, 30.0f), 0.0f});
+  folder.WriteFile("cam/fly.tak", VisWriteCameraTake(take));
+  StartGame();
+  CGUIGameConsole& c = Console();
+  ASSERT_NE(VisualWorld(), nullptr);
+  const auto mode = [this] { return VisualWorld()->GetCameraMode(); };
+  struct SLine {
+    const char* line;
+    uint32_t mode;
+  };
+  for (const SLine& l : {SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraIso},
+                         SLine{"UI:AddCameraTake('cam/fly.tak', 'pl_HumanAvatar', 0)", IGUIVisualWorld::kCameraIso},
+                         SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraTrack},
+                         SLine{"UI:CameraTrackEnd()", IGUIVisualWorld::kCameraIso},
+                         SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraIso}}) {
+    SCOPED_TRACE(l.line);
+    const size_t before = c.GetOutputLines().size();
+    Enter(c, l.line);
+    EXPECT_EQ(c.GetOutputLines().size(), before + 1) << LastOutput(c);  // the echo alone: no error
+    EXPECT_EQ(mode(), l.mode);
+  }
+  EXPECT_TRUE(sent.empty());
 }
