@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GUIRunningGameTest.h"
+#include "ReplayCheck.h"
 #include "base/DbgLogger.h"
 #include "base/BaseTimer.h"
 #include "base/Config.h"
@@ -341,4 +344,52 @@ TEST_F(GUIGameConsoleTest, CameraTakesRunThroughTheWidget) {
     EXPECT_EQ(mode(), l.mode);
   }
   EXPECT_TRUE(sent.empty());
+}
+
+// A quest state the console sets in a single player game goes through the
+// command stream: the replay holds the command, re-runs it in its step and
+// gives the live game's sums step for step.
+TEST_F(GUIGameConsoleTest, AQuestStateSetInTheConsoleIsACommandTheReplayRepeats) {
+  StartGame();
+  CGdMain& live = *s->GetGdMain();
+  std::map<uint32_t, uint32_t> sums;
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Frame();
+      live.MakeCurrent();
+      sums[widget->GetTrigger()->GetStep()] = ReplayComputeSums(live).full;
+    }
+  };
+  frames(30);
+  // The test game's script runtime is no CScriptMain, so "Script" is unset:
+  // its console object is called as Lua would.
+  CGUIConsoleScriptMain script(nullptr, widget);
+  script.SetQuestState("pl_Human", "q1", 2);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, uint32_t(kLogCmdScriptCheat));
+  // Nothing changes before the command's step.
+  ASSERT_NE(LogTestScripts(), nullptr);
+  EXPECT_TRUE(LogTestScripts()->calls.empty());
+  frames(60);
+  live.MakeCurrent();
+  const std::vector<std::string> expected = {"quest pl_Human q1 2"};
+  EXPECT_EQ(LogTestScripts()->calls, expected);
+  ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
+  widget = nullptr;
+
+  SReplayCheckOptions options;
+  options.replayPath = CLogGameStart::DefaultMoviePath();
+  options.workFolder = folder.Tmp().Path();
+  CReplayRunner runner(options);
+  size_t replayed = 0;
+  while (runner.Step()) {
+    const uint32_t step = runner.GetStep();
+    if (!sums.count(step)) continue;
+    EXPECT_EQ(ReplayComputeSums(*runner.Game().GetSession().GetGdMain()).full, sums.at(step)) << "step " << step;
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 20u);
+  runner.Game().GetSession().GetGdMain()->MakeCurrent();
+  ASSERT_NE(LogTestScripts(), nullptr);
+  EXPECT_EQ(LogTestScripts()->calls, expected);
 }
