@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "GUIRunningGameTest.h"
-#include "ReplayCheck.h"
 #include "base/DbgLogger.h"
 #include "base/BaseTimer.h"
 #include "base/Config.h"
@@ -357,7 +356,7 @@ TEST_F(GUIGameConsoleTest, AQuestStateSetInTheConsoleIsACommandTheReplayRepeats)
     for (int i = 0; i < n; ++i) {
       Frame();
       live.MakeCurrent();
-      sums[widget->GetTrigger()->GetStep()] = ReplayComputeSums(live).full;
+      sums[widget->GetTrigger()->GetStep()] = CTestGame::Checksum(live);
     }
   };
   frames(30);
@@ -381,14 +380,7 @@ TEST_F(GUIGameConsoleTest, AQuestStateSetInTheConsoleIsACommandTheReplayRepeats)
   options.replayPath = CLogGameStart::DefaultMoviePath();
   options.workFolder = folder.Tmp().Path();
   CReplayRunner runner(options);
-  size_t replayed = 0;
-  while (runner.Step()) {
-    const uint32_t step = runner.GetStep();
-    if (!sums.count(step)) continue;
-    EXPECT_EQ(ReplayComputeSums(*runner.Game().GetSession().GetGdMain()).full, sums.at(step)) << "step " << step;
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 20u);
+  EXPECT_GT(ExpectReplayGivesSums(runner, sums), 20u);
   runner.Game().GetSession().GetGdMain()->MakeCurrent();
   ASSERT_NE(LogTestScripts(), nullptr);
   EXPECT_EQ(LogTestScripts()->calls, expected);
