@@ -19,6 +19,7 @@
 #include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureAttackManager.h"
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
 #include "gd/job/GdJob.h"
@@ -196,6 +197,14 @@ void CDebugMythbinder2Main::PageFigure(CDspView* view) {
         if (const auto* m = figure->GetAspectMana()) s << "mana:" << m->GetCurrent() << "/" << m->GetMaximum() << "\n";
         if (const auto* ac = AspectOf<CGdAspectArmorClass>(*figure, kGdAspectTypeArmorClass))
           s << "ac:" << ac->GetCurrent() << "/" << ac->GetMaximum() << "\n";
+        // The base list: the effective one is rebuilt on reading, which the
+        // overlay must not do to the game. The manager is reached through a
+        // non-const accessor only; nothing is changed.
+        for (const CGtAttack& a : const_cast<CGdFigure*>(figure)->GetAttackManager().GetBaseAttacks()) {
+          s << "attack:" << a.Range[0] << "/" << a.Range[1] << "\n";
+          for (const SGtAttackDamage& d : a.Damage)
+            s << "damage:" << d.DamageType << " min:" << d.MinDamage << " max:" << d.MaxDamage << "\n";
+        }
         if (const auto* memory = AspectOf<CGdAspectSpellMemory>(*figure, kGdAspectTypeSpellMemory)) {
           s << "spell : ";
           for (const auto& [spell, entry] : memory->GetSpells()) s << spell << ", ";

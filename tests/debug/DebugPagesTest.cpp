@@ -11,6 +11,8 @@
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureAttackManager.h"
+#include "res/GtAttack.h"
 #include "log/LogGameStart.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/VisTestWorld.h"
@@ -139,6 +141,19 @@ TEST_F(DebugPagesTest, TheFigurePageShowsPositionAndFollowerFallback) {
   EXPECT_TRUE(Has(position, "GD" + place + "\nVIS" + place)) << testing::PrintToString(position);
   const std::vector<std::string> follower = Show(0, 10);
   EXPECT_TRUE(Has(follower, std::to_string(figure->GetId()) + "\n-")) << testing::PrintToString(follower);
+  // Balance: the attacks with their ranges and damages between the aspects
+  // and the level.
+  CGtAttack attack;
+  attack.Range[0] = 1.0f;
+  attack.Range[1] = 2.5f;
+  attack.Damage.push_back({3, 4.0f, 6.0f});
+  figure->GetAttackManager().SetAttacks({attack});
+  const std::vector<std::string> balance = Show(0, 16);
+  const bool attacks = std::any_of(balance.begin(), balance.end(), [](const std::string& t) {
+    return t.find("attack:1/2.5\ndamage:3 min:4 max:6\n") != std::string::npos &&
+           t.find("level: ") != std::string::npos;
+  });
+  EXPECT_TRUE(attacks) << testing::PrintToString(balance);
   // Pathing Modes: the header alone.
   EXPECT_EQ(Show(0, 18), std::vector<std::string>({"Debug - Figure: Pathing Modes"}));
 }

@@ -630,12 +630,5 @@ TEST(GUIDialogOptionsNetworkGame, OptionsReachTheGameOnlyThroughCommandsInAStep)
   options.replayPath = CLogGameStart::DefaultMoviePath();
   options.workFolder = folder.Tmp().Path();
   CReplayRunner runner(options);
-  size_t replayed = 0;
-  while (runner.Step()) {
-    const uint32_t step = runner.GetStep();
-    if (!sums[0].count(step)) continue;
-    EXPECT_EQ(CTestGame::Checksum(*runner.Game().GetSession().GetGdMain()), sums[0].at(step)) << "step " << step;
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 40u);
+  EXPECT_GT(ExpectReplayGivesSums(runner, sums[0]), 40u);
 }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +27,14 @@
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIVisualWorld.h"
 #include "log/LogCommands.h"
+#include "pg/PGGameVisualWorld.h"
 #include "ui/UIButton.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIEdit.h"
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
 #include "ui/UIScrollView.h"
+#include "vis/camera/VisCameraTake.h"
 
 namespace {
 
@@ -308,4 +312,76 @@ TEST_F(GUIGameConsoleTest, TheDebugLogLayerShowsEachConsoleLineOnceAndKeepsFifty
   EXPECT_EQ(layer.GetAutoscrollButton()->GetText(), u"Autoscrolling ON");
   std::filesystem::remove(folder.Tmp() / "logconfig.xml");
   log.LoadRules();
+}
+
+// The console flies the track camera through the widget: a take added and
+// begun makes the track camera current; the end drops the takes, so a second
+// begin keeps the iso camera.
+TEST_F(GUIGameConsoleTest, CameraTakesRunThroughTheWidget) {
+  SVisCameraTakeFile take;
+  for (int k = 0; k < 2; ++k) take.source.keys.push_back({CGeoVector3(10.0f * float(k), 10.0f, 0.0f), float(k)});
+  take.target.type = kVisTrackFixedPosition;
+  take.target.keys.push_back({CGeoVector3(10.0f, 0.0f, 30.0f), 0.0f});
+  folder.WriteFile("cam/fly.tak", VisWriteCameraTake(take));
+  StartGame();
+  CGUIGameConsole& c = Console();
+  ASSERT_NE(VisualWorld(), nullptr);
+  const auto mode = [this] { return VisualWorld()->GetCameraMode(); };
+  struct SLine {
+    const char* line;
+    uint32_t mode;
+  };
+  for (const SLine& l : {SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraIso},
+                         SLine{"UI:AddCameraTake('cam/fly.tak', 'pl_HumanAvatar', 0)", IGUIVisualWorld::kCameraIso},
+                         SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraTrack},
+                         SLine{"UI:CameraTrackEnd()", IGUIVisualWorld::kCameraIso},
+                         SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraIso}}) {
+    SCOPED_TRACE(l.line);
+    const size_t before = c.GetOutputLines().size();
+    Enter(c, l.line);
+    EXPECT_EQ(c.GetOutputLines().size(), before + 1) << LastOutput(c);  // the echo alone: no error
+    EXPECT_EQ(mode(), l.mode);
+  }
+  EXPECT_TRUE(sent.empty());
+}
+
+// A quest state the console sets in a single player game goes through the
+// command stream: the replay holds the command, re-runs it in its step and
+// gives the live game's sums step for step.
+TEST_F(GUIGameConsoleTest, AQuestStateSetInTheConsoleIsACommandTheReplayRepeats) {
+  StartGame();
+  CGdMain& live = *s->GetGdMain();
+  std::map<uint32_t, uint32_t> sums;
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Frame();
+      live.MakeCurrent();
+      sums[widget->GetTrigger()->GetStep()] = CTestGame::Checksum(live);
+    }
+  };
+  frames(30);
+  // The test game's script runtime is no CScriptMain, so "Script" is unset:
+  // its console object is called as Lua would.
+  CGUIConsoleScriptMain script(nullptr, widget);
+  script.SetQuestState("pl_Human", "q1", 2);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, uint32_t(kLogCmdScriptCheat));
+  // Nothing changes before the command's step.
+  ASSERT_NE(LogTestScripts(), nullptr);
+  EXPECT_TRUE(LogTestScripts()->calls.empty());
+  frames(60);
+  live.MakeCurrent();
+  const std::vector<std::string> expected = {"quest pl_Human q1 2"};
+  EXPECT_EQ(LogTestScripts()->calls, expected);
+  ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
+  widget = nullptr;
+
+  SReplayCheckOptions options;
+  options.replayPath = CLogGameStart::DefaultMoviePath();
+  options.workFolder = folder.Tmp().Path();
+  CReplayRunner runner(options);
+  EXPECT_GT(ExpectReplayGivesSums(runner, sums), 20u);
+  runner.Game().GetSession().GetGdMain()->MakeCurrent();
+  ASSERT_NE(LogTestScripts(), nullptr);
+  EXPECT_EQ(LogTestScripts()->calls, expected);
 }
