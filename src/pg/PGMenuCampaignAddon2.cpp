@@ -262,7 +262,8 @@ void CPGMenuCampaignAddon2::ShowSavegameDetails(const std::string& relativePath)
     const std::string map = ReadSavegameMap(full);
     LoadSavegameAvatar(*m_avatarWidget, relativePath);
     ShowSavegameDate(relativePath);
-    m_mapLabel->SetText(GetMapTitle(map + ".map", kMapFolderAddon2Campaign));
+    // A party that has visited no map yet names none.
+    m_mapLabel->SetText(map.empty() ? std::u16string() : GetMapTitle(map + ".map", kMapFolderAddon2Campaign));
     const CRPGData* avatar = m_avatarWidget->GetAvatar();
     m_levelLabel->SetTextA(std::to_string(avatar ? avatar->GetAvatarLevel() : 0));
   } catch (const std::exception& e) {

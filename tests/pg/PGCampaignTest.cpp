@@ -111,6 +111,7 @@ TEST_F(PgCampaignTest, TheSavegamesOfTheAvatarAreListedNewestFirstWithTheDetails
   EXPECT_FALSE(Find("pg_menu_campaign_addon2_settings_widget")->IsVisible());
   EXPECT_EQ(Text(menu.GetSavegameList().GetSelectedEntry()), u"c");
   EXPECT_EQ(Text(Find("pg_menu_campaign_addon2_level_lbl")), u"9");
+  EXPECT_EQ(Text(Find("pg_menu_campaign_addon2_map_lbl")), u"");  // the party has visited no map yet
   EXPECT_FALSE(Text(Find("pg_menu_campaign_addon2_date_lbl")).empty());
   EXPECT_EQ(menu.GetAvatarWidget().GetAvatar()->GetAvatarLevel(), 9);
 
