@@ -58,6 +58,20 @@ inline constexpr const char* kSingleplayerMenuWidgets[] = {
 };
 inline constexpr const char* kIntroLayerWidgets[] = {"pg_intro_layer_bink_player"};
 inline constexpr const char* kCreditsMenuWidgets[] = {"pg_menu_credits_view"};
+inline constexpr const char* kCampaignAddon2MenuWidgets[] = {
+    "pg_menu_campaign_addon2_start_button",
+    "pg_menu_campaign_addon2_load_campaign_load_btn",
+    "pg_menu_campaign_addon2_load_campaign_delete_btn",
+    "pg_menu_campaign_addon2_difficulty_dropdown",
+    "pg_singleplayer_new_char_tutorial_dropdown",
+    "pg_menu_campaign_addon2_settings_widget",
+    "pg_menu_campaign_addon2_load_char_widget",
+    "pg_menu_campaign_addon2_load_campaign_files_view",
+    "pg_menu_campaign_addon2_map_lbl",
+    "pg_menu_campaign_addon2_level_lbl",
+    "pg_menu_campaign_addon2_date_lbl",
+    "pg_menu_campaign_addon2_createloadavatar_widget",
+};
 inline constexpr const char* kSkirmishSetupMenuWidgets[] = {
     "pg_menu_skirmishsetup_ok_btn",
     "pg_menu_skirmishsetup_creatures_drop_down_static",
@@ -409,9 +423,7 @@ inline constexpr const char* kGuiDetailViewWidgets[] = {
     "gui_detail_view_quick_action_scout_btn", "gui_detail_view_quick_action_crusade_btn",
     "gui_detail_view_quick_action_patrol_btn"};
 
-// The menus' shared elements are built in code, not looked up. The second
-// add-on's campaign menu is a stand-in that only leads back (through the
-// shared back button).
+// The menus' shared elements are built in code, not looked up.
 inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuMain", kMainMenu, true, kMainMenuWidgets},
     {"CPGMenuSingleplayer", kSingleplayerMenu, true, kSingleplayerMenuWidgets},
@@ -433,7 +445,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuINetCoopPrepareHost", kInternetCoopPrepareHost, false, kInternetCoopPrepareHostWidgets},
     {"CPGMenuINetPvPPrepareClient", kInternetPvPPrepareClient, false, kInternetPvPPrepareClientWidgets},
     {"CPGMenuINetCoopPrepareClient", kInternetCoopPrepareClient, false, kInternetCoopPrepareClientWidgets},
-    {"CPGMenuCampaignAddon2", kCampaignAddon2Menu, true, {}},
+    {"CPGMenuCampaignAddon2", kCampaignAddon2Menu, true, kCampaignAddon2MenuWidgets},
     {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, true, kSkirmishSetupMenuWidgets},
     {"CPGMenuSkirmishPrepare", kSkirmishPrepareMenu, true, kSkirmishPrepareMenuWidgets},
     {"CGUIDialogOptions", kOptionsDialog, true, kOptionsDialogWidgets},

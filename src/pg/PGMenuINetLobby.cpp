@@ -9,6 +9,7 @@
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
+#include "gui/GUIHelpers.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
 #include "mtm/MtMMain.h"
@@ -24,6 +25,7 @@
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
+#include "ui/UILabel.h"
 #include "ui/UIListView.h"
 #include "ui/UIMessageBoxDialog.h"
 

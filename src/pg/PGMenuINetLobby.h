@@ -15,6 +15,7 @@
 #include "pg/PGSetupRecords.h"
 
 class CGUICreateLoadAvatarWidget;
+class CMtMMain;
 class CUIKeyboardEvent;
 class CUIListView;
 

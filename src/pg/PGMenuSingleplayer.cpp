@@ -7,6 +7,7 @@
 #include "gui/GUILocalization.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
+#include "pg/PGMenuCampaignAddon2.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGMenuSkirmishSetup.h"
 #include "ui/UIDesktop.h"

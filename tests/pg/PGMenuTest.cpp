@@ -23,7 +23,6 @@
 #include "pg/PGMenuCredits.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGMenuSkirmishSetup.h"
-#include "pg/PGStandIns.h"
 #include "snd/SndMain.h"
 #include "support/NetTestKit.h"
 #include "support/MtMTestServer.h"
@@ -413,9 +412,9 @@ TEST_F(PgMenuTest, TheSingleplayerMenuOffersTheAddonEntriesOnlyWithTheAddon) {
   Frame();
   Click("pg_menu_singleplayer_campaign_addon2_btn");
   EXPECT_EQ(MenuId(), kPGMenuCampaignAddon2);
-  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PGSingleplayerCampaign");
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PGSpCampaignAddon2Title");
   Frame();
-  Escape();
+  Click("pg_menu_base_back_btn");
   EXPECT_EQ(MenuId(), kPGMenuSingleplayer);
   Frame();
   Click("pg_menu_singleplayer_skirmish_btn");

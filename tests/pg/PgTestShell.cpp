@@ -43,6 +43,18 @@ CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) 
     cls = "UIEdit";
   else if (name.ends_with("_3d_preview"))
     cls = "GUIEntityPreviewWidget";
+  else if (name.ends_with("_createloadavatar_widget") && name.find("campaign") != std::string::npos)
+    // The campaign's avatars: the second add-on's campaign savegames.
+    return CUiDialogElement("GUICreateLoadAvatarWidget")
+        .Attr("name", name)
+        .Attr("extern_xml", NativePath(pglayout::kAvatarPanel))
+        .Attr("savedir_addon2", "addon2\\campaign")
+        .Attr("active_product", "addon2")
+        .Attr("valid_products", "addon2")
+        .Attr("pos_x", 1000.0)
+        .Attr("pos_y", 760.0)
+        .Attr("width", 200.0)
+        .Attr("height", 30.0);
   else if (name.ends_with("_createloadavatar_widget"))
     return CUiDialogElement("GUICreateLoadAvatarWidget")
         .Attr("name", name)

@@ -24,6 +24,9 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "PGPlayerTypeComputer", "PGPlayerTypeClosed", "PGSkrmshPrepareFractionRandom", "PGFractionRealm",
     "PGFractionPact", "PGFractionClan", "PGFractionDraveth", "PGFractionDemonic", "MBTopicError",
     "PGSkrmshAvatarLoadError",
+    // The campaign menu.
+    "PGSpCampaignAddon2Title", "PGSpCampaign_TutorialOff_Btn", "PGSpCampaign_TutorialFull_Btn",
+    "MBTopicSavegameDelete", "MBMessageDeleteSavegame",
     // The replays dialog's headers and message boxes.
     "PGReplayDateColumn", "PGReplayMapColumn", "PGReplayDurationColumn", "PGReplayAvatarColumn",
     "PGMBReplayNotFoundCaption", "PGMBReplayNotFoundText", "PGMBReplayMapNotFoundCaption", "PGMBReplayMapNotFoundText",
@@ -31,7 +34,7 @@ inline constexpr const char* kDevCodeTextTags[] = {
     // The in-game menu's questions and stand-ins, the defeat dialog's questions.
     "MBQuitGameCaption", "MBMessageConfirmQuit", "MBHostLeaveCoopCaption", "MBHostLeaveCoopText",
     "MBHostLeavePvPCaption", "MBHostLeavePvPText", "MBSaveReplayCaption", "MBSaveReplayText", "IngameMenuLoad",
-    "IngameMenuSave", "PGStandInNotAvailable",
+    "IngameMenuSave",
     // The campaign's load and save dialogs and the end of a game.
     "IGMenuLoad_MBDeleteCaption", "IGMenuLoad_MBDeleteText", "IGMenuSave_MBDeleteCaption", "IGMenuSave_MBDeleteText",
     "IGMenuSave_MBOverwriteCaption", "IGMenuSave_MBOverwriteText", "ErrCaption", "ErrDeSync",
