@@ -315,7 +315,8 @@ CRenderSceneWorld::~CRenderSceneWorld() {
 
 void CRenderSceneWorld::RebuildSky() { m_vis->ApplyLighting(); }
 
-void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneImage* capture) {
+void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneImage* capture,
+                              const std::function<void()>& beforeWorld, const std::function<void()>& afterWorld) {
   CBaseTimer::Instance()->Update();
   m_vis->Update();
   m_camera->Update();
@@ -330,8 +331,10 @@ void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneIm
     main.ClearDepth();
     m_view->EndScene();
   }
+  if (beforeWorld) beforeWorld();
   // As the game widget draws it outside dialogs.
   m_vis->RenderFrame(m_camera.get(), false);
+  if (afterWorld) afterWorld();
   if (capture) *capture = display.Capture();
   main.EndFrame();
 }
@@ -618,19 +621,25 @@ std::unique_ptr<CSkirmish> StartTwinsScene(const std::string& folder, uint32_t* 
   return game;
 }
 
-SRenderSceneImage RenderTwins(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder) {
-  CRenderSceneClocks clocks;
-  CRenderSceneVisualServices services;
-  uint32_t leverId = 0;
-  std::unique_ptr<CSkirmish> game = StartTwinsScene(folder, &leverId);
-  CGdIdAdministration& registry = game->Main().GetIdAdministration();
-  const std::vector<SSkirmishHarnessSide> sides = SkirmishHarnessSides(*game);
+SRenderSceneCamera RenderTwinsCamera(CSkirmish& game) {
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+  const std::vector<SSkirmishHarnessSide> sides = SkirmishHarnessSides(game);
   const auto* building = dynamic_cast<CGdEntityPositioned*>(registry.GetEntity(sides[0].buildings[0]));
   SRenderSceneCamera camera;
   camera.focus = building->GetPosition() + CGeoVector3(0, 0, -5);
   camera.pitch = -0.4f;
   camera.yaw = 0.0f;
   camera.distance = 17.0f;
+  return camera;
+}
+
+SRenderSceneImage RenderTwins(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  uint32_t leverId = 0;
+  std::unique_ptr<CSkirmish> game = StartTwinsScene(folder, &leverId);
+  CGdIdAdministration& registry = game->Main().GetIdAdministration();
+  const SRenderSceneCamera camera = RenderTwinsCamera(*game);
   CRenderSceneWorld world(game->Game(), camera.focus, nullptr, &camera);
   // The lever switched as the render starts: its handle is on its way.
   if (CGdEntity* object = registry.GetEntity(leverId)) {

@@ -129,8 +129,11 @@ class CRenderSceneWorld {
   // One frame as the game widget runs it: the visual main's update (the
   // game's due steps, then the visual clock), the camera, PrepareFrame and
   // Render between the display's frame begin and end. `capture` receives the
-  // back buffer before the frame ends.
-  void Frame(const CRenderSceneDisplay& display, SRenderSceneImage* capture = nullptr);
+  // back buffer before the frame ends. `beforeWorld` and `afterWorld` draw
+  // inside the frame, as the interface does around the world (off-screen
+  // pictures first, its overlay last).
+  void Frame(const CRenderSceneDisplay& display, SRenderSceneImage* capture = nullptr,
+             const std::function<void()>& beforeWorld = {}, const std::function<void()>& afterWorld = {});
 
  private:
   CDspView* m_view = nullptr;
@@ -214,6 +217,8 @@ void RenderSceneStartSpell(CVisMain& vis, const CGeoVector3& point);
 // `leverId` receives the lever's entity id.
 std::unique_ptr<CSkirmish> StartTwinsScene(const std::string& folder, uint32_t* leverId = nullptr);
 SRenderSceneImage RenderTwins(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder);
+// The twins scene's camera, held close over the figures before the building.
+SRenderSceneCamera RenderTwinsCamera(CSkirmish& game);
 
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with
 // a visual main on the count-only recorder and a frame after every step (no

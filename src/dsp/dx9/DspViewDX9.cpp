@@ -208,12 +208,16 @@ bool CDspViewDX9::Activate(uint32_t pass) {
   }
   device->SetRenderTarget(0, surface);
   if (!m_cleared) {
+    // The whole target is cleared once; a view on a rectangle keeps drawing
+    // into its rectangle (a cell of a shared target, say).
+    const uint32_t kept[4] = {m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]};
     m_viewport[0] = m_viewport[1] = 0;
     m_viewport[2] = m_targetWidth;
     m_viewport[3] = m_targetHeight;
     ApplyViewport();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     m_cleared = true;
+    if (m_kind == kTextureRect || m_kind == kBackBufferRect) std::copy(kept, kept + 4, m_viewport);
   }
   ApplyViewport();
   surface->Release();

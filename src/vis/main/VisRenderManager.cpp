@@ -183,6 +183,7 @@ CVisRenderManager::~CVisRenderManager() {
   m_node.reset();
   m_animation.reset();
   m_scene.reset();
+  if (m_view) m_view->Release();
 }
 
 void CVisRenderManager::SetRendererKind(uint32_t kind) {
@@ -354,7 +355,10 @@ void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int3
   ApplyLights(building);
   CDspBaseMain* display = GetDisplayDriver();
   if (!display || width <= 0 || height <= 0) return;
-  CDspView* view = display->CreateView("VisRenderManager", target, 0);
+  // One view for the manager's life: a fresh view clears its whole target
+  // on first use, which would wipe the other portraits of a shared target.
+  if (!m_view) m_view = display->CreateView("VisRenderManager", target, 0);
+  CDspView* view = m_view;
   if (!view) return;
   view->SetTargetRect(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
                       static_cast<uint32_t>(height), target, 0);
@@ -370,7 +374,6 @@ void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int3
     list.RenderAll();
     view->EndScene();
   }
-  view->Release();
 }
 
 void CVisRenderManager::Render() {

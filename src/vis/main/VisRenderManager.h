@@ -179,6 +179,7 @@ class CVisRenderManager {
   std::unique_ptr<CVisPreviewRendererBase> m_renderer;
   std::unique_ptr<CDrwLightSourcePoint> m_pointLight;
   CDspTexture* m_target = nullptr;
+  CDspView* m_view = nullptr;
   int32_t m_rect[4] = {};
   float m_clear[4] = {0, 0, 0, 1};
   uint32_t m_cameraPlaced = 0;
