@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GUIReplaySums.h"
 #include "GUIRunningGameTest.h"
 #include "GUITestLayouts.h"
 #include "ReplayCheck.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GUIReplaySums.h"
 #include "GUIRunningGameTest.h"
 #include "base/DbgLogger.h"
 #include "base/BaseTimer.h"

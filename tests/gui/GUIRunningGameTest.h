@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "GUITestLayouts.h"
-#include "ReplayCheck.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -34,20 +33,6 @@
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
 #include "vis/base/VisTime.h"
-
-// Runs a replay to its end; every step the live game noted a sum for must
-// give that sum again. Returns how many steps were compared.
-inline size_t ExpectReplayGivesSums(CReplayRunner& runner, const std::map<uint32_t, uint32_t>& sums) {
-  size_t compared = 0;
-  while (runner.Step()) {
-    const auto live = sums.find(runner.GetStep());
-    if (live == sums.end()) continue;
-    EXPECT_EQ(CTestGame::Checksum(*runner.Game().GetSession().GetGdMain()), live->second)
-        << "step " << live->first;
-    ++compared;
-  }
-  return compared;
-}
 
 // The game widget, which notes the GUI events of mouse presses it handles:
 // code, mouse kind, entities and the top bar's second value (a group's slot).
