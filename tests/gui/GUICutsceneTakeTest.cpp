@@ -195,6 +195,42 @@ TEST_F(GUICameraModesTest, ACutSceneAndAConversationSwitchTheWorldsDisplayAndMod
   EXPECT_EQ(seen(), (SSeen{1, 1, 0, 0}));
 }
 
+// A script's still camera: the eye where it says, looking at its point,
+// held over frames; a free camera a developer looks around with stays
+// current; the stop brings the iso camera back.
+TEST_F(GUICameraModesTest, TheStillCameraTakesTheEyeAndThePointLookedAt) {
+  const CGeoVector3 eye(10.0f, 5.0f, 10.0f), at(20.0f, 0.0f, 20.0f);
+  widget->OnSetStillCamera(eye, at);
+  ASSERT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraStill));
+  for (int i = 0; i < 3; ++i) Frame();
+  IGUICamera& still = *widget->GetVisualWorld()->GetCamera();
+  EXPECT_EQ(still.GetPosition(), eye);
+  EXPECT_EQ(still.GetLookAtPoint(), at);
+  const CGeoTransform& pose = World().GetCurrentCameraController()->GetTransform();
+  EXPECT_NEAR(pose.rotation.Row(2).Dot(VectorNormalize(at - eye)), 1.0f, 1e-4f);
+
+  widget->OnStopStillCamera();
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  World().SetCameraMode(IGUIVisualWorld::kCameraFree);
+  widget->OnSetStillCamera(CGeoVector3(150.0f, 30.0f, 140.0f), CGeoVector3(150.0f, 0.0f, 160.0f));
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraFree));
+  EXPECT_EQ(widget->GetVisualWorld()->GetCamera()->GetPosition(), CGeoVector3(150.0f, 30.0f, 140.0f));
+}
+
+// A script picks the current take among the loaded ones by its path; an
+// unknown path keeps the current one.
+TEST_F(GUICameraModesTest, TheCurrentTakeIsPickedByItsPath) {
+  folder.WriteFile("cam/other.tak", FlightTake());
+  widget->OnAddCameraTake("cam\\fly.tak", "", "");
+  widget->OnAddCameraTake("cam\\other.tak", "", "");
+  ASSERT_EQ(Track().GetTakeCount(), 2u);
+  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\fly.tak");
+  widget->OnSetCurrentTake("cam\\other.tak");
+  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\other.tak");
+  widget->OnSetCurrentTake("cam\\missing.tak");
+  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\other.tak");
+}
+
 // The campaign's game-over camera: the take's target track follows the
 // avatar's tag; clicks and key releases each open one more dialog, nothing
 // else acts.
