@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GUITestLayouts.h"
+#include "base/BaseTimer.h"
 #include "content/GdTestEntities.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
@@ -229,6 +230,58 @@ TEST_F(GUICameraModesTest, TheCurrentTakeIsPickedByItsPath) {
   EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\other.tak");
   widget->OnSetCurrentTake("cam\\missing.tak");
   EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\other.tak");
+}
+
+// The developers' take keys, with debug controls on: Ctrl+keypad 1 loads
+// "camera.tak", Ctrl+keypad 2 or Ctrl+comma flies it, Ctrl+keypad 3 or
+// Ctrl+period ends it; the cut-scene's keys pass them on.
+TEST_F(GUICameraModesTest, CtrlKeysLoadFlyAndEndTheHandWrittenTake) {
+  folder.WriteFile("camera.tak", FlightTake());
+  const auto ctrlKey = [this](SDL_Scancode key) {
+    ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+    ui.Input().Key(key, true);
+    ui.Input().Key(key, false);
+    ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+    Frame();
+  };
+  const auto mode = [this] { return World().GetCameraMode(); };
+  const uint32_t iso = IGUIVisualWorld::kCameraIso, track = IGUIVisualWorld::kCameraTrack;
+
+  // Without debug controls nothing loads.
+  widget->SetDebugControls(0);
+  ctrlKey(SDL_SCANCODE_KP_1);
+  EXPECT_EQ(Track().GetTakeCount(), 0u);
+  widget->SetDebugControls(1);
+  // Nothing to fly yet: the begin keeps the iso camera.
+  ctrlKey(SDL_SCANCODE_COMMA);
+  EXPECT_EQ(mode(), iso);
+
+  ctrlKey(SDL_SCANCODE_KP_1);
+  EXPECT_EQ(Track().GetTakeCount(), 1u);
+  ctrlKey(SDL_SCANCODE_KP_2);
+  EXPECT_EQ(mode(), track);
+  EXPECT_TRUE(Track().IsPlaying());
+  ctrlKey(SDL_SCANCODE_KP_3);
+  EXPECT_EQ(mode(), iso);
+  EXPECT_EQ(Track().GetTakeCount(), 0u);
+
+  widget->OnCutSceneBegin("");
+  ctrlKey(SDL_SCANCODE_KP_1);
+  ctrlKey(SDL_SCANCODE_COMMA);
+  EXPECT_EQ(mode(), track);
+  ctrlKey(SDL_SCANCODE_PERIOD);
+  EXPECT_EQ(mode(), iso);
+  EXPECT_EQ(Track().GetTakeCount(), 0u);
+  EXPECT_TRUE(widget->IsCutsceneActive());
+
+  // Keypad 2 alone is the time scale, not the take.
+  ctrlKey(SDL_SCANCODE_KP_1);
+  ui.Input().Key(SDL_SCANCODE_KP_2, true);
+  ui.Input().Key(SDL_SCANCODE_KP_2, false);
+  Frame();
+  EXPECT_EQ(mode(), iso);
+  EXPECT_FLOAT_EQ(CBaseTimer::Instance()->GetTimeScale(), 2.0f);
+  CBaseTimer::Instance()->SetTimeScale(1.0f);
 }
 
 // The campaign's game-over camera: the take's target track follows the
