@@ -111,9 +111,14 @@ void RegisterGameWidget(CLuaBindings& b) {
       .Method<std::string>("Load", [](U& u, const std::string& name) {
         u.Widget().PostEvent(new CGUIEventLoadSavegame(name, 0));
       })
-      .Method<std::string, std::string, float>("AddCameraTake", [](U&, const std::string&, const std::string&, float) {})
-      .Method<>("CameraTrackBegin", [](U&) {})
-      .Method<>("CameraTrackEnd", [](U&) {})
+      // The take's eye flies absolute; the tag aims its target track. The
+      // last value has no use.
+      .Method<std::string, std::string, float>("AddCameraTake",
+                                               [](U& u, const std::string& take, const std::string& targetTag, float) {
+                                                 u.Widget().OnAddCameraTake(take, "", targetTag);
+                                               })
+      .Method<>("CameraTrackBegin", [](U& u) { u.Widget().OnCameraTrackBegin(); })
+      .Method<>("CameraTrackEnd", [](U& u) { u.Widget().OnCameraTrackEnd(); })
       .Method<std::string, uint32_t, std::string, std::string, uint32_t, uint32_t>(
           "PlaceUnit", [](U& u, const std::string& kind, uint32_t unit, const std::string& owner,
                           const std::string& team, uint32_t level, uint32_t count) {

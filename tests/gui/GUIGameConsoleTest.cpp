@@ -31,6 +31,7 @@
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
 #include "ui/UIScrollView.h"
+#include "vis/camera/VisCameraTake.h"
 
 namespace {
 
@@ -256,6 +257,32 @@ TEST_F(GUIGameConsoleTest, NetworkModesRefuseCheatsScriptStateDayTimeAndFog) {
     c.SetVisMain(widget->GetVisualWorld());
     sent.clear();
   }
+}
+
+// The camera-take commands fly a take from the console as a script would.
+TEST_F(GUIGameConsoleTest, CameraTakeCommandsLoadFlyAndEndATake) {
+  SVisCameraTakeFile take;
+  take.source.keys.push_back({CGeoVector3(0.0f, 10.0f, 0.0f), 0.0f});
+  take.source.keys.push_back({CGeoVector3(20.0f, 10.0f, 0.0f), 2.0f});
+  take.target.type = kVisTrackFixedPosition;
+  take.target.keys.push_back({CGeoVector3(10.0f, 0.0f, 30.0f), 0.0f});
+  folder.WriteFile("cam/fly.tak", VisWriteCameraTake(take));
+  StartGame();
+  CGUIGameConsole& c = Console();
+  const auto mode = [this] { return VisualWorld()->GetCameraMode(); };
+  Enter(c, "UI:CameraTrackBegin()");
+  EXPECT_EQ(mode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  Enter(c, "UI:AddCameraTake('cam/missing.tak', '', 0)");
+  Enter(c, "UI:CameraTrackBegin()");
+  EXPECT_EQ(mode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  Enter(c, "UI:AddCameraTake('cam/fly.tak', '', 0)");
+  Enter(c, "UI:CameraTrackBegin()");
+  EXPECT_EQ(mode(), uint32_t(IGUIVisualWorld::kCameraTrack)) << LastOutput(c);
+  Enter(c, "UI:CameraTrackEnd()");
+  EXPECT_EQ(mode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  // Ended, the takes are gone: a new begin flies nothing.
+  Enter(c, "UI:CameraTrackBegin()");
+  EXPECT_EQ(mode(), uint32_t(IGUIVisualWorld::kCameraIso));
 }
 
 TEST_F(GUIGameConsoleTest, CtrlKOpensTheConsoleOnlyInDebugModeAndEscapeClosesIt) {
