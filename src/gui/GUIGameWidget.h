@@ -412,6 +412,7 @@ class CGUIGameWidget : public CUIWidget,
   // The track camera: a take added, all takes flown once (the track camera
   // current while it holds one), and back to the iso camera without them.
   void OnAddCameraTake(const std::string& take, const std::string& sourceTag, const std::string& targetTag) override;
+  void OnSetCurrentTake(const std::string& take) override;
   void OnCameraTrackBegin() override;
   void OnCameraTrackEnd() override;
   void OnPlayBinkVideo(const std::string& file) override;

@@ -273,14 +273,17 @@ void CGUIGameWidget::LeaveDialogueMode() {
 }
 
 // ---- Cameras -----------------------------------------------------------------------------------
-// The still camera is placed through the current camera's look-at point
-// until the cameras of their own land; third person is left first.
 
-void CGUIGameWidget::OnSetStillCamera(const CGeoVector3& /*position*/, const CGeoVector3& lookAt) {
+// The still camera takes over unless the free one is current (a developer
+// looking around keeps it); the eye first, then the point looked at.
+void CGUIGameWidget::OnSetStillCamera(const CGeoVector3& position, const CGeoVector3& lookAt) {
   if (!m_visualWorld || (m_controls && m_controls->IsCameraFrozen())) return;
   if (m_controls) m_controls->LeaveThirdPerson();
   if (m_visualWorld->GetCameraMode() != kCameraFree) m_visualWorld->SetCameraMode(kCameraStill);
-  if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->MoveTo(lookAt);
+  if (IGUICamera* camera = m_visualWorld->GetCamera()) {
+    camera->SetPosition(position);
+    camera->MoveTo(lookAt);
+  }
 }
 
 void CGUIGameWidget::OnStopStillCamera() {
@@ -300,6 +303,10 @@ void CGUIGameWidget::OnSetCamera(const std::string& tag, uint8_t zoomStep) {
 void CGUIGameWidget::OnAddCameraTake(const std::string& take, const std::string& sourceTag,
                                      const std::string& targetTag) {
   if (m_visualWorld) m_visualWorld->AddCameraTake(take, sourceTag, targetTag);
+}
+
+void CGUIGameWidget::OnSetCurrentTake(const std::string& take) {
+  if (m_visualWorld) m_visualWorld->SelectCameraTake(take);
 }
 
 void CGUIGameWidget::OnCameraTrackBegin() {

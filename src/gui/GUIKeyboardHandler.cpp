@@ -26,6 +26,8 @@ constexpr int32_t kKeyF11 = 46;
 constexpr int32_t kKeyF12 = 47;
 constexpr int32_t kKeyEscape = 48;
 constexpr int32_t kKeyBackspace = 51;
+constexpr int32_t kKeyComma = 52;
+constexpr int32_t kKeyPeriod = 53;
 constexpr uint32_t kKeyReturn = 55;
 constexpr int32_t kKeyLeftShift = 79;
 constexpr int32_t kKeyRightShift = 80;
@@ -107,6 +109,13 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
     } else if (key >= kKeyPad0 && key <= kKeyPad9 && mods == 0) {
       // Only the local frame timer: the simulation's steps follow it, never a command.
       timer->SetTimeScale(static_cast<float>(key - kKeyPad0));
+    } else if (key == kKeyPad0 + 1 && (mods & kCtrl) != 0) {
+      // A take written by hand beside the game, flown with the keys below.
+      m_widget->OnAddCameraTake("camera.tak", "", "");
+    } else if (key == kKeyPad0 + 2 && (mods & kCtrl) != 0) {
+      m_widget->OnCameraTrackBegin();
+    } else if (key == kKeyPad0 + 3 && (mods & kCtrl) != 0) {
+      m_widget->OnCameraTrackEnd();
     } else if (key == kKeyPadAdd) {
       timer->SetTimeScale(RaisedTimeScale(timer->GetTimeScale(), mods));
     } else if (key == kKeyPadSubtract) {
@@ -117,6 +126,10 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
       if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->ReloadLighting();
     } else if (key == Letter('N')) {
       if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->CycleCamera();
+    } else if (key == kKeyComma && (mods & kCtrl) != 0) {
+      m_widget->OnCameraTrackBegin();
+    } else if (key == kKeyPeriod && (mods & kCtrl) != 0) {
+      m_widget->OnCameraTrackEnd();
     } else if (key == kKeyPadDivide && (mods & kCtrl) != 0) {
       m_widget->StartMovieRecording(0);
     } else if (key == kKeyPadMultiply && (mods & kCtrl) != 0) {
@@ -125,8 +138,6 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
                key == Letter('B')) {
       DebugOverlayKey(key);
     }
-    // Ctrl+keypad 1-3, Ctrl+comma and Ctrl+period (camera takes) come with
-    // the camera tracks.
   }
   return CGUIKeyboardHandler::OnKeyUp(e);
 }

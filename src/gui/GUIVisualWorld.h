@@ -39,6 +39,8 @@ class IGUICamera {
   // The ground point it looks at (the origin for cameras that look at none).
   virtual CGeoVector3 GetLookAtPoint() const = 0;
   virtual void MoveTo(const CGeoVector3& point) = 0;
+  // The eye; cameras that look at a point keep looking the same way.
+  virtual void SetPosition(const CGeoVector3& eye) = 0;
   virtual void Pan(float right, float up, float forward) = 0;
   virtual void Rotate(const CGeoVector3& delta) = 0;
   virtual void SetUserMoved(bool moved) = 0;
@@ -200,6 +202,9 @@ class IGUIVisualWorld {
   // Plays every take once from its start, holding the last one's last frame;
   // false (nothing changes) while the track camera holds no take.
   virtual bool PlayCameraTakes() { return false; }
+  // The take loaded from the path becomes the track camera's current one;
+  // an unknown path changes nothing.
+  virtual void SelectCameraTake(const std::string& /*path*/) {}
   // The track camera stops and drops its takes.
   virtual void ClearCameraTakes() {}
 

@@ -66,6 +66,7 @@ uint8_t CPGGameCamera::GetKind() const { return m_camera->GetKind(); }
 CGeoVector3 CPGGameCamera::GetPosition() const { return m_camera->GetPosition(); }
 CGeoVector3 CPGGameCamera::GetLookAtPoint() const { return m_camera->GetLookAtPoint(); }
 void CPGGameCamera::MoveTo(const CGeoVector3& point) { m_camera->MoveTo(point); }
+void CPGGameCamera::SetPosition(const CGeoVector3& eye) { m_camera->SetPosition(eye); }
 void CPGGameCamera::Pan(float right, float up, float forward) { m_camera->Pan(right, up, forward); }
 void CPGGameCamera::Rotate(const CGeoVector3& delta) { m_camera->Rotate(delta); }
 void CPGGameCamera::SetUserMoved(bool moved) { m_camera->SetUserMoved(moved); }
@@ -267,6 +268,10 @@ bool CPGGameVisualWorld::PlayCameraTakes() {
   if (!track || track->GetTakeCount() == 0) return false;
   track->PlayAllOnce();
   return true;
+}
+
+void CPGGameVisualWorld::SelectCameraTake(const std::string& path) {
+  if (CVisTrackCameraController* track = TrackCamera()) track->SelectTake(path);
 }
 
 void CPGGameVisualWorld::ClearCameraTakes() {

@@ -32,6 +32,7 @@ class CPGGameCamera : public IGUICamera {
   CGeoVector3 GetPosition() const override;
   CGeoVector3 GetLookAtPoint() const override;
   void MoveTo(const CGeoVector3& point) override;
+  void SetPosition(const CGeoVector3& eye) override;
   void Pan(float right, float up, float forward) override;
   void Rotate(const CGeoVector3& delta) override;
   void SetUserMoved(bool moved) override;
@@ -76,6 +77,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   // Through the track camera's takes.
   bool AddCameraTake(const std::string& path, const std::string& sourceTag, const std::string& targetTag) override;
   bool PlayCameraTakes() override;
+  void SelectCameraTake(const std::string& path) override;
   void ClearCameraTakes() override;
   // Dialog-state markers and the near-camera fade off while a cut-scene or a
   // conversation runs.

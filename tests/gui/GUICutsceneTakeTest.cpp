@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GUITestLayouts.h"
+#include "base/BaseTimer.h"
 #include "content/GdTestEntities.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
@@ -193,6 +194,94 @@ TEST_F(GUICameraModesTest, ACutSceneAndAConversationSwitchTheWorldsDisplayAndMod
   Frame();
   EXPECT_EQ(widget->IsDialogueRunning(), 0u);
   EXPECT_EQ(seen(), (SSeen{1, 1, 0, 0}));
+}
+
+// A script's still camera: the eye where it says, looking at its point,
+// held over frames; a free camera a developer looks around with stays
+// current; the stop brings the iso camera back.
+TEST_F(GUICameraModesTest, TheStillCameraTakesTheEyeAndThePointLookedAt) {
+  const CGeoVector3 eye(10.0f, 5.0f, 10.0f), at(20.0f, 0.0f, 20.0f);
+  widget->OnSetStillCamera(eye, at);
+  ASSERT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraStill));
+  for (int i = 0; i < 3; ++i) Frame();
+  IGUICamera& still = *widget->GetVisualWorld()->GetCamera();
+  EXPECT_EQ(still.GetPosition(), eye);
+  EXPECT_EQ(still.GetLookAtPoint(), at);
+  const CGeoTransform& pose = World().GetCurrentCameraController()->GetTransform();
+  EXPECT_NEAR(pose.rotation.Row(2).Dot(VectorNormalize(at - eye)), 1.0f, 1e-4f);
+
+  widget->OnStopStillCamera();
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  World().SetCameraMode(IGUIVisualWorld::kCameraFree);
+  widget->OnSetStillCamera(CGeoVector3(150.0f, 30.0f, 140.0f), CGeoVector3(150.0f, 0.0f, 160.0f));
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraFree));
+  EXPECT_EQ(widget->GetVisualWorld()->GetCamera()->GetPosition(), CGeoVector3(150.0f, 30.0f, 140.0f));
+}
+
+// A script picks the current take among the loaded ones by its path; an
+// unknown path keeps the current one.
+TEST_F(GUICameraModesTest, TheCurrentTakeIsPickedByItsPath) {
+  folder.WriteFile("cam/other.tak", FlightTake());
+  widget->OnAddCameraTake("cam\\fly.tak", "", "");
+  widget->OnAddCameraTake("cam\\other.tak", "", "");
+  ASSERT_EQ(Track().GetTakeCount(), 2u);
+  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\fly.tak");
+  widget->OnSetCurrentTake("cam\\other.tak");
+  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\other.tak");
+  widget->OnSetCurrentTake("cam\\missing.tak");
+  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\other.tak");
+}
+
+// The developers' take keys, with debug controls on: Ctrl+keypad 1 loads
+// "camera.tak", Ctrl+keypad 2 or Ctrl+comma flies it, Ctrl+keypad 3 or
+// Ctrl+period ends it; the cut-scene's keys pass them on.
+TEST_F(GUICameraModesTest, CtrlKeysLoadFlyAndEndTheHandWrittenTake) {
+  folder.WriteFile("camera.tak", FlightTake());
+  const auto ctrlKey = [this](SDL_Scancode key) {
+    ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+    ui.Input().Key(key, true);
+    ui.Input().Key(key, false);
+    ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+    Frame();
+  };
+  const auto mode = [this] { return World().GetCameraMode(); };
+  const uint32_t iso = IGUIVisualWorld::kCameraIso, track = IGUIVisualWorld::kCameraTrack;
+
+  // Without debug controls nothing loads.
+  widget->SetDebugControls(0);
+  ctrlKey(SDL_SCANCODE_KP_1);
+  EXPECT_EQ(Track().GetTakeCount(), 0u);
+  widget->SetDebugControls(1);
+  // Nothing to fly yet: the begin keeps the iso camera.
+  ctrlKey(SDL_SCANCODE_COMMA);
+  EXPECT_EQ(mode(), iso);
+
+  ctrlKey(SDL_SCANCODE_KP_1);
+  EXPECT_EQ(Track().GetTakeCount(), 1u);
+  ctrlKey(SDL_SCANCODE_KP_2);
+  EXPECT_EQ(mode(), track);
+  EXPECT_TRUE(Track().IsPlaying());
+  ctrlKey(SDL_SCANCODE_KP_3);
+  EXPECT_EQ(mode(), iso);
+  EXPECT_EQ(Track().GetTakeCount(), 0u);
+
+  widget->OnCutSceneBegin("");
+  ctrlKey(SDL_SCANCODE_KP_1);
+  ctrlKey(SDL_SCANCODE_COMMA);
+  EXPECT_EQ(mode(), track);
+  ctrlKey(SDL_SCANCODE_PERIOD);
+  EXPECT_EQ(mode(), iso);
+  EXPECT_EQ(Track().GetTakeCount(), 0u);
+  EXPECT_TRUE(widget->IsCutsceneActive());
+
+  // Keypad 2 alone is the time scale, not the take.
+  ctrlKey(SDL_SCANCODE_KP_1);
+  ui.Input().Key(SDL_SCANCODE_KP_2, true);
+  ui.Input().Key(SDL_SCANCODE_KP_2, false);
+  Frame();
+  EXPECT_EQ(mode(), iso);
+  EXPECT_FLOAT_EQ(CBaseTimer::Instance()->GetTimeScale(), 2.0f);
+  CBaseTimer::Instance()->SetTimeScale(1.0f);
 }
 
 // The campaign's game-over camera: the take's target track follows the

@@ -315,9 +315,9 @@ TEST_F(GUIGameConsoleTest, TheDebugLogLayerShowsEachConsoleLineOnceAndKeepsFifty
   log.LoadRules();
 }
 
-// The console flies the track camera through the widget: a take added and
-// begun makes the track camera current; the end drops the takes, so a second
-// begin keeps the iso camera.
+// The console flies the track camera through the widget: a missing take adds
+// nothing; a take added and begun makes the track camera current; the end
+// drops the takes, so a second begin keeps the iso camera.
 TEST_F(GUIGameConsoleTest, CameraTakesRunThroughTheWidget) {
   SVisCameraTakeFile take;
   for (int k = 0; k < 2; ++k) take.source.keys.push_back({CGeoVector3(10.0f * float(k), 10.0f, 0.0f), float(k)});
@@ -333,6 +333,8 @@ TEST_F(GUIGameConsoleTest, CameraTakesRunThroughTheWidget) {
     uint32_t mode;
   };
   for (const SLine& l : {SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraIso},
+                         SLine{"UI:AddCameraTake('cam/missing.tak', '', 0)", IGUIVisualWorld::kCameraIso},
+                         SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraIso},
                          SLine{"UI:AddCameraTake('cam/fly.tak', 'pl_HumanAvatar', 0)", IGUIVisualWorld::kCameraIso},
                          SLine{"UI:CameraTrackBegin()", IGUIVisualWorld::kCameraTrack},
                          SLine{"UI:CameraTrackEnd()", IGUIVisualWorld::kCameraIso},

@@ -38,6 +38,7 @@ class CModeCamera : public IGUICamera {
   CGeoVector3 GetPosition() const override { return {20, 10, 10}; }
   CGeoVector3 GetLookAtPoint() const override { return {20, 0, 20}; }
   void MoveTo(const CGeoVector3&) override {}
+  void SetPosition(const CGeoVector3&) override {}
   void Pan(float, float, float) override {}
   void Rotate(const CGeoVector3& delta) override { turned = turned + delta; }
   void SetUserMoved(bool moved) override { userMoved = moved; }
