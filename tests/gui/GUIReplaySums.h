@@ -11,6 +11,7 @@
 
 #include "ReplayCheck.h"
 #include "gd/GdMain.h"
+#include "log/LogGameStart.h"
 #include "support/GdTestGame.h"
 
 // Runs a replay to its end; every step the live game noted a sum for must
