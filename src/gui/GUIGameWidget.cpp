@@ -402,7 +402,9 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_debugLog->SetVisible(0);
   }
   m_lastStep = 0;
-  m_tutorialHelper = std::make_unique<CGUITutorialHelper>(m_tutorialWidget, m_tutorialMarker);
+  m_tutorialHelper =
+      std::make_unique<CGUITutorialHelper>(m_tutorialWidget, m_tutorialMarker, m_tutorialStates.get());
+  m_tutorialHelper->SetAnswerer([this](const SScriptTutorialQuery& q) { return AnswerTutorialQuery(q); });
   if (m_scriptMain) m_scriptMain->SetTutorialListener(m_tutorialHelper.get());
   step();  // tutorial helper
 }
@@ -573,6 +575,7 @@ void CGUIGameWidget::Update() {
     bool atEnd = false;
     if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();
   }
+  UpdateTutorialAnswers();
   if (m_controls) m_controls->UpdatePicking();
   if (m_currentTool) m_currentTool->Update();
   if (m_visualWorld) m_visualWorld->PrepareFrame();
@@ -698,6 +701,7 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
       if (code != kGUIEventTopBarNoJump && e->GetMouseKind() == kUIEventRightDown && argument == 0 &&
           !e->Entities().empty())
         JumpCameraToEntities(e->Entities());
+      if (code == kGUIEventTopBarFirst && e->GetMouseKind() == kUIEventRightDown) OnAvatarPortraitRightClick();
       if (tool) tool->OnTopBarEvent(e);
       if (argument == 0 && !e->Entities().empty()) PingEntitiesOnMiniMap(e->Entities());
       break;

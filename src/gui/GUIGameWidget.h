@@ -255,6 +255,14 @@ class CGUIGameWidget : public CUIWidget,
   CGUIOutcryLayer* GetOutcryLayer() const { return m_outcryLayer; }
   // The tutorial's panel and marker hide while a cut-scene or a conversation runs.
   void SuspendTutorial(bool suspend);
+  // This machine's answer to a tutorial question about selections, dialogs,
+  // the camera or the mouse tool (the texts are the helper's own).
+  uint32_t AnswerTutorialQuery(const struct SScriptTutorialQuery& query) const;
+  // Once a frame: the tutorial states' view follows the runtime, and in a
+  // single-player game (not a replay) the answers that changed are sent.
+  void UpdateTutorialAnswers();
+  // Sets the portrait's tutorial state through a command.
+  void OnAvatarPortraitRightClick();
   CGUITutorialWidget* GetTutorialWidget() const { return m_tutorialWidget; }
   CGUITutorialMarker* GetTutorialMarker() const { return m_tutorialMarker; }
   CGUIDetailView* GetDetailView() const { return m_detailView; }

@@ -103,6 +103,8 @@ void CGUIGameWidget::SaveMapState(CCnkFileOutput& container) {
   owners.detailView = m_detailView;
   owners.miniMap = m_miniMap;
   owners.outcries = m_outcryLayer;
+  owners.tutorialWidget = m_tutorialWidget;
+  owners.tutorialMarker = m_tutorialMarker;
   owners.tutorialStates = m_tutorialStates.get();
   GUIWriteSaveState(*out, owners);
   if (!container.EndChunk()) throw std::runtime_error("CGUIGameWidget::SaveMapState: the interface's chunk failed");
@@ -286,6 +288,8 @@ void CGUIGameWidget::Load(CCnkFileInput& container, CGtLoadProgressListener* /*p
   owners.detailView = m_detailView;
   owners.miniMap = m_miniMap;
   owners.outcries = m_outcryLayer;
+  owners.tutorialWidget = m_tutorialWidget;
+  owners.tutorialMarker = m_tutorialMarker;
   SGUISaveStateInfo info;
   CBaseMemoryStreamInput* chunk = container.GetChunk(kLogChunkLoadSaveGUI, 0, 1);
   try {

@@ -11,6 +11,9 @@
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/core/GdServices.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUICutsceneBottom.h"
 #include "gui/GUIDialogBottom.h"
@@ -19,7 +22,10 @@
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIOutcryLayer.h"
+#include "gui/GUISelectionManager.h"
+#include "gui/GUITutorialHelper.h"
 #include "gui/GUITutorialMarker.h"
+#include "gui/GUIMouseToolBuildHouse.h"
 #include "gui/GUITutorialWidget.h"
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIMouseCursorManager.h"
@@ -28,8 +34,10 @@
 #include "gui/GUISpeech.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIBinkVideoLayer.h"
+#include "log/LogCmdSender.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "script/ScriptMain.h"
 #include "snd/SndMain.h"
 #include "snd/SndVolumeControl.h"
 #include "ui/UIDesktop.h"
@@ -391,4 +399,86 @@ void CGUIGameWidget::OnVideoEnd() {
 
 void CGUIGameWidget::OnEndGame() {
   if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(this));
+}
+
+// ---- Tutorial answers ------------------------------------------------------------------
+
+namespace {
+constexpr uint32_t kCategoryFigure = 1;
+constexpr uint32_t kCategoryBuilding = 2;
+}  // namespace
+
+uint32_t CGUIGameWidget::AnswerTutorialQuery(const SScriptTutorialQuery& q) const {
+  const CGdIdAdministration* ids = GetGdIdAdministration();
+  const CGUISelectionManager* selection = m_controls ? &m_controls->GetSelectionManager() : nullptr;
+  switch (q.hook) {
+    case EScriptTutorialHook::FigureSelected: {
+      const CGdEntity* e = ids ? ids->GetEntityByScriptTag(q.tag) : nullptr;
+      if (!e || !selection) return 0;
+      for (const SGdEntityRef& ref : selection->GetEntities(0)) {
+        if (ref.id == e->GetId()) return 1;
+      }
+      return 0;
+    }
+    case EScriptTutorialHook::GroupContainsUnits: {
+      // Group 0 is the current selection, groups 1 to 10 the unit groups.
+      if (q.a > 10) return 0;
+      if (q.c == 0) return 1;
+      if (!selection || !ids) return 0;
+      const int32_t slot = q.a == 0 ? 0 : static_cast<int32_t>(q.a) + 2;
+      uint32_t count = 0;
+      for (const SGdEntityRef& ref : selection->GetEntities(slot)) {
+        if (ref.category != kCategoryFigure) continue;
+        const auto* figure = dynamic_cast<const CGdFigure*>(ids->GetEntityByRef(ref));
+        if (figure && (q.b == 0 || figure->GetUnitId() == q.b)) ++count;
+      }
+      return count >= q.c ? 1 : 0;
+    }
+    case EScriptTutorialHook::UnitAmountSelected:
+      if (q.a == 0) return 1;
+      return selection && selection->GetEntities(0).size() >= q.a ? 1 : 0;
+    case EScriptTutorialHook::EquipmentDialogVisible:
+      if (!m_dialogManager) return 0;
+      if (q.a == CGUIIngameDialogManager::kLoot) return m_dialogManager->IsLootDialogVisible() ? 1 : 0;
+      if (q.a == CGUIIngameDialogManager::kMerchant) return m_dialogManager->IsMerchantOpen() ? 1 : 0;
+      return q.a < CGUIIngameDialogManager::kLoot &&
+                     m_dialogManager->IsCharacterDialogVisible(static_cast<int32_t>(q.a))
+                 ? 1
+                 : 0;
+    case EScriptTutorialHook::QuestbookDialogVisible:
+      return m_dialogManager && q.a <= 1 && m_dialogManager->IsQuestDialogVisible(static_cast<int32_t>(q.a)) ? 1 : 0;
+    case EScriptTutorialHook::IsLootDialogVisible:
+      return m_dialogManager && m_dialogManager->IsLootDialogVisible() ? 1 : 0;
+    case EScriptTutorialHook::IsCameraActive:
+      return m_visualWorld && m_visualWorld->GetCameraMode() == q.a ? 1 : 0;
+    case EScriptTutorialHook::GetBuildingTypeSelected:
+      if (!selection || !ids) return 0;
+      for (const SGdEntityRef& ref : selection->GetEntities(0)) {
+        if (ref.category != kCategoryBuilding) continue;
+        const auto* building = dynamic_cast<const CGdBuilding*>(ids->GetEntityByRef(ref));
+        if (building && building->GetTypeId() == q.a) return 1;
+      }
+      return 0;
+    case EScriptTutorialHook::GetBuildHouseMouseToolActive:
+      return m_controls && m_currentTool == &m_controls->GetBuildHouseTool() &&
+                     m_controls->GetBuildHouseTool().GetBuilding() == q.a
+                 ? 1
+                 : 0;
+    default:
+      // The inventory page has no answer here yet; the texts are the helper's.
+      return 0;
+  }
+}
+
+void CGUIGameWidget::UpdateTutorialAnswers() {
+  if (!m_tutorialHelper || !m_scriptMain) return;
+  const CScriptTutorialTable& table = m_scriptMain->GetTutorialTable();
+  m_tutorialHelper->SyncStates(table);
+  if (m_replay || GetGameMode() != kGdGameModeSingle) return;
+  if (CLogCmdSender* sender = GetCmdSender()) m_tutorialHelper->SendAnswers(table, *sender);
+}
+
+void CGUIGameWidget::OnAvatarPortraitRightClick() {
+  if (m_replay || GetGameMode() != kGdGameModeSingle) return;
+  if (CLogCmdSender* sender = GetCmdSender()) CGUITutorialHelper::SendPortraitClick(*sender);
 }

@@ -15,7 +15,9 @@
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUISelection.h"
 #include "gui/GUISelectionManager.h"
+#include "gui/GUITutorialMarker.h"
 #include "gui/GUITutorialStates.h"
+#include "gui/GUITutorialWidget.h"
 #include "gui/GUIVisualWorld.h"
 
 namespace {
@@ -135,15 +137,20 @@ void SkipSelection(CBaseStreamInput& in) {
   }
 }
 
+// Walks the records as the widget and the marker read them, so that a
+// record they would misread is refused before anything loads.
 void SkipTutorialWidget(CBaseStreamInput& in) {
-  (void)StreamRead<uint8_t>(in);
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (version > 1) Unknown("tutorial widget record", version);
   const uint32_t count = StreamReadCount(in, kTutorialEntryMinBytes);
-  (void)StreamRead<uint32_t>(in);
+  if (version == 1) (void)StreamRead<uint32_t>(in);
   for (uint32_t i = 0; i < count; ++i) {
-    Skip(in, 1 + 4);
+    const uint8_t entry = StreamRead<uint8_t>(in);
+    Skip(in, 4);
     SkipString(in);
     SkipString(in);
-    Skip(in, 1 + 12);
+    Skip(in, 1 + 8);
+    if (entry > 0) Skip(in, 4);
   }
 }
 
@@ -185,7 +192,9 @@ void SkipCursors(CBaseStreamInput& in) {
 }
 
 void SkipTutorialMarker(CBaseStreamInput& in) {
-  Skip(in, 1 + 4 + 4);
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (version > 1) Unknown("tutorial marker record", version);
+  Skip(in, version == 1 ? 4 + 4 : 4);
   SkipString(in);
   Skip(in, 16);
 }
@@ -296,9 +305,12 @@ void GUIWriteSaveState(CBaseStreamOutput& out, const SGUISaveStateOwners& owners
     StreamWrite<uint8_t>(out, 0);
     StreamWrite<uint8_t>(out, 0);
   }
-  // The tutorial widget keeps nothing between games yet.
-  StreamWrite<uint8_t>(out, 1);
-  StreamWriteRun(out, uint32_t{0}, uint32_t{0});
+  if (owners.tutorialWidget) {
+    owners.tutorialWidget->Save(out);
+  } else {
+    StreamWrite<uint8_t>(out, 1);
+    StreamWriteRun(out, uint32_t{0}, uint32_t{0});
+  }
   if (owners.outcries) {
     owners.outcries->Save(out);
   } else {
@@ -323,11 +335,14 @@ void GUIWriteSaveState(CBaseStreamOutput& out, const SGUISaveStateOwners& owners
     StreamWriteString(out, "");
     StreamWriteString(out, "");
   }
-  // No tutorial marker is shown between games yet.
-  StreamWrite<uint8_t>(out, 1);
-  StreamWriteRun(out, uint32_t{0}, uint32_t{0});
-  StreamWriteString(out, "");
-  WriteZeros(out, 16);
+  if (owners.tutorialMarker) {
+    owners.tutorialMarker->Save(out);
+  } else {
+    StreamWrite<uint8_t>(out, 1);
+    StreamWriteRun(out, uint32_t{0}, uint32_t{0});
+    StreamWriteString(out, "");
+    WriteZeros(out, 16);
+  }
   StreamWrite<uint8_t>(out, 0);
   if (owners.tutorialStates) {
     const std::set<std::string>& states = owners.tutorialStates->GetSetStates();
@@ -374,7 +389,10 @@ SGUISaveStateInfo GUIReadSaveState(const uint8_t* bytes, uint32_t size, const SG
   else SkipSelection(in);
   if (owners.selectionTool) owners.selectionTool->Load(in);
   else Skip(in, 2);
-  if (blocks & kGUIBlockTutorialWidget) SkipTutorialWidget(in);
+  if (blocks & kGUIBlockTutorialWidget) {
+    if (owners.tutorialWidget) owners.tutorialWidget->Load(in);
+    else SkipTutorialWidget(in);
+  }
   if (blocks & kGUIBlockOutcries) {
     if (owners.outcries) owners.outcries->Load(in);
     else SkipOutcries(in);
@@ -388,7 +406,8 @@ SGUISaveStateInfo GUIReadSaveState(const uint8_t* bytes, uint32_t size, const SG
   if (blocks & kGUIBlockCursors) {
     if (owners.cursors) owners.cursors->Load(in);
     else SkipCursors(in);
-    SkipTutorialMarker(in);
+    if (owners.tutorialMarker) owners.tutorialMarker->Load(in);
+    else SkipTutorialMarker(in);
   }
   // The set tutorial states belong to the running game's scripts, which
   // keep them with their own state; this block is only read past.

@@ -16,7 +16,9 @@ class CGUIMouseCursorManager;
 class CGUIMouseToolSelection;
 class CGUIOutcryLayer;
 class CGUISelectionManager;
+class CGUITutorialMarker;
 class CGUITutorialStates;
+class CGUITutorialWidget;
 class IGUIVisualWorld;
 
 inline constexpr uint16_t kLogChunkLoadSaveGUI = 9007;
@@ -53,6 +55,8 @@ struct SGUISaveStateOwners {
   CGUIMiniMap* miniMap = nullptr;
   CGUIMouseCursorManager* cursors = nullptr;
   CGUIOutcryLayer* outcries = nullptr;
+  CGUITutorialWidget* tutorialWidget = nullptr;
+  CGUITutorialMarker* tutorialMarker = nullptr;
   const CGUITutorialStates* tutorialStates = nullptr;
 };
 

@@ -316,6 +316,12 @@ void MoveAvatarOnMount(CGdPlayerBase& player, bool wasMounted, bool mounted) {
   if (!job || job->GetType() != kGdJobGoto) avatar->SetPosition(avatar->GetPosition() + step);
 }
 
+void DoCmdTutorialAnswer(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
+  const auto c = Read<SLogCmdTutorialAnswer>(in);
+  if (!PlayerOf(c.player)) return;
+  if (CGdScriptRuntime* s = LogGetScripts()) s->SetTutorialAnswer(c.player, c.key, c.value);
+}
+
 void DoCmdDragonToggle(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
   const auto c = Read<SLogCmdDragonToggle>(in);
   CGdPlayerBase* p = PlayerOf(c.player);

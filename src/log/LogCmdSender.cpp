@@ -211,6 +211,9 @@ void CLogCmdSender::SendCmdChangeMap(uint32_t portal) { LOG_SEND_PLAYER(SLogCmdC
 void CLogCmdSender::SendCmdWorldMapTravel(const std::string& mapName, const std::string& stoneName) {
   LOG_SEND_PLAYER(SLogCmdWorldMapTravel, mapName, stoneName);
 }
+void CLogCmdSender::SendCmdTutorialAnswer(const std::string& key, uint32_t value) {
+  LOG_SEND_PLAYER(SLogCmdTutorialAnswer, key, value);
+}
 void CLogCmdSender::SendCmdThirdPersonMove(uint32_t figure, float x, float y, float yaw) {
   Send(SLogCmdThirdPersonMove{figure, x, y, yaw});
 }

@@ -106,6 +106,7 @@ class CLogCmdSender : public virtual CGdEntityListener {
   void SendCmdLeaveThirdPerson();
   void SendCmdChangeMap(uint32_t portal);
   void SendCmdWorldMapTravel(const std::string& mapName, const std::string& stoneName);
+  void SendCmdTutorialAnswer(const std::string& key, uint32_t value);
   void SendCmdThirdPersonMove(uint32_t figure, float x, float y, float yaw);
   void SendCmdThirdPersonControl(uint32_t figure, uint32_t control);
   // --- session and debug ---------------------------------------------------------

@@ -51,7 +51,9 @@ bool Check(const SLogCmdSenderInfo& sender, std::vector<uint8_t>& record) {
     // they name another player and keep their fields.
     return sender.host;
   } else {
-    if constexpr (id == kLogCmdActivateCheat || id == kLogCmdPlaceUnit || id == kLogCmdScriptCheat) {
+    // Cheats, and tutorial answers (the tutorial runs in single player only).
+    if constexpr (id == kLogCmdActivateCheat || id == kLogCmdPlaceUnit || id == kLogCmdScriptCheat ||
+                  id == kLogCmdTutorialAnswer) {
       if (sender.gameMode == kGdGameModeCoop || sender.gameMode == kGdGameModeVersus) return false;
     }
     if constexpr (requires { r.player; }) {

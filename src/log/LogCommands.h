@@ -89,9 +89,10 @@ inline constexpr uint32_t kLogCmdUnitUpgrade = 4066;
 inline constexpr uint32_t kLogCmdCancelUnitUpgrade = 4067;
 inline constexpr uint32_t kLogCmdKillFigure = 4068;
 inline constexpr uint32_t kLogCmdDragonToggle = 4069;
+inline constexpr uint32_t kLogCmdTutorialAnswer = 4070;
 
 inline constexpr uint32_t kLogCmdFirst = 4001;
-inline constexpr uint32_t kLogCmdLast = 4069;
+inline constexpr uint32_t kLogCmdLast = 4070;
 // Ids in the range that no command uses.
 inline bool LogCmdIsAssigned(uint32_t id) {
   return id >= kLogCmdFirst && id <= kLogCmdLast && id != 4020 && id != 4055 && id != 4056;
@@ -442,6 +443,15 @@ struct SLogCmdScriptCheat {
   LOG_CMD_FIELDS(player, code, flag, x, y, value, spare, text1, text2)
 };
 LOG_CMD_RECORD_0(SkipCutscene);
+// The local interface's answer to a tutorial question (its key in the
+// script runtime's table), or the avatar portrait's right click.
+struct SLogCmdTutorialAnswer {
+  static constexpr uint32_t kId = kLogCmdTutorialAnswer;
+  uint32_t player = 0;
+  std::string key;
+  uint32_t value = 0;
+  LOG_CMD_FIELDS(player, key, value)
+};
 LOG_CMD_1(PlayerLeft, player);
 LOG_CMD_1(PlayerQuit, player);
 struct SLogCmdSetDifficulty {
@@ -509,4 +519,4 @@ bool LogCmdSkip(uint32_t id, CBaseStreamInput& in);
   X(ReturnCursorItemAlt) X(ThirdPersonControl) X(InventoryClose) X(SkipCutscene) X(GroupWalkToMerchant)       \
   X(PlayerLeft) X(PlayerQuit) X(MerchantSell) X(MerchantBuy) X(MerchantEndTrade) X(SetDifficulty)             \
   X(SetCombatMode) X(SortInventory) X(SetPartyFollow) X(SetHeroAutoSpellMemory) X(SetAvatarBehaviour)         \
-  X(MoveEquipment) X(UnitUpgrade) X(CancelUnitUpgrade) X(KillFigure) X(DragonToggle)
+  X(MoveEquipment) X(UnitUpgrade) X(CancelUnitUpgrade) X(KillFigure) X(DragonToggle) X(TutorialAnswer)

@@ -21,10 +21,12 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
 // The version of the script chunk (4000) this build writes. Conditions read
 // from an older chunk take that chunk's version: since version 3 the Lua test
 // condition keeps its record.
-inline constexpr uint8_t kScriptChunkVersion = 4;
+inline constexpr uint8_t kScriptChunkVersion = 5;
 inline constexpr uint8_t kScriptChunkVersionLuaTestRecord = 3;
 // Since version 4 the chunk keeps the line countdown and the skip mark.
 inline constexpr uint8_t kScriptChunkVersionCutSceneSkip = 4;
+// Since version 5 it ends with the tutorial's answers and states.
+inline constexpr uint8_t kScriptChunkVersionTutorial = 5;
 
 std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
                                                                   uint8_t chunkVersion = kScriptChunkVersion);

@@ -644,20 +644,37 @@ void CScriptMain::FadeIn() {
   m_listeners.Notify([&](CScriptMainListener& l) { l.OnFadeIn(); });
 }
 
+namespace {
+SScriptTutorialQuery TutorialQuery(EScriptTutorialHook hook, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
+                                   const std::string& tag = {}) {
+  SScriptTutorialQuery q;
+  q.hook = hook;
+  q.a = a;
+  q.b = b;
+  q.c = c;
+  q.tag = tag;
+  return q;
+}
+}  // namespace
+
+// The questions about the interface read the answers the steps agreed on;
+// the questions about game data ask the listener, whose answers come from
+// the simulation alone.
 int CScriptMain::TutorialIsFigureSelected(const std::string& tag) {
-  return m_tutorial ? m_tutorial->IsFigureSelected(tag) : 0;
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::FigureSelected, 0, 0, 0, tag)) != 0 ? 1 : 0;
 }
 int CScriptMain::TutorialGroupContainsUnits(uint8_t group, uint32_t unit, uint32_t amount) {
-  return m_tutorial ? m_tutorial->GroupContainsUnits(group, unit, amount) : 0;
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::GroupContainsUnits, group, unit, amount)) != 0 ? 1
+                                                                                                               : 0;
 }
 int CScriptMain::TutorialIsUnitAmountSelected(uint32_t amount) {
-  return m_tutorial ? m_tutorial->IsUnitAmountSelected(amount) : 0;
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::UnitAmountSelected, amount)) != 0 ? 1 : 0;
 }
 int CScriptMain::TutorialIsEquipmentDialogVisible(uint8_t index) {
-  return m_tutorial ? m_tutorial->IsEquipmentDialogVisible(index) : 0;
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::EquipmentDialogVisible, index)) != 0 ? 1 : 0;
 }
 int CScriptMain::TutorialIsQuestbookDialogVisible(uint8_t index) {
-  return m_tutorial ? m_tutorial->IsQuestbookDialogVisible(index) : 0;
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::QuestbookDialogVisible, index)) != 0 ? 1 : 0;
 }
 int CScriptMain::TutorialAvatarHasMinLevel(const std::string& playerTag, uint16_t level) {
   return m_tutorial ? m_tutorial->AvatarHasMinLevel(playerTag, level) : 0;
@@ -678,12 +695,20 @@ int CScriptMain::TutorialIsRallyPointInRange(const std::string& playerTag, uint1
                                              const CGeoVector3& position, float range) {
   return m_tutorial ? m_tutorial->IsRallyPointInRange(playerTag, buildingType, position, range) : 0;
 }
-int CScriptMain::TutorialIsTextOnScreen(uint32_t id) { return m_tutorial ? m_tutorial->IsTextOnScreen(id) : 0; }
-int CScriptMain::TutorialIsTextFinished(uint32_t id) { return m_tutorial ? m_tutorial->IsTextFinished(id) : 0; }
-int CScriptMain::TutorialIsLootDialogVisible() { return m_tutorial ? m_tutorial->IsLootDialogVisible() : 0; }
-int CScriptMain::TutorialIsCameraActive(uint32_t kind) { return m_tutorial ? m_tutorial->IsCameraActive(kind) : 0; }
+int CScriptMain::TutorialIsTextOnScreen(uint32_t id) {
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::IsTextOnScreen, id)) != 0 ? 1 : 0;
+}
+int CScriptMain::TutorialIsTextFinished(uint32_t id) {
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::IsTextFinished, id)) != 0 ? 1 : 0;
+}
+int CScriptMain::TutorialIsLootDialogVisible() {
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::IsLootDialogVisible)) != 0 ? 1 : 0;
+}
+int CScriptMain::TutorialIsCameraActive(uint32_t kind) {
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::IsCameraActive, kind)) != 0 ? 1 : 0;
+}
 int CScriptMain::TutorialIsInventoryPageSelected(uint8_t page) {
-  return m_tutorial ? m_tutorial->IsInventoryPageSelected(page) : 0;
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::InventoryPageSelected, page)) != 0 ? 1 : 0;
 }
 int CScriptMain::TutorialIsSpellMemorized(const std::string& playerTag, uint8_t figure, uint32_t spell) {
   return m_tutorial ? m_tutorial->IsSpellMemorized(playerTag, figure, spell) : 0;
@@ -693,12 +718,12 @@ int CScriptMain::TutorialHasSkillPointsLeft(const std::string& playerTag, uint8_
   return m_tutorial->GetSkillPointsLeft(playerTag, figure) >= amount ? 1 : 0;
 }
 int CScriptMain::TutorialIsBuildingTypeSelected(uint16_t type) {
-  return m_tutorial ? m_tutorial->IsBuildingTypeSelected(type) : 0;
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::GetBuildingTypeSelected, type)) != 0 ? 1 : 0;
 }
 int CScriptMain::TutorialIsBuildHouseMouseToolActive(uint16_t type) {
-  return m_tutorial ? m_tutorial->IsBuildHouseMouseToolActive(type) : 0;
+  return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::GetBuildHouseMouseToolActive, type)) != 0 ? 1 : 0;
 }
-int CScriptMain::TutorialIsStateSet(const std::string& state) { return m_tutorial ? m_tutorial->IsStateSet(state) : 0; }
+int CScriptMain::TutorialIsStateSet(const std::string& state) { return m_tutorialTable.IsStateSet(state) ? 1 : 0; }
 void CScriptMain::TutorialSay(uint32_t id, const std::string& tag, const std::string& text, uint8_t type,
                               uint32_t colour) {
   if (m_tutorial) m_tutorial->Say(id, tag, text, type, colour);
@@ -709,11 +734,19 @@ void CScriptMain::TutorialSetSolved(uint32_t id) {
 void CScriptMain::TutorialSetItemDeleteButtonEnabled(uint32_t flag) {
   if (m_tutorial) m_tutorial->SetItemDeleteButtonEnabled(flag);
 }
+// The interface's view of the states follows the runtime's set.
 void CScriptMain::TutorialSetState(const std::string& state) {
-  if (m_tutorial) m_tutorial->SetState(state);
+  if (m_tutorialTable.SetState(state) && m_tutorial) m_tutorial->SetState(state);
 }
 void CScriptMain::TutorialResetState(const std::string& state) {
-  if (m_tutorial) m_tutorial->ResetState(state);
+  if (m_tutorialTable.ResetState(state) && m_tutorial) m_tutorial->ResetState(state);
+}
+void CScriptMain::SetTutorialAnswer(uint32_t /*player*/, const std::string& key, uint32_t value) {
+  const bool wasSet = m_tutorialTable.IsStateSet(kTutStateAvatarPortraitRMB);
+  if (!m_tutorialTable.Apply(key, value) || !m_tutorial) return;
+  const bool isSet = m_tutorialTable.IsStateSet(kTutStateAvatarPortraitRMB);
+  if (isSet && !wasSet) m_tutorial->SetState(kTutStateAvatarPortraitRMB);
+  if (!isSet && wasSet) m_tutorial->ResetState(kTutStateAvatarPortraitRMB);
 }
 void CScriptMain::TutorialSetUIMarker(float x, float y, float width, float height, const std::string& texture) {
   if (m_tutorial) m_tutorial->SetUIMarker(x, y, width, height, texture);

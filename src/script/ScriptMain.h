@@ -28,6 +28,7 @@
 #include "script/ScriptMainListener.h"
 #include "script/ScriptMainUnitInfo.h"
 #include "script/ScriptStateMachine.h"
+#include "script/ScriptTutorialTable.h"
 
 class CBaseStreamInput;
 class CCnkFileInput;
@@ -184,6 +185,11 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void RemoveListener(CScriptMainListener* listener) { m_listeners.Remove(listener); }
   void SetTutorialListener(CScriptTutorialListener* listener) { m_tutorial = listener; }
   const CScriptListenerList& GetListeners() const { return m_listeners; }
+  // The answers and states the tutorial's scripts read; the interface
+  // compares its own answers with them and sends the differences.
+  const CScriptTutorialTable& GetTutorialTable() const { return m_tutorialTable; }
+  // The tutorial-answer command, executed in a step.
+  void SetTutorialAnswer(uint32_t player, const std::string& key, uint32_t value) override;
 
   void QuestSolved();
   void SetStillCamera(const CGeoVector3& position, const CGeoVector3& lookAt);
@@ -362,6 +368,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   std::unique_ptr<CScriptLuaPackage> m_package;
   CScriptListenerList m_listeners;
   CScriptTutorialListener* m_tutorial = nullptr;
+  CScriptTutorialTable m_tutorialTable;
   uint32_t m_cutSceneSayCountdown = 0;
   uint32_t m_cutSceneSkip = 0;
   SVisualTimer m_visualTimer;

@@ -96,6 +96,7 @@ void CScriptMain::Load(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load) {
   }
   m_nextMachineId = StreamRead<uint32_t>(in);
   GdLoadComponentTriggers(this, in, "CScriptMain::Load");
+  if (version >= kScriptChunkVersionTutorial) m_tutorialTable.Load(in);
   ContinueIdsAboveLoaded();
 }
 
@@ -149,6 +150,7 @@ void CScriptMain::SaveChunk(CBaseStreamOutput& out, uint32_t mode) const {
   }
   StreamWrite<uint32_t>(out, m_nextMachineId);
   GdSaveComponentTriggers(this, out);
+  m_tutorialTable.Save(out);
 }
 
 void CScriptMain::WriteCrc(CBaseStreamOutput& out) {
@@ -169,4 +171,6 @@ void CScriptMain::WriteCrc(CBaseStreamOutput& out) {
   m_visualTimer.stamp.Save(out);
   m_variables.WriteCrc(out);
   StreamWrite<uint32_t>(out, m_cutSceneSkip);
+  // Only a game that has a tutorial sums it, so other games keep their sums.
+  if (!m_tutorialTable.IsEmpty()) m_tutorialTable.WriteCrc(out);
 }

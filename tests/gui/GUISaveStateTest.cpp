@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gui/GUISaveState.h"
+#include "gui/GUITutorialMarker.h"
 #include "gui/GUITutorialStates.h"
+#include "gui/GUITutorialWidget.h"
+#include "support/UiTestDesktop.h"
 
 namespace {
 
@@ -122,6 +126,56 @@ TEST_F(GUISaveStateTest, WholeChunkWithoutOwnersHasTheTabledBytes) {
             "01" "00000000" "00000000" "00000000" + std::string(16 * 2, '0') +
             // the set tutorial states "A" and "B"
             "00" "02000000" "0100000041" "0100000042");
+}
+
+// The tutorial panel's texts and the marker are written by their owners and
+// read back by them: save, load into fresh ones, save again gives the same
+// chunk; a record version they cannot read is refused before either changes.
+TEST_F(GUISaveStateTest, TutorialTextsAndMarkerSurviveSaveLoadSave) {
+  CUiTestDesktop ui;
+  auto* panel = new CGUITutorialWidget(nullptr, false);
+  auto* marker = new CGUITutorialMarker(nullptr);
+  ui.Desktop().AddChild(panel);
+  ui.Desktop().AddChild(marker);
+  panel->AddText(7, "tt_Seven", "seven", 1, 0xFF00FF00);
+  panel->AddText(8, "tt_Eight", "eight", 0, 0xFFFFFFFF);
+  panel->SetSolved(8);
+  marker->SetMarker({100, 200, 150, 230}, "marker.tga");
+  owners.tutorialWidget = panel;
+  owners.tutorialMarker = marker;
+  CBaseMemoryStreamOutput first;
+  GUIWriteSaveState(first, owners);
+  const std::string saved = Bytes(first);
+  EXPECT_GT(saved.size(), whole.size());
+  EXPECT_NE(saved.find("tt_Eight"), std::string::npos);
+  EXPECT_NE(saved.find("marker.tga"), std::string::npos);
+
+  auto* panel2 = new CGUITutorialWidget(nullptr, false);
+  auto* marker2 = new CGUITutorialMarker(nullptr);
+  ui.Desktop().AddChild(panel2);
+  ui.Desktop().AddChild(marker2);
+  SGUISaveStateOwners into = owners;
+  into.tutorialWidget = panel2;
+  into.tutorialMarker = marker2;
+  GUIReadSaveState(reinterpret_cast<const uint8_t*>(saved.data()), static_cast<uint32_t>(saved.size()), into);
+  EXPECT_TRUE(marker2->IsActive());
+  CBaseMemoryStreamOutput again;
+  GUIWriteSaveState(again, into);
+  EXPECT_EQ(Hex(Bytes(again)), Hex(saved));
+
+  // The marker record's version byte raised to 2.
+  std::string bad = saved;
+  const size_t markerAt = saved.find("marker.tga") - 4 - 4 - 4 - 1;
+  ASSERT_EQ(bad[markerAt], char(1));
+  bad[markerAt] = 2;
+  auto* panel3 = new CGUITutorialWidget(nullptr, false);
+  ui.Desktop().AddChild(panel3);
+  into.tutorialWidget = panel3;
+  EXPECT_THROW(GUIReadSaveState(reinterpret_cast<const uint8_t*>(bad.data()), static_cast<uint32_t>(bad.size()), into),
+               std::runtime_error);
+  CBaseMemoryStreamOutput untouched;
+  panel3->Save(untouched);
+  EXPECT_EQ(untouched.GetSize(), 9u);  // still no texts
 }
 
 TEST_F(GUISaveStateTest, EachVersionHoldsExactlyItsBlocks) {

@@ -1,6 +1,6 @@
 // The tutorial's text panel and its marker: how each kind of text leaves,
-// solving, suspension, their savegame records, and the marker letting the
-// mouse through.
+// solving, suspension, their savegame records, the marker letting the mouse
+// through, and the game widget's answers to the tutorial's questions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +9,15 @@
 #include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "content/GdTestPlugins.h"
+#include "gui/GUIGameWidget.h"
 #include "gui/GUISpeech.h"
 #include "gui/GUITutorialMarker.h"
+#include "gui/GUITutorialStates.h"
 #include "gui/GUITutorialWidget.h"
+#include "log/LogCommands.h"
+#include "script/ScriptMain.h"
+#include "script/ScriptTutorialTable.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
@@ -287,6 +293,65 @@ TEST_F(GUITutorialGameTest, TheGameHidesPanelAndMarkerDuringACutScene) {
   widget->SuspendTutorial(false);
   EXPECT_TRUE(panel->IsVisible());
   EXPECT_TRUE(marker->IsVisible());
+}
+
+// The tutorial's questions about the interface in a running game: the game
+// widget answers what the script runtime asked, sends an answer that changed
+// once as a command, and the step applies it; the avatar portrait's right
+// click sets its state the same way. A replay sends nothing.
+constexpr const char* kTextKey = "5:7:0:0:";
+
+class GUITutorialAnswersTest : public CGUIRunningGameTest {
+ protected:
+  void SetUp() override {
+    CGUIRunningGameTest::SetUp();
+    scripts.Edit([](SGdPlugins& p) { ScriptRegisterPlugins(p); });
+  }
+  uint32_t Agreed(const std::string& key) const {
+    const auto& queries = widget->GetScriptMain()->GetTutorialTable().GetQueries();
+    auto it = queries.find(key);
+    return it == queries.end() ? 0xFFFFFFFFu : it->second.value;
+  }
+  CTestPluginScope scripts;  // the games run the script runtime
+};
+
+TEST_F(GUITutorialAnswersTest, AChangedAnswerIsSentOnceAndTheStepAppliesIt) {
+  StartGame();
+  ASSERT_FALSE(HasFatalFailure());
+  CScriptMain* script = widget->GetScriptMain();
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(script->TutorialIsTextOnScreen(7), 0);  // the question's first evaluation
+  Frames(5);
+  EXPECT_EQ(Count(kLogCmdTutorialAnswer), 0u);  // nothing differs
+
+  widget->GetTutorialWidget()->AddText(7, "tt_Seven", "seven", 0, 0xFFFFFFFF);
+  Frames(30);
+  ASSERT_EQ(Count(kLogCmdTutorialAnswer), 1u);
+  EXPECT_EQ(Agreed(kTextKey), 1u);
+  EXPECT_EQ(script->TutorialIsTextOnScreen(7), 1);
+
+  // The portrait's click: a command, then the runtime's state, then the view.
+  sent.clear();
+  widget->OnAvatarPortraitRightClick();
+  Frames(30);
+  EXPECT_EQ(Count(kLogCmdTutorialAnswer), 1u);
+  EXPECT_TRUE(script->GetTutorialTable().IsStateSet(kTutStateAvatarPortraitRMB));
+  EXPECT_TRUE(widget->GetTutorialStates()->IsStateSet(kTutStateAvatarPortraitRMB));
+  script->TutorialResetState(kTutStateAvatarPortraitRMB);
+  EXPECT_FALSE(widget->GetTutorialStates()->IsStateSet(kTutStateAvatarPortraitRMB));
+}
+
+TEST_F(GUITutorialAnswersTest, AReplaySendsNoAnswer) {
+  StartReplay();
+  ASSERT_FALSE(HasFatalFailure());
+  CScriptMain* script = widget->GetScriptMain();
+  ASSERT_NE(script, nullptr);
+  script->TutorialIsTextOnScreen(7);
+  widget->GetTutorialWidget()->AddText(7, "tt_Seven", "seven", 0, 0xFFFFFFFF);
+  widget->OnAvatarPortraitRightClick();
+  Frames(30);
+  EXPECT_EQ(Count(kLogCmdTutorialAnswer), 0u);
+  EXPECT_EQ(Agreed(kTextKey), 0u);
 }
 
 }  // namespace

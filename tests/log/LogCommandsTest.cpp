@@ -43,14 +43,18 @@ TEST(LogCommands, EmptyRecordsAndStrings) {
   CBaseMemoryStreamOutput answer;
   LogCmdWrite(answer, SLogCmdDialogAnswer{1, "", 0xFFFFFFFF});
   EXPECT_EQ(Bytes(answer), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+  CBaseMemoryStreamOutput tutorial;
+  LogCmdWriteFrame(tutorial, SLogCmdTutorialAnswer{0x01020304, "5:2", 1});
+  EXPECT_EQ(Bytes(tutorial), (std::vector<uint8_t>{0xE6, 0x0F, 0, 0, 4, 3, 2, 1, 3, 0, 0, 0, '5', ':', '2', 1, 0, 0, 0}));
 }
 
 // Every record reads back what was written, from exactly its own bytes, and
 // a stream one byte short throws.
 TEST(LogCommands, AllAssignedIdsRoundTrip) {
   uint32_t assigned = 0;
-  for (uint32_t id = 4000; id <= 4070; ++id) assigned += LogCmdIsAssigned(id) ? 1 : 0;
-  EXPECT_EQ(assigned, 66u);
+  for (uint32_t id = 4000; id <= 4071; ++id) assigned += LogCmdIsAssigned(id) ? 1 : 0;
+  EXPECT_EQ(assigned, 67u);
 
   uint32_t count = 0;
   auto check = [&](auto record) {
@@ -110,7 +114,7 @@ TEST(LogCommands, AllAssignedIdsRoundTrip) {
 #define LOG_TEST_RECORD(Name) check(SLogCmd##Name{});
   LOG_CMD_ALL(LOG_TEST_RECORD)
 #undef LOG_TEST_RECORD
-  EXPECT_EQ(count, 66u);
+  EXPECT_EQ(count, 67u);
   CBaseMemoryStreamInput none(nullptr, 0, false);
   EXPECT_FALSE(LogCmdSkip(4020, none));
 }

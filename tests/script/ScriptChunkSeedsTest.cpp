@@ -13,6 +13,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "script/ScriptFactory.h"
 #include "script/ScriptStateMachine.h"
 #include "script/conditions/ScriptCondition.h"
 #include "support/ScriptTestGame.h"
@@ -95,8 +96,11 @@ t:AddCondition(CScriptConditionNOT(CScriptConditionValue("", "stop", 1, CScriptC
     std::string old = record.substr(0, 4) + ScriptTestBytes(base) + record.substr(9, 4) + record.substr(17);
     chunk.replace(at, record.size(), old);
   }
-  ASSERT_EQ(static_cast<uint8_t>(chunk[0]), 4u);
-  // Version 2 has neither the line countdown nor the skip mark (u32 each):
+  ASSERT_EQ(static_cast<uint8_t>(chunk[0]), kScriptChunkVersion);
+  // Version 2 has no tutorial table at the end (two empty u32 counts here).
+  ASSERT_EQ(chunk.substr(chunk.size() - 8), std::string(8, '\0'));
+  chunk.erase(chunk.size() - 8);
+  // Nor has it neither the line countdown nor the skip mark (u32 each):
   // the skip mark is where a skipped runtime's chunk first differs.
   game.Script().OnSkipCutscene();
   const std::string skipped = SeedSaved(game.Script());

@@ -287,8 +287,8 @@ TEST(ScriptChunkVersionTest, BadChunksEndTheLoadWithAClearError) {
     }
     return "(loaded)";
   };
-  EXPECT_EQ(failure(std::string(1, '\x05') + good.substr(1)),
-            "CScriptMain::Load: savegame: unknown version! (Version: 5 / Current: 4)");
+  EXPECT_EQ(failure(std::string(1, '\x06') + good.substr(1)),
+            "CScriptMain::Load: savegame: unknown version! (Version: 6 / Current: 5)");
   // Every shorter chunk fails in the stream, never halfway loaded.
   for (size_t size = 0; size < good.size(); size += 7) {
     SCOPED_TRACE(size);

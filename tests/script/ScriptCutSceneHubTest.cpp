@@ -2,7 +2,8 @@
 // step: two peers of a co-op game on the in-process hub, with the game's own
 // script runtime, and a single-player replay run again by the replay
 // checker. Everything a cut-scene changes in the game happens inside a step,
-// alike on every peer; the skip travels as command 4050, an answer as 4035.
+// alike on every peer; the skip travels as command 4050, an answer as 4035,
+// a tutorial answer as 4070.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "rpg/RPGData.h"
 #include "script/ScriptMain.h"
 #include "script/ScriptStateMachine.h"
+#include "script/ScriptTutorialTable.h"
 #include "script/actions/ScriptActionCutScene.h"
 #include "content/GdTestEntities.h"
 #include "content/TempFolder.h"
@@ -329,6 +331,87 @@ TEST(ScriptCutSceneReplayTest, TheReplayCheckerRunsASkippedCutSceneWithTheLiveSu
     ++steps;
   }
   EXPECT_GE(steps, 100u);
+}
+
+// The tutorial waits for the loot dialog, then for the portrait's click,
+// whose state it clears (a machine without a way out would end).
+constexpr const char* kTutorial = R"(
+local m = ScriptMain:CreateStateMachine("tutorial", 0)
+local wait = m:AddState("wait")
+local looted = m:AddState("looted")
+local done = m:AddState("done")
+wait:AddTransition("loot", looted):AddCondition(CScriptConditionTutorialIsLootDialogVisible())
+local click = looted:AddTransition("click", done)
+click:AddCondition(CScriptConditionTutorialStateSet("kTutState_AvatarPortraitRMB"))
+click:AddAction(CScriptActionResetTutorialState("kTutState_AvatarPortraitRMB"))
+done:AddTransition("stay", done):AddCondition(CScriptConditionValue("", "never", 1, CScriptConditionValue.Equal))
+)";
+constexpr const char* kLootKey = "7:0:0:0:";
+
+// A peer's tutorial answers run in a step: both peers' tables take them
+// alike, and their sums stay equal.
+TEST(ScriptCutSceneHubTest, TutorialAnswersOfAPeerChangeBothTablesAlike) {
+  CScriptHubGame net;
+  net.Start(kTutorial);
+  net.lockstep.SetCommands([](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+    if (peer == 1 && frame == 10) sender.SendCmdTutorialAnswer(kLootKey, 1);
+    if (peer == 1 && frame == 20) sender.SendCmdTutorialAnswer(CScriptTutorialTable::PortraitStateKey(), 1);
+  });
+  net.Run(40);
+  const CScriptTutorialTable& first = net.Script(0).GetTutorialTable();
+  EXPECT_TRUE(first.IsStateSet(kTutStateAvatarPortraitRMB));
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    net.Main(i).MakeCurrent();
+    const CScriptTutorialTable& table = net.Script(i).GetTutorialTable();
+    EXPECT_EQ(table.GetStates(), first.GetStates());
+    EXPECT_EQ(table.GetQueries().size(), first.GetQueries().size());
+    EXPECT_EQ(net.State(i, "tutorial"), net.State(0, "tutorial"));
+  }
+  EXPECT_TRUE(net.lockstep.Differences().empty());
+}
+
+// A single player's answers are recorded with the steps: the replay checker,
+// without any interface, moves the tutorial alike with the live sums.
+TEST(ScriptCutSceneReplayTest, TutorialAnswersReplayWithTheLiveSums) {
+  CTestTempFolder tmp(true);
+  CTestWorkingFolder cwd(tmp.Path());
+  std::vector<uint32_t> live;
+  {
+    CTestLogSession session(&ScriptRegisterPlugins);
+    CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
+    CScriptMapWriter map(tmp.Path(), "sp.map");
+    map.CopyBaseLibrary(kTestBaseLibrary);
+    map.WriteMapScript(kTutorial);
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    LogTestWriteMap("sp.map", 5, &teams);
+    session.At(20, [](CLogCmdSender& s) { s.SendCmdTutorialAnswer(kLootKey, 1); });
+    session.At(40, [](CLogCmdSender& s) {
+      s.SendCmdTutorialAnswer(CScriptTutorialTable::PortraitStateKey(), 1);
+    });
+    session.StartMap("sp.map", LogTestGameSetup(), "sp.zrv");
+    live = session.Run(80);
+    auto& script = static_cast<CScriptMain&>(session.Game().GetSession().GetGdMain()->GetScriptMain());
+    EXPECT_EQ(script.FindStateMachine("tutorial")->GetCurrentState()->GetName(), "done");
+    EXPECT_FALSE(script.GetTutorialTable().IsStateSet(kTutStateAvatarPortraitRMB));
+    ASSERT_EQ(script.GetTutorialTable().GetQueries().count(kLootKey), 1u);
+    EXPECT_EQ(script.GetTutorialTable().GetQueries().at(kLootKey).value, 1u);
+  }
+  CTestLogSession content(&ScriptRegisterPlugins);
+  SReplayCheckOptions options;
+  options.replayPath = "sp.zrv";
+  options.workFolder = tmp.Path();
+  CReplayRunner runner(options);
+  uint32_t steps = 0;
+  while (runner.Step() && steps < live.size()) {
+    EXPECT_EQ(CTestGame::Checksum(*runner.Game().GetSession().GetGdMain()), live[runner.GetStep() - 1])
+        << runner.GetStep();
+    ++steps;
+  }
+  EXPECT_GE(steps, 60u);
+  auto& replayed = static_cast<CScriptMain&>(runner.Game().GetSession().GetGdMain()->GetScriptMain());
+  EXPECT_EQ(replayed.FindStateMachine("tutorial")->GetCurrentState()->GetName(), "done");
 }
 
 }  // namespace

@@ -173,16 +173,26 @@ TEST_F(ScriptMainTest, BroadcastsReachListenersInOrderAndSkipTheRemoved) {
   EXPECT_EQ(removesItself.calls.size(), 1u);
 }
 
-TEST_F(ScriptMainTest, TutorialQuestionsAnswerZeroWithoutAHook) {
+TEST_F(ScriptMainTest, TutorialQuestionsAnswerZeroWithoutAHookAndStatesAreTheRuntimes) {
   class CTutorial : public CScriptTutorialListener {
    public:
     uint32_t GetSkillPointsLeft(const std::string&, uint8_t) override { return points; }
     int IsStateSet(const std::string& state) override { return state == "on" ? 1 : 0; }
+    void SetState(const std::string& state) override { heard.push_back("set " + state); }
+    void ResetState(const std::string& state) override { heard.push_back("reset " + state); }
     uint32_t points = 0;
+    std::vector<std::string> heard;
   } tutorial;
-  EXPECT_EQ(Main().TutorialIsStateSet("on"), 0);
   Main().SetTutorialListener(&tutorial);
+  // The interface's view is told of changes only; it is never asked.
+  EXPECT_EQ(Main().TutorialIsStateSet("on"), 0);
+  Main().TutorialSetState("on");
+  Main().TutorialSetState("on");
   EXPECT_EQ(Main().TutorialIsStateSet("on"), 1);
+  Main().TutorialResetState("on");
+  Main().TutorialResetState("on");
+  EXPECT_EQ(Main().TutorialIsStateSet("on"), 0);
+  EXPECT_EQ(tutorial.heard, (std::vector<std::string>{"set on", "reset on"}));
   tutorial.points = 3;
   EXPECT_EQ(Main().TutorialHasSkillPointsLeft("pl", 0, 3), 1);
   tutorial.points = 2;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseMemoryStream.h"
 #include "script/actions/ScriptAction.h"
+#include "script/ScriptTutorialTable.h"
 #include "script/conditions/ScriptConditionTutorial.h"
 #include "support/ScriptConditionKit.h"
 #include "support/ScriptTutorialFake.h"
@@ -67,36 +69,41 @@ t:AddAction(CScriptActionTutorialResetUIMarker())
 t:AddAction(CScriptActionItemDeleteButtonEnable(1))
 )";
 
-// What each condition asks, in the fake's words, and its text.
+// What each condition asks, in the fake's words, and its text. The questions
+// about the interface ask the runtime's table instead, under the key the
+// tutorial-answer command names.
 const struct {
   uint32_t type;
   const char* asks;
   const char* text;
+  const char* key;
 } kConditions[] = {
-    {34, "IsFigureSelected gd_A", "TutorialFigureSelected(Tag = 'gd_A')"},
-    {35, "GroupContainsUnits 66 77 3", "TutorialGroupContainsUnits(Group = 'B, Unit = 77, Amount = 3')"},
-    {36, "IsUnitAmountSelected 4", "TutorialUnitAmountSelected(Amount = '4')"},
-    {37, "IsEquipmentDialogVisible 65", "TutorialEquipmentDialogVisible(Dialog = 'A')"},
+    {34, "IsFigureSelected gd_A", "TutorialFigureSelected(Tag = 'gd_A')", "0:0:0:0:gd_A"},
+    {35, "GroupContainsUnits 66 77 3", "TutorialGroupContainsUnits(Group = 'B, Unit = 77, Amount = 3')",
+     "1:66:77:3:"},
+    {36, "IsUnitAmountSelected 4", "TutorialUnitAmountSelected(Amount = '4')", "2:4:0:0:"},
+    {37, "IsEquipmentDialogVisible 65", "TutorialEquipmentDialogVisible(Dialog = 'A')", "3:65:0:0:"},
     // 321 keeps its low byte, 65.
-    {38, "IsQuestbookDialogVisible 65", "TutorialQuestbookDialogVisible(Dialog = 'A')"},
-    {40, "AvatarHasSkill pl_Human 100", "AvatarHasSkill(Player = 'pl_Human, Skill = 100')"},
-    {39, "AvatarHasMinLevel pl_Human 1", "TutorialAvatarHasMinLevel(Player = 'pl_Human, Level = 1')"},
-    {41, "AvatarHasItemEquipped pl_Human 12", "AvatarHasItemEquipped(Player = 'pl_Human, Item = 12')"},
-    {42, "AvatarIsCastingSpell pl_Human 1000", "AvatarIsCastingSpell(Player = 'pl_Human, Spell = 1000')"},
-    {43, "IsFigureFollowing gd_F gd_T", "FigureIsFollowing(Follower = 'gd_F, Target = gd_T')"},
+    {38, "IsQuestbookDialogVisible 65", "TutorialQuestbookDialogVisible(Dialog = 'A')", "4:65:0:0:"},
+    {40, "AvatarHasSkill pl_Human 100", "AvatarHasSkill(Player = 'pl_Human, Skill = 100')", nullptr},
+    {39, "AvatarHasMinLevel pl_Human 1", "TutorialAvatarHasMinLevel(Player = 'pl_Human, Level = 1')", nullptr},
+    {41, "AvatarHasItemEquipped pl_Human 12", "AvatarHasItemEquipped(Player = 'pl_Human, Item = 12')", nullptr},
+    {42, "AvatarIsCastingSpell pl_Human 1000", "AvatarIsCastingSpell(Player = 'pl_Human, Spell = 1000')", nullptr},
+    {43, "IsFigureFollowing gd_F gd_T", "FigureIsFollowing(Follower = 'gd_F, Target = gd_T')", nullptr},
     {44, "IsRallyPointInRange pl_Human 67 1 10 2 20",
-     "RallyPointInRange(Player = 'pl_Human, BuildingType = C, Range = 20.00')"},
-    {46, "IsTextOnScreen 7", "TutorialIsTextOnScreen(Id = '7')"},
-    {47, "IsTextFinished 7", "TutorialIsTextFinished(Id = '7')"},
-    {50, "IsLootDialogVisible", "TutorialIsLootDialogVisible"},
-    {52, "IsCameraActive 4", "TutorialIsCameraActive"},
-    {53, "IsInventoryPageSelected 2", "TutorialInventoryPageSelected"},
+     "RallyPointInRange(Player = 'pl_Human, BuildingType = C, Range = 20.00')", nullptr},
+    {46, "IsTextOnScreen 7", "TutorialIsTextOnScreen(Id = '7')", "5:7:0:0:"},
+    {47, "IsTextFinished 7", "TutorialIsTextFinished(Id = '7')", "6:7:0:0:"},
+    {50, "IsLootDialogVisible", "TutorialIsLootDialogVisible", "7:0:0:0:"},
+    {52, "IsCameraActive 4", "TutorialIsCameraActive", "8:4:0:0:"},
+    {53, "IsInventoryPageSelected 2", "TutorialInventoryPageSelected", "9:2:0:0:"},
     // 300 keeps its low byte as the spell.
-    {54, "IsSpellMemorized pl_Human 1 44", "TutorialSpellMemorized"},
-    {55, "GetSkillPointsLeft pl_Human 0", "TutorialGetSkillPointsLeft"},
-    {56, "IsBuildingTypeSelected 12", "TutorialGetBuildingTypeSelected"},
-    {57, "IsBuildHouseMouseToolActive 4464", "TutorialGetBuildHouseMouseToolActive"},
-    {58, "IsStateSet kTutState_AvatarPortraitRMB", "TutorialStateSet"},
+    {54, "IsSpellMemorized pl_Human 1 44", "TutorialSpellMemorized", nullptr},
+    {55, "GetSkillPointsLeft pl_Human 0", "TutorialGetSkillPointsLeft", nullptr},
+    {56, "IsBuildingTypeSelected 12", "TutorialGetBuildingTypeSelected", "10:12:0:0:"},
+    {57, "IsBuildHouseMouseToolActive 4464", "TutorialGetBuildHouseMouseToolActive", "11:4464:0:0:"},
+    // The portrait's state: the only state the command may set.
+    {58, "IsStateSet kTutState_AvatarPortraitRMB", "TutorialStateSet", "255:0:0:0:kTutState_AvatarPortraitRMB"},
 };
 
 const struct {
@@ -144,16 +151,26 @@ class ScriptTutorialTest : public ::testing::Test {
   std::vector<std::unique_ptr<CScriptAction>> actions;
 };
 
-TEST_F(ScriptTutorialTest, AnswersPassThroughAndActionsReachTheListener) {
+TEST_F(ScriptTutorialTest, AnswersComeFromTheTableOrTheListenerAndActionsReachTheListener) {
   Build();
   game.Script().SetTutorialListener(&fake);
   for (size_t i = 0; i < conditions.size(); ++i) {
     SCOPED_TRACE(kConditions[i].asks);
     fake.answers.clear();
     fake.calls.clear();
+    const char* key = kConditions[i].key;
     EXPECT_EQ(ScriptConditionAfterUpdate(*conditions[i]), 0u);
-    EXPECT_EQ(fake.calls, std::vector<std::string>{kConditions[i].asks});
-    fake.answers[kConditions[i].asks] = kConditions[i].type == 55 ? 5 : 1;
+    if (key) {
+      // The local interface is never asked inside a step: only the
+      // command changes the answer.
+      EXPECT_TRUE(fake.calls.empty());
+      fake.answers[kConditions[i].asks] = 1;
+      EXPECT_EQ(ScriptConditionAfterUpdate(*conditions[i]), 0u);
+      game.Script().SetTutorialAnswer(1, key, 1);
+    } else {
+      EXPECT_EQ(fake.calls, std::vector<std::string>{kConditions[i].asks});
+      fake.answers[kConditions[i].asks] = kConditions[i].type == 55 ? 5 : 1;
+    }
     EXPECT_EQ(ScriptConditionAfterUpdate(*conditions[i]), 1u);
     EXPECT_TRUE(conditions[i]->BecameFulfilled());
     // The queries after the texts never write Previous: they report
@@ -226,6 +243,77 @@ TEST_F(ScriptTutorialTest, ARallyPointRecordLoads) {
   fake.answers["IsRallyPointInRange pl_Human 9 1 10 2 20"] = 1;
   EXPECT_EQ(ScriptConditionAfterUpdate(*read), 1u);
   game.Script().SetTutorialListener(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The runtime's table: what a command may change, what a step may read, and
+// its record.
+TEST(ScriptTutorialTable, CommandsChangeOnlyKnownQuestionsAndThePortraitState) {
+  CScriptTutorialTable table;
+  SScriptTutorialQuery selected;
+  selected.hook = EScriptTutorialHook::FigureSelected;
+  selected.tag = "gd_A:1";
+  EXPECT_EQ(table.Query(selected), 0u);
+  const std::string key = selected.Key();
+  EXPECT_EQ(key, "0:0:0:0:gd_A:1");
+
+  EXPECT_FALSE(table.Apply("0:0:0:0:gd_B", 1));  // never asked: the table does not grow
+  EXPECT_FALSE(table.Apply("255:0:0:0:kTutState_FreezeIsoCamZoom", 1));
+  EXPECT_EQ(table.GetQueries().size(), 1u);
+  EXPECT_TRUE(table.GetStates().empty());
+
+  EXPECT_TRUE(table.Apply(key, 1));
+  EXPECT_FALSE(table.Apply(key, 1));
+  EXPECT_EQ(table.Query(selected), 1u);
+  EXPECT_TRUE(table.Apply(CScriptTutorialTable::PortraitStateKey(), 1));
+  EXPECT_TRUE(table.IsStateSet(kTutStateAvatarPortraitRMB));
+  EXPECT_TRUE(table.Apply(CScriptTutorialTable::PortraitStateKey(), 0));
+  EXPECT_FALSE(table.IsStateSet(kTutStateAvatarPortraitRMB));
+
+  // Names are compared byte for byte.
+  EXPECT_TRUE(table.SetState("kTutState_FreezeIsoCamZoom"));
+  EXPECT_FALSE(table.SetState("kTutState_FreezeIsoCamZoom"));
+  EXPECT_FALSE(table.IsStateSet("ktutstate_freezeisocamzoom"));
+  EXPECT_FALSE(table.ResetState("kTutState_Other"));
+}
+
+TEST(ScriptTutorialTable, RecordBytesAndShortRecords) {
+  CScriptTutorialTable table;
+  SScriptTutorialQuery text;
+  text.hook = EScriptTutorialHook::IsTextFinished;
+  text.a = 7;
+  table.Query(text);
+  table.Apply(text.Key(), 1);
+  table.SetState("ab");
+  CBaseMemoryStreamOutput out;
+  table.Save(out);
+  const std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 'a', 'b',  // states
+                                         1, 0, 0, 0, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                         0, 0, 0, 0}));  // hook 6, 7, 0, 0, answer 1, no tag
+
+  CScriptTutorialTable back;
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  back.Load(in);
+  EXPECT_TRUE(in.IsEof());
+  EXPECT_TRUE(back.IsStateSet("ab"));
+  EXPECT_EQ(back.Query(text), 1u);
+
+  // A count past the bytes left, or a hook no question has: an error, and
+  // the table keeps what it held.
+  std::vector<uint8_t> many = bytes;
+  many[10] = 0xFF;
+  std::vector<uint8_t> hook = bytes;
+  hook[14] = 12;
+  for (const auto& bad : {many, hook}) {
+    CBaseMemoryStreamInput badIn(bad.data(), static_cast<uint32_t>(bad.size()), false);
+    EXPECT_ANY_THROW(back.Load(badIn));
+    EXPECT_TRUE(back.IsStateSet("ab"));
+    EXPECT_EQ(back.GetQueries().size(), 1u);
+  }
 }
 
 }  // namespace

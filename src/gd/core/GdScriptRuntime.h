@@ -52,4 +52,7 @@ class CGdScriptRuntime : public CGdTriggerBase {
   // missing one.
   virtual void ModifyValue(const std::string& /*playerTag*/, const std::string& /*name*/, int32_t /*value*/,
                            uint8_t /*operation*/) {}
+  // A player's interface answered a tutorial question (by its key) or its
+  // avatar portrait was right-clicked; executed in a step.
+  virtual void SetTutorialAnswer(uint32_t /*player*/, const std::string& /*key*/, uint32_t /*value*/) {}
 };
