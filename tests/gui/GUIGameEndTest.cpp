@@ -15,6 +15,7 @@
 #include "gd/GdMain.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIDialogIngameGameOver.h"
 #include "gui/GUIDialogIngameMenu.h"

@@ -11,6 +11,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/job/GdJobManager.h"
 #include "gui/GUIThirdPersonController.h"
 #include "gui/GUIVisualWorld.h"
 #include "log/LogClock.h"
