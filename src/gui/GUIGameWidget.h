@@ -28,6 +28,7 @@
 
 class CDspView;
 class CGUIActionBar;
+struct SGUISaveStateOwners;
 class CGUIActionCnFBar;
 class CGUITextDisplay;
 class CGUITopBar;
@@ -512,6 +513,8 @@ class CGUIGameWidget : public CUIWidget,
   virtual bool CaptureScreen(SDspImage& image);
 
  private:
+  // The interface chunk's owners, shared by saving and loading.
+  SGUISaveStateOwners SaveStateOwners();
   void Start(const SGUIGameStart& start);
   // The savegame's chosen map state in place of the running game (the
   // savegame was checked whole before).

@@ -90,21 +90,10 @@ void CGUIGameWidget::SaveMapState(CCnkFileOutput& container) {
   SetAutoSaveProgress(20);
   CBaseMemoryStreamOutput* out = container.BeginChunk(kLogChunkLoadSaveGUI, 0, 1, kGUISaveStateBuffer);
   if (!out) throw std::runtime_error("CGUIGameWidget::SaveMapState: no room for the interface's chunk");
-  SGUISaveStateOwners owners;
-  owners.world = m_visualWorld.get();
+  SGUISaveStateOwners owners = SaveStateOwners();
   owners.cameraMode = m_visualWorld && m_visualWorld->GetCameraMode() < IGUIVisualWorld::kCameraCount
                           ? m_visualWorld->GetCameraMode()
                           : 0;
-  if (m_controls) {
-    owners.selection = &m_controls->GetSelectionManager();
-    owners.selectionTool = &m_controls->GetSelectionTool();
-    owners.cursors = &m_controls->GetCursorManager();
-  }
-  owners.detailView = m_detailView;
-  owners.miniMap = m_miniMap;
-  owners.outcries = m_outcryLayer;
-  owners.tutorialWidget = m_tutorialWidget;
-  owners.tutorialMarker = m_tutorialMarker;
   owners.tutorialStates = m_tutorialStates.get();
   GUIWriteSaveState(*out, owners);
   if (!container.EndChunk()) throw std::runtime_error("CGUIGameWidget::SaveMapState: the interface's chunk failed");
@@ -272,12 +261,7 @@ void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName, b
   loadScreen->OnLoadFinished();
 }
 
-void CGUIGameWidget::Load(CCnkFileInput& container, CGtLoadProgressListener* /*progress*/) {
-  if (!container.FindChunk(kLogChunkLoadSaveGUI, 0, 1)) {
-    CDbgLogger::Instance()->Log(kLogWarn, "GUI",
-                                "CGUIGameWidget::Load: Chunk kLogChunkLoadSaveGUI (9007) does not exist.");
-    return;
-  }
+SGUISaveStateOwners CGUIGameWidget::SaveStateOwners() {
   SGUISaveStateOwners owners;
   owners.world = m_visualWorld.get();
   if (m_controls) {
@@ -290,6 +274,16 @@ void CGUIGameWidget::Load(CCnkFileInput& container, CGtLoadProgressListener* /*p
   owners.outcries = m_outcryLayer;
   owners.tutorialWidget = m_tutorialWidget;
   owners.tutorialMarker = m_tutorialMarker;
+  return owners;
+}
+
+void CGUIGameWidget::Load(CCnkFileInput& container, CGtLoadProgressListener* /*progress*/) {
+  if (!container.FindChunk(kLogChunkLoadSaveGUI, 0, 1)) {
+    CDbgLogger::Instance()->Log(kLogWarn, "GUI",
+                                "CGUIGameWidget::Load: Chunk kLogChunkLoadSaveGUI (9007) does not exist.");
+    return;
+  }
+  SGUISaveStateOwners owners = SaveStateOwners();
   SGUISaveStateInfo info;
   CBaseMemoryStreamInput* chunk = container.GetChunk(kLogChunkLoadSaveGUI, 0, 1);
   try {
