@@ -100,13 +100,15 @@ void RegisterGameWidget(CLuaBindings& b) {
       .Method<std::string, int32_t>("Screenshot", [](U& u, const std::string& file, int32_t size) {
         u.Widget().ConsoleScreenshot(file, size);
       })
-      .Method<float, float, float>("SetIsoCameraParam", [](U&, float, float, float) {})
-      .Method<>("DumpIsoCameraPosition", [](U&) {})
+      .Method<float, float, float>("SetIsoCameraParam", [](U& u, float fov, float distance, float pitch) {
+        u.Widget().SetIsoCameraParam(fov, distance, pitch);
+      })
+      .Method<>("DumpIsoCameraPosition", [](U& u) { u.Widget().DumpIsoCameraPosition(); })
       .Method<int32_t>("StartMovieRecording", [](U& u, int32_t withHud) { u.Widget().StartMovieRecording(withHud); })
       .Method<>("StopMovieRecording", [](U& u) { u.Widget().StopMovieRecording(); })
-      .Method<float>("SetCamMoveSpeed", [](U&, float) {})
-      .Method<float>("SetCamZoomSpeed", [](U&, float) {})
-      .Method<float>("SetCamRotationSpeed", [](U&, float) {})
+      .Method<float>("SetCamMoveSpeed", [](U& u, float v) { u.Widget().SetCamMoveSpeed(v); })
+      .Method<float>("SetCamZoomSpeed", [](U& u, float v) { u.Widget().SetCamZoomSpeed(v); })
+      .Method<float>("SetCamRotationSpeed", [](U& u, float v) { u.Widget().SetCamRotationSpeed(v); })
       .Method<std::string>("Save", [](U& u, const std::string& name) { u.Widget().ConsoleSave(name); })
       .Method<std::string>("Load", [](U& u, const std::string& name) {
         u.Widget().PostEvent(new CGUIEventLoadSavegame(name, 0));
@@ -125,7 +127,7 @@ void RegisterGameWidget(CLuaBindings& b) {
           })
       // The widget keeps the fog in co-operative and versus games.
       .Method<int32_t>("FOWEnable", [](U& u, int32_t on) { u.Widget().FOWEnable(on != 0); })
-      .Method<float>("SetCameraFOV", [](U&, float) {});
+      .Method<float>("SetCameraFOV", [](U& u, float fov) { u.Widget().SetCameraFOV(fov); });
 }
 
 void RegisterLogSender(CLuaBindings& b) {

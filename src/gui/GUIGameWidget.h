@@ -339,6 +339,16 @@ class CGUIGameWidget : public CUIWidget,
   void StartMovieRecording(int32_t withHud);
   void StopMovieRecording();
   void ConsoleSave(const std::string& name);
+  // Only while the iso camera is current: its field of view, and the
+  // distance and pitch (degrees) of its current zoom step.
+  void SetIsoCameraParam(float fov, float distance, float pitchDegrees);
+  void DumpIsoCameraPosition();
+  // The current camera's field of view (radians).
+  void SetCameraFOV(float fov);
+  // The selection tool's camera speeds, written to the configuration at once.
+  void SetCamMoveSpeed(float value);
+  void SetCamZoomSpeed(float value);
+  void SetCamRotationSpeed(float value);
   void SetPlaceUnitChoice(const SGUIPlaceUnitChoice& choice) { m_placeUnit = choice; }
   const SGUIPlaceUnitChoice& GetPlaceUnitChoice() const { return m_placeUnit; }
   // Command 4038 with the place-unit choice at the terrain under the mouse;

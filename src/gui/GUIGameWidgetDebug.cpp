@@ -25,6 +25,7 @@
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIMiniMap.h"
+#include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIMovieControl.h"
 #include "gui/GUISpeech.h"
 #include "gui/GUITopBar.h"
@@ -85,6 +86,32 @@ void CGUIGameWidget::StartMovieRecording(int32_t withHud) {
 
 void CGUIGameWidget::StopMovieRecording() {
   if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->GetMovieRecorder().Stop();
+}
+
+void CGUIGameWidget::SetIsoCameraParam(float fov, float distance, float pitchDegrees) {
+  IGUICamera* camera = m_visualWorld ? m_visualWorld->GetCamera() : nullptr;
+  if (!camera || m_visualWorld->GetCameraMode() != kCameraIso) return;
+  camera->SetFieldOfView(fov);
+  camera->SetZoomStepParameters(distance, pitchDegrees * 0.017453292f);
+}
+
+void CGUIGameWidget::DumpIsoCameraPosition() {
+  if (m_visualWorld) m_visualWorld->DumpIsoCameraPosition();
+}
+
+void CGUIGameWidget::SetCameraFOV(float fov) {
+  if (IGUICamera* camera = m_visualWorld ? m_visualWorld->GetCamera() : nullptr) camera->SetFieldOfView(fov);
+}
+
+// Every tool's speeds follow the configuration, which the selection tool writes.
+void CGUIGameWidget::SetCamMoveSpeed(float value) {
+  if (m_controls) m_controls->GetSelectionTool().SetCamMovementSpeed(value);
+}
+void CGUIGameWidget::SetCamZoomSpeed(float value) {
+  if (m_controls) m_controls->GetSelectionTool().SetCamZoomSpeed(value);
+}
+void CGUIGameWidget::SetCamRotationSpeed(float value) {
+  if (m_controls) m_controls->GetSelectionTool().SetCamRotationSpeed(value);
 }
 
 void CGUIGameWidget::ConsoleSave(const std::string& name) {

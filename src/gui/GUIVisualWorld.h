@@ -49,6 +49,11 @@ class IGUICamera {
   // The iso camera's zoom steps: -1 for every other camera, which ignores a step.
   virtual int32_t GetZoomLevel() const = 0;
   virtual void SetZoomStep(int8_t step) = 0;
+  // The horizontal field of view (radians).
+  virtual void SetFieldOfView(float /*fov*/) {}
+  // The iso camera's current zoom step: its distance and pitch (radians);
+  // every other camera ignores them.
+  virtual void SetZoomStepParameters(float /*distance*/, float /*pitch*/) {}
 };
 
 struct SGUIRay {
@@ -143,6 +148,8 @@ class IGUIVisualWorld {
   virtual void TakeSquareScreenshot(const std::string& /*file*/, uint32_t /*sizeCode*/) {}
   // The developers' debug overlay of this world; null without one.
   virtual IGUIDebugOverlay* GetDebugOverlay() { return nullptr; }
+  // The iso camera's eye, focus and zoom step to the log.
+  virtual void DumpIsoCameraPosition() const {}
 
   // ---- Cameras ----
   // The current camera, null without one.

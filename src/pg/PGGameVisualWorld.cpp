@@ -86,6 +86,12 @@ void CPGGameCamera::SetZoomStep(int8_t step) {
   if (auto* lookAt = dynamic_cast<CVisLookAtCameraController*>(m_camera)) lookAt->SetZoomStep(step);
 }
 
+void CPGGameCamera::SetFieldOfView(float fov) { m_camera->SetFov(fov); }
+
+void CPGGameCamera::SetZoomStepParameters(float distance, float pitch) {
+  if (auto* iso = dynamic_cast<CVisIsoCameraController*>(m_camera)) iso->SetStepParameters(distance, pitch);
+}
+
 // ---- The visual world of a game ---------------------------------------------------------
 
 CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_viewRect(start.viewRect) {
@@ -301,6 +307,10 @@ void CPGGameVisualWorld::PlayTalkAnimation(const SGdEntityRef& figure, const std
 
 void CPGGameVisualWorld::StopTalkAnimation(const SGdEntityRef& figure) {
   if (CVisInterfaceServices* services = Services()) services->SetFigureAnimationFlag(figure);
+}
+
+void CPGGameVisualWorld::DumpIsoCameraPosition() const {
+  if (const auto* iso = dynamic_cast<const CVisIsoCameraController*>(m_cameras[kCameraIso].get())) iso->DumpPosition();
 }
 
 IGUICamera* CPGGameVisualWorld::GetCamera() const {

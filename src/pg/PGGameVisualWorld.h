@@ -39,6 +39,8 @@ class CPGGameCamera : public IGUICamera {
   void SetDistance(float distance) override;
   int32_t GetZoomLevel() const override;
   void SetZoomStep(int8_t step) override;
+  void SetFieldOfView(float fov) override;
+  void SetZoomStepParameters(float distance, float pitch) override;
 
  private:
   CVisCameraController* m_camera = nullptr;
@@ -60,6 +62,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   std::unique_ptr<IGUIPortraitRenderer> CreatePortraitRenderer() override;
   // The game's debug overlay, made with the visual main.
   IGUIDebugOverlay* GetDebugOverlay() override;
+  void DumpIsoCameraPosition() const override;
 
   void Update() override;
   void PrepareFrame() override;

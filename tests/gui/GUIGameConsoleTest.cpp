@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +26,10 @@
 #include "gui/GUIActionBar.h"
 #include "gui/GUIDebugLogFileOutput.h"
 #include "gui/GUIGameConsole.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIKeyboardHandler.h"
 #include "gui/GUIMiniMap.h"
+#include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIVisualWorld.h"
 #include "log/LogCommands.h"
 #include "pg/PGGameVisualWorld.h"
@@ -36,6 +40,7 @@
 #include "ui/UILabel.h"
 #include "ui/UIScrollView.h"
 #include "vis/camera/VisCameraTake.h"
+#include "vis/camera/VisIsoCameraController.h"
 
 namespace {
 
@@ -387,4 +392,83 @@ TEST_F(GUIGameConsoleTest, AQuestStateSetInTheConsoleIsACommandTheReplayRepeats)
   runner.Game().GetSession().GetGdMain()->MakeCurrent();
   ASSERT_NE(LogTestScripts(), nullptr);
   EXPECT_EQ(LogTestScripts()->calls, expected);
+}
+
+// The camera lines of "UI": the field of view of the current camera; the iso
+// camera's zoom step only while it is current; a field of view outside
+// (0, pi) refused; the tool's speeds written to the configuration at once;
+// the iso camera's position to the log.
+TEST_F(GUIGameConsoleTest, CameraLinesSetTheCurrentCameraTheIsoStepAndTheSpeeds) {
+  folder.WriteFile("logconfig.xml",
+                   "<config><log><rules><rule module=\"Vis\" warnlevel=\"INFO\" output=\"CONSOLE\"/>"
+                   "</rules></log></config>");
+  CDbgLogger& log = *CDbgLogger::Instance();
+  log.LoadRules();
+  StartGame();
+  CGUIGameConsole& c = Console();
+  CPGGameVisualWorld& world = *VisualWorld();
+  const auto* iso = dynamic_cast<const CVisIsoCameraController*>(world.GetCameraController(IGUIVisualWorld::kCameraIso));
+  const CVisCameraController* free = world.GetCameraController(IGUIVisualWorld::kCameraFree);
+  ASSERT_NE(iso, nullptr);
+  ASSERT_NE(free, nullptr);
+  const int32_t step = iso->GetZoomLevel();
+  const float distance = iso->GetStepDistance(step);
+  const float pitch = iso->GetStepPitch(step);
+  constexpr float kDeg = 0.017453292f;
+  struct SLine {
+    uint32_t mode;
+    const char* line;
+    float isoFov, freeFov, stepDistance, stepPitch;
+  };
+  const uint32_t isoMode = IGUIVisualWorld::kCameraIso, freeMode = IGUIVisualWorld::kCameraFree;
+  for (const SLine& l : {SLine{isoMode, "UI:SetCameraFOV(1.2)", 1.2f, 0.8f, distance, pitch},
+                         SLine{isoMode, "UI:SetIsoCameraParam(1.0, 40, -30)", 1.0f, 0.8f, 40.0f, -30.0f * kDeg},
+                         SLine{freeMode, "UI:SetIsoCameraParam(0.5, 20, -10)", 1.0f, 0.8f, 40.0f, -30.0f * kDeg},
+                         SLine{freeMode, "UI:SetCameraFOV(0.6)", 1.0f, 0.6f, 40.0f, -30.0f * kDeg},
+                         SLine{isoMode, "UI:SetCameraFOV(4)", 1.0f, 0.6f, 40.0f, -30.0f * kDeg},
+                         SLine{isoMode, "UI:SetCameraFOV(0)", 1.0f, 0.6f, 40.0f, -30.0f * kDeg}}) {
+    SCOPED_TRACE(l.line);
+    world.SetCameraMode(l.mode);
+    const size_t before = c.GetOutputLines().size();
+    Enter(c, l.line);
+    EXPECT_EQ(c.GetOutputLines().size(), before + 1) << LastOutput(c);  // the echo alone: no error
+    EXPECT_FLOAT_EQ(iso->GetFov(), l.isoFov);
+    EXPECT_FLOAT_EQ(free->GetFov(), l.freeFov);
+    EXPECT_EQ(iso->GetZoomLevel(), step);
+    EXPECT_FLOAT_EQ(iso->GetStepDistance(step), l.stepDistance);
+    EXPECT_FLOAT_EQ(iso->GetStepPitch(step), l.stepPitch);
+  }
+  world.SetCameraMode(IGUIVisualWorld::kCameraIso);
+  // The camera glides to the step's new distance.
+  for (int i = 0; i < 200 && std::fabs(iso->GetDistance() - 40.0f) > 0.1f; ++i) Frame();
+  EXPECT_NEAR(iso->GetDistance(), 40.0f, 0.1f);
+
+  struct SSpeed {
+    const char* line;
+    const char* key;
+  };
+  for (const SSpeed& sp : {SSpeed{"UI:SetCamMoveSpeed(30)", "CamMovementSpeed"},
+                           SSpeed{"UI:SetCamZoomSpeed(2.5)", "CamZoomSpeed"},
+                           SSpeed{"UI:SetCamRotationSpeed(7)", "CamRotationSpeed"}}) {
+    SCOPED_TRACE(sp.line);
+    Enter(c, sp.line);
+    EXPECT_EQ(CConfig::Instance()->GetFloat("gui", sp.key, -1.0f),
+              std::stof(std::string(sp.line).substr(std::string(sp.line).find('(') + 1)));
+  }
+  EXPECT_EQ(widget->GetControls()->GetSelectionTool().GetCamZoomSpeed(), 2.5f);
+  // Saved at once.
+  std::ifstream file(CConfig::Instance()->GetPath());
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("camrotationspeed=\"7"), std::string::npos) << saved;
+
+  log.ClearHistory();
+  Enter(c, "UI:DumpIsoCameraPosition()");
+  bool dumped = false;
+  for (size_t i = 0; i < log.GetHistoryCount(); ++i) {
+    dumped = dumped || log.GetHistoryLine(i).find("iso camera pos:(") != std::string::npos;
+  }
+  EXPECT_TRUE(dumped);
+  EXPECT_TRUE(sent.empty());
+  std::filesystem::remove(folder.Tmp() / "logconfig.xml");
+  log.LoadRules();
 }

@@ -121,6 +121,11 @@ void CVisCameraController::BuildRotation() {
   }
 }
 
+void CVisCameraController::SetFov(float fov) {
+  // At 0 or pi the projection's scale is infinite or 0.
+  if (std::isfinite(fov) && fov > 0.0f && fov < 3.14159265f) m_fov = fov;
+}
+
 void CVisCameraController::ApplyCamera() {
   if (m_view) m_view->SetPerspectiveCamera(m_transform, 1.0f / std::tan(m_fov * 0.5f), -1.0f);
 }

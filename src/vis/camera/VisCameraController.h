@@ -79,6 +79,9 @@ class CVisCameraController {
   float GetYaw() const { return m_yaw; }
   float GetRoll() const { return m_roll; }
   float GetFov() const { return m_fov; }
+  // Radians, between 0 and pi (the projection's scale is cot(fov / 2));
+  // another value is refused.
+  void SetFov(float fov);
   SVisCameraOrientation GetOrientation() const { return {m_pitch, m_yaw, m_roll, m_orientationWord}; }
   // Set by the mouse tools when the player moved the camera himself (a
   // script's move leaves it alone); the interface reads and clears it.

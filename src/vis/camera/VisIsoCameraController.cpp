@@ -8,6 +8,7 @@
 
 #include "base/BaseStream.h"
 #include "base/Config.h"
+#include "base/DbgLogger.h"
 #include "vis/camera/VisCameraShake.h"
 
 namespace {
@@ -188,6 +189,20 @@ void CVisIsoCameraController::Update() {
         m_transform.rotation.Row(0) * offset[0] + m_transform.rotation.Row(1) * offset[1];
   }
   ApplyCamera();
+}
+
+void CVisIsoCameraController::SetStepParameters(float distance, float pitch) {
+  if (!std::isfinite(distance) || !std::isfinite(pitch)) return;
+  m_distances[m_currentStep] = distance;
+  m_pitches[m_currentStep] = pitch;
+}
+
+void CVisIsoCameraController::DumpPosition() const {
+  char text[256];
+  const CGeoVector3& e = m_transform.translation;
+  std::snprintf(text, sizeof text, "iso camera pos:(%f/%f/%f) lookAt:(%f/%f/%f) step:%d", e.x, e.y, e.z, m_focus.x,
+                m_focus.y, m_focus.z, m_currentStep);
+  CDbgLogger::Instance()->Log(kLogInfo, "Vis", text);
 }
 
 std::string CVisIsoCameraController::GetDebugText() const {

@@ -40,6 +40,11 @@ class CVisIsoCameraController : public CVisLookAtCameraController {
   uint8_t GetStepCount() const { return m_stepCount; }
   float GetStepDistance(uint32_t step) const { return m_distances[step]; }
   float GetStepPitch(uint32_t step) const { return m_pitches[step]; }
+  // The current step's distance and pitch (radians): the camera glides to
+  // them. A value that is not finite is refused.
+  void SetStepParameters(float distance, float pitch);
+  // The eye, the focus and the step as one log line.
+  void DumpPosition() const;
   bool IsTakingOver() const { return m_takeOver != 0; }
   // The debug page's text.
   std::string GetDebugText() const;
