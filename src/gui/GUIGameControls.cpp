@@ -22,6 +22,7 @@
 #include "gui/GUISelectionFilter.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUIThirdPersonController.h"
+#include "gui/GUITutorialStates.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
 #include "ui/UIDesktop.h"
@@ -329,6 +330,26 @@ CGeoVector3 CGUIGameControls::GetEntitiesCenter(const std::vector<SGdEntityRef>&
     }
   }
   return nearest->GetPosition();
+}
+
+namespace {
+bool TutorialStateSet(const CGUIGameWidget* widget, const CGUITutorialStates* own, const char* name) {
+  const CGUITutorialStates* states = widget ? widget->GetTutorialStates() : own;
+  return states && states->IsStateSet(name);
+}
+}  // namespace
+
+bool CGUIGameControls::IsIsoPositionFrozen() const {
+  return TutorialStateSet(m_widget, m_tutorialStates, kTutStateFreezeIsoCamPosition);
+}
+
+bool CGUIGameControls::IsIsoZoomFrozen() const {
+  return TutorialStateSet(m_widget, m_tutorialStates, kTutStateFreezeIsoCamZoom);
+}
+
+bool CGUIGameControls::IsCameraFrozen() const {
+  const IGUICamera* camera = GetCurrentCamera();
+  return camera && camera->GetKind() == IGUIVisualWorld::kCameraIso && IsIsoPositionFrozen();
 }
 
 void CGUIGameControls::JumpCameraToEntities(const std::vector<SGdEntityRef>& refs) {

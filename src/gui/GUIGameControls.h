@@ -30,6 +30,7 @@ class CGUIMouseToolSelection;
 class CGUIPickingCache;
 class CGUISelectionManager;
 class CGUIThirdPersonController;
+class CGUITutorialStates;
 class CLogCmdSender;
 class CLogTypeBase;
 class CUIWidget;
@@ -145,8 +146,16 @@ class CGUIGameControls {
   // A minimap click: the camera goes to the point unless it is frozen; the
   // zero point stands for no point.
   void MoveCameraToPoint(const CGeoVector3& point);
-  // The tutorial's freeze of the iso camera (none yet).
-  bool IsCameraFrozen() const { return false; }
+  // The tutorial's freezes of the iso camera's position and zoom (its
+  // states are set).
+  bool IsIsoPositionFrozen() const;
+  bool IsIsoZoomFrozen() const;
+  // The position freeze while the iso camera is current: jumps that are not
+  // forced, minimap points and the script's still camera leave it alone.
+  bool IsCameraFrozen() const;
+  // The tutorial states the freezes read: the widget's; without a widget
+  // these (null: nothing is frozen).
+  void SetTutorialStates(const CGUITutorialStates* states) { m_tutorialStates = states; }
 
   // ---- picking (each list reduced by the selection filter) ----
   SGUIRay GetPickRay(float x, float y) const { return m_world->GetScreenRay(x, y); }
@@ -190,6 +199,7 @@ class CGUIGameControls {
   IGUIVisualWorld* m_world = &m_nullWorld;
   std::unique_ptr<IGUIOrderChecks> m_gdChecks;
   const IGUIOrderChecks* m_checks = nullptr;
+  const CGUITutorialStates* m_tutorialStates = nullptr;  // without a widget
   std::unique_ptr<CGUIPickingCache> m_picking;
   std::unique_ptr<CGUISelectionManager> m_selection;
   std::unique_ptr<CGUIMouseCursorManager> m_cursors;

@@ -131,15 +131,16 @@ int32_t CGUIMouseToolScroll::OnKeyUp(const CUIKeyboardEvent* e) {
   if (camera != nullptr) {
     // The key being released is still in the set.
     const uint8_t kind = camera->GetKind();
-    if ((kind == kCameraIso || kind == kCameraThirdPerson) && IsUIKeyPressed(kGUIKeyPageUp)) {
+    const bool zooms = kind == kCameraThirdPerson || (kind == kCameraIso && !m_controls->IsIsoZoomFrozen());
+    if (zooms && IsUIKeyPressed(kGUIKeyPageUp)) {
       StepZoom(kind, kPageZoomStep);
-    } else if ((kind == kCameraIso || kind == kCameraThirdPerson) && IsUIKeyPressed(kGUIKeyPageDown)) {
+    } else if (zooms && IsUIKeyPressed(kGUIKeyPageDown)) {
       StepZoom(kind, -kPageZoomStep);
     }
     if (e->GetKey() == kGUIKeyInsert && (m_toggleMode == kToggleMiddleClick || m_toggleMode == kToggleInsert)) {
       if (kind == kCameraThirdPerson) {
         LeaveThirdPerson();
-      } else if (kind == kCameraIso && !m_controls->IsCameraFrozen()) {
+      } else if (kind == kCameraIso && !m_controls->IsIsoZoomFrozen()) {
         IsoOnMouseWheelHandler(1);
       }
     }
@@ -181,7 +182,7 @@ void CGUIMouseToolScroll::ThirdPersonOnMouseMove(const CUIMouseEvent* e) {
 void CGUIMouseToolScroll::IsoOnMouseMove(const CUIMouseEvent* e) {
   const float dx = e->GetDX();
   const float dy = e->GetDY();
-  if (dx == 0.0f && dy == 0.0f) return;
+  if ((dx == 0.0f && dy == 0.0f) || m_controls->IsIsoPositionFrozen()) return;
   SGUICameraDrag& d = GUICameraDrag();
   IGUICamera* camera = Camera();
   if ((e->GetButtons() & (kUIButtonLeft | kUIButtonMiddle)) != 0 && d.rotationArmed != 0) {
@@ -224,14 +225,16 @@ int32_t CGUIMouseToolScroll::OnMouseWheel(const CUIMouseEvent* e) {
   return 1;
 }
 
-void CGUIMouseToolScroll::IsoOnMouseWheel(const CUIMouseEvent* e) { StepZoom(kCameraIso, e->GetWheel()); }
+void CGUIMouseToolScroll::IsoOnMouseWheel(const CUIMouseEvent* e) {
+  if (!m_controls->IsIsoZoomFrozen()) StepZoom(kCameraIso, e->GetWheel());
+}
 
 int32_t CGUIMouseToolScroll::OnClick(const CUIMouseEvent* e) {
   IGUICamera* camera = Camera();
   if (camera == nullptr || e->GetKind() != kUIEventMiddleUp || IsRotating() != 0 ||
       m_toggleMode != kToggleMiddleClick)
     return 1;
-  if (camera->GetKind() == kCameraIso && !m_controls->IsCameraFrozen()) {
+  if (camera->GetKind() == kCameraIso && !m_controls->IsIsoZoomFrozen()) {
     IsoOnMouseWheelHandler(0);
   } else if (camera->GetKind() == kCameraThirdPerson) {
     LeaveThirdPerson();
@@ -496,27 +499,31 @@ void CGUIMouseToolScroll::BorderScroll(float dt) {
   const float vx = (d.borderFlags & 1) != 0 ? -m_movementSpeed : (d.borderFlags & 4) != 0 ? m_movementSpeed : 0.0f;
   const float vz = (d.borderFlags & 2) != 0 ? m_movementSpeed : (d.borderFlags & 8) != 0 ? -m_movementSpeed : 0.0f;
   IGUICamera* camera = Camera();
-  if ((vx != 0.0f || vz != 0.0f) && camera != nullptr && camera->GetKind() != kCameraThirdPerson) {
+  if ((vx != 0.0f || vz != 0.0f) && camera != nullptr && camera->GetKind() != kCameraThirdPerson &&
+      !m_controls->IsCameraFrozen()) {
     camera->Pan(vx * dt, 0.0f, vz * dt);
   }
 }
 
 void CGUIMouseToolScroll::IsoKeys(float dt) {
   IGUICamera* camera = Camera();
-  const float step = m_movementSpeed * dt;
-  if (Held(kGUIKeyW, kGUIKeyUp)) camera->Pan(0.0f, 0.0f, step);
-  if (Held(kGUIKeyS, kGUIKeyDown)) camera->Pan(0.0f, 0.0f, -step);
-  if (Held(kGUIKeyD, kGUIKeyRight)) camera->Pan(step, 0.0f, 0.0f);
-  if (Held(kGUIKeyA, kGUIKeyLeft)) camera->Pan(-step, 0.0f, 0.0f);
-  if (IsUIKeyPressed(kGUIKeyDelete)) {
-    camera->SetUserMoved(true);
-    camera->Rotate(CGeoVector3{0.0f, -m_rotationSpeed * dt, 0.0f});
+  if (!m_controls->IsIsoPositionFrozen()) {
+    const float step = m_movementSpeed * dt;
+    if (Held(kGUIKeyW, kGUIKeyUp)) camera->Pan(0.0f, 0.0f, step);
+    if (Held(kGUIKeyS, kGUIKeyDown)) camera->Pan(0.0f, 0.0f, -step);
+    if (Held(kGUIKeyD, kGUIKeyRight)) camera->Pan(step, 0.0f, 0.0f);
+    if (Held(kGUIKeyA, kGUIKeyLeft)) camera->Pan(-step, 0.0f, 0.0f);
+    if (IsUIKeyPressed(kGUIKeyDelete)) {
+      camera->SetUserMoved(true);
+      camera->Rotate(CGeoVector3{0.0f, -m_rotationSpeed * dt, 0.0f});
+    }
+    if (IsUIKeyPressed(kGUIKeyEnd)) {
+      camera->SetUserMoved(true);
+      camera->Rotate(CGeoVector3{0.0f, m_rotationSpeed * dt, 0.0f});
+    }
   }
-  if (IsUIKeyPressed(kGUIKeyEnd)) {
-    camera->SetUserMoved(true);
-    camera->Rotate(CGeoVector3{0.0f, m_rotationSpeed * dt, 0.0f});
-  }
-  if (Held(kGUIKeyT, kGUIKeyHome)) {
+  // The home view is a zoom: the position freeze does not hold it.
+  if (Held(kGUIKeyT, kGUIKeyHome) && !m_controls->IsIsoZoomFrozen()) {
     camera->SetUserMoved(false);
     camera->SetDistance(kHomeDistance);
   }

@@ -11,6 +11,10 @@
 
 // The inventory dialog's destroy button stays disabled while it is set.
 inline constexpr const char* kTutStateDisableDestroyItemBtn = "kTutState_DisableDestroyItemBtn";
+// The iso camera keeps its place (the camera tool, the jumps and the
+// script's still camera leave it) and its zoom.
+inline constexpr const char* kTutStateFreezeIsoCamPosition = "kTutState_FreezeIsoCamPosition";
+inline constexpr const char* kTutStateFreezeIsoCamZoom = "kTutState_FreezeIsoCamZoom";
 
 class CGUITutorialStatesListener {
  public:

@@ -13,9 +13,13 @@
 #include "content/GdTestEntities.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gui/GUICutsceneBottom.h"
 #include "gui/GUIFactory.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUITutorialStates.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
@@ -216,6 +220,44 @@ TEST_F(GUICameraModesTest, TheStillCameraTakesTheEyeAndThePointLookedAt) {
   widget->OnSetStillCamera(CGeoVector3(150.0f, 30.0f, 140.0f), CGeoVector3(150.0f, 0.0f, 160.0f));
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraFree));
   EXPECT_EQ(widget->GetVisualWorld()->GetCamera()->GetPosition(), CGeoVector3(150.0f, 30.0f, 140.0f));
+}
+
+// The tutorial's position freeze holds the iso camera: the script's still
+// camera, a minimap point and an unforced jump leave it where it is, the
+// script's jump (forced) moves it; with the free camera current nothing is
+// held.
+TEST_F(GUICameraModesTest, ThePositionFreezeHoldsTheIsoCameraAgainstAllButForcedJumps) {
+  CGUITutorialStates& states = *widget->GetTutorialStates();
+  states.SetState(kTutStateFreezeIsoCamPosition);
+  const auto target = [this] {
+    return dynamic_cast<const CVisLookAtCameraController&>(*World().GetCurrentCameraController()).GetTarget();
+  };
+  const CGeoVector3 start = target();
+  const CGdEntity* bob = GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob");
+  ASSERT_NE(bob, nullptr);
+  const CGeoVector3 eye(10.0f, 5.0f, 10.0f), at(20.0f, 0.0f, 20.0f);
+  widget->OnSetStillCamera(eye, at);
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  widget->GetControls()->MoveCameraToPoint(CGeoVector3(60.0f, 0.0f, 60.0f));
+  widget->GetControls()->JumpCameraToEntity(bob->GetRef(), 0);
+  EXPECT_EQ(target(), start);
+  widget->OnSetCamera("npc_Bob", 3);
+  EXPECT_NEAR(target().x, 30.0f, 1e-3f);
+  EXPECT_NEAR(target().z, 30.0f, 1e-3f);
+
+  World().SetCameraMode(IGUIVisualWorld::kCameraFree);
+  const CGeoVector3 freeStart = target();
+  widget->GetControls()->MoveCameraToPoint(CGeoVector3(60.0f, 0.0f, 60.0f));
+  EXPECT_NE(target(), freeStart);
+  widget->OnSetStillCamera(eye, at);
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraFree));
+  EXPECT_EQ(widget->GetVisualWorld()->GetCamera()->GetPosition(), eye);
+
+  // Without the state the still camera takes over from the iso camera again.
+  World().SetCameraMode(IGUIVisualWorld::kCameraIso);
+  states.ResetState(kTutStateFreezeIsoCamPosition);
+  widget->OnSetStillCamera(eye, at);
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraStill));
 }
 
 // A script picks the current take among the loaded ones by its path; an

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/BaseMemoryStream.h"
+#include "base/BaseTimer.h"
 #include "base/Config.h"
 #include "content/TestBytes.h"
 #include "gd/aspect/GdAspectDialog.h"
@@ -24,6 +25,7 @@
 #include "gui/GUIOrderChecks.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
+#include "gui/GUITutorialStates.h"
 #include "gui/GUISelectionTestGame.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
@@ -323,6 +325,54 @@ TEST_F(CGUIMouseToolsTest, BorderBandsAreTwoPixelsAndCornersScrollBothWays) {
     tool.CGUIMouseToolScroll::Update();
     EXPECT_EQ(tool.GetBorderFlags(), c.flags);
   }
+}
+
+// The tutorial's freezes of the iso camera, each on its own: the position
+// freeze holds the border scroll and the keys' pans, the zoom freeze the
+// wheel and the home view.
+TEST_F(CGUIMouseToolsTest, TheTutorialFreezesHoldTheIsoCamerasPositionAndZoomApart) {
+  CGUITutorialStates states;
+  controls->SetTutorialStates(&states);
+  CBaseTimer& timer = *CBaseTimer::Instance();
+  timer.SetFixedStep(0.1f);
+  timer.Update();
+  CGUIMouseToolSelection& tool = controls->GetSelectionTool();
+  const auto press = [&](int32_t key) {
+    const CUIKeyboardEvent down(kUIEventKeyDown, 0, key);
+    tool.OnKeyDown(&down);
+    tool.CGUIMouseToolScroll::Update();
+    const CUIKeyboardEvent up(kUIEventKeyUp, 0, key);
+    tool.OnKeyUp(&up);
+  };
+  struct SCase {
+    const char* state;
+    bool moves, zooms;
+  };
+  for (const SCase& c : {SCase{"", true, true}, SCase{kTutStateFreezeIsoCamPosition, false, true},
+                         SCase{kTutStateFreezeIsoCamZoom, true, false}}) {
+    SCOPED_TRACE(c.state);
+    if (*c.state != 0) states.SetState(c.state);
+    EXPECT_EQ(controls->IsCameraFrozen(), !c.moves);
+    iso->MoveTo(CGeoVector3(45.0f, 0.0f, 45.0f));
+    const CGeoVector3 start = iso->GetTarget();
+    controls->SetCursorPosition(0.0f, 300.0f);
+    tool.CGUIMouseToolScroll::Update();
+    EXPECT_EQ(iso->GetTarget().x != start.x, c.moves) << "border";
+    controls->SetCursorPosition(500.0f, 300.0f);
+    const CGeoVector3 afterBorder = iso->GetTarget();
+    press(kGUIKeyW);
+    EXPECT_EQ(iso->GetTarget().z != afterBorder.z, c.moves) << "key";
+
+    iso->SetZoomStep(4);
+    const CUIMouseEvent wheel(kUIEventMouseWheel, {}, {}, 0, 0, 1);
+    tool.OnMouseWheel(&wheel);
+    EXPECT_EQ(iso->GetZoomLevel(), c.zooms ? 0 : 4) << "wheel";
+    iso->SetZoomStep(4);
+    press(kGUIKeyHome);  // 45 m: step 6
+    EXPECT_EQ(iso->GetZoomLevel(), c.zooms ? 6 : 4) << "home";
+    if (*c.state != 0) states.ResetState(c.state);
+  }
+  timer.ClearFixedStep();
 }
 
 TEST_F(CGUIMouseToolsTest, AKeyDuringAMiddleDragTurnsTheRestIntoAPan) {
