@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/window/Window.h"
 #include "pg/PGMain.h"
+#include "pg/PGMenuBase.h"
 #include "support/DspTestImage.h"
 #include "support/LogTestSession.h"
 #include "support/PgDriverSeams.h"
@@ -104,6 +106,44 @@ std::vector<float> Numbers(const std::string& text) {
 }
 
 CGUIGameWidget* RunningGame() { return dynamic_cast<CGUIGameWidget*>(CUiDriver::Find(CGUIGameWidget::kName)); }
+
+// The running game's current camera when it looks at a point on the ground.
+CVisLookAtCameraController* RunningLookAtCamera() {
+  CGUIGameWidget* game = RunningGame();
+  auto* world = game ? dynamic_cast<CPGGameVisualWorld*>(game->GetVisualWorld()) : nullptr;
+  return dynamic_cast<CVisLookAtCameraController*>(world ? world->GetCurrentCameraController() : nullptr);
+}
+
+// The menu the player sees: the last visible one on the desktop.
+const CPGMenuBase* VisibleMenu() {
+  const CUIDesktop* desktop = CUIDesktop::Instance();
+  if (!desktop) return nullptr;
+  const std::vector<CUIWidget*>& children = desktop->GetChildren();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const auto* menu = dynamic_cast<const CPGMenuBase*>(*it);
+    if (menu && menu->IsVisible()) return menu;
+  }
+  return nullptr;
+}
+
+// SECTION/KEY=VALUE stands in the user folder's config.xml as the file
+// holds it: the key an attribute of the section's element, both lower case.
+bool ConfigFileHolds(const std::string& setting) {
+  const size_t slash = setting.find('/');
+  const size_t eq = setting.find('=');
+  if (slash == std::string::npos || eq == std::string::npos || eq < slash) {
+    throw std::runtime_error("saved takes SECTION/KEY=VALUE");
+  }
+  std::ifstream in(CConfig::Instance()->GetPath(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t element = text.find("<" + StringToLower(setting.substr(0, slash)) + " ");
+  if (element == std::string::npos) return false;
+  const size_t end = text.find('>', element);
+  const std::string attribute =
+      " " + StringToLower(setting.substr(slash + 1, eq - slash - 1)) + "=\"" + setting.substr(eq + 1) + "\"";
+  const size_t at = text.find(attribute, element);
+  return at != std::string::npos && at < end;
+}
 
 // The running game's world as the script sees it: the local player's
 // entities and where the current camera shows them on the virtual screen.
@@ -543,8 +583,7 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     // in from its edges (the pan's bounds), and on N of those bounds.
     // camera-reaches=N: the same, and on a bound it did not lie on when the
     // condition was first asked in this step (a move from one corner to the next).
-    auto* world = dynamic_cast<CPGGameVisualWorld*>(RunningGame()->GetVisualWorld());
-    auto* camera = dynamic_cast<CVisLookAtCameraController*>(world ? world->GetCurrentCameraController() : nullptr);
+    const CVisLookAtCameraController* camera = RunningLookAtCamera();
     const CTrnHeightField* field = camera ? camera->GetHeightField() : nullptr;
     if (!field) throw std::runtime_error("the running game has no look-at camera over a height field");
     const float sides[2] = {static_cast<float>(field->GetColumns()) * field->GetCellSizeX(),
@@ -593,6 +632,16 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     const auto [seen, first] = m_siteHealth.try_emplace(site->GetId(), health->GetCurrent());
     return health->GetCurrent() > seen->second;
   }
+  // layout=FILE: the menu the player sees was built from that layout file
+  // (its "_01" twin on a wide screen).
+  if (kind == "layout") {
+    const CPGMenuBase* menu = VisibleMenu();
+    const std::string path = menu ? StringToLower(menu->GetLayoutPath()) : "";
+    const std::string file = StringToLower(value);
+    return path.size() >= file.size() && path.compare(path.size() - file.size(), file.size(), file) == 0;
+  }
+  // saved=SECTION/KEY=VALUE: config.xml holds it.
+  if (kind == "saved") return ConfigFileHolds(value);
   if (kind == "window") {
     // window=WxH: the window's client area, the back buffer and the input's
     // idea of the client area all have that size.
@@ -751,6 +800,31 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     const std::vector<float> p = Numbers(arg);
     if (p.size() != 2) throw std::runtime_error("point takes x,y");
     driver.MoveTo(p[0], p[1]);
+  } else if (verb == "camera-still") {
+    // camera-still:X,Y:FRAMES: the pointer to that point of the virtual
+    // screen; from the frame of the move on, FRAMES frames in all, the
+    // current camera's goal stays where it was.
+    const size_t at = arg.rfind(':');
+    const std::vector<float> p = Numbers(arg.substr(0, at));
+    if (at == std::string::npos || p.size() != 2) throw std::runtime_error("camera-still takes X,Y:FRAMES");
+    const int frames = std::stoi(arg.substr(at + 1));
+    const auto goal = [] {
+      const CVisLookAtCameraController* camera = RunningLookAtCamera();
+      if (!camera) throw std::runtime_error("the running game has no look-at camera");
+      return camera->GetTarget();
+    };
+    const CGeoVector3 before = goal();
+    driver.MoveTo(p[0], p[1]);
+    for (int frame = 1;; ++frame) {
+      const CGeoVector3 now = goal();
+      if (now != before) {
+        throw std::runtime_error("the camera moved in frame " + std::to_string(frame) + ": from " +
+                                 std::to_string(before.x) + ", " + std::to_string(before.z) + " to " +
+                                 std::to_string(now.x) + ", " + std::to_string(now.z));
+      }
+      if (frame >= frames) break;
+      driver.Frames(1);
+    }
   } else if (verb == "hover") {
     Require(driver.WaitFor([&] { return Holds("visible=" + arg); }, kDefaultWaitFrames, arg + " shown"));
     const SUIRect& r = FindWidget(arg)->GetAbsoluteRect();
