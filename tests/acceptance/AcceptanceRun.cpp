@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "ReplayCheck.h"
 #include "app/AppMB2.h"
@@ -74,6 +75,10 @@
 namespace {
 
 constexpr int kDefaultWaitFrames = 600;
+// How often a process waiting for another's signal looks for it.
+constexpr std::chrono::milliseconds kSignalPoll{50};
+// Frames of a wait on the wall clock (a server's answer) come at least this far apart.
+constexpr std::chrono::milliseconds kWallClockPoll{20};
 // Frames a key stays held after the state it was held for is reached.
 constexpr int kHeldPastFrames = 5;
 const auto kProgramStart = std::chrono::steady_clock::now();
@@ -874,13 +879,30 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     if (limit.size() > 2 && limit.compare(limit.size() - 2, 2, "ms") == 0) {
       // wait:COND:Nms: within N milliseconds of the wall clock, however many frames that is.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(limit));
-      driver.WaitFor([&] { return Holds(condition) || std::chrono::steady_clock::now() > deadline; },
-                     1000000, condition);
+      // The wait is for a server or another process, whatever the frame
+      // rate: frames come a little apart so as not to draw flat out.
+      driver.WaitFor(
+          [&] {
+            if (Holds(condition) || std::chrono::steady_clock::now() > deadline) return true;
+            std::this_thread::sleep_for(kWallClockPoll);
+            return false;
+          },
+          1000000, condition);
       if (!Holds(condition)) throw std::runtime_error(condition + " not reached within " + limit);
       return;
     }
     const int frames = limited ? std::stoi(limit) : kDefaultWaitFrames;
-    const ::testing::AssertionResult held = driver.WaitFor([&] { return Holds(condition); }, frames, condition);
+    // A process waiting for another's signal has nothing to show meanwhile:
+    // it polls a few times a second instead of drawing flat out, which left
+    // the processes that do the work a smaller share of the processors.
+    const bool signal = condition.rfind("signal=", 0) == 0;
+    const ::testing::AssertionResult held = driver.WaitFor(
+        [&] {
+          if (Holds(condition)) return true;
+          if (signal) std::this_thread::sleep_for(kSignalPoll);
+          return false;
+        },
+        frames, condition);
     if (!held && !m_lastCamera.empty()) throw std::runtime_error(std::string(held.message()) + " (" + m_lastCamera + ")");
     Require(held);
   } else if (verb == "capture" || verb == "golden") {

@@ -88,12 +88,16 @@ run() {
   shift 2
   folder="$(mktemp -d)"
   mkdir -p "$out/$role" "$folder/Mythbinder2"
+  # The world drawn without shadow map, grass and sky dome and with the
+  # plainest water, at less than half the cost of a frame: these runs are
+  # about the session and the lockstep; the phase script draws it in full.
   cat > "$folder/Mythbinder2/config.xml" <<CONFIG
 <?xml version="1.0" encoding="utf-8" ?>
 <application fullscreen="0" screenwidth="640" screenheight="480">
   <meta forcechecksettings="0" forcecheckdriver="0"/>
   <network net_port="$port" net_search_hosts="127.0.0.1:$port" net_bind_address="127.0.0.1"/>
   <pregame mtm_online_name="$name" $lobby/>
+  <VisMain OptionShadowMap="0" OptionEnableGrass="0" OptionEnableSkydome="0" OptionWaterQuality="0"/>
 </application>
 CONFIG
   local args=()

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderScene.h"
@@ -149,11 +151,15 @@ TEST_P(RenderSceneGuardTest, AFrameAfterEveryStepKeepsTheSkirmishSumsAndSavegame
   SSkirmishOptions options;
   options.seed = c.seed;
   options.gameMode = c.mode;
-  std::vector<uint32_t> plain;
-  {
+  // The game without a visual main, run once for the cases that share its
+  // seed and mode (with and without sound).
+  static std::map<std::pair<uint32_t, uint32_t>, std::pair<std::vector<uint32_t>, std::string>> plainRuns;
+  auto& [plain, plainSave] = plainRuns[{c.seed, c.mode}];
+  if (plain.empty()) {
     CSkirmish game(options);
     plain = game.Run(saveStep);
     game.Save(saves / "plain.sav");
+    plainSave = saves.ReadFile("plain.sav");
     const std::vector<uint32_t> rest = game.Run(kSteps - saveStep);
     plain.insert(plain.end(), rest.begin(), rest.end());
   }
@@ -170,7 +176,6 @@ TEST_P(RenderSceneGuardTest, AFrameAfterEveryStepKeepsTheSkirmishSumsAndSavegame
       });
   ASSERT_EQ(guarded.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(guarded[i], plain[i]) << "step " << i + 1;
-  const std::string plainSave = saves.ReadFile("plain.sav");
   ASSERT_FALSE(plainSave.empty());
   EXPECT_TRUE(saves.ReadFile("framed.sav") == plainSave) << "the savegames of step " << saveStep << " differ";
 }
