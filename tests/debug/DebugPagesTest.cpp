@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Config.h"
+#include "base/DbgProfiler.h"
 #include "content/GdTestGameData.h"
 #include "debug/DebugMythbinder2Main.h"
 #include "dsp/DspView.h"
@@ -15,6 +16,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositionList.h"
 #include "geo/GeoMesh.h"
+#include "platform/PlatformClock.h"
 #include "platform/display/DspRecordDevice.h"
 #include "res/ResBuildingBase.h"
 #include "support/GdTestEconomy.h"
@@ -233,6 +235,37 @@ TEST_F(DebugPagesTest, WithoutSamplesTheProfilerPageShowsItsHeaderAndTwoDrawsInA
   Show(12, 0);
   EXPECT_EQ(m_overlay->GetFrameRing().values[m_overlay->GetFrameRing().index], 1.0f);
   EXPECT_EQ(m_overlay->GetStepRing().sum, 4.0f);  // four draws, one step each
+}
+
+// The computer player's and the path code's labels reach the Summary and
+// Ai sub-pages; an Ai section that took no time is left out.
+TEST_F(DebugPagesTest, TheProfilerPageListsTheSampledPathAndComputerPlayerSections) {
+  struct SStepClock : plat::IPlatClock {
+    int64_t GetCounter() override { return now; }
+    int64_t GetFrequency() override { return 1000; }
+    int64_t now = 0;
+  } clock;
+  CDbgProfiler::Destroy();
+  CDbgProfiler::SetClock(&clock);
+  const auto sample = [&clock](const char* label, int64_t ticks) {
+    CDbgProfiler::Instance()->BeginSample(label);
+    clock.now += ticks;
+    CDbgProfiler::Instance()->EndSample();
+  };
+  const auto page = [this, &sample](int32_t value) {
+    sample(kDbgProfCalcPathLength, 4);
+    sample(kDbgProfAiClanTrigger, 2);
+    sample(kDbgProfAiGroupTrigger, 0);
+    const std::vector<std::string> texts = Show(12, value);
+    return texts.empty() ? std::string() : texts.back();
+  };
+  const std::string summary = page(0);
+  EXPECT_NE(summary.find("\nCalcPathLength: "), std::string::npos) << summary;
+  const std::string ai = page(2);
+  EXPECT_EQ(ai.rfind("Debug - Profiler:Ai\nCAiClan::Trigger : ", 0), 0u) << ai;
+  EXPECT_EQ(ai.find("CAiGroup::Trigger"), std::string::npos) << ai;
+  CDbgProfiler::Destroy();
+  CDbgProfiler::SetClock(nullptr);
 }
 
 TEST_F(DebugPagesTest, WithoutComputerPlayersTheAiPageShowsItsLegendAlone) {
