@@ -12,6 +12,7 @@
 #include "ai/AiInfluenceMapResource.h"
 #include "ai/AiMain.h"
 #include "base/BaseChecksum32.h"
+#include "base/DbgProfiler.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/command/GdCommands.h"
 #include "gd/entity/GdFigure.h"
@@ -124,6 +125,7 @@ void CAiActivityAttackBase::ThinPath(const std::vector<SAiPoint>& path) {
 }
 
 int CAiActivityAttackBase::Update(uint32_t sector, const SGdEntityRef& groupRef) {
+  CDbgProfileScope sample(kDbgProfAiAttackDecideGroup);
   CAiGroup* group = AiGetGroup(groupRef);
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!group || !registry) return kFinished;

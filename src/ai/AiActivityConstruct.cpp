@@ -16,6 +16,7 @@
 #include "ai/AiPersonality.h"
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "base/DbgProfiler.h"
 #include "base/GeoVector3.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
@@ -98,6 +99,7 @@ void CAiActivityConstructBuilding::DumpBase(CBaseStreamTextOutput& out) const {
 void CAiActivityConstructBuilding::DumpDesync(CBaseStreamTextOutput& out) const { DumpBase(out); }
 
 int CAiActivityConstructBuilding::Update(uint32_t sector, const SGdEntityRef& group) {
+  CDbgProfileScope sample(kDbgProfAiConstructDecideGroup);
   if (!AiGetGroup(group)) return kFinished;
   if (!IsPlaced()) {
     const uint32_t limit = AiGameMode() == 3 ? 5000 : 3000;
@@ -116,6 +118,7 @@ int CAiActivityConstructBuilding::Update(uint32_t sector, const SGdEntityRef& gr
 }
 
 bool CAiActivityConstructBuilding::Place(float x, float y, float z, float yaw) {
+  CDbgProfileScope sample(kDbgProfAiPlaceBuilding);
   const CAiClan* clan = AiGetClan(GetClan());
   if (!clan) return false;
   CGdBuilding* building = CGdBuilding::PlaceBuilding(clan->GetId(), CGeoVector3(x, y, z), yaw,
@@ -228,6 +231,7 @@ int CAiActivityConstructBuildingNormal::PlaceBuilding(uint32_t /*sector*/) {
 
 CGeoVector3 CAiActivityConstructBuilding::FindBuildingSite(uint32_t clanId, const CGeoVector3& p, float rotation,
                                                           uint16_t type, bool npc, bool snap) {
+  CDbgProfileScope sample(kDbgProfCalcBestBuildPos);
   const CGdIdAdministration* registry = GetGdIdAdministration();
   const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
   const float width = world ? world->GetWorldSizeXMeter() : 0.0f;

@@ -14,6 +14,7 @@
 #include "ai/AiSeams.h"
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "base/DbgProfiler.h"
 #include "gd/command/GdCommands.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
@@ -116,6 +117,7 @@ void CAiActivityGatherRessource::MarkGoodUnavailable() const {
 }
 
 int CAiActivityGatherRessource::Update(uint32_t sector, const SGdEntityRef& groupRef) {
+  CDbgProfileScope sample(kDbgProfAiGatherDecideGroup);
   if (!AiGetGroup(groupRef)) return kFinished;
   const CAiClan* clan = AiGetClan(GetClan());
   CAiBlackboard* board = clan ? clan->GetBlackboard() : nullptr;

@@ -290,6 +290,7 @@ void CAiClan::Deactivate() {
 
 int CAiClan::Trigger(uint32_t id) {
   CDbgProfileScope sample(kDbgProfAI);
+  CDbgProfileScope clanSample(kDbgProfAiClanTrigger);
   CGdPlayerBase::Trigger(id);
   if (id != kTriggerThink) return 1;
   CAiMain* main = AiGetMain();

@@ -18,6 +18,7 @@
 #include "ai/AiPersonality.h"
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "base/DbgProfiler.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/command/GdCommands.h"
 #include "gd/command/GdCommandsScript.h"
@@ -572,6 +573,7 @@ std::vector<SAiProductionRequest> CAiConstruction::OrderRequests() {
 }
 
 void CAiConstruction::Decide() {
+  CDbgProfileScope sample(kDbgProfAiConstructionDecide);
   CAiClan* clan = Clan();
   CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
   if (!blackboard) return;

@@ -10,6 +10,7 @@
 #include "ai/GdAspectClanMember.h"
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "base/DbgProfiler.h"
 #include "gd/GdPlugins.h"
 #include "gd/command/GdCommands.h"
 #include "gd/core/GdListenerLoadSave.h"
@@ -274,6 +275,7 @@ int CAiGroup::SetActivity(std::unique_ptr<CAiActivity>& activity, uint32_t type)
 }
 
 int CAiGroup::Trigger(uint32_t id) {
+  CDbgProfileScope sample(kDbgProfAiGroupTrigger);
   if (id != kTriggerUpdate) return 1;
   CGdTriggerManager* triggers = GetGdTriggerManager();
   const auto reschedule = [this, triggers] {

@@ -14,6 +14,7 @@
 #include "ai/AiMilitaryClockwork.h"
 #include "ai/AiPersonality.h"
 #include "base/BaseStream.h"
+#include "base/DbgProfiler.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
@@ -302,6 +303,7 @@ bool CAiMilitary::MainAttackDue(CAiClan& clan, uint32_t now, uint32_t m, uint32_
 }
 
 void CAiMilitary::Decide() {
+  CDbgProfileScope sample(kDbgProfAiMilitaryDecide);
   CAiClan* clan = AiGetClan(m_clan);
   CAiBlackboard* bbp = clan ? clan->GetBlackboard() : nullptr;
   if (!clan || !bbp) return;
@@ -401,6 +403,7 @@ uint32_t CAiMilitaryCoop::EffectivePool(uint32_t pool, uint32_t humans, uint32_t
 }
 
 void CAiMilitaryCoop::Decide() {
+  CDbgProfileScope sample(kDbgProfAiMilitaryDecide);
   CAiClan* clan = AiGetClan(m_clan);
   CAiBlackboard* bbp = clan ? clan->GetBlackboard() : nullptr;
   const CGtGameSettings* settings = GetGdGameSettings();
@@ -474,6 +477,7 @@ void CAiMilitaryPvP::BuildDefendGroup(CAiClan& /*clan*/, uint32_t m, uint32_t /*
 }
 
 void CAiMilitaryPvP::Decide() {
+  CDbgProfileScope sample(kDbgProfAiMilitaryDecide);
   CAiClan* clan = AiGetClan(m_clan);
   CAiBlackboard* bbp = clan ? clan->GetBlackboard() : nullptr;
   if (!clan || !bbp) return;

@@ -14,6 +14,7 @@
 #include "ai/AiMain.h"
 #include "ai/AiPersonality.h"
 #include "base/BaseStream.h"
+#include "base/DbgProfiler.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectRallyPoint.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
@@ -90,6 +91,7 @@ void CAiMilitaryClockwork::OnBuildingRemoved(CGdBuilding& /*building*/) { Update
 void CAiMilitaryClockwork::OnBuildingUpgradeAdded(uint32_t /*upgrade*/) { UpdatePossibleUnits(); }
 
 void CAiMilitaryClockwork::Decide() {
+  CDbgProfileScope sample(kDbgProfAiMilitaryClockworkDecide);
   CAiClan* clan = AiGetClan(m_clan);
   if (!clan) return;
   const uint32_t troop = static_cast<uint32_t>(ParamF(*clan, 1) > 0.0f ? ParamF(*clan, 1) : 0.0f);

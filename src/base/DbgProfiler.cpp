@@ -8,6 +8,24 @@ const char kDbgProfAI[] = "AI";
 const char kDbgProfCombat[] = "Combat";
 const char kDbgProfScript[] = "Script";
 const char kDbgProfPathScheduler[] = "PathScheduler";
+const char kDbgProfCalcBestBuildPos[] = "CalcBestBuildPos";
+const char kDbgProfCalcPathLength[] = "CalcPathLength";
+const char kDbgProfCalcPathLengthToBlockingObject[] = "CalcPathLengthtoBlockingObject";
+const char kDbgProfCalcWayPoints[] = "CalcWayPoints";
+const char kDbgProfCalcWayPointsAi[] = "CalcWayPointsAi";
+const char kDbgProfHLP[] = "HLP";
+const char kDbgProfHLPRange[] = "HLPRange";
+const char kDbgProfLLP[] = "LLP";
+const char kDbgProfLLPRange[] = "LLPRange";
+const char kDbgProfAiClanTrigger[] = "CAiClan::Trigger";
+const char kDbgProfAiConstructionDecide[] = "CAiConstruction::Decide";
+const char kDbgProfAiMilitaryDecide[] = "CAiMilitary::Decide";
+const char kDbgProfAiMilitaryClockworkDecide[] = "CAiMilitaryClockwork::Decide";
+const char kDbgProfAiPlaceBuilding[] = "CGdBuildingToolBox::PlaceBuilding";
+const char kDbgProfAiGroupTrigger[] = "CAiGroup::Trigger";
+const char kDbgProfAiAttackDecideGroup[] = "CAiActivityAttackBase::DecideGroup";
+const char kDbgProfAiConstructDecideGroup[] = "CAiActivityConstructBuilding::DecideGroup";
+const char kDbgProfAiGatherDecideGroup[] = "CAiActivityGatherRessource::DecideGroup";
 
 namespace {
 plat::IPlatClock* g_clock = nullptr;

@@ -23,6 +23,25 @@ extern const char kDbgProfAI[];
 extern const char kDbgProfCombat[];
 extern const char kDbgProfScript[];
 extern const char kDbgProfPathScheduler[];
+// The path searches and the computer player's decisions.
+extern const char kDbgProfCalcBestBuildPos[];
+extern const char kDbgProfCalcPathLength[];
+extern const char kDbgProfCalcPathLengthToBlockingObject[];
+extern const char kDbgProfCalcWayPoints[];
+extern const char kDbgProfCalcWayPointsAi[];
+extern const char kDbgProfHLP[];
+extern const char kDbgProfHLPRange[];
+extern const char kDbgProfLLP[];
+extern const char kDbgProfLLPRange[];
+extern const char kDbgProfAiClanTrigger[];
+extern const char kDbgProfAiConstructionDecide[];
+extern const char kDbgProfAiMilitaryDecide[];
+extern const char kDbgProfAiMilitaryClockworkDecide[];
+extern const char kDbgProfAiPlaceBuilding[];
+extern const char kDbgProfAiGroupTrigger[];
+extern const char kDbgProfAiAttackDecideGroup[];
+extern const char kDbgProfAiConstructDecideGroup[];
+extern const char kDbgProfAiGatherDecideGroup[];
 
 class CDbgProfiler : public CBaseSingletonT<CDbgProfiler> {
  public:

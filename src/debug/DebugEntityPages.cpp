@@ -11,6 +11,7 @@
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectBuildingBuild.h"
+#include "gd/aspect/GdAspectCollision.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectHealth.h"
@@ -18,6 +19,7 @@
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureAttackManager.h"
 #include "gd/entity/GdObject.h"
@@ -26,6 +28,9 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 #include "res/GtAttack.h"
+#include "res/ResMain.h"
+#include "res/ResUnitID.h"
+#include "res/ResUnitRTS.h"
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/node/VisNode.h"
@@ -65,6 +70,12 @@ float VisTimeFraction() {
   if (!time) return 0.0f;
   const float t = time->GetStepTime();
   return t - std::floor(t);
+}
+
+// The collision mesh of an entity, null without one.
+const CGeoMesh* CollisionMeshOf(const CGdEntity& entity) {
+  const auto* collision = dynamic_cast<const CGdAspectCollisionMesh*>(entity.GetAspect(kGdAspectTypeCollision));
+  return collision ? collision->GetMesh() : nullptr;
 }
 
 void AttributeLine(std::ostringstream& s, const char* caption, const CGdAspectAttributesBase* a) {
@@ -176,14 +187,22 @@ void CDebugMythbinder2Main::PageFigure(CDspView* view) {
         DrawBox(node.GetBounds().box[kDrwBoundsReference], CGeoTransform());
         return;
       case 14: {
-        s << std::fixed << std::setprecision(2) << "GDpos(" << DebugFixed2(figure->GetTransform().translation)
-          << ")\nVISpos(" << DebugFixed2(node.GetWorldTransform().translation) << ")";
+        const auto flag = [](bool on) { return on ? "*" : "+"; };
+        s << std::fixed << std::setprecision(2);
+        if (visual)
+          s << "OnJobChange " << flag(visual->IsJobChangePending()) << "\nOnMove " << flag(visual->HasMoved()) << "\n";
+        s << "GDpos(" << DebugFixed2(figure->GetTransform().translation) << ")\nVISpos("
+          << DebugFixed2(node.GetWorldTransform().translation) << ")";
         if (visual) {
           s << "\nVISlast(" << DebugFixed2(visual->GetPreviousPosition()) << ")\nVISnext("
             << DebugFixed2(visual->GetCurrentPosition()) << ")";
         }
         s << "\nGDangle " << figure->GetYaw() * 57.2958f;
-        if (visual) s << "\nanim(" << visual->GetAnimationJob() << "/" << 1.0f - VisTimeFraction() << ")";
+        if (visual) {
+          s << "\nanim(" << visual->GetAnimationJob() << "/" << 1.0f - VisTimeFraction() << ")\nnum JAS "
+            << visual->CountAnimationNodes() << " num Exp " << visual->CountAnimationElements() << "\nwalkDistance "
+            << visual->GetWalkedDistance();
+        }
         break;
       }
       case 15: {
@@ -211,6 +230,15 @@ void CDebugMythbinder2Main::PageFigure(CDspView* view) {
           s << "\n";
         }
         s << "level: " << figure->GetLevel() << "\n";
+        // What a real-time unit costs (heroes and avatars are not bought).
+        if (figure->GetUnitKind() == CResUnitID::kKindRTS && figure->GetTask() != CGdFigure::kTaskHero &&
+            figure->GetTask() != CGdFigure::kTaskAvatar && CResMain::HasInstance()) {
+          const CResMain* data = CResMain::Instance();
+          if (data && data->UnitExistsRTS(figure->GetUnitId())) {
+            for (const SResCost& cost : data->UnitGetRTS(figure->GetUnitId()).GetCosts())
+              s << cost.Resource << " amount: " << cost.Amount << "\n";
+          }
+        }
         break;
       }
       case 17:
@@ -261,6 +289,9 @@ void CDebugMythbinder2Main::PageObject(CDspView* view) {
       case 3:
         DrawEntityBox(entity);
         return;
+      case 4:
+        if (const CGeoMesh* mesh = CollisionMeshOf(entity)) DrawGeometry(*mesh, object->GetTransform());
+        return;
       case 5:
         DrawBox(node.GetBounds().box[kDrwBoundsDrawn], CGeoTransform());
         return;
@@ -268,7 +299,7 @@ void CDebugMythbinder2Main::PageObject(CDspView* view) {
         s << object->GetType();
         break;
       default:
-        return;  // the collision mesh is not drawn
+        return;
     }
     PrintAtEntity(view, entity, s.str());
   });
@@ -311,11 +342,14 @@ void CDebugMythbinder2Main::PageResource(CDspView* view) {
       case 7:
         DrawEntityBox(entity);
         return;
+      case 8:
+        if (const CGeoMesh* mesh = CollisionMeshOf(entity)) DrawGeometry(*mesh, deposit->GetTransform());
+        return;
       case 9:
         s << deposit->GetType();
         break;
       default:
-        return;  // the collision mesh is not drawn
+        return;
     }
     PrintAtEntity(view, entity, s.str());
   });
@@ -387,8 +421,26 @@ void CDebugMythbinder2Main::PageBuilding(CDspView* view) {
       case 10:
         DrawBox(node.GetBounds().box[kDrwBoundsReference], CGeoTransform());
         return;
+      case 12:
+        // Each place's axes (x red, y green, z blue) and its two incoming
+        // counters (enemies / own).
+        for (const CGdEntityPositionList::SPosition& place : building->GetPositionList().GetPositions()) {
+          const CGeoTransform& t = place.transform1;
+          DrawBox(CGeoBox(CGeoVector3(0.0f, 0.0f, 0.0f), CGeoVector3(0.5f, 0.0f, 0.0f)), t, 0xFFFF0000u);
+          DrawBox(CGeoBox(CGeoVector3(0.0f, 0.0f, 0.0f), CGeoVector3(0.0f, 0.5f, 0.0f)), t, 0xFF00FF00u);
+          DrawBox(CGeoBox(CGeoVector3(0.0f, 0.0f, 0.0f), CGeoVector3(0.0f, 0.0f, 1.0f)), t, 0xFF0000FFu);
+          float x = 0.0f, y = 0.0f;
+          if (!GroundToScreen(view, t.translation, x, y)) continue;
+          std::ostringstream counters;
+          counters << place.incomingEnemy << "/" << place.incomingSelf;
+          PrintText(view, counters.str(), x, y, false);
+        }
+        return;
+      case 13:
+        if (const CGeoMesh* mesh = CollisionMeshOf(entity)) DrawGeometry(*mesh, building->GetTransform());
+        return;
       default:
-        return;  // rally point, locators and collision mesh draw nothing here
+        return;  // the rally point shows the header alone
     }
     PrintAtEntity(view, entity, s.str());
   });

@@ -6,9 +6,11 @@
 
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
+#include "dsp/DspDebugMesh.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspView.h"
 #include "geo/GeoCamera.h"
+#include "geo/GeoMesh.h"
 #include "geo/TrnQuadTree.h"
 #include "ui/UIFont.h"
 #include "vis/render/VisDebugDraw.h"
@@ -119,10 +121,11 @@ bool CDebugMain::WorldToScreen(const CDspView* view, const CGeoVector3& p, float
   return true;
 }
 
-void CDebugMain::DrawBox(const CGeoBox& box, const CGeoTransform& t) {
-  std::unique_ptr<CVisDebugLines>& lines = m_lines[m_colourIndex];
+void CDebugMain::DrawBox(const CGeoBox& box, const CGeoTransform& t) { DrawBox(box, t, kColours[m_colourIndex]); }
+
+void CDebugMain::DrawBox(const CGeoBox& box, const CGeoTransform& t, uint32_t c) {
+  std::unique_ptr<CVisDebugLines>& lines = m_lines[c];
   if (!lines) {
-    const uint32_t c = kColours[m_colourIndex];
     const float rgb[3] = {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f};
     lines = std::make_unique<CVisDebugLines>(rgb);
   }
@@ -136,6 +139,40 @@ void CDebugMain::DrawBox(const CGeoBox& box, const CGeoTransform& t) {
                                         {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
   for (const auto& e : kEdges) lines->AddLine(corner[e[0]], corner[e[1]]);
   m_queuedEdges += 12;
+}
+
+void CDebugMain::DrawGeometry(const CGeoMesh& mesh, const CGeoTransform& t) {
+  if (!m_geometry) m_geometry = std::make_unique<CDspDebugMesh>();
+  const CBaseArray<uint16_t>& indices = mesh.GetIndices();
+  const CBaseArray<SGeoMeshVertex>& vertices = mesh.GetVertices();
+  for (uint32_t i = 0; i + 2 < indices.GetCount(); i += 3) {
+    CGeoVector3 p[3];
+    bool inside = true;
+    for (uint32_t k = 0; k < 3; ++k) {
+      // Meshes from files are checked on reading, meshes made in code are not.
+      if (indices[i + k] >= vertices.GetCount()) {
+        inside = false;
+        break;
+      }
+      const SGeoMeshVertex& v = vertices[indices[i + k]];
+      p[k] = t.TransformPoint(CGeoVector3(v.x, v.y, v.z));
+    }
+    if (!inside) continue;
+    const CGeoVector3 n = (p[1] - p[0]).Cross(p[2] - p[0]);
+    const float length = n.Length();
+    SDspDebugVertex triangle[3];
+    for (uint32_t k = 0; k < 3; ++k) {
+      triangle[k].position[0] = p[k].x;
+      triangle[k].position[1] = p[k].y;
+      triangle[k].position[2] = p[k].z;
+      if (length > 0.0f) {
+        triangle[k].normal[0] = n.x / length;
+        triangle[k].normal[1] = n.y / length;
+        triangle[k].normal[2] = n.z / length;
+      }
+    }
+    if (!m_geometry->AddTriangle(triangle)) return;
+  }
 }
 
 std::vector<CDrwNode*> CDebugMain::CollectVisible(const CDspView* view) const {
@@ -169,10 +206,16 @@ void CDebugMain::Render(CDspView* view) {
   m_queued.clear();
   m_drawnEdges = m_queuedEdges;
   m_queuedEdges = 0;
-  for (auto& lines : m_lines) {
-    if (!lines) continue;
+  for (auto& [colour, lines] : m_lines) {
     lines->Draw(*view, params);
     lines->Clear();
+  }
+  m_drawnTriangles = 0;
+  if (m_geometry && m_geometry->GetTriangleVertexCount() > 0) {
+    m_drawnTriangles = m_geometry->GetTriangleVertexCount() / 3;
+    view->SetWorldTransform(CGeoTransform());
+    m_geometry->Render(view, &params, &m_geometry->GetMaterial(), nullptr, 0);
+    m_geometry->Clear();
   }
   for (const SWorldText& w : m_worldTexts) {
     float x = 0.0f, y = 0.0f;

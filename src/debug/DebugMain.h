@@ -19,6 +19,8 @@
 #include "ui/UIBatchRenderer.h"
 
 class CDrwNode;
+class CDspDebugMesh;
+class CGeoMesh;
 class CDspView;
 class CUIFont;
 class CVisDebugLines;
@@ -77,6 +79,11 @@ class CDebugMain : public CConfigListener {
   static bool WorldToScreen(const CDspView* view, const CGeoVector3& point, float& x, float& y);
   // The box's twelve edges in the current colour, under the transform.
   void DrawBox(const CGeoBox& box, const CGeoTransform& transform);
+  // The same in an ARGB colour of its own (the locators' axes).
+  void DrawBox(const CGeoBox& box, const CGeoTransform& transform, uint32_t colour);
+  // A collision mesh's triangles under the transform, shaded by the debug
+  // material; triangles past the debug mesh's room are left out.
+  void DrawGeometry(const CGeoMesh& mesh, const CGeoTransform& transform);
   // The scene's drawables in the view's frustum, cut at 4000 m.
   std::vector<CDrwNode*> CollectVisible(const CDspView* view) const;
 
@@ -88,6 +95,8 @@ class CDebugMain : public CConfigListener {
   const std::vector<SDebugPrintedText>& GetDrawnTexts() const { return m_drawn; }
   // The edges the last Render drew.
   uint32_t GetDrawnBoxEdges() const { return m_drawnEdges; }
+  // The collision triangles the last Render drew.
+  uint32_t GetDrawnTriangles() const { return m_drawnTriangles; }
 
   void SetScene(CVisScene* scene) { m_scene = scene; }
   CVisScene* GetScene() const { return m_scene; }
@@ -113,9 +122,12 @@ class CDebugMain : public CConfigListener {
   int32_t m_position = 0;
   int32_t m_value = 0;
   uint32_t m_colourIndex = 0;
-  std::unique_ptr<CVisDebugLines> m_lines[3];
+  // Lines per ARGB colour, drawn and emptied by each Render.
+  std::map<uint32_t, std::unique_ptr<CVisDebugLines>> m_lines;
   uint32_t m_queuedEdges = 0;
   uint32_t m_drawnEdges = 0;
+  std::unique_ptr<CDspDebugMesh> m_geometry;  // made on the first collision mesh
+  uint32_t m_drawnTriangles = 0;
   float m_textOffset[2] = {0.0f, 0.0f};
   uint32_t m_lastPageId = 0;
   CVisScene* m_scene;

@@ -100,6 +100,12 @@ void CDspDebugMesh::ApplyCounts() {
   }
 }
 
+void CDspDebugMesh::Clear() {
+  m_triangleVertices = 0;
+  m_lineVertices = 0;
+  vertexCount = indexCount = 0;
+}
+
 bool CDspDebugMesh::AddTriangle(const SDspDebugVertex vertices[3]) {
   if (m_triangleVertices + 3 > kMaxTriangleVertices) return false;
   SStdVertex* std = nullptr;

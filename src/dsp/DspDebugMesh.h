@@ -51,6 +51,8 @@ class CDspDebugMesh final : public CDspMesh {
   // coordinate streams; false when the mesh could not be read or the debug
   // mesh ran full (the triangles before stay).
   bool AddStaticMesh(CDspStaticMesh& mesh);
+  // Forgets every triangle and line, to be filled anew (the streams stay).
+  void Clear();
 
   uint32_t GetTriangleVertexCount() const { return m_triangleVertices; }
   uint32_t GetLineVertexCount() const { return m_lineVertices; }

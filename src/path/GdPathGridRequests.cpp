@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/DbgProfiler.h"
 #include "base/GeoSegment2.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "path/AiPathGoalRectWeight.h"
@@ -31,6 +32,7 @@ std::unique_ptr<CGdPathMachineRect> CGdPathGrid::RequestRectPath(const SGdPoint2
                                                                  const CGdEntityPositioned* mover) {
   auto m = std::make_unique<CGdPathMachineRect>(
       CGdPathGoalRect(&m_rectMap, Cells(start), Cells(target), clearanceClass, 0, mover), &m_rectMap);
+  m->SetProfileLabel(kDbgProfHLP);
   m_scheduler->AddMachine(m.get());
   return m;
 }
@@ -42,6 +44,7 @@ std::unique_ptr<CGdPathMachineRectRange> CGdPathGrid::RequestRectRangePath(const
   auto m = std::make_unique<CGdPathMachineRectRange>(
       CGdPathGoalRectRange(&m_rectMap, Cells(start), Cells(target), minRange, maxRange, clearanceClass, 0, mover),
       &m_rectMap);
+  m->SetProfileLabel(kDbgProfHLPRange);
   m_scheduler->AddMachine(m.get());
   return m;
 }
@@ -49,6 +52,7 @@ std::unique_ptr<CGdPathMachineRectRange> CGdPathGrid::RequestRectRangePath(const
 std::unique_ptr<CGdPathMachineWalk> CGdPathGrid::FindWalkPath(const CGdFigure* figure, const SGdPoint2& start,
                                                               const SGdPoint2& target, uint8_t clearanceClass,
                                                               float radius, uint32_t maximumSteps) {
+  CDbgProfileScope sample(kDbgProfLLP);
   ++m_immediateSearches;
   return RunNow(std::make_unique<CGdPathMachineWalk>(
       CGdPathGoalWalkToLLP(&m_walkMap, figure, start, target, clearanceClass, radius, maximumSteps), &m_walkMap));
@@ -58,6 +62,7 @@ std::unique_ptr<CGdPathMachineWalkRange> CGdPathGrid::FindWalkRangePath(
     const CGdFigure* figure, const SGdPoint2& start, const SGdPoint2& target, float minRange, float maxRange,
     const CGdEntityPositioned* targetEntity, uint8_t clearanceClass, float radius, float targetRadius,
     uint32_t maximumSteps) {
+  CDbgProfileScope sample(kDbgProfLLPRange);
   ++m_immediateSearches;
   return RunNow(std::make_unique<CGdPathMachineWalkRange>(
       CGdPathGoalRangeLLP(&m_walkMap, figure, start, target, minRange, maxRange, targetEntity, clearanceClass, radius,
@@ -68,6 +73,7 @@ std::unique_ptr<CGdPathMachineWalkRange> CGdPathGrid::FindWalkRangePath(
 std::unique_ptr<CGdPathMachineFly> CGdPathGrid::FindFlyPath(const CGdFigure* figure, const SGdPoint2& start,
                                                             const SGdPoint2& target, float radius,
                                                             uint32_t maximumSteps) {
+  CDbgProfileScope sample(kDbgProfLLP);
   ++m_immediateSearches;
   return RunNow(std::make_unique<CGdPathMachineFly>(
       CGdPathGoalAviaticGotoLLP(&m_flyMap, figure, start, target, radius, maximumSteps), &m_flyMap));
@@ -79,6 +85,7 @@ std::unique_ptr<CGdPathMachineFlyRange> CGdPathGrid::FindFlyRangePath(const CGdF
                                                                       const CGdEntityPositioned* targetEntity,
                                                                       float radius, float targetRadius,
                                                                       uint32_t maximumSteps) {
+  CDbgProfileScope sample(kDbgProfLLPRange);
   ++m_immediateSearches;
   return RunNow(std::make_unique<CGdPathMachineFlyRange>(
       CGdPathGoalAviaticRangeLLP(&m_flyMap, figure, start, target, minRange, maxRange, targetEntity, radius,
@@ -140,6 +147,7 @@ class CRectWeightOfSearch : public CAiPathGoalRectWeight {
 
 void CGdPathGrid::FindPathAi(const SGdPoint2& start, const SGdPoint2& target, CGdPathWayPoints& out,
                              const CAiPathGoalRectWeight* weight) {
+  CDbgProfileScope sample(kDbgProfCalcWayPointsAi);
   out.clear();
   // The search runs to its end here, with the weights as they are now.
   std::optional<CRectWeightOfSearch> kept;
@@ -153,6 +161,7 @@ void CGdPathGrid::FindPathAi(const SGdPoint2& start, const SGdPoint2& target, CG
 
 void CGdPathGrid::BuildWayPoints(const SGdPoint2& start, const std::deque<CPathRect*>& rects, CGdPathWayPoints& out,
                                  const SGdPoint2& target, bool appendTarget) {
+  CDbgProfileScope sample(kDbgProfCalcWayPoints);
   out.clear();
   constexpr float k = kGdPathCellSize;
   constexpr float inset = kWayPointInset;
@@ -238,6 +247,7 @@ float CGdPathGrid::AskLength(const SAskedLength& key, Measure&& measure) {
 }
 
 float CGdPathGrid::GetPathLength(const SGdPoint2& start, const SGdPoint2& target, uint32_t maximumSteps) {
+  CDbgProfileScope sample(kDbgProfCalcPathLength);
   const SPathPoint a = Cells(start);
   const SPathPoint b = Cells(target);
   const CPathRect* ra = RectAt(a);
@@ -266,6 +276,7 @@ float CGdPathGrid::GetPathLengthBetween(const CGdEntityPositioned& a, const CGdE
 }
 
 float CGdPathGrid::GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) {
+  CDbgProfileScope sample(kDbgProfCalcPathLengthToBlockingObject);
   const SGdPoint2 start{fromX, fromZ};
   const SGdPoint2 target{toX, toZ};
   const SAskedLength asked{{2, std::bit_cast<uint32_t>(fromX), std::bit_cast<uint32_t>(fromZ),

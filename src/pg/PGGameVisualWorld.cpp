@@ -6,6 +6,7 @@
 #include "pg/PGCameraDebugPages.h"
 #include "base/Config.h"
 #include "debug/DebugMythbinder2Main.h"
+#include "debug/DebugVisualWorldPages.h"
 #include "base/DbgLogger.h"
 #include "base/GeoMatrix.h"
 #include "base/GeoRay.h"
@@ -147,6 +148,7 @@ IGUIDebugOverlay* CPGGameVisualWorld::GetDebugOverlay() {
   if (!m_debugOverlay) {
     m_debugOverlay = std::make_unique<CPGGameDebugOverlay>(*m_visMain);
     if (CDebugMythbinder2Main* overlay = m_debugOverlay->GetOverlay()) {
+      DebugAddVisualWorldPages(*overlay, *m_visMain);
       PGAddCameraDebugPages(*overlay, [this](uint32_t mode) -> const CVisCameraController* {
         return GetCameraController(mode);
       });

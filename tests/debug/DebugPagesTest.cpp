@@ -6,10 +6,20 @@
 #include <vector>
 
 #include "base/Config.h"
+#include "base/DbgProfiler.h"
+#include "content/GdTestGameData.h"
 #include "debug/DebugMythbinder2Main.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectCollision.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
+#include "geo/GeoMesh.h"
+#include "platform/PlatformClock.h"
+#include "platform/display/DspRecordDevice.h"
+#include "res/ResBuildingBase.h"
+#include "support/GdTestEconomy.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureAttackManager.h"
 #include "res/GtAttack.h"
@@ -158,6 +168,64 @@ TEST_F(DebugPagesTest, TheFigurePageShowsPositionAndFollowerFallback) {
   EXPECT_EQ(Show(0, 18), std::vector<std::string>({"Debug - Figure: Pathing Modes"}));
 }
 
+// The animation block reads the twin's flags, counters and walk distance;
+// the balance block lists a worker kind's unit costs, not a hero's.
+TEST_F(DebugPagesTest, TheFigurePageShowsTheTwinsAnimationStateAndAUnitsCosts) {
+  CGdFigure* figure = m_world.AddFigure(10.0f, 7.0f);
+  ASSERT_NE(figure, nullptr);
+  figure->SetWorldPosition({10.0f, 2.5f, 7.0f});
+  figure->SetVisPosition({10.0f, 2.5f, 7.0f});
+  Show(0, 14);  // the twin takes its place in the frame
+  const auto block = [this](int32_t value) {
+    for (const std::string& t : Show(0, value))
+      if (t.rfind("Debug - Figure: ", 0) != 0) return t;
+    return std::string();
+  };
+  const std::string animation = block(14);
+  for (const char* part : {"\nOnMove ", "\nGDpos(", ")\nVISpos(", ")\nVISlast(", ")\nVISnext(", ")\nGDangle ",
+                           "\nanim(", ")\nnum JAS ", " num Exp ", "\nwalkDistance "})
+    EXPECT_NE(animation.find(part), std::string::npos) << part << " in " << animation;
+  EXPECT_TRUE(animation.rfind("OnJobChange *", 0) == 0 || animation.rfind("OnJobChange +", 0) == 0) << animation;
+  EXPECT_EQ(animation.find("walkDistance ") + 13 + 4, animation.size()) << animation;  // two decimals
+
+  figure->SetUnit(gdtest::kUnitWarrior, CGdFigure::kUnitKindRTS);
+  EXPECT_NE(block(16).find("\n1 amount: 10\n"), std::string::npos) << block(16);
+  figure->SetTask(CGdFigure::kTaskHero);
+  EXPECT_EQ(block(16).find(" amount: "), std::string::npos) << block(16);
+}
+
+// On a device that only counts: the house's collision mesh is one more draw
+// of all its triangles, and a locator three coloured axes with its counters.
+TEST_F(DebugPagesTest, TheBuildingPageDrawsTheCollisionMeshAndTheLocators) {
+  CTestHouseModel model;
+  CGdBuilding* house = GdTestCreateHouse(10.0f, 7.0f, 1);
+  ASSERT_NE(house, nullptr);
+  const auto* collision = dynamic_cast<const CGdAspectCollisionMesh*>(house->GetAspect(kGdAspectTypeCollision));
+  ASSERT_TRUE(collision && collision->GetMesh());
+  const uint32_t triangles = collision->GetMesh()->GetTriangleCount();
+  ASSERT_GT(triangles, 0u);
+  m_display.Recorder().SetCountOnly(true);
+  const auto draws = [this](int32_t value) {
+    const uint64_t before = m_display.Device()->CountCalls(EDspRecordOp::DrawIndexedPrimitive);
+    Show(2, value);
+    return m_display.Device()->CountCalls(EDspRecordOp::DrawIndexedPrimitive) - before;
+  };
+  const uint64_t headerAlone = draws(11);
+  EXPECT_EQ(m_overlay->GetDrawnTriangles(), 0u);
+  EXPECT_EQ(draws(13), headerAlone + 1);
+  EXPECT_EQ(m_overlay->GetDrawnTriangles(), triangles);
+  EXPECT_EQ(draws(11), headerAlone);  // the mesh is emptied after each frame
+
+  // One more place at the house's own point.
+  house->GetPositionList().InitFromLocators({CResBuildingBase::kIdentity});
+  const uint32_t places = house->GetPositionList().GetCount();
+  ASSERT_GT(places, 0u);
+  const std::vector<std::string> locator = Show(2, 12);
+  EXPECT_EQ(size_t(std::count(locator.begin(), locator.end(), "0/0")), size_t(places)) << testing::PrintToString(locator);
+  EXPECT_EQ(m_overlay->GetDrawnBoxEdges(), 36u * places);
+  EXPECT_EQ(draws(12), headerAlone + 3);  // one line draw per axis colour
+}
+
 TEST_F(DebugPagesTest, WithoutSamplesTheProfilerPageShowsItsHeaderAndTwoDrawsInAStepCountOneEach) {
   CDbgProfiler::Instance()->Reset();
   for (int32_t value = 0; value < 3; ++value) {
@@ -167,6 +235,37 @@ TEST_F(DebugPagesTest, WithoutSamplesTheProfilerPageShowsItsHeaderAndTwoDrawsInA
   Show(12, 0);
   EXPECT_EQ(m_overlay->GetFrameRing().values[m_overlay->GetFrameRing().index], 1.0f);
   EXPECT_EQ(m_overlay->GetStepRing().sum, 4.0f);  // four draws, one step each
+}
+
+// The computer player's and the path code's labels reach the Summary and
+// Ai sub-pages; an Ai section that took no time is left out.
+TEST_F(DebugPagesTest, TheProfilerPageListsTheSampledPathAndComputerPlayerSections) {
+  struct SStepClock : plat::IPlatClock {
+    int64_t GetCounter() override { return now; }
+    int64_t GetFrequency() override { return 1000; }
+    int64_t now = 0;
+  } clock;
+  CDbgProfiler::Destroy();
+  CDbgProfiler::SetClock(&clock);
+  const auto sample = [&clock](const char* label, int64_t ticks) {
+    CDbgProfiler::Instance()->BeginSample(label);
+    clock.now += ticks;
+    CDbgProfiler::Instance()->EndSample();
+  };
+  const auto page = [this, &sample](int32_t value) {
+    sample(kDbgProfCalcPathLength, 4);
+    sample(kDbgProfAiClanTrigger, 2);
+    sample(kDbgProfAiGroupTrigger, 0);
+    const std::vector<std::string> texts = Show(12, value);
+    return texts.empty() ? std::string() : texts.back();
+  };
+  const std::string summary = page(0);
+  EXPECT_NE(summary.find("\nCalcPathLength: "), std::string::npos) << summary;
+  const std::string ai = page(2);
+  EXPECT_EQ(ai.rfind("Debug - Profiler:Ai\nCAiClan::Trigger : ", 0), 0u) << ai;
+  EXPECT_EQ(ai.find("CAiGroup::Trigger"), std::string::npos) << ai;
+  CDbgProfiler::Destroy();
+  CDbgProfiler::SetClock(nullptr);
 }
 
 TEST_F(DebugPagesTest, WithoutComputerPlayersTheAiPageShowsItsLegendAlone) {

@@ -21,6 +21,7 @@
 #include "log/LogTeamSetup.h"
 #include "pg/PGGameDebugOverlay.h"
 #include "support/DspTestRecordDisplay.h"
+#include "support/UiFakeTextures.h"
 #include "ui/UILabel.h"
 #include "ui/UIMovieRecorder.h"
 #include "vis/main/VisMain.h"
@@ -181,6 +182,33 @@ TEST_F(GUIGameWidgetDebugTest, CtrlWCyclesTheRenderModeAndKeypadSlashAndStarReco
   // The game's views go before the display that holds them.
   ui.Desktop().RemoveChild(widget, 1);
   widget = nullptr;
+}
+
+// Each drawn frame while recording is a numbered file in the game folder,
+// for the world alone (0) or the whole screen (1); a new recording counts
+// from 0 again. The back buffer comes from the display services' fake.
+TEST_F(GUIGameWidgetDebugTest, ARecordingWritesOneNumberedFramePerDrawnFrame) {
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  CUiFakeTextures textures;
+  const auto frame = [this](uint32_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "movie_%05u.tga", n);
+    return folder.Tmp() / name;
+  };
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    widget->StartMovieRecording(mode);
+    Frames(3);
+    widget->StopMovieRecording();
+    Frame();
+    for (uint32_t n = 0; n < 3; ++n) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(frame(n))) << frame(n);
+      EXPECT_GT(std::filesystem::file_size(frame(n)), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(frame(3))) << "a frame after the stop";
+    for (uint32_t n = 0; n < 3; ++n) std::filesystem::remove(frame(n));
+  }
 }
 
 TEST_F(GUIGameWidgetDebugTest, TheConsolesSquareShotIs1024PixelsForAnyOtherSize) {

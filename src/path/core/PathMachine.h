@@ -57,6 +57,10 @@ class CPathMachineBase {
   // Steps of the current or last run, readable while the machine is being
   // destroyed.
   uint32_t GetRunStepCountBase() const { return m_runStepCount; }
+  // The profiler label the scheduler samples this machine's runs under
+  // (a constant text; null: not sampled).
+  void SetProfileLabel(const char* label) { m_profileLabel = label; }
+  const char* GetProfileLabel() const { return m_profileLabel; }
 
  protected:
   uint32_t m_stepCount = 0;
@@ -71,6 +75,7 @@ class CPathMachineBase {
   void Notify(Fn&& fn);
 
   std::vector<SListener> m_listeners;
+  const char* m_profileLabel = nullptr;
 };
 
 template <class Goal, class Map,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/DbgProfiler.h"
+
 namespace {
 
 std::deque<CPathScheduler::SEntry>::iterator FindEntry(std::deque<CPathScheduler::SEntry>& q,
@@ -35,7 +37,12 @@ void CPathScheduler::OnPathMachineDeleted(CPathMachineBase* machine) {
 void CPathScheduler::RunCharged(CPathMachineBase* machine, uint32_t steps) {
   m_running = machine;
   m_runningDeleted = false;
-  machine->RunSteps(steps);
+  if (const char* label = machine->GetProfileLabel()) {
+    CDbgProfileScope sample(label);
+    machine->RunSteps(steps);
+  } else {
+    machine->RunSteps(steps);
+  }
   const uint32_t used = m_runningDeleted ? m_runningSteps : machine->GetLastRunStepCount();
   m_running = nullptr;
   m_remainingBudget -= static_cast<int32_t>(used);

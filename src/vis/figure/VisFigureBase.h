@@ -158,6 +158,11 @@ class CVisFigureBase : public CVisNotificationNode,
   bool IsFollowing() const { return m_follow != 0; }
   float GetSpeed() const { return m_speed; }
   const CGeoVector3& GetPreviousPosition() const { return m_previousPosition; }
+  // For the overlay's animation page: a job change waiting to be played
+  // again, a move taken over this step, the distance the walk cycle counts.
+  bool IsJobChangePending() const { return m_jobReplayPending != 0; }
+  bool HasMoved() const { return m_moved != 0; }
+  float GetWalkedDistance() const { return m_walkedDistance; }
   const CGeoVector3& GetCurrentPosition() const { return m_currentPosition; }
   const CGeoQuaternion& GetPreviousOrientation() const { return m_previousOrientation; }
   const CGeoQuaternion& GetCurrentOrientation() const { return m_currentOrientation; }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "base/BaseStream.h"
@@ -184,6 +185,14 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   ReloadLightingConfiguration();
   // 19.
   CreateScreenTargets();
+}
+
+std::string CVisMain::GetDebugText() const {
+  const CVisManager* manager = CVisManager::Instance();
+  std::ostringstream out;
+  out << "VIS MAIN DEBUG\nvisuals:" << (manager ? manager->GetVisualCount() : 0) << "\nimpostors:" << m_impostors.size()
+      << "\nterrain mode:" << m_terrainDisplayMode << "\ndebug mode:" << m_debugMode;
+  return out.str();
 }
 
 CVisMain::~CVisMain() {

@@ -138,6 +138,9 @@ class CVisMain : public IVisWorld,
   uint32_t GetTeamColor(uint32_t index) const;
   bool IsFOWEnabled() const override { return m_fowEnabled != 0; }
   bool IsDebugMode() const { return m_debugMode != 0; }
+  // The text of the visual main's page of the developers' overlay: the
+  // registered twins, the impostors and the terrain display mode.
+  std::string GetDebugText() const;
   bool GetFlatShades() const override { return m_flatShades != 0; }
   bool GetAutoLighting() const override { return m_autoLighting != 0; }
   bool GetWaterDetail() const override { return m_waterDetail != 0; }
