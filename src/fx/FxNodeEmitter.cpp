@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/DbgLogger.h"
 #include "fx/FxContext.h"
 #include "fx/PtlEmitter.h"
 #include "fx/PtlSatellite.h"
@@ -13,22 +12,18 @@ namespace {
 int32_t FloorInt(float value) { return static_cast<int32_t>(std::floor(value)); }
 int32_t Truncate(float value) { return static_cast<int32_t>(value); }
 
-// Blend modes outside the table draw as "blend"; said once per node.
-int32_t ParticleBlendMode(float value, bool& logged, const std::string& resource) {
+// Blend modes outside the table draw as "blend"; the effect file's loader
+// says so, once per file.
+int32_t ParticleBlendMode(float value) {
   int32_t mode = Truncate(value);
-  if (CPtlParticleSystem::SanitiseBlendMode(mode) && !logged) {
-    logged = true;
-    CDbgLogger::Instance()->LogFormatted(kLogWarn, "FX", "Particle BlendMode %g of %s is not 1-7; drawn as 5.",
-                                         static_cast<double>(value), resource.c_str());
-  }
+  CPtlParticleSystem::SanitiseBlendMode(mode);
   return mode;
 }
 
 // The float parameters both particle kinds share, with the same
 // conversions; false for an id left to the kind.
 template <class TSystem>
-bool ApplySharedFloat(TSystem& s, SFxParticleTiles& tiles, uint32_t id, float value, bool& blendLogged,
-                      const std::string& resource) {
+bool ApplySharedFloat(TSystem& s, SFxParticleTiles& tiles, uint32_t id, float value) {
   float u = 0.0f, v = 0.0f;
   switch (id) {
     case 12: s.SetStartAlpha(value); return true;
@@ -39,7 +34,7 @@ bool ApplySharedFloat(TSystem& s, SFxParticleTiles& tiles, uint32_t id, float va
     case 19: s.SetRandomColor(value); return true;
     case 20: s.SetRandomLuminance(value); return true;
     case 21: s.SetRandomSize(value); return true;
-    case 22: s.SetBlendMode(ParticleBlendMode(value, blendLogged, resource)); return true;
+    case 22: s.SetBlendMode(ParticleBlendMode(value)); return true;
     case 24:
     case 41:
     case 42:
@@ -92,8 +87,7 @@ CFxNodeEmitter::CFxNodeEmitter(SFxContext* context, int32_t particleCount, const
 CFxNodeEmitter::CFxNodeEmitter(const CFxNodeEmitter& other, IDrwRenderScene* scene)
     : CFxNode(other),
       CPtlEmitterNode(other, scene),
-      m_tiles(other.m_tiles),
-      m_blendLogged(other.m_blendLogged) {}
+      m_tiles(other.m_tiles) {}
 
 CDrwNode* CFxNodeEmitter::Clone(IDrwRenderScene* scene) const {
   return new CFxNodeEmitter(*this, scene == OwnContext() ? GetContext() : scene);
@@ -116,7 +110,7 @@ void CFxNodeEmitter::GetParameter(SFxStaticParameter& p) {
 
 void CFxNodeEmitter::ApplyFloat(uint32_t id, float value) {
   CPtlEmitter& e = GetEmitter();
-  if (ApplySharedFloat(e, m_tiles, id, value, m_blendLogged, GetResourceName())) return;
+  if (ApplySharedFloat(e, m_tiles, id, value)) return;
   switch (id) {
     case 14: e.SetStartRadiance(value); break;
     case 15: e.SetEndRadiance(value); break;
@@ -176,8 +170,7 @@ CFxNodeSatellite::CFxNodeSatellite(SFxContext* context, int32_t particleCount, c
 CFxNodeSatellite::CFxNodeSatellite(const CFxNodeSatellite& other, IDrwRenderScene* scene)
     : CFxNode(other),
       CPtlSatelliteNode(other, scene),
-      m_tiles(other.m_tiles),
-      m_blendLogged(other.m_blendLogged) {}
+      m_tiles(other.m_tiles) {}
 
 CDrwNode* CFxNodeSatellite::Clone(IDrwRenderScene* scene) const {
   return new CFxNodeSatellite(*this, scene == OwnContext() ? GetContext() : scene);
@@ -191,7 +184,7 @@ bool CFxNodeSatellite::Update(CDspView*) {
 
 void CFxNodeSatellite::ApplyFloat(uint32_t id, float value) {
   CPtlSatellite& s = GetSatellite();
-  if (!ApplySharedFloat(s, m_tiles, id, value, m_blendLogged, GetResourceName())) {
+  if (!ApplySharedFloat(s, m_tiles, id, value)) {
     if (id == 45) s.SetSynchrony(value);
     if (id == 46) s.SetRadius(value);
   }

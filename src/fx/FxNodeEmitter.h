@@ -39,7 +39,6 @@ class CFxNodeEmitter : public CFxNode, public CPtlEmitterNode {
  private:
   SFxParticleTiles m_tiles;
   CGeoTransform m_pendingLocal;
-  bool m_blendLogged = false;
 };
 
 class CFxNodeSatellite : public CFxNode, public CPtlSatelliteNode {
@@ -62,5 +61,4 @@ class CFxNodeSatellite : public CFxNode, public CPtlSatelliteNode {
  private:
   SFxParticleTiles m_tiles;
   CGeoTransform m_pendingLocal;
-  bool m_blendLogged = false;
 };

@@ -22,12 +22,16 @@
 #include "fx/FxNodeMesh.h"
 #include "fx/FxNodeMaster.h"
 #include "fx/FxTrack.h"
+#include "fx/PtlParticleSystem.h"
 
 // What one outermost load carries down through its nested files.
 struct SFxLoadState {
   // The files being read, outermost first, case-folded.
   std::vector<std::string> chain;
-  // Element types this build skips, logged once per file.
+  // For each file of the chain: its name as given, and whether it has said
+  // that a particle blend mode of it lies outside the table (once per file).
+  std::vector<std::string> names;
+  std::vector<bool> blendSaid;
 };
 
 namespace {
@@ -78,6 +82,18 @@ float ReadFloatValue(const TiXmlElement& e) { return FloatAttribute(e, "value", 
 CGeoVector3 ReadVectorValue(const TiXmlElement& e) {
   return {FloatAttribute(e, "value1", 0.0f), FloatAttribute(e, "value2", 0.0f), FloatAttribute(e, "value3", 0.0f)};
 }
+
+// A particle blend mode outside 1-7 draws as 5 (the nodes see to that); the
+// file being read says so once, however many nodes and keys carry one.
+void CheckParticleBlendMode(float value, SFxLoadState& state) {
+  int32_t mode = static_cast<int32_t>(value);
+  if (!CPtlParticleSystem::SanitiseBlendMode(mode) || state.blendSaid.empty() || state.blendSaid.back()) return;
+  state.blendSaid.back() = true;
+  CDbgLogger::Instance()->LogFormatted(kLogWarn, "FX", "Particle BlendMode %g in %s is not 1-7; drawn as 5.",
+                                       static_cast<double>(value), state.names.back().c_str());
+}
+
+constexpr const char* kParticleBlendMode = "Particle BlendMode";
 
 }  // namespace
 
@@ -139,6 +155,8 @@ void CFxNodeMaster::Load(const std::string& file, SFxLoadState& state) {
   const std::string animation = Attribute(*root, "anim");
   if (!skeleton.empty() && !animation.empty()) SetSkeleton(folder + skeleton, folder + animation);
   state.chain.push_back(StringToUpper(file));
+  state.names.push_back(file);
+  state.blendSaid.push_back(false);
   const float length = FloatAttribute(*root, "length", -1.0f);
   if (length > 0.0f) {
     const float now = FxNow();
@@ -152,6 +170,8 @@ void CFxNodeMaster::Load(const std::string& file, SFxLoadState& state) {
   SetName(Attribute(*root, "name"));
   ParseChildren(root->FirstChildElement(), *this, folder, state);
   state.chain.pop_back();
+  state.names.pop_back();
+  state.blendSaid.pop_back();
 }
 
 void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, const std::string& folder,
@@ -182,6 +202,7 @@ void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, co
         } else if (const char* text = e->Attribute("value")) {
           row.stringValue = text;
         }
+        if (row.valueType == FloatValue && row.name == kParticleBlendMode) CheckParticleBlendMode(row.value[0], state);
         parent.SetParameter(row);
         break;
       }
@@ -197,6 +218,9 @@ void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, co
         } else {
           auto* f = new CFxTrackFloat(row.id);
           ReadEntries(*e, *f, &ReadFloatValue);
+          if (row.name == kParticleBlendMode) {
+            for (const auto& [t, v] : f->GetKeys()) CheckParticleBlendMode(v, state);
+          }
           track = f;
         }
         track->SetTimeBase(TimeBaseOf(Attribute(*e, "dim", "TimeAbsolute")));

@@ -153,3 +153,44 @@ TEST(DspCloudLayer, CompositingOverTheAmbientColour) {
   EXPECT_FLOAT_EQ(c.coverage, 1.0f);
   EXPECT_FLOAT_EQ(c.color[0], layers[1].GetResultColor()[0]);
 }
+
+// A cloud 1000 units away through the default fog polynomial (-1600, 0, 0.2):
+// a quarter of its path, 49,600, dims the light by e^(-sigma x path) per
+// channel and lets the in-scatter, brought to the light's scale by the
+// normalisation, in for the rest.
+TEST(DspCloudLayer, LightThroughAQuarterOfTheFogPath) {
+  class CFoggedAtmosphere final : public IDspCloudAtmosphere {
+   public:
+    void Light(const float*, float, float out[3]) const override { out[0] = 1, out[1] = 2, out[2] = 3; }
+    void Scatter(const float*, float sigma[3], float inScatter[3]) const override {
+      const float s[3] = {1e-5f, 2e-5f, 0.0f};
+      for (int i = 0; i < 3; ++i) sigma[i] = s[i], inScatter[i] = 8.0f;
+    }
+    void DistanceCoefficients(float out[3]) const override { out[0] = -1600.0f, out[1] = 0.0f, out[2] = 0.2f; }
+    float Normalisation() const override { return 4.0f; }
+    void ConvertColor(const float in[3], float out[3]) const override { std::copy(in, in + 3, out); }
+    void LightFactors(float out[3]) const override { out[0] = 1.0f, out[1] = 0.5f, out[2] = 0.25f; }
+    float LightScale() const override { return 1.0f; }
+    void ReferenceDirection(float out[3]) const override { out[0] = out[2] = 0.0f, out[1] = 1.0f; }
+    void DefaultColor(float out[3]) const override { out[0] = out[1] = out[2] = 0.0f; }
+  } fogged;
+  CDspCloudLayer layer;
+  SDspCloud cloud;
+  cloud.state = SDspCloud::kDrifting;
+  cloud.x = 1000.0f;
+  // Bent down by the curvature to the viewer's height.
+  cloud.displayHeight = 1000.0f * 1000.0f * CDspCloudLayer::kCurvature;
+  cloud.displaySize = 10.0f;
+  cloud.opacity = 1.0f;
+  layer.SetClouds({cloud});
+  CFastRandom random(3);
+  layer.Update(0.0f, kViewer, fogged, random);
+  const SDspCloud& lit = layer.GetClouds()[0];
+  const float light[3] = {1, 2, 3}, sigma[3] = {1e-5f, 2e-5f, 0.0f}, factors[3] = {1.0f, 0.5f, 0.25f};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const float t = std::exp(-sigma[i] * 49600.0f);
+    EXPECT_NEAR(lit.extinction[i], t * factors[i], 1e-3f);
+    EXPECT_NEAR(lit.color[i], t * light[i] + (1.0f - t) * 2.0f, 2e-3f);
+  }
+}

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/DbgLogger.h"
 #include "base/GeoTransform.h"
@@ -64,16 +65,11 @@ TEST(FxNodeEmitter, ConversionsAndTheFormatVersion) {
   node.ApplyFloat(34, 2.9f);
   EXPECT_EQ(e.GetParameters().playbackMode, 2);
 
-  // Blend modes outside 1-7 draw as 5, said once.
+  // Blend modes outside 1-7 draw as 5 (the file's loader says so).
   for (float mode : {0.0f, 9.0f, 3.0f}) node.ApplyFloat(22, mode);
   EXPECT_EQ(e.GetParameters().blendMode, 3);
   node.ApplyFloat(22, -1.0f);
   EXPECT_EQ(e.GetParameters().blendMode, 5);
-  size_t said = 0;
-  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
-    said += CDbgLogger::Instance()->GetHistoryLine(i).find("Particle BlendMode") != std::string::npos;
-  }
-  EXPECT_EQ(said, 1u);
 
   SFxStaticParameter version;
   version.id = kFxStaticFXVersion;
@@ -175,6 +171,45 @@ TEST(FxNodeEmitter, LoaderBuildsParticleElements) {
   EXPECT_EQ(CPtlMesh::GetSharedUsers(), users + 1);
   EXPECT_EQ(typed->GetEmitter().GetParameters().particleCount, 60);
   EXPECT_EQ(typed->GetTiles().count, 4u);
+}
+
+// A blend mode past the table is said once for each file that carries one,
+// however many of its nodes and keys do; a nested file says its own.
+TEST(FxNodeEmitter, ABadBlendModeIsSaidOncePerFile) {
+  CTestTempFolder folder;
+  CTestFxEffectFile inner;
+  inner.Element("Emitter", {{"resource", "spark.dds"}}).Track("Particle BlendMode", {{0.0f, 9.0f}}).End();
+  folder.WriteFile("b.xml", inner.Xml());
+  CTestFxEffectFile outer;
+  outer.Element("Emitter", {{"resource", "spark.dds"}})
+      .Track("Particle BlendMode", {{0.0f, 0.0f}, {1.0f, 12.0f}})
+      .End()
+      .Element("Satellite", {{"resource", "spark.dds"}})
+      .Track("Particle BlendMode", {{0.0f, -1.0f}})
+      .End()
+      .Element("Emitter", {{"resource", "spark.dds"}})
+      .Track("Particle BlendMode", {{0.0f, 3.0f}})
+      .End()
+      .Element("Effect", {{"file", "b.xml"}})
+      .End();
+  folder.WriteFile("a.xml", outer.Xml());
+  CDbgLogger* log = CDbgLogger::Instance();
+  log->ClearHistory();
+  CFxNodeMaster effect(folder / "a.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(effect.GetChildren().GetCount(), 4u);
+  std::vector<std::string> said;
+  for (size_t i = 0; i < log->GetHistoryCount(); ++i) {
+    if (log->GetHistoryLine(i).find("Particle BlendMode") != std::string::npos) said.push_back(log->GetHistoryLine(i));
+  }
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find("a.xml"), std::string::npos) << said[0];
+  EXPECT_NE(said[1].find("b.xml"), std::string::npos) << said[1];
+  // The nodes draw such modes as 5 whatever the key.
+  CFxNodeMaster copy(effect, nullptr, nullptr);
+  copy.UpdateTree(nullptr, 0);
+  auto* satellite = dynamic_cast<CFxNodeSatellite*>(copy.GetChildren()[1]);
+  ASSERT_NE(satellite, nullptr);
+  EXPECT_EQ(satellite->GetSatellite().GetParameters().blendMode, 5);
 }
 
 TEST(FxNodeEmitter, TheFuzzSeedsBadValuesLoadCopyAndUpdateSafely) {

@@ -141,6 +141,45 @@ TEST_F(VisClouds, CompositeHandsTheSkyItsAmbientWhenNoLayerShows) {
   EXPECT_EQ(c.coverage, 0.0f);
 }
 
+// The sky's in-scatter comes from its radiance map, which holds the sky
+// already times the vision scale and the sky modifier: a cloud lost in the
+// haze takes the sky's own colour behind it, and one in clear air the
+// sun's light through the colour conversion, the two on one scale.
+TEST_F(VisClouds, AHazedCloudTakesTheSkysColourAndAClearOneTheSunsLight) {
+  CTrnAtmosphere sky;
+  sky.Rebuild();
+  const STrnExposure& e = sky.exposure;
+  ASSERT_GT(std::fabs(e.visionScale * e.skyModifier - 1.0f), 0.1f) << "the sky's scale must show";
+  const float camera[3] = {0, 10, 0};
+  for (const bool hazed : {true, false}) {
+    SCOPED_TRACE(hazed);
+    sky.fogCoordinate0 = hazed ? 0.0f : -1.0e9f;
+    sky.fogCoordinate2 = hazed ? 1.0e4f : 0.2f;
+    CVisClouds over(&sky);
+    over.GetLayer(0).SetClouds({Cloud(600, 300, 150, 50, 0, 0)});
+    CFastRandom random;
+    over.Composite(0.1f, camera, random);
+    const SDspCloud& cloud = over.GetLayer(0).GetClouds()[0];
+    const float h = 150.0f - (600.0f * 600.0f + 300.0f * 300.0f) * CDspCloudLayer::kCurvature;
+    const float v[3] = {600.0f, h - 10.0f, 300.0f};
+    CGeoVector3 expected;
+    if (hazed) {
+      const CGeoVector3 s = sky.GetRadianceMap().Sample(std::atan2(v[2], v[0]),
+                                                        std::atan2(v[1], std::hypot(v[0], v[2])));
+      for (int c = 0; c < 3; ++c) expected[c] = std::sqrt(s[c] * e.exposureValue);
+    } else {
+      // The sky direction over the cloud, at its simulation height (0 here).
+      const float cx = 600.0f * CDspCloudLayer::kCurvature, cz = 300.0f * CDspCloudLayer::kCurvature;
+      const float n = std::sqrt(cx * cx + cz * cz + 4.0f);
+      expected = sky.ToneMap(sky.LightAtDistance({cx / n, 2.0f / n, cz / n}, 0.0f));
+    }
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(cloud.color[c], expected[c], 1e-3f + expected[c] * 1e-3f) << c;
+      EXPECT_EQ(cloud.extinction[c], hazed ? 0.0f : 1.0f) << c;
+    }
+  }
+}
+
 // Drawn into a glow view the clouds leave the alpha (the glow mask) alone and
 // give the mask back afterwards; their sun is the square root of the draw's
 // light times the sky's sky-to-direct factor, at the brightness asked.

@@ -53,7 +53,13 @@ class CVisSkyCloudModel final : public IDspCloudAtmosphere {
     out[1] = m_sky.fogCoordinate1;
     out[2] = m_sky.fogCoordinate2;
   }
-  float Normalisation() const override { return 1.0f; }
+  // The radiance map holds the sky times the vision scale and the sky
+  // modifier (its exposure the samples divide out): brought back to the
+  // scale of the light before both go through the colour conversion.
+  float Normalisation() const override {
+    const float n = m_sky.exposure.visionScale * m_sky.exposure.skyModifier;
+    return n > 0.0f ? n : 1.0f;
+  }
   void ConvertColor(const float in[3], float out[3]) const override {
     const CGeoVector3 c = m_sky.ToneMap({std::max(in[0], 0.0f), std::max(in[1], 0.0f), std::max(in[2], 0.0f)});
     for (int i = 0; i < 3; ++i) out[i] = c[i];
