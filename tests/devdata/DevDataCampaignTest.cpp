@@ -10,6 +10,7 @@
 
 #include "DevDataAvatars.h"
 #include "DevDataCampaign.h"
+#include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "base/CnkFileInput.h"
 #include "gd/GdMain.h"
@@ -17,6 +18,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
+#include "content/TempFolder.h"
 #include "log/LogGameStart.h"
 #include "log/LogGenTeamStartup.h"
 #include "log/LogPlayers.h"
@@ -43,6 +45,7 @@ class DevDataCampaign : public ::testing::Test {
  protected:
   DevDataCampaign() {
     SSkirmishOptions options;
+    options.folder = tmp.Path();
     options.cells = 32;
     options.creatures = 0;
     options.aiOff = true;
@@ -62,13 +65,14 @@ class DevDataCampaign : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
   }
 
-  // The campaign as the campaign menu starts it.
-  void Start() {
+  // The campaign as the campaign menu starts it, run `steps` steps; `replay`
+  // records it.
+  void Start(const std::string& replay = "", uint32_t steps = 2) {
     const std::string map = CPGMenuCampaignAddon2::kStartMap;
     const SGameSetup setup = CLogGenTeamStartupCampaign(map, kDevSkirmishTemplate).GetGameSetup();
-    game->Adopt(CLogGameStart::StartMap(map, setup, "", &game->Clock()));
+    game->Adopt(CLogGameStart::StartMap(map, setup, replay, &game->Clock()));
     Script().AddListener(&ends, "test");
-    game->Run(2);
+    game->Run(steps);
   }
   CGdMain& Main() { return game->Main(); }
   CScriptMain& Script() { return dynamic_cast<CScriptMain&>(Main().GetScriptMain()); }
@@ -86,6 +90,7 @@ class DevDataCampaign : public ::testing::Test {
     return found->second.KillCounters.begin()->second.Count;
   }
 
+  CTestTempFolder tmp{true};
   std::unique_ptr<CSkirmish> game;
   SEndListener ends;
 };
@@ -155,6 +160,32 @@ TEST_F(DevDataCampaign, TheAvatarsDeathIsTheGameOver) {
   game->Run(5);
   EXPECT_EQ(Human().GetGameOver(), 1u);
   EXPECT_EQ(ends.ends, 0);
+}
+
+// A campaign game recorded as a replay re-runs without an interface with
+// the live sums: the start script's claims and tutorial texts, the quest
+// giver and the roaming wolves.
+TEST_F(DevDataCampaign, AGameOfTheCampaignReplaysWithItsSums) {
+  Start("campaign.zrv", 0);
+  std::vector<SReplaySums> played;
+  for (int i = 0; i < 150; ++i) {
+    game->Step(false);
+    played.push_back(ReplayComputeSums(Main()));
+  }
+  EXPECT_EQ(Party().GetTravelStones().size(), 2u);
+  const std::string folder = tmp.Path();
+  game.reset();  // the replay ends with its game
+
+  CSkirmishContent content(folder, true, [](resbuild::GameData& data) {
+    DevAddAvatarContent(data);
+    DevAddCampaignRecords(data);
+  });
+  SReplayCheckOptions options;
+  options.replayPath = "campaign.zrv";
+  options.workFolder = folder;
+  CReplayRunner replay(options);
+  const SReplayDifference d = ReplayCompare(played, replay.Run());
+  EXPECT_FALSE(d.found) << d.Describe();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "SkirmishFixture.h"
 #include "gd/GdMain.h"
 #include "gd/GdPlugins.h"
+#include "gd/aspect/GdAspectDialog.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/aspect/GdAspectTravelStone.h"
@@ -114,7 +115,8 @@ void DevWriteCampaignMap(const std::string& path) {
   registry.RegisterEntity(start);
   new CGdAspectPlayerKit(start, kKit);
 
-  Figure(kDevQuestGiverUnit, human, kQuestGiver, kDevQuestGiverTag);
+  // The quest giver can be spoken to (its script raises the dialog's kind).
+  new CGdAspectDialog(Figure(kDevQuestGiverUnit, human, kQuestGiver, kDevQuestGiverTag), 1);
   for (size_t n = 0; n < std::size(kWolves); ++n) Figure(kDevWolfUnit, kWildTeam, kWolves[n], kDevWolfTags[n]);
   for (size_t n = 0; n < std::size(kStones); ++n) {
     auto* object = new CGdObject(kDevTravelStoneObject, CGeoVector3(kStones[n].x, 0.0f, kStones[n].z), 0.0f);

@@ -8,7 +8,7 @@ local iNpcKind = 1
 
 -- The start: both stones are known, the quest giver waits to be spoken to,
 -- the tutorial greets the player and points at the quest book's button.
-local tStart = CreateScriptStateMachine()
+local tStart = ScriptMain:CreateStateMachine("start", 0)
 local sBegin = tStart:AddState("begin")
 local sLearning = tStart:AddState("learning")
 local sDone = tStart:AddState("done")
