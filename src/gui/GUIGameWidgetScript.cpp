@@ -397,8 +397,12 @@ void CGUIGameWidget::OnVideoEnd() {
   m_toolBeforeVideo = nullptr;
 }
 
+// The campaign's end: the pre-game shows the credits when it takes over again.
 void CGUIGameWidget::OnEndGame() {
-  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(this));
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  if (!desktop) return;
+  desktop->m_creditsPending = 1;
+  desktop->PostEvent(new CUICloseEvent(this));
 }
 
 // ---- Tutorial answers ------------------------------------------------------------------

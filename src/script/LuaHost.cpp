@@ -54,13 +54,25 @@ bool IsNamedKind(const char* namewhat) {
          std::strcmp(namewhat, "field") == 0 || std::strcmp(namewhat, "method") == 0;
 }
 
-std::string NormalisedFolder(std::string folder) {
-  for (char& c : folder) {
-    if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// Lower case, '/' separated, without "." components: the form the path check
+// gives a script's path, so that a map named ".\\maps\\m.map" (as the campaign
+// names its maps) reaches its own scripts.
+std::string NormalisedFolder(const std::string& folder) {
+  std::string normal;
+  std::string component;
+  auto endComponent = [&]() {
+    if (!component.empty() && component != ".") normal += component + "/";
+    component.clear();
+  };
+  for (char c : folder) {
+    if (c == '\\' || c == '/') {
+      endComponent();
+    } else {
+      component += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
   }
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
+  endComponent();
+  return normal;
 }
 
 int CallTableImpl(lua_State* L) {
@@ -380,8 +392,11 @@ void CLuaHost::CallWithTable(const char* function, const std::vector<SLuaField>&
 // --- Sandbox ------------------------------------------------------------------------
 
 void CLuaHost::SetScriptFolders(std::vector<std::string> folders) {
-  for (std::string& f : folders) f = NormalisedFolder(f);
-  m_folders = std::move(folders);
+  m_folders.clear();
+  // An empty folder would be above every path.
+  for (const std::string& f : folders) {
+    if (std::string normal = NormalisedFolder(f); !normal.empty()) m_folders.push_back(std::move(normal));
+  }
 }
 
 bool CLuaHost::IsScriptPathAllowed(const std::string& path) const {

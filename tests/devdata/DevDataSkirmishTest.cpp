@@ -55,6 +55,9 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
   // The team colours and the lighting are authored under data/.
   EXPECT_EQ(authored, 2u);
   EXPECT_TRUE(fs::is_regular_file(game / "base/map/PVP/Duel_1vs1.map"));
+  // The campaign's first map beside its authored scripts.
+  EXPECT_TRUE(fs::is_regular_file(game / "addon2/map/Campaign/P500_Dream.map"));
+  EXPECT_TRUE(fs::is_regular_file(game / "addon2/map/Campaign/P500_Dream/script/_P500_Dream.lua"));
   // The networked games' maps: four places for anyone; two humans against a computer.
   {
     CTestWorkingFolder cwd(game.string());

@@ -2,6 +2,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -486,7 +487,15 @@ TEST(DevDataLanguageSource, RecordTagsFillTheirTablesAndPlainTagsTheInterfaceStr
   EXPECT_EQ(language.buildingsRTS[0].description, u"");
   ASSERT_EQ(language.resources.size(), 1u);
   EXPECT_EQ(language.resources[0].description, u"a | b");  // only the first bar divides
-  for (const char* bad : {"@Nope 1", "@UnitRTS", "@UnitRTS x", "@UnitRTS -1", "@UnitRTS 1 2", "@UnitRTS 99999999999"}) {
+  // A quest's three texts; missing ones stay empty.
+  AddLanguageText(language, {"@Quest 500", u"Hunt | Slay three. | Done"});
+  AddLanguageText(language, {"@Quest 501", u"Walk"});
+  ASSERT_EQ(language.quests.size(), 2u);
+  EXPECT_EQ(language.quests[0].id, 500u);
+  EXPECT_EQ(language.quests[0].texts, (std::array<std::u16string, 3>{u"Hunt", u"Slay three.", u"Done"}));
+  EXPECT_EQ(language.quests[1].texts, (std::array<std::u16string, 3>{u"Walk", u"", u""}));
+  for (const char* bad : {"@Nope 1", "@UnitRTS", "@UnitRTS x", "@UnitRTS -1", "@UnitRTS 1 2", "@UnitRTS 99999999999",
+                          "@Quest x", "@Quest 1 2"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(AddLanguageText(language, {bad, u"x"}), std::runtime_error);
   }

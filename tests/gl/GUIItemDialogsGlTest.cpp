@@ -1,5 +1,5 @@
-// The equipment and inventory dialogs of a running campaign game drawn on
-// llvmpipe at 640 x 480 through the game widget: an axe no member can use
+// The item and quest dialogs of a running campaign game drawn on llvmpipe at
+// 640 x 480 through the game widget. The equipment and inventory dialogs: an axe no member can use
 // tinted red, a stack of twenty potions with its green count, and the
 // "Guard" set lit (helmet and shield worn, the sword under the pointer in
 // the inventory, each with its set marker). Item icons, the highlight and
@@ -19,6 +19,14 @@
 #include "gui/GUIEquipmentDialog.h"
 #include "gui/GUIInventoryDialog.h"
 #include "gui/GUIItemDialogTest.h"
+#include "gui/GUIQuestDialogTest.h"
+#include "base/StringConversion.h"
+#include "gd/world/GdWorld.h"
+#include "gui/GUIQuestDescriptionDialog.h"
+#include "gui/GUIQuestListDialog.h"
+#include "gui/GUIWorldMapDialog.h"
+#include "support/RPGRecordWriter.h"
+#include "ui/UIEvent.h"
 #include "rpg/RPGInventory.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
@@ -168,4 +176,58 @@ TEST_F(GUIItemDialogsGlTest, EquipmentAndInventoryWithAnUnusableItemAStackAndALi
   EXPECT_EQ(equipment->GetSlotWidgets().at(5).highlight->GetBackgroundColor(), CGUIInventoryDialogBase::kHighlightOn);
 
   GlTestExpectScreenGolden(*display, *install, "GUIItemDialogs");
+}
+
+// The quest book of a campaign with a quest tree (orders 3, 1, 2 listed 1, 2,
+// 3) and a side quest, the first quest's description open; then the world
+// map with two stones of the current map and one of another.
+TEST_F(GUIItemDialogsGlTest, TheQuestBookAndTheWorldMapMatchTheirGoldens) {
+  using guiquests::CQuestLookup;
+  // Lists on a sand colour, where the white, black, grey and red entries all show.
+  const auto coloured = [](const std::string& layout) {
+    std::string text = gui_item_gl::Coloured(layout);
+    const std::string view = "<UIScrollView ";
+    for (size_t at = text.find(view); at != std::string::npos; at = text.find(view, at + 1)) {
+      text.insert(at + view.size(), "bg_red=\"176\" bg_green=\"160\" bg_blue=\"120\" ");
+    }
+    return text;
+  };
+  const CTestTempFolder& tmp = folder.Tmp();
+  tmp.WriteFile("base/ui/dialogs/gui_quest_list_dialog.xml", coloured(guiquests::QuestListLayout()));
+  tmp.WriteFile("base/ui/dialogs/gui_quest_description_dialog.xml",
+                coloured(guiquests::QuestDescriptionLayout()));
+  tmp.WriteFile("base/ui/dialogs/gui_world_map_dialog.xml", coloured(guiquests::WorldMapLayout()));
+  CQuestLookup quests;
+  StartCampaign();
+  if (HasFatalFailure()) return;
+  rpgbuild::Quests known;
+  known.entries = {{1, 1, {}, {}}, {2, 1, {}, {}}, {3, 1, {}, {}}, {4, 1, {}, {}}, {5, 1, {}, {}}, {10, 1, {}, {}}};
+  CBaseMemoryStreamOutput out;
+  rpgbuild::Write(out, known);
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+  data->GetQuests().Load(in);
+  CGUIQuestListDialog* list = manager->GetQuestListDialog();
+  ASSERT_NE(list, nullptr);
+  list->OnQuestChanged(0, 0, 0);
+  manager->ShowQuestDialogs(true);
+  CUIWidget* first = list->FindQuestButton(4, false);
+  ASSERT_NE(first, nullptr);
+  const CUIMouseEvent up(kUIEventLeftUp, {}, {}, 0, 0, 0);
+  list->OnEntryClick(first, &up);
+  Frames(2);
+  ASSERT_EQ(list->GetDescription()->GetShownQuestID(), 4);
+  GlTestExpectScreenGolden(*display, *install, "GUIQuestBook");
+  manager->ShowQuestDialogs(false);
+
+  const std::string here = s->GetGdMain()->GetWorld()->GetMapName();
+  data->AddTravelStone(StringToUpper(here), "Camp", "Camp", "HERE", 2);
+  data->AddTravelStone(StringToUpper(here), "Ruins", "Ruins", "HERE", 4);
+  data->AddTravelStone("OTHER.MAP", "Gate", "Gate", "THERE", 3);
+  CGUIWorldMapDialog* map = manager->GetWorldMapDialog();
+  ASSERT_NE(map, nullptr);
+  map->RebuildPlatforms();
+  manager->ShowWorldMap(true);
+  Frames(2);
+  ASSERT_EQ(map->GetShownStones().size(), 2u);
+  GlTestExpectScreenGolden(*display, *install, "GUIWorldMap");
 }

@@ -112,6 +112,20 @@ TEST_F(GUIGameEndTest, DefeatAndVictoryByModeAndOnlyForTheLocalPlayer) {
   }
 }
 
+TEST_F(GUIGameEndTest, TheCampaignsEndAsksForTheCreditsAndClosesTheGame) {
+  StartGame();
+  WatchClose();
+  ASSERT_EQ(ui.Desktop().m_creditsPending, 0);
+  // As the script runtime tells its listeners of an end-game action.
+  widget->OnEndGame();
+  EXPECT_EQ(ui.Desktop().m_creditsPending, 1);
+  EXPECT_FALSE(closed);  // the close waits for the desktop's next update
+  Frame();
+  EXPECT_TRUE(closed);
+  if (closed) widget = recorder = nullptr;  // gone with the close
+  ui.Desktop().m_creditsPending = 0;
+}
+
 TEST_F(GUIGameEndTest, IgnoreGameOverOnlyTellsByAnOutcryLine) {
   StartGame();
   CConfig::Instance()->SetInt("gui", "ignore_gameover", 1);

@@ -141,6 +141,9 @@ TEST(LuaHostTest, ScriptsReadOnlyTextBelowTheScriptFolders) {
             std::string::npos);
   host.SetScriptFolders({"maps\\m01\\script\\"});
   EXPECT_EQ(Eval(host, "result = dofile('maps/m01/script/own.lua')"), "own");
+  // A map named from the working folder (".\\maps\\m01.map") names its folder so too.
+  host.SetScriptFolders({".\\maps\\m01\\script\\"});
+  EXPECT_EQ(Eval(host, "result = dofile('./maps/m01/script/own.lua')"), "own");
 
   for (const char* path : {"..\\\\x.lua", "base/script/../../x.lua", "/x.lua", "C:x.lua", "x.lua"}) {
     SCOPED_TRACE(path);

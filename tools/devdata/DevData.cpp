@@ -336,6 +336,24 @@ void AddLanguageText(resbuild::LanguageFile& language, const SDevDataText& text)
   const bool decimal = !id.empty() && id.size() <= 9 && std::all_of(id.begin(), id.end(), [](char c) {
     return c >= '0' && c <= '9';
   });
+  const auto trim = [](std::u16string s) {
+    while (!s.empty() && s.back() == u' ') s.pop_back();
+    while (!s.empty() && s.front() == u' ') s.erase(s.begin());
+    return s;
+  };
+  // A quest's three texts: its name, its description and its solved text.
+  if (table == "Quest" && decimal && !(words >> rest)) {
+    resbuild::LocaQuest quest;
+    quest.id = static_cast<uint32_t>(std::stoul(id));
+    size_t from = 0;
+    for (std::u16string& part : quest.texts) {
+      const size_t bar = std::min(text.text.find(u'|', from), text.text.size());
+      if (from <= text.text.size()) part = trim(text.text.substr(from, bar - from));
+      from = bar + 1;
+    }
+    language.quests.push_back(std::move(quest));
+    return;
+  }
   const std::pair<const char*, std::vector<resbuild::LocaEntry>*> tables[] = {
       {"UnitRTS", &language.unitsRTS}, {"UnitNPC", &language.unitsNPC}, {"BuildingRTS", &language.buildingsRTS},
       {"Object", &language.objects},   {"Resource", &language.resources}, {"BuildingUpgrade", &language.buildingUpgrades}};
@@ -344,11 +362,6 @@ void AddLanguageText(resbuild::LanguageFile& language, const SDevDataText& text)
     throw std::runtime_error("language text \"" + text.tag + "\": expected \"@Table id\" of a known table");
   }
   const size_t bar = text.text.find(u'|');
-  const auto trim = [](std::u16string s) {
-    while (!s.empty() && s.back() == u' ') s.pop_back();
-    while (!s.empty() && s.front() == u' ') s.erase(s.begin());
-    return s;
-  };
   found->second->push_back({static_cast<uint32_t>(std::stoul(id)), trim(text.text.substr(0, bar)),
                             bar == std::u16string::npos ? std::u16string() : trim(text.text.substr(bar + 1))});
 }

@@ -120,6 +120,8 @@ inline constexpr const char* kDevCodeTextTags[] = {
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.
 inline constexpr const char* kDevCodeTextures[] = {
+    // The tutorial marker that the dev campaign's script sets.
+    "base/gfx/ui/tutorial/tutorial_marker.tga",
     // The automatic skill and spell-memory buttons, off and on.
     "base/gfx/ui/skilltree/skill_button_autoskill_up.tga", "base/gfx/ui/skilltree/skill_button_autoskill_over.tga",
     "base/gfx/ui/skilltree/skill_button_autoskill_down.tga", "base/gfx/ui/skilltree/skill_button_no_autoskill_up.tga",

@@ -704,11 +704,6 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
     if (withDeposits.size() != 2) throw std::runtime_error("WriteSkirmishMap: the harness needs two bases");
     damaged = PlaceHarness(*spec.harness, *withDeposits[0], *withDeposits[1], teams, size);
   }
-  CCnkFileOutput out(path, 0, 1, false);
-  main->Save(out, 1);
-  CLogTeamSetupList list;
-  list.Add(teams);
-  list.Save(out);
   CLogMapDescription description;
   description.SetTitle(spec.title);
   description.SetKind(spec.kind);
@@ -717,12 +712,23 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   if (spec.previewSize) {
     description.SetPreview({spec.previewSize, spec.previewSize, LogBlankTga(spec.previewSize, spec.previewSize)});
   }
-  description.Save(out);
-  if (!out.Close()) throw std::runtime_error("WriteSkirmishMap: could not write " + path);
+  WriteMapFile(*main, teams, description, path);
   WriteHarnessScript(path, damaged);
 }
 
-void StageSkirmishGame(const std::string& gameFolder, const std::function<void(resbuild::GameData&)>& addRecords) {
+void WriteMapFile(CGdMain& main, const CLogTeamSetup& teams, const CLogMapDescription& description,
+                  const std::string& path) {
+  CCnkFileOutput out(path, 0, 1, false);
+  main.Save(out, 1);
+  CLogTeamSetupList list;
+  list.Add(teams);
+  list.Save(out);
+  description.Save(out);
+  if (!out.Close()) throw std::runtime_error("cannot write the map " + path);
+}
+
+void StageSkirmishGame(const std::string& gameFolder, const std::function<void(resbuild::GameData&)>& addRecords,
+                       const std::function<void(const std::string& gameFolder)>& writeMaps) {
   CSkirmishContent content(gameFolder, false, addRecords);
   SSkirmishMapSpec spec;
   spec.title = kSkirmishDevMapTitle;
@@ -768,6 +774,7 @@ void StageSkirmishGame(const std::string& gameFolder, const std::function<void(r
   coop.teams = {{"Heroes", {first, second}}, {"Foes", {foe}}};
   std::filesystem::create_directories(std::filesystem::path(gameFolder) / "base/map/Coop");
   WriteSkirmishMap(coop, (std::filesystem::path(gameFolder) / kSkirmishDevCoopMap).string());
+  if (writeMaps) writeMaps(gameFolder);
 }
 
 uint32_t CSkirmish::Step(bool checksum) {

@@ -21,6 +21,8 @@
 
 class CGdMain;
 class CLogCmdSender;
+class CLogMapDescription;
+class CLogTeamSetup;
 class CLogGameStart;
 class ILogClock;
 class CTestTempFolder;
@@ -168,6 +170,10 @@ struct SSkirmishMapSpec {
   std::string musicLoop;
   std::array<std::string, 4> atmosphere;
 };
+// A map file as the game reads it: the world, the one team setup and the
+// description. Throws std::runtime_error naming the path when it cannot.
+void WriteMapFile(CGdMain& main, const CLogTeamSetup& teams, const CLogMapDescription& description,
+                  const std::string& path);
 // Writes the map file; needs the skirmish's content loaded (CSkirmishContent).
 // Throws std::runtime_error when it cannot.
 void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path);
@@ -185,8 +191,10 @@ inline constexpr const char* kSkirmishDevMap = "base/map/PVP/Duel_1vs1.map";
 inline constexpr const char* kSkirmishDevFourMap = "base/map/PVP/Four_2vs2.map";
 inline constexpr const char* kSkirmishDevCoopMap = "base/map/Coop/Keep_Coop.map";
 inline constexpr const char* kSkirmishDevMapTitle = "MapTitleDuel1vs1";
+// `writeMaps` writes further maps into the folder while the content is loaded.
 void StageSkirmishGame(const std::string& gameFolder,
-                       const std::function<void(resbuild::GameData&)>& addRecords = nullptr);
+                       const std::function<void(resbuild::GameData&)>& addRecords = nullptr,
+                       const std::function<void(const std::string& gameFolder)>& writeMaps = nullptr);
 
 // What a clan did, tallied from the game after every step.
 struct SSkirmishClanSummary {

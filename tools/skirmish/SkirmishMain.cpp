@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "DevDataAvatars.h"
+#include "DevDataCampaign.h"
 #include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "ToolCommon.h"
@@ -136,8 +137,15 @@ int main(int argc, char** argv) {
     absolute(userFolder);
     const CToolUserFolder user(userFolder, "skirmish");
     if (!stageFolder.empty()) {
-      // The dev folder's avatars go into the skirmish's database file.
-      StageSkirmishGame(stageFolder, DevAddAvatarContent);
+      // The dev folder's avatars and campaign go into the skirmish's
+      // database file; the campaign's map beside the skirmish's.
+      StageSkirmishGame(
+          stageFolder,
+          [](resbuild::GameData& data) {
+            DevAddAvatarContent(data);
+            DevAddCampaignRecords(data);
+          },
+          [](const std::string& folder) { DevWriteCampaignMap(folder + "/" + kDevCampaignMap); });
       std::printf("mb2_skirmish: staged %s/%s\n", stageFolder.c_str(), kSkirmishDevMap);
       return 0;
     }

@@ -1,0 +1,191 @@
+// The dev campaign played headless on the skirmish's content: its map, its
+// records and the authored scripts, from the start through the conversation,
+// the hunt and the campaign's end, and the avatar's death.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DevDataAvatars.h"
+#include "DevDataCampaign.h"
+#include "ReplayCheck.h"
+#include "Skirmish.h"
+#include "base/CnkFileInput.h"
+#include "gd/GdMain.h"
+#include "gd/command/GdCommandsScript.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
+#include "content/TempFolder.h"
+#include "log/LogGameStart.h"
+#include "log/LogGenTeamStartup.h"
+#include "log/LogPlayers.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "pg/PGMenuCampaignAddon2.h"
+#include "res/ResMain.h"
+#include "res/ResQuest.h"
+#include "rpg/RPGData.h"
+#include "script/ScriptMain.h"
+#include "script/ScriptMainListener.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SEndListener : CScriptMainListener {
+  int ends = 0;
+  void OnEndGame() override { ++ends; }
+};
+
+class DevDataCampaign : public ::testing::Test {
+ protected:
+  DevDataCampaign() {
+    SSkirmishOptions options;
+    options.folder = tmp.Path();
+    options.cells = 32;
+    options.creatures = 0;
+    options.aiOff = true;
+    options.tally = false;
+    options.gameMode = 1;
+    options.addRecords = [](resbuild::GameData& data) {
+      DevAddAvatarContent(data);
+      DevAddCampaignRecords(data);
+    };
+    game = std::make_unique<CSkirmish>(options);
+    DevWriteCampaignMap(game->Folder() + "/" + kDevCampaignMap);
+    // The authored scripts and the base library they build on.
+    const fs::path data = MB2_DATA_DIR;
+    fs::copy(data / "addon2/map/Campaign/P500_Dream", fs::path(game->Folder()) / "addon2/map/Campaign/P500_Dream",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file(data / "base/script/GDS/GdsBase.lua", fs::path(game->Folder()) / "base/script/GDS/GdsBase.lua",
+                  fs::copy_options::overwrite_existing);
+  }
+
+  // The campaign as the campaign menu starts it, run `steps` steps; `replay`
+  // records it.
+  void Start(const std::string& replay = "", uint32_t steps = 2) {
+    const std::string map = CPGMenuCampaignAddon2::kStartMap;
+    const SGameSetup setup = CLogGenTeamStartupCampaign(map, kDevSkirmishTemplate).GetGameSetup();
+    game->Adopt(CLogGameStart::StartMap(map, setup, replay, &game->Clock()));
+    Script().AddListener(&ends, "test");
+    game->Run(steps);
+  }
+  CGdMain& Main() { return game->Main(); }
+  CScriptMain& Script() { return dynamic_cast<CScriptMain&>(Main().GetScriptMain()); }
+  CGdPlayer& Human() {
+    auto* player = dynamic_cast<CGdPlayer*>(Main().GetIdAdministration().GetEntityByScriptTag("pl_Human"));
+    EXPECT_NE(player, nullptr);
+    return *player;
+  }
+  CRPGData& Party() { return *LogGetRPGData(Human()); }
+  uint32_t HuntState() { return Party().GetQuests().GetState(kDevHuntQuest); }
+  uint16_t Kills() {
+    const auto& entries = Party().GetQuests().GetEntries();
+    const auto found = entries.find(kDevHuntQuest);
+    if (found == entries.end() || found->second.KillCounters.empty()) return 0;
+    return found->second.KillCounters.begin()->second.Count;
+  }
+
+  CTestTempFolder tmp{true};
+  std::unique_ptr<CSkirmish> game;
+  SEndListener ends;
+};
+
+TEST_F(DevDataCampaign, TheMapHoldsThePlaceThePeopleAndTheStones) {
+  CCnkFileInput container(game->Folder() + "/" + kDevCampaignMap);
+  const CLogTeamSetupList list = CLogTeamSetupList::Load(container);
+  ASSERT_EQ(list.GetCount(), 1u);
+  std::vector<std::string> humans;
+  for (const SLogTeam& team : list.GetTeam(0).GetTeams()) {
+    for (const SLogTeamSlot& slot : team.Slots) {
+      if (slot.Type == 1) humans.push_back(slot.Name + " " + slot.Kit);
+    }
+  }
+  EXPECT_EQ(humans, std::vector<std::string>{"pl_Human pk_kit1"});
+  const SResQuest& hunt = CResMain::Instance()->QuestGet(kDevHuntQuestTag);
+  EXPECT_EQ(hunt.ID, kDevHuntQuest);
+  EXPECT_EQ(hunt.GetRewardUnits().size(), 1u);
+
+  Start();
+  CGdIdAdministration& ids = Main().GetIdAdministration();
+  for (const char* tag : {kDevQuestGiverTag, kDevWolfTags[0], kDevWolfTags[1], kDevWolfTags[2],
+                          kDevTravelStoneTags[0], kDevTravelStoneTags[1]}) {
+    EXPECT_NE(ids.GetEntityByScriptTag(tag), nullptr) << tag;
+  }
+  // The avatar stands at the start point; the start script claimed both stones.
+  ASSERT_NE(Human().GetAvatarFigure(), 0u);
+  std::vector<std::string> stones;
+  for (const STravelStoneEntry& stone : Party().GetTravelStones()) stones.push_back(stone.Text2 + " " + stone.Text3);
+  EXPECT_EQ(stones, (std::vector<std::string>{"DreamCamp WMStoneDreamCamp", "DreamRuins WMStoneDreamRuins"}));
+}
+
+TEST_F(DevDataCampaign, TheHuntGivenInTheConversationCountsThreeWolvesAndEndsTheCampaign) {
+  Start();
+  // A wolf slain before the hunt is given counts once it is.
+  CGdCommandsScript::DoCmdScriptFigureKill(kDevWolfTags[0]);
+  game->Run(3);
+  EXPECT_EQ(HuntState(), 0u);
+
+  Human().NotifyDialogStarted("pl_Human", kDevQuestGiverTag);
+  game->Run(2);
+  Human().NotifyDialogAnswer("TxtP500Yes", 1);
+  game->Run(2);
+  EXPECT_EQ(HuntState(), 1u);
+  Human().NotifyDialogStopped("pl_Human", kDevQuestGiverTag);
+  game->Run(2);
+  EXPECT_EQ(Kills(), 1u);
+
+  CGdCommandsScript::DoCmdScriptFigureKill(kDevWolfTags[1]);
+  game->Run(3);
+  EXPECT_EQ(Kills(), 2u);
+  EXPECT_EQ(HuntState(), 1u);
+  CGdCommandsScript::DoCmdScriptFigureKill(kDevWolfTags[2]);
+  game->Run(3);
+  EXPECT_EQ(Kills(), 3u);
+  EXPECT_EQ(HuntState(), 2u);
+  EXPECT_EQ(ends.ends, 0);
+  game->Run(40);
+  EXPECT_EQ(ends.ends, 1);
+  EXPECT_EQ(Human().GetGameOver(), 0u);
+}
+
+TEST_F(DevDataCampaign, TheAvatarsDeathIsTheGameOver) {
+  Start();
+  EXPECT_EQ(Human().GetGameOver(), 0u);
+  CGdCommandsScript::DoCmdScriptAvatarKill("pl_Human", "pl_Human");
+  game->Run(5);
+  EXPECT_EQ(Human().GetGameOver(), 1u);
+  EXPECT_EQ(ends.ends, 0);
+}
+
+// A campaign game recorded as a replay re-runs without an interface with
+// the live sums: the start script's claims and tutorial texts, the quest
+// giver and the roaming wolves.
+TEST_F(DevDataCampaign, AGameOfTheCampaignReplaysWithItsSums) {
+  Start("campaign.zrv", 0);
+  std::vector<SReplaySums> played;
+  for (int i = 0; i < 150; ++i) {
+    game->Step(false);
+    played.push_back(ReplayComputeSums(Main()));
+  }
+  EXPECT_EQ(Party().GetTravelStones().size(), 2u);
+  const std::string folder = tmp.Path();
+  game.reset();  // the replay ends with its game
+
+  CSkirmishContent content(folder, true, [](resbuild::GameData& data) {
+    DevAddAvatarContent(data);
+    DevAddCampaignRecords(data);
+  });
+  SReplayCheckOptions options;
+  options.replayPath = "campaign.zrv";
+  options.workFolder = folder;
+  CReplayRunner replay(options);
+  const SReplayDifference d = ReplayCompare(played, replay.Run());
+  EXPECT_FALSE(d.found) << d.Describe();
+}
+
+}  // namespace
