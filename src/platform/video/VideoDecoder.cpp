@@ -357,13 +357,22 @@ bool CVideoDecoder::CopyFrame(uint8_t* bits, uint32_t pitch, uint32_t width, uin
   const int h = std::min(f->height, static_cast<int>(std::min<uint32_t>(rows, kMaxEdge)));
   if (w <= 0 || h <= 0) return false;
   const auto format = static_cast<AVPixelFormat>(f->format);
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  if (format == AV_PIX_FMT_BGRA) {
+    // Already the texture's layout (lossless RGB clips decode to it): rows
+    // straight into the target, no conversion and no buffer between.
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(bits + static_cast<size_t>(y) * pitch, f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0],
+                  rowBytes);
+    }
+    return true;
+  }
   if (!sws_isSupportedInput(format)) return Fail("unsupported pixel format", 0);
   // A narrower target takes the frame's left columns: the conversion reads
   // fewer pixels of each row and scales nothing. It writes whole blocks of a
   // row, so it fills a buffer of ours and only the asked pixels are copied.
   s.sws = sws_getCachedContext(s.sws, w, h, format, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!s.sws) return Fail("no conversion", 0);
-  const size_t rowBytes = static_cast<size_t>(w) * 4;
   const size_t stride = (rowBytes + 63) / 64 * 64;
   // Room for a block past the last row's end as well.
   s.bgra.resize(stride * (static_cast<size_t>(h) + 1) + 64);
