@@ -167,7 +167,8 @@ TEST_F(GUIEquipmentDialogTest, TheMouseItemGoesOnAMemberByRightClickAndBackOnClo
   const CUIKeyboardEvent escape(kUIEventKeyUp, 0, 48);
   d->OnKeyUp(&escape);
   EXPECT_TRUE(d->IsVisible());
-  EXPECT_EQ(Sent(4031).size(), 1u);
+  ASSERT_EQ(Sent(4031).size(), 1u);
+  EXPECT_EQ(Sent(4031)[0].bytes, Record({}));
   Frames(9);  // the item goes back
   EXPECT_EQ(d->GetMouseItemLabel(), nullptr);
   d->OnKeyUp(&escape);
@@ -215,14 +216,33 @@ TEST_F(GUIEquipmentDialogTest, TheCombatModeButtonFollowsTheWeaponsAndSwitchesTh
   EXPECT_EQ(Sent(4060)[0].bytes, Record({{0, 1}, {2, 1}, {1, 4}}));
 }
 
-TEST_F(GUIEquipmentDialogTest, NoRangedAttackShowsZeroAndTheTitleNamesTheMember) {
+TEST_F(GUIEquipmentDialogTest, DamageShowsOneValueOrAPairAndNoRangedAttackZeroAndTheTitleNamesTheMember) {
   manager->ToggleCharacterDialogs();
-  data->GetAvatar().GetEquipment().SetSlot(6, Equipment(kSetSword));
-  Frames(6);
-  d->UpdateStats();
+  // The figure's damage adds the weapon's fire: the sword 12-12 and 3-3, 15
+  // in all; the bow 10-14 and 2-5, 12 to 19.
+  struct SCase {
+    const char* what;
+    uint16_t slot;
+    uint32_t item;
+    const char* label;
+    const char* text;
+  };
+  const SCase cases[] = {
+      {"a sword: one value", 6, kSetSword, "melee_damage_value_label", "15"},
+      {"a sword: no ranged attack", 6, kSetSword, "range_damage_value_label", "0"},
+      {"a sword: no range", 6, kSetSword, "range_range_value_label", "0"},
+      {"a bow: a pair", 5, kBow, "range_damage_value_label", "12-19"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->GetAvatar().GetEquipment().SetSlot(5, {});
+    data->GetAvatar().GetEquipment().SetSlot(6, {});
+    data->GetAvatar().GetEquipment().SetSlot(c.slot, Equipment(c.item));
+    Frames(6);
+    d->UpdateStats();
+    EXPECT_EQ(Text(c.label), c.text);
+  }
   d->UpdateTitle();
-  EXPECT_EQ(Text("range_damage_value_label"), "0");
-  EXPECT_EQ(Text("range_range_value_label"), "0");
   EXPECT_EQ(Text("avatar_hero_title_label"),
             WideToUtf8(data->GetAvatar().GetName()) + " (" + std::to_string(data->GetAvatar().GetLevel()) + ")");
 }

@@ -1,14 +1,32 @@
 // The item dialogs' base on a running campaign game: the item buttons (count,
 // red tint, set marker, size), the set highlight, slots without an anchor,
-// and the two item commands' records.
+// and the two item commands' records; the item dialogs' open and close
+// sounds.
 #include "gui/GUIInventoryDialogBase.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "GUIItemDialogTest.h"
 #include "base/StringConversion.h"
+#include "gd/aspect/GdAspectLoot.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayer.h"
+#include "gui/GUIEquipmentDialog.h"
+#include "gui/GUIInventoryDialog.h"
+#include "gui/GUILootDialog.h"
+#include "gui/GUIMerchantDialog.h"
 #include "res/ResMain.h"
+#include "snd/SndMain.h"
+#include "snd/SndSampleCache.h"
+#include "support/GdTestCombat.h"
+#include "support/SndTestCapture.h"
+#include "support/UiTestDesktop.h"
 #include "ui/UIButton.h"
+#include "ui/UIToolkit.h"
 
 namespace {
 
@@ -130,6 +148,101 @@ TEST_F(GUIInventoryDialogBaseTest, SlotClicksAndUsesSendTheirRecords) {
   EXPECT_EQ(uses[2].bytes, Record({{0, 1}, {0xFFFF, 2}, {1, 1}, {0, 2}}));
   EXPECT_EQ(CGUIInventoryDialogBase::ToEquipmentSlot(7), 7);
   EXPECT_EQ(CGUIInventoryDialogBase::ToEquipmentSlot(8), 0);
+}
+
+// The open and close sounds, in a game whose desktop has a sound system:
+// every item dialog plays the default pair when it is shown and hidden, the
+// loot dialog the corpse pair for a figure's loot and the object pair
+// otherwise. A sound's plays are read from the sample cache, which counts
+// each request of a file.
+class GUIItemDialogSoundsTest : public CGUIItemDialogTest {
+ protected:
+  static constexpr const char* kDefaultOpen = "base/sound/07_ui/ui_default_open.wav";
+  static constexpr const char* kDefaultClose = "base/sound/07_ui/ui_default_close.wav";
+  static constexpr const char* kCorpseOpen = "base/sound/07_ui/ui_loot_corpse_open.wav";
+  static constexpr const char* kCorpseClose = "base/sound/07_ui/ui_loot_corpse_close.wav";
+  static constexpr const char* kObjectOpen = "base/sound/07_ui/ui_loot_object_open.wav";
+  static constexpr const char* kObjectClose = "base/sound/07_ui/ui_loot_object_close.wav";
+
+  void SetUp() override {
+    // The toolkit starts again with the sound system, which the game widget
+    // and the dialogs find through the desktop.
+    ShutdownUIToolkit();
+    InitUIToolkit(1024, 768, false, "", &localization, &rig.Sound(), nullptr);
+    CGUIItemDialogTest::SetUp();
+    int hz = 300;
+    for (const char* file : {kDefaultOpen, kDefaultClose, kCorpseOpen, kCorpseClose, kObjectOpen, kObjectClose}) {
+      std::ifstream in(rig.Tone("tone.wav", hz += 50, 50), std::ios::binary);
+      folder.WriteFile(file, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    folder.WriteFile("base/ui/dialogs/gui_spellbook_dialog.xml", SpellbookTestLayout());
+    folder.WriteFile("base/ui/dialogs/gui_loot_dialog.xml", LootTestLayout());
+    StartCampaign();
+  }
+  void TearDown() override {
+    CGUIItemDialogTest::TearDown();
+    // The desktop lets the sound system go before the rig does.
+    ShutdownUIToolkit();
+    InitUIToolkit(1024, 768, false, "", &localization, nullptr, nullptr);
+  }
+  // Requests of the file so far: a cached file counts 2 at its first play
+  // and one more at each further one.
+  int32_t Plays(const char* file) {
+    const int32_t uses = rig.Sound().GetSampleCache().GetUseCount(file);
+    return uses < 0 ? 0 : uses - 1;
+  }
+
+  CTestSoundRig rig;
+  CUiFakeLocalization localization;
+};
+
+TEST_F(GUIItemDialogSoundsTest, EachItemDialogPlaysItsOpenAndCloseSound) {
+  struct SCase {
+    const char* name;
+    CUIWidget* dialog;
+  };
+  const SCase cases[] = {{"equipment", manager->GetEquipmentDialog()},
+                         {"inventory", manager->GetInventoryDialog()},
+                         {"merchant", manager->GetMerchantDialog()},
+                         {"skill tree", widget->FindChild("gui_skill_tree_dialog")},
+                         {"spell book", widget->FindChild("gui_spellbook_dialog")}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.dialog, nullptr);
+    ASSERT_FALSE(c.dialog->IsVisible());
+    const int32_t opened = Plays(kDefaultOpen), closed = Plays(kDefaultClose);
+    c.dialog->SetVisible(1);
+    EXPECT_EQ(Plays(kDefaultOpen), opened + 1);
+    EXPECT_EQ(Plays(kDefaultClose), closed);
+    c.dialog->SetVisible(0);
+    EXPECT_EQ(Plays(kDefaultOpen), opened + 1);
+    EXPECT_EQ(Plays(kDefaultClose), closed + 1);
+  }
+}
+
+TEST_F(GUIItemDialogSoundsTest, TheLootDialogSoundsLikeACorpseForAFigureAndLikeAnObjectOtherwise) {
+  CGUILootDialog* loot = manager->GetLootDialog();
+  // Shown with no container: an object.
+  loot->SetVisible(1);
+  loot->SetVisible(0);
+  EXPECT_EQ(Plays(kObjectOpen), 1);
+  EXPECT_EQ(Plays(kObjectClose), 1);
+
+  CGdFigure* body = GdTestCreateFighter(human->GetTeam(), 30.0f, 30.0f);
+  auto* aspect = new CGdAspectLoot(body);
+  aspect->AddLootEntry({100, 1, guiitems::kRing, 0, 0});
+  aspect->CreateLoot(0);
+  aspect->SetCurrentLooter(human->GetId());
+  human->SetCurrentLootTarget(body->GetId());
+  dynamic_cast<CGdPlayer*>(human)->NotifyLootOpened(body->GetId());
+  ASSERT_TRUE(loot->IsVisible());
+  EXPECT_EQ(Plays(kCorpseOpen), 1);
+  loot->Close();
+  EXPECT_FALSE(loot->IsVisible());
+  EXPECT_EQ(Plays(kCorpseClose), 1);
+  EXPECT_EQ(Plays(kObjectOpen), 1);
+  EXPECT_EQ(Plays(kObjectClose), 1);
+  EXPECT_EQ(Plays(kDefaultOpen), 0);
 }
 
 }  // namespace

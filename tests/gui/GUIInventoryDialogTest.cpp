@@ -116,7 +116,8 @@ TEST_F(GUIInventoryDialogTest, TheDestroyButtonFollowsTheMouseItemAndTheTutorial
   box->Close(EMessageBoxResult(0));
   Frame();
   EXPECT_EQ(d->GetConfirmation(), nullptr);
-  EXPECT_EQ(Sent(4049).size(), 1u);
+  ASSERT_EQ(Sent(4049).size(), 1u);
+  EXPECT_EQ(Sent(4049)[0].bytes, Record({}));
   Left(&CGUIInventoryDialog::OnDestroyClick);
   ASSERT_NE(d->GetConfirmation(), nullptr);
   manager->ToggleInventory();

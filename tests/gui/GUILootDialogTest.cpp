@@ -7,6 +7,7 @@
 #include <map>
 
 #include "GUIItemDialogTest.h"
+#include "base/DbgLogger.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayer.h"
@@ -92,6 +93,30 @@ TEST_F(GUILootDialogTest, TheSizeFollowsTheHighestSlotAndVariantsInheritMissingS
     }
     d->Close();
   }
+}
+
+TEST_F(GUILootDialogTest, ASlotPastTheFiveButtonsGetsNoButtonAndOneLogLine) {
+  const auto lines = [] {
+    size_t n = 0;
+    for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+      n += CDbgLogger::Instance()->GetHistoryLine(i).find("gui_loot_dialog: no slot anchor for slot 5") !=
+                   std::string::npos
+               ? 1
+               : 0;
+    }
+    return n;
+  };
+  const size_t before = lines();
+  CGdFigure* chest = Chest({{1, Equipment(kRing)}, {5, Misc(kPotion)}});
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open);
+    Open(chest);
+    ASSERT_TRUE(d->IsVisible());
+    EXPECT_EQ(d->GetSlotWidgets().size(), 1u);
+    EXPECT_EQ(d->GetSlotWidgets().at(1).button->GetParent(), d->GetSlotAnchor(1));
+    d->Close();
+  }
+  EXPECT_EQ(lines(), before + 1);
 }
 
 TEST_F(GUILootDialogTest, TakesSendTheirCommandsAndOnlyTheShownContainersReportRebuilds) {

@@ -153,6 +153,17 @@ TEST_F(GUISpellbookDialogTest, AHeroShowsThreeQuickSlotsAndTheAutomaticPanelAndS
   for (int q = 0; q < 8; ++q) {
     EXPECT_EQ(Buttons(Find("gui_spellbook_dialog_mem_avatar_slot_" + std::to_string(q) + "_button")), 0u);
   }
+  // The automatic panel's button flips the hero's automatic spell memory
+  // (hero position 1, the new flag); a right click does nothing.
+  for (uint32_t on : {0u, 1u}) {
+    SCOPED_TRACE(on);
+    data->SetHeroAutoSpellMemory(1, on);
+    sent.clear();
+    dialog->OnAutoMemoryClick(Find("gui_spellbook_autospell_hero_button"), &leftUp);
+    dialog->OnAutoMemoryClick(Find("gui_spellbook_autospell_hero_button"), &rightUp);
+    ASSERT_EQ(Ids(), (std::vector<uint32_t>{4063}));
+    EXPECT_EQ(sent[0].bytes.substr(4), std::string(on ? "\x01\0\0\0\0" : "\x01\x01\0\0\0", 5));
+  }
 
   // The wide layout's quick-slot buttons are 25 x 24.
   auto* wide = new CGUISpellbookDialog(dialogs, widget, true);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "gui/GUITutorialStates.h"
-#include "support/GuiTestTutorialStates.h"
 
 namespace {
 
@@ -22,17 +21,18 @@ TEST(GUITutorialStatesTest, NothingIsSetWithoutATutorialAndListenersHearOnlyChan
   CGUITutorialStates none;
   EXPECT_FALSE(none.IsStateSet(kTutStateDisableDestroyItemBtn));
 
-  CTestTutorialStates states;
+  CGUITutorialStates states;
   CHeard listener;
   states.AddListener(&listener, "test");
-  states.SetState(kTutStateDisableDestroyItemBtn, true);
-  states.SetState(kTutStateDisableDestroyItemBtn, true);
+  states.SetState(kTutStateDisableDestroyItemBtn);
+  states.SetState(kTutStateDisableDestroyItemBtn);
   EXPECT_TRUE(states.IsStateSet("kTutState_DisableDestroyItemBtn"));
   EXPECT_FALSE(states.IsStateSet("ktutstate_disabledestroyitembtn"));
-  states.SetState("other", false);
-  states.SetState(kTutStateDisableDestroyItemBtn, false);
+  states.ResetState("other");
+  states.ResetState(kTutStateDisableDestroyItemBtn);
+  EXPECT_FALSE(states.IsStateSet(kTutStateDisableDestroyItemBtn));
   states.RemoveListener(&listener);
-  states.SetState(kTutStateDisableDestroyItemBtn, true);
+  states.SetState(kTutStateDisableDestroyItemBtn);
   EXPECT_EQ(listener.heard, (std::vector<std::string>{"set kTutState_DisableDestroyItemBtn",
                                                       "reset kTutState_DisableDestroyItemBtn"}));
   EXPECT_EQ(states.GetListenerCount(), 0u);

@@ -49,6 +49,45 @@ TEST(LogCommands, EmptyRecordsAndStrings) {
   EXPECT_EQ(Bytes(tutorial), (std::vector<uint8_t>{0xE6, 0x0F, 0, 0, 4, 3, 2, 1, 3, 0, 0, 0, '5', ':', '2', 1, 0, 0, 0}));
 }
 
+// The records of the item, skill and spell dialogs, byte for byte: the id,
+// the player 0x04030201, then each field at its own width, little-endian.
+TEST(LogCommands, ItemDialogRecordsKeepTheirFieldWidths) {
+  constexpr uint32_t p = 0x04030201;
+  const auto frame = [](const auto& record) {
+    CBaseMemoryStreamOutput out;
+    LogCmdWriteFrame(out, record);
+    return Bytes(out);
+  };
+  struct SCase {
+    uint32_t id;
+    std::vector<uint8_t> written;
+    std::vector<uint8_t> fields;  // after the player
+  };
+  const SCase cases[] = {
+      {4025, frame(SLogCmdContainerSlotAction{p, 2, 0x07C6, 0x0203, 1}), {2, 0xC6, 0x07, 3, 2, 1, 0, 0, 0}},
+      {4027, frame(SLogCmdLearnSkill{p, 3, 0x0A0B0C0D}), {3, 0x0D, 0x0C, 0x0B, 0x0A}},
+      {4029, frame(SLogCmdLootClose{p, 0x11223344}), {0x44, 0x33, 0x22, 0x11}},
+      {4030, frame(SLogCmdLootTake{p, 0x11223344, 0x0403, 1}), {0x44, 0x33, 0x22, 0x11, 3, 4, 1, 0, 0, 0}},
+      {4031, frame(SLogCmdReturnCursorItem{p}), {}},
+      {4032, frame(SLogCmdSpellSlotSelect{p, 19, 0x0102}), {19, 2, 1}},
+      {4040, frame(SLogCmdSetHeroFlagA{p, 5, 1}), {5, 1, 0, 0, 0}},
+      {4049, frame(SLogCmdInventoryClose{p}), {}},
+      {4054, frame(SLogCmdMerchantSell{p, 0x11223344, 1, 0, 0x0107}), {0x44, 0x33, 0x22, 0x11, 1, 0, 0, 7, 1}},
+      {4057, frame(SLogCmdMerchantBuy{p, 0x11223344, 0x00DC, 1, 1}), {0x44, 0x33, 0x22, 0x11, 0xDC, 0, 1, 0, 1, 0, 0, 0}},
+      {4058, frame(SLogCmdMerchantEndTrade{p, 0x11223344}), {0x44, 0x33, 0x22, 0x11}},
+      {4060, frame(SLogCmdSetCombatMode{p, 4, 2, 1}), {4, 2, 1, 0, 0, 0}},
+      {4061, frame(SLogCmdSortInventory{p}), {}},
+      {4063, frame(SLogCmdSetHeroAutoSpellMemory{p, 2, 1}), {2, 1, 0, 0, 0}},
+      {4065, frame(SLogCmdMoveEquipment{p, 1, 0xFFFF, 2, 0x0529}), {1, 0xFF, 0xFF, 2, 0x29, 5}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<uint8_t> expected = {uint8_t(c.id), uint8_t(c.id >> 8), 0, 0, 1, 2, 3, 4};
+    expected.insert(expected.end(), c.fields.begin(), c.fields.end());
+    EXPECT_EQ(c.written, expected);
+  }
+}
+
 // Every record reads back what was written, from exactly its own bytes, and
 // a stream one byte short throws.
 TEST(LogCommands, AllAssignedIdsRoundTrip) {
