@@ -95,19 +95,6 @@ void UnpackChunk(CCnkFileInput& file, uint16_t id, uint16_t subId, const std::st
   file.CloseChunk();
 }
 
-CLogSaveGameHeader ReadHeader(CCnkFileInput& file) {
-  CLogSaveGameHeader header;
-  CBaseMemoryStreamInput* chunk = file.GetChunk(kLogChunkSaveGameHeader, 0, 1);
-  try {
-    header.Read(*chunk);
-  } catch (...) {
-    file.CloseChunk();
-    throw;
-  }
-  file.CloseChunk();
-  return header;
-}
-
 void WriteChunk(CCnkFileOutput& out, uint16_t id, uint16_t subId, const std::vector<uint8_t>& bytes) {
   CBaseMemoryStreamOutput* chunk = out.BeginChunk(id, subId, 1, static_cast<uint32_t>(bytes.size()));
   if (!chunk) throw std::runtime_error("CLogSaveGameWriter: cannot write " + out.GetFileName());
@@ -123,6 +110,19 @@ void CloseOrThrow(CCnkFileOutput& out) {
 }
 
 }  // namespace
+
+CLogSaveGameHeader LogReadSaveGameHeader(CCnkFileInput& file) {
+  CLogSaveGameHeader header;
+  CBaseMemoryStreamInput* chunk = file.GetChunk(kLogChunkSaveGameHeader, 0, 1);
+  try {
+    header.Read(*chunk);
+  } catch (...) {
+    file.CloseChunk();
+    throw;
+  }
+  file.CloseChunk();
+  return header;
+}
 
 std::string GetSaveFolder() {
   const std::string folder = SaveFolderPath();
@@ -222,7 +222,7 @@ CLogSaveGame::CLogSaveGame(const std::string& name) : m_name(name) {
   EmptyWorkingSetOrThrow("CLogSaveGame");
   try {
     CCnkFileInput file(GetFilePath());
-    const CLogSaveGameHeader header = ReadHeader(file);
+    const CLogSaveGameHeader header = LogReadSaveGameHeader(file);
     for (const auto& entry : header.entries) LogCheckMapStateName(entry.second);
     m_currentMap = header.currentMap;
     const std::string work = GetWorkingSetFolder();
@@ -287,7 +287,7 @@ CLogSaveGameWriter::CLogSaveGameWriter(const std::string& name) : m_name(name) {
     const std::string path = GetFilePath();
     if (plat::IsRegularFile(path)) {
       CCnkFileInput file(path);
-      const CLogSaveGameHeader header = ReadHeader(file);
+      const CLogSaveGameHeader header = LogReadSaveGameHeader(file);
       for (const auto& entry : header.entries) LogCheckMapStateName(entry.second);
       m_currentMap = header.currentMap;
       for (const auto& [subId, mapName] : header.entries) {

@@ -64,6 +64,10 @@ struct CLogSaveGameHeader {
   void Write(CBaseStreamOutput& out) const;
 };
 
+// The header chunk of an opened savegame file. A missing chunk throws the
+// container's error, a damaged one the stream's; the chunk is closed either way.
+CLogSaveGameHeader LogReadSaveGameHeader(CCnkFileInput& file);
+
 // Claims the working set for one reader or writer at a time.
 class CLogWorkingSetClaim {
  public:

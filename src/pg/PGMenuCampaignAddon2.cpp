@@ -85,16 +85,7 @@ bool SaveFileExists(const std::string& relativePath) {
 // map name that becomes part of a path.
 std::string ReadSavegameMap(const std::string& fullPath) {
   CCnkFileInput savegame(fullPath);
-  CBaseMemoryStreamInput* chunk = savegame.GetChunk(kLogChunkSaveGameHeader, 0, 1);
-  if (!chunk) throw std::runtime_error("no header chunk");
-  CLogSaveGameHeader header;
-  try {
-    header.Read(*chunk);
-  } catch (...) {
-    savegame.CloseChunk();
-    throw;
-  }
-  savegame.CloseChunk();
+  const CLogSaveGameHeader header = LogReadSaveGameHeader(savegame);
   LogCheckMapStateName(header.currentMap);
   return header.currentMap;
 }

@@ -26,6 +26,7 @@
 #include "rpg/RPGData.h"
 #include "script/LuaHost.h"
 #include "script/ScriptLuaPackage.h"
+#include "script/ScriptTutorialGameData.h"
 #include "script/ScriptWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 
@@ -658,8 +659,8 @@ SScriptTutorialQuery TutorialQuery(EScriptTutorialHook hook, uint32_t a = 0, uin
 }  // namespace
 
 // The questions about the interface read the answers the steps agreed on;
-// the questions about game data ask the listener, whose answers come from
-// the simulation alone.
+// those about game data are answered here from the game itself, so that no
+// peer, replay or headless run depends on an interface for them.
 int CScriptMain::TutorialIsFigureSelected(const std::string& tag) {
   return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::FigureSelected, 0, 0, 0, tag)) != 0 ? 1 : 0;
 }
@@ -677,23 +678,23 @@ int CScriptMain::TutorialIsQuestbookDialogVisible(uint8_t index) {
   return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::QuestbookDialogVisible, index)) != 0 ? 1 : 0;
 }
 int CScriptMain::TutorialAvatarHasMinLevel(const std::string& playerTag, uint16_t level) {
-  return m_tutorial ? m_tutorial->AvatarHasMinLevel(playerTag, level) : 0;
+  return CScriptTutorialGameData::AvatarHasMinLevel(playerTag, level) ? 1 : 0;
 }
 int CScriptMain::TutorialAvatarHasSkill(const std::string& playerTag, uint32_t skill) {
-  return m_tutorial ? m_tutorial->AvatarHasSkill(playerTag, skill) : 0;
+  return CScriptTutorialGameData::AvatarHasSkill(playerTag, skill) ? 1 : 0;
 }
 int CScriptMain::TutorialAvatarHasItemEquipped(const std::string& playerTag, uint32_t item) {
-  return m_tutorial ? m_tutorial->AvatarHasItemEquipped(playerTag, item) : 0;
+  return CScriptTutorialGameData::AvatarHasItemEquipped(playerTag, item) ? 1 : 0;
 }
-int CScriptMain::TutorialAvatarIsCastingSpell(const std::string& playerTag, uint32_t spell) {
-  return m_tutorial ? m_tutorial->AvatarIsCastingSpell(playerTag, spell) : 0;
+int CScriptMain::TutorialAvatarIsCastingSpell(const std::string& playerTag, uint32_t /*spell*/) {
+  return CScriptTutorialGameData::AvatarIsCastingSpell(playerTag) ? 1 : 0;
 }
 int CScriptMain::TutorialIsFigureFollowing(const std::string& followerTag, const std::string& targetTag) {
-  return m_tutorial ? m_tutorial->IsFigureFollowing(followerTag, targetTag) : 0;
+  return CScriptTutorialGameData::IsFigureFollowing(followerTag, targetTag) ? 1 : 0;
 }
 int CScriptMain::TutorialIsRallyPointInRange(const std::string& playerTag, uint16_t buildingType,
                                              const CGeoVector3& position, float range) {
-  return m_tutorial ? m_tutorial->IsRallyPointInRange(playerTag, buildingType, position, range) : 0;
+  return CScriptTutorialGameData::IsRallyPointInRange(playerTag, buildingType, position, range) ? 1 : 0;
 }
 int CScriptMain::TutorialIsTextOnScreen(uint32_t id) {
   return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::IsTextOnScreen, id)) != 0 ? 1 : 0;
@@ -711,11 +712,10 @@ int CScriptMain::TutorialIsInventoryPageSelected(uint8_t page) {
   return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::InventoryPageSelected, page)) != 0 ? 1 : 0;
 }
 int CScriptMain::TutorialIsSpellMemorized(const std::string& playerTag, uint8_t figure, uint32_t spell) {
-  return m_tutorial ? m_tutorial->IsSpellMemorized(playerTag, figure, spell) : 0;
+  return CScriptTutorialGameData::IsSpellMemorized(playerTag, figure, spell) ? 1 : 0;
 }
 int CScriptMain::TutorialHasSkillPointsLeft(const std::string& playerTag, uint8_t figure, uint32_t amount) {
-  if (!m_tutorial) return 0;
-  return m_tutorial->GetSkillPointsLeft(playerTag, figure) >= amount ? 1 : 0;
+  return CScriptTutorialGameData::GetSkillPointsLeft(playerTag, figure) >= amount ? 1 : 0;
 }
 int CScriptMain::TutorialIsBuildingTypeSelected(uint16_t type) {
   return m_tutorialTable.Query(TutorialQuery(EScriptTutorialHook::GetBuildingTypeSelected, type)) != 0 ? 1 : 0;

@@ -3,8 +3,9 @@
 // sound: through the runtime, which passes each request to every registered
 // CScriptMainListener (the in-game interface and the visual world), and
 // through one CScriptTutorialListener that also answers the tutorial's
-// questions about the interface. Every operation is empty (or answers 0) by
-// default, so a listener overrides what it handles.
+// questions about the interface (those about game data the runtime answers
+// itself). Every operation is empty (or answers 0) by default, so a listener
+// overrides what it handles.
 
 #include <cstdint>
 #include <string>
@@ -88,22 +89,11 @@ class CScriptTutorialListener {
   virtual int IsUnitAmountSelected(uint32_t /*amount*/) { return 0; }
   virtual int IsEquipmentDialogVisible(uint8_t /*index*/) { return 0; }
   virtual int IsQuestbookDialogVisible(uint8_t /*index*/) { return 0; }
-  virtual int AvatarHasMinLevel(const std::string& /*playerTag*/, uint16_t /*level*/) { return 0; }
-  virtual int AvatarHasSkill(const std::string& /*playerTag*/, uint32_t /*skill*/) { return 0; }
-  virtual int AvatarHasItemEquipped(const std::string& /*playerTag*/, uint32_t /*item*/) { return 0; }
-  virtual int AvatarIsCastingSpell(const std::string& /*playerTag*/, uint32_t /*spell*/) { return 0; }
-  virtual int IsFigureFollowing(const std::string& /*followerTag*/, const std::string& /*targetTag*/) { return 0; }
-  virtual int IsRallyPointInRange(const std::string& /*playerTag*/, uint16_t /*buildingType*/,
-                                  const CGeoVector3& /*position*/, float /*range*/) {
-    return 0;
-  }
   virtual int IsTextOnScreen(uint32_t /*id*/) { return 0; }
   virtual int IsTextFinished(uint32_t /*id*/) { return 0; }
   virtual int IsLootDialogVisible() { return 0; }
   virtual int IsCameraActive(uint32_t /*kind*/) { return 0; }
   virtual int IsInventoryPageSelected(uint8_t /*page*/) { return 0; }
-  virtual int IsSpellMemorized(const std::string& /*playerTag*/, uint8_t /*figure*/, uint32_t /*spell*/) { return 0; }
-  virtual uint32_t GetSkillPointsLeft(const std::string& /*playerTag*/, uint8_t /*figure*/) { return 0; }
   virtual int IsBuildingTypeSelected(uint16_t /*type*/) { return 0; }
   virtual int IsBuildHouseMouseToolActive(uint16_t /*type*/) { return 0; }
   virtual int IsStateSet(const std::string& /*state*/) { return 0; }

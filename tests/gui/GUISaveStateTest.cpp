@@ -178,6 +178,51 @@ TEST_F(GUISaveStateTest, TutorialTextsAndMarkerSurviveSaveLoadSave) {
   EXPECT_EQ(untouched.GetSize(), 9u);  // still no texts
 }
 
+// The tutorial's three records inside a whole chunk: the panel with a text
+// on screen and a solved one queued, the marker set, one state set. Every
+// block before them is as without owners; theirs and the ones between have
+// these bytes.
+TEST_F(GUISaveStateTest, TutorialRecordsInsideTheWholeChunkHaveTheirBytes) {
+  CUiTestDesktop ui;
+  auto* panel = new CGUITutorialWidget(nullptr, false);
+  auto* marker = new CGUITutorialMarker(nullptr);
+  ui.Desktop().AddChild(panel);
+  ui.Desktop().AddChild(marker);
+  panel->AddText(7, "tt_Seven", "seven", 1, 0x0000FF00);
+  panel->AddText(8, "tt_Eight", "eight", 0, 0x00FFFFFF);
+  panel->SetSolved(8);
+  marker->SetMarker({100, 200, 150, 230}, "m.tga");
+  CGUITutorialStates set;
+  set.SetState("kTutState_AvatarPortraitRMB");
+  SGUISaveStateOwners tutorial = owners;
+  tutorial.tutorialWidget = panel;
+  tutorial.tutorialMarker = marker;
+  tutorial.tutorialStates = &set;
+  CBaseMemoryStreamOutput out;
+  GUIWriteSaveState(out, tutorial);
+  const std::string chunk = Bytes(out);
+  size_t widget = 2;
+  for (size_t i = 0; kEmptyBlocks[i].block != kGUIBlockTutorialWidget; ++i) widget += kEmptyBlocks[i].size;
+  EXPECT_EQ(Hex(chunk.substr(0, widget)), Hex(whole.substr(0, widget)));
+  EXPECT_EQ(Hex(chunk.substr(widget)),
+            // tutorial widget: version 1, two texts, shown flag 1
+            "01" "02000000" "01000000"
+            // the text on screen: version 1, id 7, tag, text, kind 1, colour, not solved, not elapsed
+            "01" "07000000" "08000000" "74745f536576656e" "05000000" "736576656e" "01" "00ff0000" "00000000"
+            "00000000"
+            // the queued text: id 8, kind 0, solved
+            "01" "08000000" "08000000" "74745f4569676874" "05000000" "6569676874" "00" "ffffff00" "01000000"
+            "00000000"
+            // outcry layer, detail view, minimap, cursors as without owners
+            "00" "00000000" "00" "00000000" "00" "00000000"
+            "00" "00000000" "01000000" "00000000" "00000000" "00000000"
+            // tutorial marker: version 1, active, shown, "m.tga", left 100, top 200, right 150, bottom 230
+            "01" "01000000" "01000000" "05000000" "6d2e746761" "0000c842" "00004843" "00001643" "00006643"
+            // tutorial states: version 0, one name
+            "00" "01000000" "1b000000" "6b5475745374617465" "5f417661746172506f727472616974524d42");
+  EXPECT_EQ(LeftAfterCheck(chunk), 0u);
+}
+
 TEST_F(GUISaveStateTest, EachVersionHoldsExactlyItsBlocks) {
   const uint32_t expected[] = {
       kGUIBlockCameras | kGUIBlockSelection | kGUIBlockSelectionTool,

@@ -15,6 +15,7 @@
 #include "base/BaseStream.h"
 #include "script/ScriptFactory.h"
 #include "script/ScriptStateMachine.h"
+#include "script/ScriptTutorialTable.h"
 #include "script/conditions/ScriptCondition.h"
 #include "support/ScriptTestGame.h"
 #include "support/ScriptTestRecords.h"
@@ -119,6 +120,50 @@ t:AddCondition(CScriptConditionNOT(CScriptConditionValue("", "stop", 1, CScriptC
     EXPECT_FALSE(back.GetCondition(i).BecameFulfilled());
   }
   const std::filesystem::path name = "conditions_base_v0_v2.bin";
+  if (const char* folder = std::getenv("MB2_FUZZ_SEEDS")) {
+    const std::filesystem::path target = std::filesystem::path(folder) / "ScriptChunkFuzz";
+    std::filesystem::create_directories(target);
+    std::ofstream(target / name, std::ios::binary) << chunk;
+  }
+  EXPECT_EQ(ReadSeed(SeedFolder() / name), chunk);
+}
+
+// A chunk of version 5 with a tutorial table: two questions about the
+// interface (one answered by a command), a state set by a script and one by
+// the portrait's command, and a waiting transition whose conditions ask the
+// table and the game. The seed "tutorial_table_v5.bin" is made here;
+// MB2_FUZZ_SEEDS=<folder> writes it.
+TEST(ScriptChunkSeedsTest, TutorialTableOfVersion5) {
+  CScriptTestGame game;
+  game.Run(R"(
+local m = ScriptMain:CreateStateMachine("tutorial", 0)
+local wait = m:AddState("wait")
+local done = m:AddState("done")
+local t = wait:AddTransition("go", done)
+t:AddCondition(CScriptConditionTutorialAvatarHasMinLevel("pl_Human", 2))
+t:AddCondition(CScriptConditionTutorialIsLootDialogVisible())
+t:AddCondition(CScriptConditionTutorialStateSet("kTutState_FreezeIsoCamZoom"))
+t:AddAction(CScriptActionSetTutorialState("kTutState_DisableDestroyItemBtn"))
+)");
+  CScriptMain& script = game.Script();
+  script.TutorialIsLootDialogVisible();
+  script.TutorialIsFigureSelected("gd_A");
+  script.SetTutorialAnswer(1, "7:0:0:0:", 1);
+  script.SetTutorialAnswer(1, CScriptTutorialTable::PortraitStateKey(), 1);
+  script.TutorialSetState("kTutState_FreezeIsoCamZoom");
+  for (int i = 0; i < 3; ++i) game.Step();
+  const std::string chunk = SeedSaved(script);
+  ASSERT_EQ(static_cast<uint8_t>(chunk[0]), kScriptChunkVersionTutorial);
+  const CScriptTutorialTable& table = script.GetTutorialTable();
+  EXPECT_EQ(table.GetStates().size(), 2u);
+  ASSERT_EQ(table.GetQueries().size(), 2u);
+  EXPECT_EQ(table.GetQueries().at("7:0:0:0:").value, 1u);
+
+  CScriptMain loaded{CScriptMain::SFromSave{}};
+  SeedLoad(chunk, loaded);
+  EXPECT_EQ(loaded.GetTutorialTable().GetStates(), table.GetStates());
+  EXPECT_EQ(SeedSaved(loaded), chunk);
+  const std::filesystem::path name = "tutorial_table_v5.bin";
   if (const char* folder = std::getenv("MB2_FUZZ_SEEDS")) {
     const std::filesystem::path target = std::filesystem::path(folder) / "ScriptChunkFuzz";
     std::filesystem::create_directories(target);

@@ -36,6 +36,7 @@
 #include "support/NetTestHub.h"
 #include "support/ScriptMapWriter.h"
 #include "support/ScriptTestGame.h"
+#include "support/ScriptTutorialFake.h"
 
 namespace {
 
@@ -368,6 +369,63 @@ TEST(ScriptCutSceneHubTest, TutorialAnswersOfAPeerChangeBothTablesAlike) {
     EXPECT_EQ(table.GetQueries().size(), first.GetQueries().size());
     EXPECT_EQ(net.State(i, "tutorial"), net.State(0, "tutorial"));
   }
+  EXPECT_TRUE(net.lockstep.Differences().empty());
+}
+
+// A script counts 20 evaluations, then raises the second player's avatar to
+// level 3; the tutorial waits for that level and counts it.
+constexpr const char* kLevelTutorial = R"(
+local l = ScriptMain:CreateStateMachine("level", 0)
+local low = l:AddState("low")
+local high = l:AddState("high")
+local tick = low:AddTransition("tick", low)
+tick:AddCondition(CScriptConditionUpdateInterval(1))
+tick:AddAction(CScriptActionValueModify("", "ticks", 1, CScriptActionValueModify.Add))
+local raise = low:AddTransition("raise", high)
+raise:AddCondition(CScriptConditionValue("", "ticks", 19, CScriptConditionValue.More))
+raise:AddAction(CScriptActionSetLevel("av_P2", 3))
+high:AddTransition("stay", high):AddCondition(CScriptConditionValue("", "never", 1, CScriptConditionValue.Equal))
+local m = ScriptMain:CreateStateMachine("tutorial", 0)
+local wait = m:AddState("wait")
+local done = m:AddState("done")
+local t = wait:AddTransition("levelled", done)
+t:AddCondition(CScriptConditionTutorialAvatarHasMinLevel("pl_P2", 3))
+t:AddCondition(CScriptConditionTutorialGetSkillPointsLeft("pl_P2", 0, 0))
+t:AddAction(CScriptActionValueModify("", "levelled", 1, CScriptActionValueModify.Add))
+done:AddTransition("stay", done):AddCondition(CScriptConditionValue("", "never", 1, CScriptConditionValue.Equal))
+)";
+
+// The questions about game data are answered by each peer's runtime from
+// its own game, in the same step on both, whether or not an interface
+// listens there: one peer has a tutorial listener, the other none.
+TEST(ScriptCutSceneHubTest, GameDataTutorialQuestionsAnswerAlikeOnBothPeers) {
+  CScriptHubGame net;
+  net.Start(kLevelTutorial);
+  CTestTutorialListener listener;
+  for (size_t i = 0; i < 2; ++i) {
+    net.Main(i).MakeCurrent();
+    const auto* player = dynamic_cast<CGdPlayerBase*>(net.Main(i).GetIdAdministration().GetEntityByScriptTag("pl_P2"));
+    ASSERT_NE(player, nullptr);
+    new CGdAspectNPCTag(net.Main(i).GetIdAdministration().GetEntity(player->GetAvatarFigure()), "av_P2");
+  }
+  net.Script(0).SetTutorialListener(&listener);
+  uint32_t doneAt[2] = {};
+  for (uint32_t frame = 0; frame < 60; ++frame) {
+    net.Run(1);
+    for (size_t i = 0; i < 2; ++i) {
+      if (!doneAt[i] && net.State(i, "tutorial") == "done") doneAt[i] = net.lockstep.GetStep(i);
+    }
+  }
+  net.Script(0).SetTutorialListener(nullptr);
+  EXPECT_GE(doneAt[0], 20u);
+  EXPECT_EQ(doneAt[0], doneAt[1]);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const CRPGScriptVariable* levelled = net.Script(i).GetMapVariables().FindVariable("levelled");
+    ASSERT_NE(levelled, nullptr);
+    EXPECT_EQ(levelled->GetIntegerValue(), 1);
+  }
+  EXPECT_TRUE(listener.calls.empty());
   EXPECT_TRUE(net.lockstep.Differences().empty());
 }
 

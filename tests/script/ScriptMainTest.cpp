@@ -173,14 +173,12 @@ TEST_F(ScriptMainTest, BroadcastsReachListenersInOrderAndSkipTheRemoved) {
   EXPECT_EQ(removesItself.calls.size(), 1u);
 }
 
-TEST_F(ScriptMainTest, TutorialQuestionsAnswerZeroWithoutAHookAndStatesAreTheRuntimes) {
+TEST_F(ScriptMainTest, TutorialStatesAreTheRuntimesAndTheHookIsOnlyTold) {
   class CTutorial : public CScriptTutorialListener {
    public:
-    uint32_t GetSkillPointsLeft(const std::string&, uint8_t) override { return points; }
     int IsStateSet(const std::string& state) override { return state == "on" ? 1 : 0; }
     void SetState(const std::string& state) override { heard.push_back("set " + state); }
     void ResetState(const std::string& state) override { heard.push_back("reset " + state); }
-    uint32_t points = 0;
     std::vector<std::string> heard;
   } tutorial;
   Main().SetTutorialListener(&tutorial);
@@ -193,12 +191,7 @@ TEST_F(ScriptMainTest, TutorialQuestionsAnswerZeroWithoutAHookAndStatesAreTheRun
   Main().TutorialResetState("on");
   EXPECT_EQ(Main().TutorialIsStateSet("on"), 0);
   EXPECT_EQ(tutorial.heard, (std::vector<std::string>{"set on", "reset on"}));
-  tutorial.points = 3;
-  EXPECT_EQ(Main().TutorialHasSkillPointsLeft("pl", 0, 3), 1);
-  tutorial.points = 2;
-  EXPECT_EQ(Main().TutorialHasSkillPointsLeft("pl", 0, 3), 0);
   Main().SetTutorialListener(nullptr);
-  EXPECT_EQ(Main().TutorialHasSkillPointsLeft("pl", 0, 0), 0);
 }
 
 TEST_F(ScriptMainTest, UnitInformationIsKeptByTheUpperCasedTagAndFollowsTheTeam) {

@@ -71,7 +71,8 @@ t:AddAction(CScriptActionItemDeleteButtonEnable(1))
 
 // What each condition asks, in the fake's words, and its text. The questions
 // about the interface ask the runtime's table instead, under the key the
-// tutorial-answer command names.
+// tutorial-answer command names; those without a key are about game data,
+// which the runtime answers itself (ScriptTutorialGameDataTest).
 const struct {
   uint32_t type;
   const char* asks;
@@ -151,7 +152,7 @@ class ScriptTutorialTest : public ::testing::Test {
   std::vector<std::unique_ptr<CScriptAction>> actions;
 };
 
-TEST_F(ScriptTutorialTest, AnswersComeFromTheTableOrTheListenerAndActionsReachTheListener) {
+TEST_F(ScriptTutorialTest, AnswersComeFromTheTableNeverTheListenerAndActionsReachTheListener) {
   Build();
   game.Script().SetTutorialListener(&fake);
   for (size_t i = 0; i < conditions.size(); ++i) {
@@ -159,18 +160,13 @@ TEST_F(ScriptTutorialTest, AnswersComeFromTheTableOrTheListenerAndActionsReachTh
     fake.answers.clear();
     fake.calls.clear();
     const char* key = kConditions[i].key;
+    fake.answers[kConditions[i].asks] = 1;
+    // The local interface is never asked inside a step: only the command
+    // changes the answer, or the game does.
     EXPECT_EQ(ScriptConditionAfterUpdate(*conditions[i]), 0u);
-    if (key) {
-      // The local interface is never asked inside a step: only the
-      // command changes the answer.
-      EXPECT_TRUE(fake.calls.empty());
-      fake.answers[kConditions[i].asks] = 1;
-      EXPECT_EQ(ScriptConditionAfterUpdate(*conditions[i]), 0u);
-      game.Script().SetTutorialAnswer(1, key, 1);
-    } else {
-      EXPECT_EQ(fake.calls, std::vector<std::string>{kConditions[i].asks});
-      fake.answers[kConditions[i].asks] = kConditions[i].type == 55 ? 5 : 1;
-    }
+    EXPECT_TRUE(fake.calls.empty());
+    if (!key) continue;
+    game.Script().SetTutorialAnswer(1, key, 1);
     EXPECT_EQ(ScriptConditionAfterUpdate(*conditions[i]), 1u);
     EXPECT_TRUE(conditions[i]->BecameFulfilled());
     // The queries after the texts never write Previous: they report
@@ -188,7 +184,7 @@ TEST_F(ScriptTutorialTest, AnswersComeFromTheTableOrTheListenerAndActionsReachTh
 
 TEST_F(ScriptTutorialTest, WithoutAListenerOrInANetworkedSessionNothingHappens) {
   Build();
-  // Without a listener every query answers 0, IsTextFinished too.
+  // Without a listener every query answers 0 (this game has no players), IsTextFinished too.
   for (auto& c : conditions) {
     SCOPED_TRACE(c->GetType());
     c->SetFulfilled(1);
@@ -202,23 +198,6 @@ TEST_F(ScriptTutorialTest, WithoutAListenerOrInANetworkedSessionNothingHappens) 
   for (auto& c : conditions) EXPECT_EQ(ScriptConditionAfterUpdate(*c), 0u);
   for (auto& a : actions) a->Execute();
   EXPECT_TRUE(fake.calls.empty());
-  game.Script().SetTutorialListener(nullptr);
-}
-
-TEST_F(ScriptTutorialTest, SkillPointsLeftAreComparedUnsigned) {
-  game.Script().SetTutorialListener(&fake);
-  const struct {
-    int64_t points;
-    uint32_t amount;
-    uint32_t holds;
-  } cases[] = {{0xFFFFFFFF, 5, 1}, {3, 0xFFFFFFFF, 0}, {3, 3, 1}, {0, 0, 1}, {2, 3, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.points) + " " + std::to_string(c.amount));
-    fake.answers["GetSkillPointsLeft pl_Human 7"] = c.points;
-    CScriptConditionTutorial left(kScriptConditionTutorialGetSkillPointsLeft);
-    left.Set(0, 7u).Set(1, std::string("pl_Human")).Set(2, c.amount);
-    EXPECT_EQ(ScriptConditionAfterUpdate(left), c.holds);
-  }
   game.Script().SetTutorialListener(nullptr);
 }
 
@@ -239,10 +218,8 @@ TEST_F(ScriptTutorialTest, ARallyPointRecordLoads) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->IsFulfilled(), 1u);
   EXPECT_EQ(ScriptConditionText(*read), "RallyPointInRange(Player = 'pl_Human, BuildingType = \t, Range = 20.00')");
-  game.Script().SetTutorialListener(&fake);
-  fake.answers["IsRallyPointInRange pl_Human 9 1 10 2 20"] = 1;
-  EXPECT_EQ(ScriptConditionAfterUpdate(*read), 1u);
-  game.Script().SetTutorialListener(nullptr);
+  // No such player here: the game answers no.
+  EXPECT_EQ(ScriptConditionAfterUpdate(*read), 0u);
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 // A tutorial listener that answers every query from a table and records
 // every call, one line each: the operation's name and its arguments,
 // separated by blanks ("IsTextOnScreen 7", "Say 3 tt_Tag hello 1 255"). A
-// query answers the table's value for its line, 0 for a line not in it;
-// GetSkillPointsLeft answers its points the same way.
+// query answers the table's value for its line, 0 for a line not in it.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/GeoVector3.h"
 #include "script/ScriptMainListener.h"
 
 class CTestTutorialListener : public CScriptTutorialListener {
@@ -23,36 +21,11 @@ class CTestTutorialListener : public CScriptTutorialListener {
   int IsUnitAmountSelected(uint32_t amount) override { return Ask("IsUnitAmountSelected " + N(amount)); }
   int IsEquipmentDialogVisible(uint8_t index) override { return Ask("IsEquipmentDialogVisible " + N(index)); }
   int IsQuestbookDialogVisible(uint8_t index) override { return Ask("IsQuestbookDialogVisible " + N(index)); }
-  int AvatarHasMinLevel(const std::string& player, uint16_t level) override {
-    return Ask("AvatarHasMinLevel " + player + " " + N(level));
-  }
-  int AvatarHasSkill(const std::string& player, uint32_t skill) override {
-    return Ask("AvatarHasSkill " + player + " " + N(skill));
-  }
-  int AvatarHasItemEquipped(const std::string& player, uint32_t item) override {
-    return Ask("AvatarHasItemEquipped " + player + " " + N(item));
-  }
-  int AvatarIsCastingSpell(const std::string& player, uint32_t spell) override {
-    return Ask("AvatarIsCastingSpell " + player + " " + N(spell));
-  }
-  int IsFigureFollowing(const std::string& follower, const std::string& target) override {
-    return Ask("IsFigureFollowing " + follower + " " + target);
-  }
-  int IsRallyPointInRange(const std::string& player, uint16_t type, const CGeoVector3& p, float range) override {
-    return Ask("IsRallyPointInRange " + player + " " + N(type) + " " + F(p.x) + " " + F(p.y) + " " + F(p.z) + " " +
-               F(range));
-  }
   int IsTextOnScreen(uint32_t id) override { return Ask("IsTextOnScreen " + N(id)); }
   int IsTextFinished(uint32_t id) override { return Ask("IsTextFinished " + N(id)); }
   int IsLootDialogVisible() override { return Ask("IsLootDialogVisible"); }
   int IsCameraActive(uint32_t kind) override { return Ask("IsCameraActive " + N(kind)); }
   int IsInventoryPageSelected(uint8_t page) override { return Ask("IsInventoryPageSelected " + N(page)); }
-  int IsSpellMemorized(const std::string& player, uint8_t figure, uint32_t spell) override {
-    return Ask("IsSpellMemorized " + player + " " + N(figure) + " " + N(spell));
-  }
-  uint32_t GetSkillPointsLeft(const std::string& player, uint8_t figure) override {
-    return static_cast<uint32_t>(Ask("GetSkillPointsLeft " + player + " " + N(figure)));
-  }
   int IsBuildingTypeSelected(uint16_t type) override { return Ask("IsBuildingTypeSelected " + N(type)); }
   int IsBuildHouseMouseToolActive(uint16_t type) override { return Ask("IsBuildHouseMouseToolActive " + N(type)); }
   int IsStateSet(const std::string& state) override { return Ask("IsStateSet " + state); }

@@ -11,6 +11,9 @@ namespace {
 struct STutorialConditionRow {
   uint32_t type;
   const char* kinds;
+  // Answered from the game itself, alike on every peer: asked in networked
+  // sessions too.
+  bool gameData = false;
 };
 
 const STutorialConditionRow kTutorialConditionRows[] = {
@@ -19,31 +22,33 @@ const STutorialConditionRow kTutorialConditionRows[] = {
     {kScriptConditionTutorialUnitAmountSelected, "u"},
     {kScriptConditionTutorialEquipmentDialogVisible, "c"},
     {kScriptConditionTutorialQuestbookDialogVisible, "c"},
-    {kScriptConditionTutorialAvatarHasMinLevel, "sh"},
-    {kScriptConditionTutorialAvatarHasSkill, "su"},
-    {kScriptConditionTutorialAvatarHasItemEquipped, "su"},
-    {kScriptConditionTutorialAvatarIsCastingSpell, "su"},
-    {kScriptConditionTutorialFigureIsFollowing, "ss"},
-    {kScriptConditionTutorialRallyPointInRange, "scffff"},
+    {kScriptConditionTutorialAvatarHasMinLevel, "sh", true},
+    {kScriptConditionTutorialAvatarHasSkill, "su", true},
+    {kScriptConditionTutorialAvatarHasItemEquipped, "su", true},
+    {kScriptConditionTutorialAvatarIsCastingSpell, "su", true},
+    {kScriptConditionTutorialFigureIsFollowing, "ss", true},
+    {kScriptConditionTutorialRallyPointInRange, "scffff", true},
     {kScriptConditionTutorialIsTextOnScreen, "u"},
     {kScriptConditionTutorialIsTextFinished, "u"},
     {kScriptConditionTutorialIsLootDialogVisible, ""},
     {kScriptConditionTutorialIsCameraActive, "u"},
     {kScriptConditionTutorialInventoryPageSelected, "c"},
     // Figure, Player, Spell / Amount: the record's order, not the script's.
-    {kScriptConditionTutorialSpellMemorized, "csc"},
-    {kScriptConditionTutorialGetSkillPointsLeft, "csu"},
+    {kScriptConditionTutorialSpellMemorized, "csc", true},
+    {kScriptConditionTutorialGetSkillPointsLeft, "csu", true},
     {kScriptConditionTutorialGetBuildingTypeSelected, "h"},
     {kScriptConditionTutorialGetBuildHouseMouseToolActive, "h"},
     {kScriptConditionTutorialStateSet, "s"},
 };
 
-const char* KindsOf(uint32_t type) {
+const STutorialConditionRow& RowOf(uint32_t type) {
   for (const STutorialConditionRow& row : kTutorialConditionRows) {
-    if (row.type == type) return row.kinds;
+    if (row.type == type) return row;
   }
   throw std::logic_error("CScriptConditionTutorial: no tutorial condition of type " + std::to_string(type));
 }
+
+const char* KindsOf(uint32_t type) { return RowOf(type).kinds; }
 
 std::string TutorialDigits(uint32_t value) { return std::to_string(value); }
 }  // namespace
@@ -184,7 +189,7 @@ void CScriptConditionTutorial::Update() {
   // The queries up to the texts keep the result before; the others leave
   // Previous alone, so that they report BecameFulfilled whenever they hold.
   if (GetType() <= kScriptConditionTutorialIsTextFinished) m_previous = m_fulfilled;
-  CScriptMain* main = ScriptTutorialMain();
+  CScriptMain* main = RowOf(GetType()).gameData ? ScriptGetMain() : ScriptTutorialMain();
   m_fulfilled = main && Ask(*main) != 0 ? 1 : 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The tutorial's conditions: its texts and states, and what the player has
-// selected, opened, learnt or placed. Each asks the interface through the
-// runtime's tutorial forwarding: without a tutorial listener, and in
-// networked sessions (the answer is the local interface's), every one reads 0.
+// selected, opened, learnt or placed. Each asks the runtime's tutorial
+// forwarding. Those about the interface read 0 in networked sessions (each
+// peer shows its own interface); those about game data are answered from the
+// game in every session.
 //
 // One class for all: each type is a row of field kinds in record order
 // ('s' string, 'u' u32, 'h' u16, 'c' u8, 'f' f32), after the version byte 0.
@@ -65,7 +66,7 @@ class CScriptConditionTutorial : public CScriptConditionFields<CScriptCondition>
   void WriteFields(CBaseStreamOutput& out) const override;
 
  private:
-  // The answer of the interface; 0 without one.
+  // The runtime's answer.
   int Ask(CScriptMain& main) const;
 
   CScriptRecordFields m_fields;
