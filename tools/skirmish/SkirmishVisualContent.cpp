@@ -146,8 +146,10 @@ SMesh BoxMesh(const std::vector<SBox>& boxes) {
 std::string PickShape(const SMesh& mesh) { return WriteTestGeoMesh(mesh.indices, mesh.positions); }
 
 // A mesh body of one sub-mesh whose material is the masked-colour
-// diffuse-specular one over the model's atlas textures.
-std::string MeshBody(const SMesh& mesh, bool skinned, const std::string& texture) {
+// diffuse-specular one over the model's atlas textures. `ownMask`: the
+// material's own mask colour, which shows where no owner hands one (the
+// material's default is magenta).
+std::string MeshBody(const SMesh& mesh, bool skinned, const std::string& texture, const Vec3* ownMask = nullptr) {
   STestSubMesh sub;
   sub.vertexCount = mesh.vertices;
   sub.indices = mesh.indices;
@@ -161,6 +163,7 @@ std::string MeshBody(const SMesh& mesh, bool skinned, const std::string& texture
   STestMaterialRecord material;
   material.textures = {SDspMaterialTexture{kDspKeyDiffuse, texture + "_diffuse.tga", 0.0f},
                        SDspMaterialTexture{kDspKeySpecular, texture + "_specular.tga", 0.0f}};
+  if (ownMask) material.colors.push_back(SDspMaterialColor{kDspKeyCustom1, {(*ownMask)[0], (*ownMask)[1], (*ownMask)[2]}});
   STestMeshBody body;
   std::copy(std::begin(mesh.box), std::end(mesh.box), body.box);
   body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlDiffuseSpecularMaskedColor)});
@@ -198,10 +201,10 @@ std::string LocatorEntry(const std::vector<std::pair<uint32_t, Vec3>>& locators)
   return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
 }
 
-std::string StaticModel(const std::vector<SBox>& boxes, const std::string& texture) {
+std::string StaticModel(const std::vector<SBox>& boxes, const std::string& texture, const Vec3* ownMask = nullptr) {
   const SMesh mesh = BoxMesh(boxes);
   CTestDrwResourceWriter w;
-  w.Add(0, "CDspMeshFile", MeshBody(mesh, false, texture));
+  w.Add(0, "CDspMeshFile", MeshBody(mesh, false, texture, ownMask));
   w.Add(0, "CGeoMesh", PickShape(mesh));
   return w.Build();
 }
@@ -1402,11 +1405,16 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   // The building dummy and the grid markers: small boxes.
   files.emplace_back(std::string(viscontent::kBuildingDummy) + ".drs",
                      StaticModel({{-1, 0, -1, 1, 2, 1, kCellMain}}, kConstructionSite));
-  // The markers over figures that talk, trade or want attention, and the loot chest.
-  for (const char* marker : {"base/gfx/selection/selection_action", "base/gfx/selection/selection_attention",
-                             "base/gfx/selection/selection_merchant", "base/gfx/selection/selection_question"})
+  // The markers over figures that talk, trade or want attention, and the
+  // loot chest. A figure tints its marker in its owner's colour; levers and
+  // objects have none, so each marker carries a colour of its own.
+  const std::pair<const char*, Vec3> markers[] = {{"base/gfx/selection/selection_action", {1.0f, 0.78f, 0.2f}},
+                                                  {"base/gfx/selection/selection_attention", {0.95f, 0.3f, 0.2f}},
+                                                  {"base/gfx/selection/selection_merchant", {0.3f, 0.85f, 0.35f}},
+                                                  {"base/gfx/selection/selection_question", {0.35f, 0.6f, 1.0f}}};
+  for (const auto& [marker, colour] : markers)
     files.emplace_back(std::string(marker) + ".drs", StaticModel({{-0.2f, 0, -0.2f, 0.2f, 0.6f, 0.2f, kCellTeam}},
-                                                                 kConstructionSite));
+                                                                 kConstructionSite, &colour));
   files.emplace_back("base/gfx/objects/prop/object_prop_treasure_chest_loot.drs",
                      StaticModel({{-0.5f, 0, -0.35f, 0.5f, 0.6f, 0.35f, kCellMain}}, kConstructionSite));
   for (const char* marker : {"base/gfx/objects/editor_dummy_blockbit", "base/gfx/objects/editor_dummy_blockbit_blue",
