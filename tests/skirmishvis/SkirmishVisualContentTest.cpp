@@ -292,7 +292,7 @@ TEST(SkirmishVisualContent, TheGoodsAndFlagsTheCodeNamesReadAndTheFlagsWave) {
 // handle for 2 s and stops; the decal's records span 10 m around the
 // building, over its two textures; the impostor's pair loads.
 TEST(SkirmishVisualContent, TheMountLeverDecalAndImpostorFitTheirVisuals) {
-  CSkirmishContent content("", true, &skirmish::AddBuildingDecalRecords);
+  CSkirmishContent content("", true);
   SVisScope vis;
   CVisManager& manager = *CVisManager::Instance();
   const CResMain& data = *CResMain::Instance();

@@ -1151,7 +1151,9 @@ void AddVisualRecords(resbuild::GameData& data) {
   }
   for (resbuild::BuildingRTS& b : data.buildingsRTS) {
     if (b.fraction != kFaction) continue;
+    // Every building lies on its ground decal of trodden earth.
     b.base.models.push_back(Entry(3, kConstructionSite));
+    b.base.models.push_back(Entry(2, kBuildingDecal));
     // A selected building's ring (twice this across) and health bar frame
     // the 6 m square that every building model stands on.
     b.base.selectionRing = kBuildingSelectionRing;
@@ -1227,12 +1229,6 @@ void AddTwinRecords(resbuild::GameData& data) {
   handle.second = kLeverClip;
   lever.models = {handle, Entry(54, kLeverSound)};
   data.objects.push_back(lever);
-}
-
-void AddBuildingDecalRecords(resbuild::GameData& data) {
-  for (resbuild::BuildingRTS& b : data.buildingsRTS) {
-    if (b.fraction == kFaction) b.base.models.push_back(Entry(2, kBuildingDecal));
-  }
 }
 
 void AddForestRecords(resbuild::GameData& data) {
