@@ -1,7 +1,5 @@
 // The twins scene (tools/renderscene --scene twins): its golden on
 // llvmpipe, and the visuals its world builds on the count-only recorder.
-// The golden draws first: after an earlier display of the process the
-// impostors draw nothing yet.
 
 #include <gtest/gtest.h>
 
