@@ -436,6 +436,65 @@ std::vector<SBox> AvatarHairBoxes(const SFigureLook& l, bool female) {
   return hair;
 }
 
+// The preview renderers' cameras and lights (base/data/portraitPositions.xml)
+// for the avatar's race of both sexes. The button portraits frame head and
+// shoulders: the camera looks at the middle between the chest and just over
+// the head, from a little to the right and above, far enough that the
+// frame's height holds that span (the preview's vertical scale is 2.37:
+// half the span times 2.37 away, and a step back for the face). The equipment, selection and widget
+// previews show the whole figure. The sun comes from the front left above
+// over a cool sky and a warm ground; the selection previews light buildings
+// with a warmer sun of their own.
+std::string PortraitPositionsXml() {
+  constexpr float kVerticalScale = 2.37f;
+  // The face stands this much nearer than the look-at point: stepping back
+  // by it keeps the head from filling the frame.
+  constexpr float kNearFace = 0.4f;
+  std::string xml = "<?xml version=\"1.0\"?>\n<portraitPositions>\n  <renderButton>\n";
+  for (const SAvatarLook& a : kAvatarLooks) {
+    const float shoulders = a.figure.height * 0.8f - 0.3f, top = a.figure.height + 0.15f;
+    const float middle = (shoulders + top) * 0.5f, distance = (top - shoulders) * 0.5f * kVerticalScale + kNearFace;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "    <camera race=\"1\" isFemale=\"%s\" lookAtX=\"0\" lookAtY=\"%.3f\" lookAtZ=\"0\" camX=\"%.3f\" "
+                  "camY=\"%.3f\" camZ=\"%.3f\"/>\n",
+                  a.female ? "true" : "false", middle, distance * 0.25f, middle + distance * 0.08f, distance);
+    xml += line;
+  }
+  return xml + R"(    <light type="directional" posX="-0.4" posY="-0.8" posZ="-0.6" colorRed="1.0" colorGreen="0.95" colorBlue="0.88"/>
+    <light type="ambient" colorRed="0.40" colorGreen="0.42" colorBlue="0.48" colorGroundRed="0.18" colorGroundGreen="0.16" colorGroundBlue="0.14"/>
+  </renderButton>
+  <equipment>
+    <camera race="1" isFemale="false" lookAtX="0" lookAtY="1.00" lookAtZ="0" camX="0.6" camY="1.30" camZ="3.4"/>
+    <camera race="1" isFemale="true" lookAtX="0" lookAtY="0.95" lookAtZ="0" camX="0.6" camY="1.25" camZ="3.2"/>
+    <light type="directional" posX="-0.5" posY="-0.7" posZ="-0.5" colorRed="1.0" colorGreen="0.96" colorBlue="0.9"/>
+    <light type="ambient" colorRed="0.35" colorGreen="0.36" colorBlue="0.42" colorGroundRed="0.15" colorGroundGreen="0.14" colorGroundBlue="0.12"/>
+    <light type="point" colorRed="0.6" colorGreen="0.6" colorBlue="0.7" posX="-1.5" posY="2.0" posZ="1.5" radius="6" radiance="1"/>
+  </equipment>
+  <selection>
+    <camera race="1" isFemale="false" lookAtX="0" lookAtY="1.10" lookAtZ="0" camX="1.2" camY="1.60" camZ="3.8"/>
+    <camera race="1" isFemale="true" lookAtX="0" lookAtY="1.05" lookAtZ="0" camX="1.2" camY="1.55" camZ="3.6"/>
+    <light type="directional" posX="-0.5" posY="-0.8" posZ="-0.4" colorRed="1.0" colorGreen="0.95" colorBlue="0.9"/>
+    <light type="ambient" colorRed="0.35" colorGreen="0.36" colorBlue="0.42" colorGroundRed="0.15" colorGroundGreen="0.14" colorGroundBlue="0.12"/>
+    <selectionBuilding>
+      <light type="directional" posX="-0.6" posY="-0.6" posZ="-0.5" colorRed="1.0" colorGreen="0.92" colorBlue="0.82"/>
+      <light type="ambient" colorRed="0.30" colorGreen="0.32" colorBlue="0.38" colorGroundRed="0.12" colorGroundGreen="0.11" colorGroundBlue="0.10"/>
+    </selectionBuilding>
+  </selection>
+  <previewWidget>
+    <camera race="1" isFemale="false" lookAtX="0" lookAtY="1.00" lookAtZ="0" camX="0.5" camY="1.25" camZ="3.6"/>
+    <camera race="1" isFemale="true" lookAtX="0" lookAtY="0.95" lookAtZ="0" camX="0.5" camY="1.20" camZ="3.4"/>
+    <light type="directional" posX="-0.4" posY="-0.8" posZ="-0.5" colorRed="1.0" colorGreen="0.95" colorBlue="0.9"/>
+    <light type="ambient" colorRed="0.38" colorGreen="0.38" colorBlue="0.44" colorGroundRed="0.16" colorGroundGreen="0.15" colorGroundBlue="0.13"/>
+    <selectionBuilding>
+      <light type="directional" posX="-0.6" posY="-0.6" posZ="-0.5" colorRed="1.0" colorGreen="0.92" colorBlue="0.82"/>
+      <light type="ambient" colorRed="0.30" colorGreen="0.32" colorBlue="0.38" colorGroundRed="0.12" colorGroundGreen="0.11" colorGroundBlue="0.10"/>
+    </selectionBuilding>
+  </previewWidget>
+</portraitPositions>
+)";
+}
+
 void AvatarFiles(Files& files, uint32_t seed) {
   for (const SAvatarLook& a : kAvatarLooks) {
     const STestSkSkeleton skeleton = FigureSkeleton(a.figure);
@@ -1300,6 +1359,7 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   // drawn of them).
   AvatarFiles(files, 101);
   TwinFiles(files);
+  files.emplace_back(kPortraitPositions, PortraitPositionsXml());
 
   // Buildings: walls of pale stone, the owner's roof, a wooden door and chimney.
   AtlasTextures(files, kBuildingModel, {0xC8B89A, 0x8A5A3A, 0x6A4A30, 0xA09080}, seed++);
