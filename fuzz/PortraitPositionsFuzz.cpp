@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
       "<selection><light type=\"directional\" posX=\"1\"/></selection>"
       "<previewWidget><selectionBuilding><light type=\"directional\" posZ=\"-2\"/></selectionBuilding>"
       "</previewWidget></portraitPositions>";
-  FuzzWriteSeeds(*argc, *argv, {{"dev-data", FuzzDataFile("base/data/portraitPositions.xml")},
-                                {"four-renderers", file},
+  FuzzWriteSeeds(*argc, *argv, {{"four-renderers", file},
                                 {"zero-direction", "<a><renderButton><light "
                                                                              "type=\"directional\" posX=\"0\"/>"
                                                                              "</renderButton></a>"}});

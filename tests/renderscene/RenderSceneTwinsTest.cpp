@@ -1,7 +1,5 @@
 // The twins scene (tools/renderscene --scene twins): its golden on
 // llvmpipe, and the visuals its world builds on the count-only recorder.
-// The golden draws first: after an earlier display of the process the
-// impostors draw nothing yet.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +12,10 @@
 #include "content/TempFolder.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "dsp/DrwResource.h"
+#include "dsp/DspDiffSpecMaterials.h"
+#include "dsp/DspMeshFile.h"
+#include "dsp/drw/DrwMeshNode.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "trn/TrnDecalNodeStatic.h"
@@ -23,6 +25,8 @@
 #include "vis/figure/VisAvatarModel.h"
 #include "vis/object/VisImpostor.h"
 #include "vis/object/VisLever.h"
+#include "vis/node/VisOverlaySet.h"
+#include "vis/overlay/VisDialogState.h"
 
 // On llvmpipe: the avatar on its horse and the hero on foot before the
 // first building on its trodden ground, the lever's handle half-way over,
@@ -44,7 +48,8 @@ TEST(RenderSceneTwins, TheSceneMatchesItsGolden) {
 }
 
 // The first side's avatar rides the content's horse, its hero stands with
-// sword and shield in hand, the lever gets its lever visual, the two
+// sword and shield in hand, the lever gets its lever visual (its marker in
+// the marker model's own colour: a lever has no owner's colour), the two
 // impostors theirs, and every building of the realm lies on a static decal.
 TEST(RenderSceneTwins, TheWorldBuildsEveryTwinOfTheScene) {
   CTestTempFolder docs{true};
@@ -73,7 +78,19 @@ TEST(RenderSceneTwins, TheWorldBuildsEveryTwinOfTheScene) {
   EXPECT_FALSE(hero->GetModel().IsRiding());
   EXPECT_NE(hero->GetModel().GetSlot5Node(), nullptr) << "the shield";
   EXPECT_NE(hero->GetModel().GetSlot6Node(), nullptr) << "the sword";
-  EXPECT_NE(dynamic_cast<CVisLever*>(visual(leverId)), nullptr);
+  auto* lever = dynamic_cast<CVisLever*>(visual(leverId));
+  ASSERT_NE(lever, nullptr);
+  ASSERT_NE(lever->GetOverlaySet(), nullptr);
+  const auto* marker = static_cast<CVisDialogState*>(lever->GetOverlaySet()->dialogState);
+  ASSERT_NE(marker, nullptr);
+  ASSERT_NE(marker->GetMarker(), nullptr);
+  const CDspMeshFile* markerMesh = marker->GetMarker()->GetResource()->GetMeshFile();
+  ASSERT_NE(markerMesh, nullptr);
+  ASSERT_FALSE(markerMesh->GetPairs().empty());
+  const auto* markerMaterial = dynamic_cast<const CMtlDiffuseSpecularBase*>(markerMesh->GetPairs()[0].material.get());
+  ASSERT_NE(markerMaterial, nullptr);
+  const float* mask = markerMaterial->GetFields().maskColor;
+  EXPECT_FALSE(mask[0] == 1.0f && mask[1] == 0.0f && mask[2] == 1.0f) << "the material's default magenta";
   EXPECT_EQ(CVisImpostor::GetLivingCount(), 2u);
   for (const SSkirmishHarnessSide& side : sides) {
     for (uint32_t id : side.buildings) {

@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,6 +53,7 @@
 #include "pln/TreeRT/TreeRT.h"
 #include "pln/TreeRT/TreeRTContext.h"
 #include "vis/base/VisManager.h"
+#include "vis/render/VisPreviewRenderer.h"
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisAvatarModel.h"
 #include "vis/figure/VisFigure.h"
@@ -292,7 +294,7 @@ TEST(SkirmishVisualContent, TheGoodsAndFlagsTheCodeNamesReadAndTheFlagsWave) {
 // handle for 2 s and stops; the decal's records span 10 m around the
 // building, over its two textures; the impostor's pair loads.
 TEST(SkirmishVisualContent, TheMountLeverDecalAndImpostorFitTheirVisuals) {
-  CSkirmishContent content("", true, &skirmish::AddBuildingDecalRecords);
+  CSkirmishContent content("", true);
   SVisScope vis;
   CVisManager& manager = *CVisManager::Instance();
   const CResMain& data = *CResMain::Instance();
@@ -485,5 +487,35 @@ TEST(SkirmishVisualContent, AClicksRayThroughTheDrawnBodyPicksTheEntity) {
     ASSERT_TRUE(hit != picks.end()) << picks.size() << " other picks";
     // Met on its near side, not behind the aimed point.
     EXPECT_LT(hit->distance, along.Length());
+  }
+}
+
+// Every preview renderer has cameras for the avatar's race of both sexes;
+// the button portraits frame head and shoulders: the frame (the preview's
+// vertical scale is 2.37) holds the whole head but not the hips.
+TEST(SkirmishVisualContent, ThePortraitCamerasFrameHeadAndShoulders) {
+  CSkirmishContent content("", true);
+  SVisScope vis;
+  const SVisPreviewRenderers renderers = VisReadPreviewRenderers(skirmish::kPortraitPositions);
+  for (EVisRendererKind kind : {EVisRendererKind::kButton, EVisRendererKind::kEquipment, EVisRendererKind::kSelection,
+                                EVisRendererKind::kPreviewWidget}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    SVisPreviewCamera camera;
+    EXPECT_TRUE(renderers.Get(kind).FindCamera(1, 0, camera));
+    EXPECT_TRUE(renderers.Get(kind).FindCamera(1, 1, camera));
+  }
+  for (uint32_t female : {0u, 1u}) {
+    SCOPED_TRACE(female);
+    SVisPreviewCamera camera;
+    ASSERT_TRUE(renderers.Get(EVisRendererKind::kButton).FindCamera(1, female, camera));
+    const CDrwResource* head = CVisManager::Instance()->CreateMeshNode(skirmish::AvatarHeadModelOf(female) + ".drs");
+    ASSERT_NE(head, nullptr);
+    const float* box = head->GetMeshFile()->GetBox();
+    float distance = 0;
+    for (int i = 0; i < 3; ++i) distance += (camera.position[i] - camera.lookAt[i]) * (camera.position[i] - camera.lookAt[i]);
+    const float half = std::sqrt(distance) / 2.37f;
+    EXPECT_LE(camera.lookAt[1] - half, box[1]) << "the chin in the frame";
+    EXPECT_GE(camera.lookAt[1] + half, box[4]) << "the top of the head in the frame";
+    EXPECT_GT(camera.lookAt[1] - half, box[4] * 0.5f) << "the hips below the frame";
   }
 }

@@ -98,18 +98,6 @@ TEST(VisPreviewRenderer, ABrokenFileIsLoggedAndLeavesRenderersWithoutCameras) {
   EXPECT_EQ(display.CountLogLines("Error reading XML. (base/data/portraitPositions.xml)"), 1u);
 }
 
-TEST(VisPreviewRenderer, TheDevGameFileGivesEveryRendererCamerasOfBothSexes) {
-  const SVisPreviewRenderers renderers =
-      VisReadPreviewRenderers(std::string(MB2_FUZZ_DIR) + "/../data/base/data/portraitPositions.xml");
-  for (EVisRendererKind kind : {EVisRendererKind::kButton, EVisRendererKind::kEquipment, EVisRendererKind::kSelection,
-                                EVisRendererKind::kPreviewWidget}) {
-    SCOPED_TRACE(static_cast<int>(kind));
-    SVisPreviewCamera camera;
-    EXPECT_TRUE(renderers.Get(kind).FindCamera(1, 0, camera));
-    EXPECT_TRUE(renderers.Get(kind).FindCamera(1, 1, camera));
-  }
-}
-
 TEST(VisPreviewRenderer, AModelWithoutACameraIsFramedByItsBox) {
   // Centre (0, 1, 0), half extents (1, 1, 1): distance sqrt(3) cot(0.4).
   const SVisPreviewFit fit = VisFitPreviewCamera(CGeoBox(-1, 0, -1, 1, 2, 1), 256.0f, 128.0f);

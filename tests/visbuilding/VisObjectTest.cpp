@@ -464,6 +464,48 @@ TEST(VisImpostor, DrawsItsLayerMeshUnlessHiddenOrOutOfChoice) {
   display.Main().EndFrame();
 }
 
+// The layer meshes outlive a display: one drawn on a first display, the
+// next display (where another layout took the first one's declaration
+// handles) draws them with their own layout again.
+TEST(VisImpostor, DrawsOnASecondDisplayAfterTheFirstIsGone) {
+  std::vector<SDspVertexElement9> firstLayout;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    CTestRecordDisplay display;
+    ASSERT_TRUE(display.CreateDevice(640, 480));
+    bool reset = false;
+    display.Main().BeginFrame(reset);
+    if (round == 1) {
+      const uint32_t format = 0x20801;
+      int32_t other = -1;
+      ASSERT_TRUE(display.Main().GetVertexDeclaration(&format, &format, 1, other));
+    }
+    CDspView* view = display.Main().CreateView("main", nullptr, 0);
+    view->BeginScene(kDspPassColor);
+    SVisSceneContext scene;
+    SDspDrawParams params;
+    params.opacity = 1.0f;
+    params.scene = &scene;
+    SGdImpostorDesc desc;
+    desc.Name = "rocks";
+    desc.Radius = 4.0f;
+    desc.DrawKind = 0;
+    auto* entity = new CGdEntityImpostor(desc);
+    auto visual = std::make_unique<CVisImpostor>(entity);
+    visual->SetOnDestroyed([&visual](CVisImpostor*) { visual.reset(); });
+    ASSERT_TRUE(visual->Render(view, params));
+    const SDspRecordDraw& draw = display.Device()->GetDraws().back();
+    EXPECT_EQ(draw.primitiveCount, 2u);
+    ASSERT_FALSE(draw.state.declaration.empty());
+    if (round == 0) firstLayout = draw.state.declaration;
+    EXPECT_TRUE(draw.state.declaration == firstLayout) << "the layer meshes' own layout";
+    delete entity;
+    EXPECT_EQ(CVisImpostor::GetLivingCount(), 0u);
+    view->EndScene();
+    display.Main().EndFrame();
+  }
+}
+
 TEST_F(VisObjectTest, ASoundSphereHearsWithinItsRadiusOnTheGroundAndMovesInTheSoundList) {
   IDrwRenderScene* scene = world.Vis().GetScene();
   CVisSoundSphere sphere(scene, nullptr, nullptr, "switch.wav", kVisEffectSoundCategory, 10.0f, 20.0f, 1);

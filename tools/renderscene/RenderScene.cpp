@@ -537,14 +537,12 @@ SRenderSceneImage RenderWater(CRenderSceneDisplay& display, uint32_t frames, con
 
 namespace {
 // The twins scene's campaign records: a head of each sex (the content gives
-// them face and hair), the avatar's unit and a hero's, and the decals under
-// the realm's buildings.
+// them face and hair), the avatar's unit and a hero's.
 constexpr uint16_t kTwinsHead = 1;
 constexpr uint32_t kTwinsAvatarUnit = 5100;
 constexpr uint32_t kTwinsHeroUnit = 5101;
 
 void AddTwinsSceneRecords(resbuild::GameData& data) {
-  skirmish::AddBuildingDecalRecords(data);
   for (uint32_t female : {0u, 1u}) {
     resbuild::Head head;
     head.id = kTwinsHead + female;

@@ -146,8 +146,10 @@ SMesh BoxMesh(const std::vector<SBox>& boxes) {
 std::string PickShape(const SMesh& mesh) { return WriteTestGeoMesh(mesh.indices, mesh.positions); }
 
 // A mesh body of one sub-mesh whose material is the masked-colour
-// diffuse-specular one over the model's atlas textures.
-std::string MeshBody(const SMesh& mesh, bool skinned, const std::string& texture) {
+// diffuse-specular one over the model's atlas textures. `ownMask`: the
+// material's own mask colour, which shows where no owner hands one (the
+// material's default is magenta).
+std::string MeshBody(const SMesh& mesh, bool skinned, const std::string& texture, const Vec3* ownMask = nullptr) {
   STestSubMesh sub;
   sub.vertexCount = mesh.vertices;
   sub.indices = mesh.indices;
@@ -161,6 +163,7 @@ std::string MeshBody(const SMesh& mesh, bool skinned, const std::string& texture
   STestMaterialRecord material;
   material.textures = {SDspMaterialTexture{kDspKeyDiffuse, texture + "_diffuse.tga", 0.0f},
                        SDspMaterialTexture{kDspKeySpecular, texture + "_specular.tga", 0.0f}};
+  if (ownMask) material.colors.push_back(SDspMaterialColor{kDspKeyCustom1, {(*ownMask)[0], (*ownMask)[1], (*ownMask)[2]}});
   STestMeshBody body;
   std::copy(std::begin(mesh.box), std::end(mesh.box), body.box);
   body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlDiffuseSpecularMaskedColor)});
@@ -198,10 +201,10 @@ std::string LocatorEntry(const std::vector<std::pair<uint32_t, Vec3>>& locators)
   return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
 }
 
-std::string StaticModel(const std::vector<SBox>& boxes, const std::string& texture) {
+std::string StaticModel(const std::vector<SBox>& boxes, const std::string& texture, const Vec3* ownMask = nullptr) {
   const SMesh mesh = BoxMesh(boxes);
   CTestDrwResourceWriter w;
-  w.Add(0, "CDspMeshFile", MeshBody(mesh, false, texture));
+  w.Add(0, "CDspMeshFile", MeshBody(mesh, false, texture, ownMask));
   w.Add(0, "CGeoMesh", PickShape(mesh));
   return w.Build();
 }
@@ -431,6 +434,65 @@ std::vector<SBox> AvatarHairBoxes(const SFigureLook& l, bool female) {
                              head.z1 + 0.02f, kCellDark, 1}};
   if (female) hair.push_back({head.x0, head.y0 - 0.25f, head.z0 - 0.06f, head.x1, head.y1, head.z0, kCellDark, 1});
   return hair;
+}
+
+// The preview renderers' cameras and lights (base/data/portraitPositions.xml)
+// for the avatar's race of both sexes. The button portraits frame head and
+// shoulders: the camera looks at the middle between the chest and just over
+// the head, from a little to the right and above, far enough that the
+// frame's height holds that span (the preview's vertical scale is 2.37:
+// half the span times 2.37 away, and a step back for the face). The equipment, selection and widget
+// previews show the whole figure. The sun comes from the front left above
+// over a cool sky and a warm ground; the selection previews light buildings
+// with a warmer sun of their own.
+std::string PortraitPositionsXml() {
+  constexpr float kVerticalScale = 2.37f;
+  // The face stands this much nearer than the look-at point: stepping back
+  // by it keeps the head from filling the frame.
+  constexpr float kNearFace = 0.4f;
+  std::string xml = "<?xml version=\"1.0\"?>\n<portraitPositions>\n  <renderButton>\n";
+  for (const SAvatarLook& a : kAvatarLooks) {
+    const float shoulders = a.figure.height * 0.8f - 0.3f, top = a.figure.height + 0.15f;
+    const float middle = (shoulders + top) * 0.5f, distance = (top - shoulders) * 0.5f * kVerticalScale + kNearFace;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "    <camera race=\"1\" isFemale=\"%s\" lookAtX=\"0\" lookAtY=\"%.3f\" lookAtZ=\"0\" camX=\"%.3f\" "
+                  "camY=\"%.3f\" camZ=\"%.3f\"/>\n",
+                  a.female ? "true" : "false", middle, distance * 0.25f, middle + distance * 0.08f, distance);
+    xml += line;
+  }
+  return xml + R"(    <light type="directional" posX="-0.4" posY="-0.8" posZ="-0.6" colorRed="1.0" colorGreen="0.95" colorBlue="0.88"/>
+    <light type="ambient" colorRed="0.40" colorGreen="0.42" colorBlue="0.48" colorGroundRed="0.18" colorGroundGreen="0.16" colorGroundBlue="0.14"/>
+  </renderButton>
+  <equipment>
+    <camera race="1" isFemale="false" lookAtX="0" lookAtY="1.00" lookAtZ="0" camX="0.6" camY="1.30" camZ="3.4"/>
+    <camera race="1" isFemale="true" lookAtX="0" lookAtY="0.95" lookAtZ="0" camX="0.6" camY="1.25" camZ="3.2"/>
+    <light type="directional" posX="-0.5" posY="-0.7" posZ="-0.5" colorRed="1.0" colorGreen="0.96" colorBlue="0.9"/>
+    <light type="ambient" colorRed="0.35" colorGreen="0.36" colorBlue="0.42" colorGroundRed="0.15" colorGroundGreen="0.14" colorGroundBlue="0.12"/>
+    <light type="point" colorRed="0.6" colorGreen="0.6" colorBlue="0.7" posX="-1.5" posY="2.0" posZ="1.5" radius="6" radiance="1"/>
+  </equipment>
+  <selection>
+    <camera race="1" isFemale="false" lookAtX="0" lookAtY="1.10" lookAtZ="0" camX="1.2" camY="1.60" camZ="3.8"/>
+    <camera race="1" isFemale="true" lookAtX="0" lookAtY="1.05" lookAtZ="0" camX="1.2" camY="1.55" camZ="3.6"/>
+    <light type="directional" posX="-0.5" posY="-0.8" posZ="-0.4" colorRed="1.0" colorGreen="0.95" colorBlue="0.9"/>
+    <light type="ambient" colorRed="0.35" colorGreen="0.36" colorBlue="0.42" colorGroundRed="0.15" colorGroundGreen="0.14" colorGroundBlue="0.12"/>
+    <selectionBuilding>
+      <light type="directional" posX="-0.6" posY="-0.6" posZ="-0.5" colorRed="1.0" colorGreen="0.92" colorBlue="0.82"/>
+      <light type="ambient" colorRed="0.30" colorGreen="0.32" colorBlue="0.38" colorGroundRed="0.12" colorGroundGreen="0.11" colorGroundBlue="0.10"/>
+    </selectionBuilding>
+  </selection>
+  <previewWidget>
+    <camera race="1" isFemale="false" lookAtX="0" lookAtY="1.00" lookAtZ="0" camX="0.5" camY="1.25" camZ="3.6"/>
+    <camera race="1" isFemale="true" lookAtX="0" lookAtY="0.95" lookAtZ="0" camX="0.5" camY="1.20" camZ="3.4"/>
+    <light type="directional" posX="-0.4" posY="-0.8" posZ="-0.5" colorRed="1.0" colorGreen="0.95" colorBlue="0.9"/>
+    <light type="ambient" colorRed="0.38" colorGreen="0.38" colorBlue="0.44" colorGroundRed="0.16" colorGroundGreen="0.15" colorGroundBlue="0.13"/>
+    <selectionBuilding>
+      <light type="directional" posX="-0.6" posY="-0.6" posZ="-0.5" colorRed="1.0" colorGreen="0.92" colorBlue="0.82"/>
+      <light type="ambient" colorRed="0.30" colorGreen="0.32" colorBlue="0.38" colorGroundRed="0.12" colorGroundGreen="0.11" colorGroundBlue="0.10"/>
+    </selectionBuilding>
+  </previewWidget>
+</portraitPositions>
+)";
 }
 
 void AvatarFiles(Files& files, uint32_t seed) {
@@ -1148,7 +1210,9 @@ void AddVisualRecords(resbuild::GameData& data) {
   }
   for (resbuild::BuildingRTS& b : data.buildingsRTS) {
     if (b.fraction != kFaction) continue;
+    // Every building lies on its ground decal of trodden earth.
     b.base.models.push_back(Entry(3, kConstructionSite));
+    b.base.models.push_back(Entry(2, kBuildingDecal));
     // A selected building's ring (twice this across) and health bar frame
     // the 6 m square that every building model stands on.
     b.base.selectionRing = kBuildingSelectionRing;
@@ -1226,12 +1290,6 @@ void AddTwinRecords(resbuild::GameData& data) {
   data.objects.push_back(lever);
 }
 
-void AddBuildingDecalRecords(resbuild::GameData& data) {
-  for (resbuild::BuildingRTS& b : data.buildingsRTS) {
-    if (b.fraction == kFaction) b.base.models.push_back(Entry(2, kBuildingDecal));
-  }
-}
-
 void AddForestRecords(resbuild::GameData& data) {
   const char* species[3] = {"conifer", "broadleaf", "bush"};
   for (int i = 0; i < 3; ++i) {
@@ -1301,6 +1359,7 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   // drawn of them).
   AvatarFiles(files, 101);
   TwinFiles(files);
+  files.emplace_back(kPortraitPositions, PortraitPositionsXml());
 
   // Buildings: walls of pale stone, the owner's roof, a wooden door and chimney.
   AtlasTextures(files, kBuildingModel, {0xC8B89A, 0x8A5A3A, 0x6A4A30, 0xA09080}, seed++);
@@ -1402,11 +1461,16 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   // The building dummy and the grid markers: small boxes.
   files.emplace_back(std::string(viscontent::kBuildingDummy) + ".drs",
                      StaticModel({{-1, 0, -1, 1, 2, 1, kCellMain}}, kConstructionSite));
-  // The markers over figures that talk, trade or want attention, and the loot chest.
-  for (const char* marker : {"base/gfx/selection/selection_action", "base/gfx/selection/selection_attention",
-                             "base/gfx/selection/selection_merchant", "base/gfx/selection/selection_question"})
+  // The markers over figures that talk, trade or want attention, and the
+  // loot chest. A figure tints its marker in its owner's colour; levers and
+  // objects have none, so each marker carries a colour of its own.
+  const std::pair<const char*, Vec3> markers[] = {{"base/gfx/selection/selection_action", {1.0f, 0.78f, 0.2f}},
+                                                  {"base/gfx/selection/selection_attention", {0.95f, 0.3f, 0.2f}},
+                                                  {"base/gfx/selection/selection_merchant", {0.3f, 0.85f, 0.35f}},
+                                                  {"base/gfx/selection/selection_question", {0.35f, 0.6f, 1.0f}}};
+  for (const auto& [marker, colour] : markers)
     files.emplace_back(std::string(marker) + ".drs", StaticModel({{-0.2f, 0, -0.2f, 0.2f, 0.6f, 0.2f, kCellTeam}},
-                                                                 kConstructionSite));
+                                                                 kConstructionSite, &colour));
   files.emplace_back("base/gfx/objects/prop/object_prop_treasure_chest_loot.drs",
                      StaticModel({{-0.5f, 0, -0.35f, 0.5f, 0.6f, 0.35f, kCellMain}}, kConstructionSite));
   for (const char* marker : {"base/gfx/objects/editor_dummy_blockbit", "base/gfx/objects/editor_dummy_blockbit_blue",

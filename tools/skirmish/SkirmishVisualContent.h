@@ -70,13 +70,13 @@ inline constexpr const char* kLeverSound = "base/sound/07_ui/ui_lever.wav";
 // An impostor's name as a map gives it: the texture pair is this name with
 // "_color_depth" and "_sh4".
 inline constexpr const char* kImpostorName = "base/gfx/impostors/skirmish_rocks";
-// A ground decal of trodden earth, 10 m square, to lay under a building (kind 2).
+// A ground decal of trodden earth, 10 m square, under every building of the realm (kind 2).
 inline constexpr const char* kBuildingDecal = "base/gfx/buildings/skirmish_decal";
+// The preview renderers' cameras and lights: head and shoulders of the
+// avatar's race of both sexes on the button portraits.
+inline constexpr const char* kPortraitPositions = "base/data/portraitPositions.xml";
 // The mount, sword and shield items and the lever object.
 void AddTwinRecords(resbuild::GameData& data);
-// The decal under every building of the skirmish's realm (not in the
-// standard records: the scenes drawn so far have bare ground).
-void AddBuildingDecalRecords(resbuild::GameData& data);
 // The forest's tree objects (kTreeObjects), each a tree model (kind 13) of a
 // dev species; only the forest scene's games have them.
 void AddForestRecords(resbuild::GameData& data);

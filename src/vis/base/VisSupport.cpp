@@ -2,10 +2,15 @@
 
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
+#include "gd/core/GdServices.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdTeamManager.h"
+#include "log/LogCmdSender.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGInventoryBase.h"
+#include "vis/base/VisManager.h"
 
 namespace {
 
@@ -56,4 +61,20 @@ uint16_t GetFigureHead(const CGdFigure& figure) {
   // lookup.
   const CRPGHero* hero = aspect ? rpg->FindHero(aspect->GetHeroPosition()) : nullptr;
   return hero ? hero->GetHead() : 0;
+}
+
+CMtlDiffuseSpecularMaskedColorRuntimeData* VisEntityTeamColor(const CVisManager* manager, const CGdEntity& entity) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!manager || !registry) return nullptr;
+  const CGdTeamManager& teams = *registry->GetTeamManager();
+  const CLogCmdSender* sender = manager->GetCmdSender();
+  const CGdEntity* local = sender ? sender->GetLocalPlayer() : nullptr;
+  const uint8_t localTeam = local ? local->GetTeam() : 0;
+  if (entity.GetOwner() != 0) {
+    const CGdPlayerBase* owner = GdGetPlayerById(entity.GetOwner());
+    if (!owner) return nullptr;
+    return manager->GetTeamColorData(owner->GetColor(), teams.GetRelation(localTeam, owner->GetTeam()), true);
+  }
+  const SGdTeam team = teams.GetTeamByName(teams.GetTeamName(entity.GetTeam()));
+  return manager->GetTeamColorData(team.kind, teams.GetRelation(localTeam, entity.GetTeam()), true);
 }

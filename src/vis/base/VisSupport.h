@@ -2,11 +2,15 @@
 // Small helpers the figure, avatar and building visuals share: the weapon
 // animation code, the attachment code of a character, the binding of a clip
 // to a node of a skeleton pose's animation tree, the off-hand equipment
-// tests and the head of a figure's role-playing record.
+// tests, the head of a figure's role-playing record and the team-colour set
+// of an entity.
 
 #include <cstdint>
 
+class CGdEntity;
 class CGdFigure;
+class CMtlDiffuseSpecularMaskedColorRuntimeData;
+class CVisManager;
 class CRPGInventoryBase;
 class CSkAnimation;
 
@@ -43,3 +47,10 @@ bool HasRangedInOffHand(const CRPGInventoryBase& equipment);
 // record its hero aspect names, in the owner's role-playing data; 0 when the
 // owner, its data or the hero is missing.
 uint16_t GetFigureHead(const CGdFigure& figure);
+
+// The team-colour set (RTS role) an entity is drawn in: its owner player's
+// colour index and the relation of the local player's team to the owner's
+// team; without an owner, the colour index of its team's record and the
+// relation to that team. Null without a manager or a game, or when the owner
+// is no player.
+CMtlDiffuseSpecularMaskedColorRuntimeData* VisEntityTeamColor(const CVisManager* manager, const CGdEntity& entity);

@@ -31,6 +31,7 @@
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisSupport.h"
 #include "vis/base/VisTime.h"
 #include "vis/scene/VisScene.h"
 #include "vis/sound/VisSound.h"
@@ -98,26 +99,6 @@ float DayHour(const CDrwNode& visual) {
   return time ? time->GetDayTime() * 24.0f : 12.0f;
 }
 
-// The colour data of a building's owner, or of its team; null for neither.
-CMtlDiffuseSpecularMaskedColorRuntimeData* TeamColorData(const CDrwNode& visual, const CGdBuilding& building) {
-  CVisManager* manager = VisServicesOf(visual.GetContext());
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  if (!manager || !registry) return nullptr;
-  const CGdTeamManager& teams = *registry->GetTeamManager();
-  const CGdEntity* local = LocalPlayer(visual);
-  const uint8_t localTeam = local ? local->GetTeam() : 0;
-  if (building.GetOwner() != 0) {
-    const CGdPlayerBase* owner = GdGetPlayerById(building.GetOwner());
-    if (!owner) return nullptr;
-    return manager->GetTeamColorData(owner->GetColor(), teams.GetRelation(localTeam, owner->GetTeam()), true);
-  }
-  if (building.GetTeam() != 0) {
-    const SGdTeam team = teams.GetTeamByName(teams.GetTeamName(building.GetTeam()));
-    return manager->GetTeamColorData(team.kind, teams.GetRelation(localTeam, building.GetTeam()), true);
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // --- rules ------------------------------------------------------------------------------------
@@ -140,7 +121,11 @@ float SVisBuildingRules::FireSize(uint32_t healthPercent) {
 CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVisTerrain* terrain)
     : CVisNotificationNode(context, building), m_building(building), m_terrain(terrain) {
   building->AddListener(static_cast<CGdBuildingListener*>(this), kListenerTag);
-  CMtlDiffuseSpecularMaskedColorRuntimeData* teamColor = TeamColorData(*this, *building);
+  // A building of neither owner nor team has no team colour.
+  CMtlDiffuseSpecularMaskedColorRuntimeData* teamColor =
+      building->GetOwner() != 0 || building->GetTeam() != 0
+          ? VisEntityTeamColor(VisServicesOf(GetContext()), *building)
+          : nullptr;
   if (building->GetBuildingFlags() & kFlagRTS) {
     m_recordRTS = building->GetRecordRTS();
     m_nodeKind = kVisNodeKindStopsCamera;

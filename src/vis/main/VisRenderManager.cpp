@@ -23,6 +23,7 @@
 #include "rpg/RPGData.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisSupport.h"
 #include "vis/node/VisFileNode.h"
 #include "vis/scene/VisScene.h"
 
@@ -49,26 +50,6 @@ SVisRoomContext PreviewContext() {
   SVisRoomContext context;
   context.services = CVisManager::Instance();
   return context;
-}
-
-// The colour set of a previewed entity, as the world draws it: its owner
-// player's colour and the relation of the owner's team to the local
-// player's, else its own team's; null outside a game.
-CMtlDiffuseSpecularMaskedColorRuntimeData* PreviewTeamColor(const CGdEntity& entity) {
-  CVisManager* manager = CVisManager::Instance();
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  if (!manager || !registry) return nullptr;
-  const CGdTeamManager& teams = *registry->GetTeamManager();
-  CLogCmdSender* sender = manager->GetCmdSender();
-  const CGdEntity* local = sender ? sender->GetLocalPlayer() : nullptr;
-  const uint8_t localTeam = local ? local->GetTeam() : 0;
-  if (entity.GetOwner() != 0) {
-    const CGdPlayerBase* owner = GdGetPlayerById(entity.GetOwner());
-    if (!owner) return nullptr;
-    return manager->GetTeamColorData(owner->GetColor(), teams.GetRelation(localTeam, owner->GetTeam()), true);
-  }
-  const SGdTeam team = teams.GetTeamByName(teams.GetTeamName(entity.GetTeam()));
-  return manager->GetTeamColorData(team.kind, teams.GetRelation(localTeam, entity.GetTeam()), true);
 }
 
 // Every mesh below the node takes the colour set.
@@ -117,7 +98,7 @@ CVisRenderManagerAvatar::CVisRenderManagerAvatar(IDrwRenderScene* scene, const C
         m_avatar ? static_cast<const CRPGFigureBase*>(&data->GetAvatar()) : data->FindHero(m_heroId);
     if (member) head = member->GetHead();
   }
-  m_teamColor = PreviewTeamColor(figure);
+  m_teamColor = VisEntityTeamColor(CVisManager::Instance(), figure);
   m_model = std::make_unique<CVisAvatarModel>(head, CollectFigureEquipment(figure), this, animation, m_teamColor,
                                               nullptr, m_female);
   if (owner && data) {
@@ -231,7 +212,7 @@ std::unique_ptr<CVisNodeBase> CVisRenderManager::MeshGet(CGdEntity& entity) {
   const SResModel* model = models ? VisPreviewMainModel(*models) : nullptr;
   if (!model) return nullptr;
   auto node = std::make_unique<CVisFileNode>(m_scene.get(), model->FileName + ".drs", 1, CGeoTransform());
-  ColourNodes(*node, PreviewTeamColor(entity));
+  ColourNodes(*node, VisEntityTeamColor(CVisManager::Instance(), entity));
   return node;
 }
 

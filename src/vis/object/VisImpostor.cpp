@@ -15,8 +15,11 @@ namespace {
 
 using TImpostorMesh = CDspTemplateMesh<CVisImpostor::SImpostorVertex>;
 
-// The three layer meshes and the count of living impostors that fills and
-// empties them: display resources of the process, not game state.
+// The three layer meshes and the count of living impostors that makes and
+// deletes them: display resources of the process, not game state. A mesh
+// keeps the vertex declarations of the display it drew on, so the last
+// impostor takes the meshes with it: the next display's handles name other
+// layouts.
 struct SImpostorMeshes {
   std::array<std::unique_ptr<TImpostorMesh>, CVisImpostor::kMeshCount> meshes;
   uint32_t living = 0;
@@ -33,19 +36,13 @@ void FillImpostorMeshes() {
   for (uint32_t m = 0; m < CVisImpostor::kMeshCount; ++m) {
     CVisImpostor::BuildLayers(CVisImpostor::kLayers[m], vertices, indices);
     auto& mesh = ImpostorMeshes().meshes[m];
-    if (!mesh) mesh = std::make_unique<TImpostorMesh>();
+    mesh = std::make_unique<TImpostorMesh>();
     DspFillTemplateMesh(*mesh, vertices, indices);
   }
 }
 
-void EmptyImpostorMeshes() {
-  for (auto& mesh : ImpostorMeshes().meshes) {
-    if (!mesh) continue;
-    mesh->Vertices().reset();
-    mesh->Indices().reset();
-    mesh->vertexCount = 0;
-    mesh->indexCount = 0;
-  }
+void DeleteImpostorMeshes() {
+  for (auto& mesh : ImpostorMeshes().meshes) mesh.reset();
 }
 
 }  // namespace
@@ -89,7 +86,7 @@ CVisImpostor::CVisImpostor(CGdEntityImpostor* entity)
 
 CVisImpostor::~CVisImpostor() {
   m_material.reset();
-  if (--ImpostorMeshes().living == 0) EmptyImpostorMeshes();
+  if (--ImpostorMeshes().living == 0) DeleteImpostorMeshes();
   const CGdIdAdministration* registry = m_entity ? GetGdIdAdministration() : nullptr;
   if (registry && registry->GetEntityByRef(m_ref) == m_entity) m_entity->RemoveListener(this);
 }
