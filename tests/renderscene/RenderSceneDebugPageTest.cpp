@@ -1,8 +1,7 @@
 // The developers' overlay over the skirmish's visual world on llvmpipe: the
 // Figure page's ids beside the harness front's figures, in the debug font
-// that fontbake bakes into the game folder. The glow is off: the overlay
-// draws inside the world's passes, before the glow, which would blur its
-// text into smudges.
+// that fontbake bakes into the game folder, with the glow on: the overlay
+// comes after the post effects, so its text stays sharp.
 
 #include <gtest/gtest.h>
 
@@ -45,10 +44,7 @@ TEST(RenderSceneDebugPage, TheFigurePageMatchesItsGolden) {
   {
     CRenderSceneWorld world(skirmish->Game(), RenderHarnessFront());
     CDebugMythbinder2Main overlay(&world.Vis());
-    const SVisRenderSettings saved = CVisDisplaySettings::Get()->GetRenderSettings();
-    SVisRenderSettings settings = saved;
-    settings.flags &= ~kVisFlagGlow;
-    CVisDisplaySettings::Get()->ApplyRenderSettings(settings);
+    ASSERT_NE(CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagGlow, 0u);
     // The Figure page's ids, whatever the configuration kept, with the
     // header where the game's Z puts it.
     overlay.SetTextOffset(0.0f, 280.0f);
@@ -61,7 +57,6 @@ TEST(RenderSceneDebugPage, TheFigurePageMatchesItsGolden) {
     EXPECT_EQ(overlay.GetDrawnTexts().front().text, "Debug - Figure: ID");
     EXPECT_GT(overlay.GetDrawnTexts().size(), 1u) << "no figure on screen";
     world.Vis().GetRenderState()->SetDebugOverlay({});
-    CVisDisplaySettings::Get()->ApplyRenderSettings(saved);
   }
   ASSERT_FALSE(shot.Empty());
   CTestImage image(shot.width, shot.height);

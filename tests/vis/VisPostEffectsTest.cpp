@@ -22,6 +22,7 @@
 #include "vis/main/VisMain.h"
 #include "vis/main/VisPostEffects.h"
 #include "vis/render/VisRenderPasses.h"
+#include "vis/render/VisRenderState.h"
 
 namespace {
 
@@ -197,6 +198,51 @@ TEST_F(VisPostEffects, TheGlowInAChainLoadsBlursSuperposesAndReturns) {
   // passes and one return.
   EXPECT_EQ(with[1] - without[1], 1u);
   EXPECT_EQ(with[0] - without[0], 11u);
+}
+
+// The developers' overlay comes onto the chain's finished picture, after its
+// last pass (and the glow), through the back buffer and with the camera's
+// view: no blur or glow runs over its text. The next chain draws the world
+// into the scene target again; without a chain the overlay follows the world.
+TEST_F(VisPostEffects, TheOverlayDrawsOntoTheBackBufferAfterTheChain) {
+  vis->SetChainGlow(true);
+  // Outside any scene the device draws into the back buffer.
+  const uint32_t backId = display.Device()->GetState().renderTargetId;
+  struct SOverlayCall {
+    size_t drawsBefore;
+    uint32_t target;
+  };
+  std::vector<SOverlayCall> calls;
+  vis->GetRenderState()->SetDebugOverlay([&](CDspView& drawn) {
+    EXPECT_EQ(&drawn, view);
+    ASSERT_TRUE(drawn.BeginScene(kDspPassColor));
+    calls.push_back({display.Device()->GetDraws().size(), display.Device()->GetState().renderTargetId});
+    drawn.EndScene();
+  });
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    calls.clear();
+    const size_t first = display.Device()->GetDraws().size();
+    ASSERT_EQ(Names(Frame()), std::vector<std::string>{"RenderNoLight1"});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target, backId);
+    const auto& draws = display.Device()->GetDraws();
+    size_t lastPost = first;
+    size_t worldDraws = 0;
+    for (size_t i = first; i < draws.size(); ++i) {
+      const auto& program = draws[i].state.pixelProgram;
+      if (program && PostTechniques().count(program->family)) lastPost = i;
+      else if (draws[i].state.renderTargetId != backId) ++worldDraws;
+    }
+    EXPECT_GT(calls[0].drawsBefore, lastPost);
+    EXPECT_GT(worldDraws, 0u) << "the world left the scene target";
+  }
+  FrameFlags().postEffectsEnabled = 0;
+  calls.clear();
+  EXPECT_TRUE(Frame().empty());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].target, backId);
+  vis->GetRenderState()->SetDebugOverlay({});
 }
 
 // The depth of field's subject: a camera take's source tag chooses it, a

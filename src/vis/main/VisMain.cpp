@@ -267,6 +267,11 @@ void CVisMain::PrepareFrame(CVisCameraController* camera) {
 }
 
 void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
+  RenderScene(camera);
+  if (m_render) m_render->DrawDebugOverlay(camera);
+}
+
+void CVisMain::RenderScene(CVisCameraController* camera) {
   CDbgProfileScope sample(kDbgProfVisRender);
   NoteCameraKind(camera);
   // The frame's passes; without them the terrain alone through the view.

@@ -61,13 +61,16 @@ class CVisMain : public IVisWorld,
   void Update();
   // Per-frame work before drawing: the camera kind, expired timed nodes.
   void PrepareFrame(CVisCameraController* camera);
-  // Draws one frame for the controller's view; the flag is not used.
+  // Draws one frame for the controller's view, the debug overlay last; the
+  // flag is not used.
   void Render(CVisCameraController* camera, uint32_t flag = 0);
   // The frame as the game widget asks for it each frame: with post effects
   // off, without the shader-model-2 path or with an effect of the chain
   // absent the world alone into the view; else the dialog blur behind a
   // covering dialog, the outline in outline mode, otherwise the depth of
-  // field (VisMainPostEffects.cpp).
+  // field (VisMainPostEffects.cpp). The debug overlay comes after the chain,
+  // onto the finished picture like the interface, so no glow or blur runs
+  // over its text.
   void RenderFrame(CVisCameraController* camera, bool coveringDialog, bool shaderModel2 = true);
   // Each draws the whole frame of its chain into the back buffer.
   void RenderDepthOfField(CVisCameraController* camera);
@@ -210,6 +213,10 @@ class CVisMain : public IVisWorld,
   };
   bool BeginPostChain(CVisCameraController* camera);
   void BindSceneTarget(CDspView* view, bool toScene);
+  // The world's passes alone, without the debug overlay.
+  void RenderScene(CVisCameraController* camera);
+  // The chain the frame state asks for; false when none runs.
+  bool RenderChain(CVisCameraController* camera, bool coveringDialog, bool shaderModel2);
   // Down-sample of screen target `source` (0 the scene, k the k-th post
   // target) copied to `down`, the blurs stepping `step` through targets 2
   // and 3, and the up-sample copied to `up`.

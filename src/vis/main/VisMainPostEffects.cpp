@@ -192,7 +192,7 @@ bool CVisMain::BeginPostChain(CVisCameraController* camera) {
     main->ClearColor(black, 0.0f);
     view->EndScene();
   }
-  Render(camera);
+  RenderScene(camera);
   if (m_chainGlow && view->BeginScene(kDspPassColor)) {
     main->RunPostProcedure("glowProcedure");
     view->EndScene();
@@ -201,22 +201,41 @@ bool CVisMain::BeginPostChain(CVisCameraController* camera) {
 }
 
 void CVisMain::RenderFrame(CVisCameraController* camera, bool coveringDialog, bool shaderModel2) {
+  CDspView* view = camera ? camera->GetView() : nullptr;
+  if (!RenderChain(camera, coveringDialog, shaderModel2)) {
+    // No chain: the world straight into the back buffer.
+    if (view) BindSceneTarget(view, false);
+    RenderScene(camera);
+  }
+  if (!view || !m_render || !m_render->HasDebugOverlay()) return;
+  // After a chain the view still draws into the scene target: the overlay
+  // goes onto the back buffer; the next chain binds the view again.
+  BindSceneTarget(view, false);
+  m_render->DrawDebugOverlay(camera);
+}
+
+bool CVisMain::RenderChain(CVisCameraController* camera, bool coveringDialog, bool shaderModel2) {
   CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
   const bool blur = main && PostEffectsLoaded(*main, {EPost::DownFilter, EPost::HorizontalBlur, EPost::VerticalBlur,
                                                       EPost::UpFilter});
   const SVisFrameFlags& flags = VisSettingsOf(GetScene()).frame;
   if (shaderModel2 && flags.postEffectsEnabled && blur) {
     if (coveringDialog) {
-      if (PostEffectsLoaded(*main, {EPost::BlackWhite})) return RenderDialogBlur(camera);
+      if (PostEffectsLoaded(*main, {EPost::BlackWhite})) {
+        RenderDialogBlur(camera);
+        return true;
+      }
     } else if (flags.outlineMode) {
-      if (PostEffectsLoaded(*main, {EPost::EdgeDetect, EPost::EdgeDetectCombine})) return RenderOutline(camera);
+      if (PostEffectsLoaded(*main, {EPost::EdgeDetect, EPost::EdgeDetectCombine})) {
+        RenderOutline(camera);
+        return true;
+      }
     } else if (PostEffectsLoaded(*main, {EPost::DepthOfField, EPost::DepthOfFieldCombine})) {
-      return RenderDepthOfField(camera);
+      RenderDepthOfField(camera);
+      return true;
     }
   }
-  // No chain: the world straight into the back buffer.
-  if (camera) BindSceneTarget(camera->GetView(), false);
-  Render(camera);
+  return false;
 }
 
 void CVisMain::RenderDepthOfField(CVisCameraController* camera) {

@@ -96,7 +96,10 @@ void CVisRenderPasses::Render(const SVisFrameInput& in) {
   if (!m_shot.sceneOnly && On(0, kVisSwColor)) ColorPass(in, view);
   // 17-18.
   if ((in.flags & kVisFlagAutoExposure) && m_exposureFrame == 0) m_ops.MeasureLuminance();
-  if (m_debugOverlay) m_ops.DrawDebugOverlay(view);
+}
+
+void CVisRenderPasses::DrawDebugOverlay(CDspView* view) {
+  if (m_debugOverlay && view) m_ops.DrawDebugOverlay(view);
 }
 
 void CVisRenderPasses::ShadowAndCubes(const SVisFrameInput& in) {

@@ -117,6 +117,9 @@ class CVisRenderPasses {
   void SetDebugCamera(const CDspView* camera) { m_debugCamera = camera; }
   void SetDebugOverlay(bool on) { m_debugOverlay = on ? 1 : 0; }
   uint32_t GetDebugOverlay() const { return m_debugOverlay; }
+  // The overlay is no pass of the scene: the visual main draws it after the
+  // scene, and after the post effects when a chain runs.
+  void DrawDebugOverlay(CDspView* view);
   void SetExposureFrame(uint32_t frame) { m_exposureFrame = frame; }
   // The linear depth of the last depth pass: scale and bias.
   float GetDepthScale() const { return m_depthScale; }

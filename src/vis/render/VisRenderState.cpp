@@ -245,6 +245,12 @@ void CVisRenderState::SetDebugOverlay(std::function<void(CDspView&)> draw) {
   m_ops->SetDebugOverlay(std::move(draw));
 }
 
+bool CVisRenderState::HasDebugOverlay() const { return m_passes && m_passes->GetDebugOverlay() != 0; }
+
+void CVisRenderState::DrawDebugOverlay(CVisCameraController* camera) {
+  if (m_passes && camera) m_passes->DrawDebugOverlay(camera->GetView());
+}
+
 CDspTexture* CVisRenderState::GetEffectTexture(const std::string& parameter) const {
   return m_ops ? m_ops->GetEffectTexture(parameter) : nullptr;
 }

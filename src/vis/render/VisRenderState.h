@@ -70,9 +70,12 @@ class CVisRenderState final : public IVisLightingTarget {
   CVisEnvironmentMaps* GetEnvironmentMaps() const { return m_maps.get(); }
   CVisFOW* GetFOW() const { return m_fow.get(); }
   // The debug draw list of the background step (null without a scene) and
-  // the debug overlay, drawn into the main view at the frame's end while set.
+  // the debug overlay, drawn into the controller's view by DrawDebugOverlay
+  // while set (the visual main calls it once the frame's picture is done).
   CVisDebugDrawList* GetDebugDrawList() const;
   void SetDebugOverlay(std::function<void(CDspView&)> draw);
+  bool HasDebugOverlay() const;
+  void DrawDebugOverlay(CVisCameraController* camera);
   // The depth and normal textures handed to the post effects by parameter
   // name, or null.
   CDspTexture* GetEffectTexture(const std::string& parameter) const;
