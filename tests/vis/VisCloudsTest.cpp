@@ -57,6 +57,16 @@ std::vector<SVisCloudVertex> Vertices(const CVisClouds& clouds) {
   return out;
 }
 
+// The clouds drawn alone under an orange sun straight above: the draws recorded.
+const std::vector<SDspRecordDraw>& DrawUnderOrangeSun(CTestDrwFrame& frame, CVisClouds& clouds, float brightness) {
+  SDspDrawParams params;
+  const float sun[6] = {0, 1, 0, 1.0f, 0.25f, 0.0f};
+  std::copy(sun, sun + 6, params.directional);
+  frame.display.Device()->ClearLog();
+  clouds.Draw(frame.view, params, brightness);
+  return frame.display.Device()->GetDraws();
+}
+
 class VisClouds : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(display.CreateDevice(640, 480)); }
@@ -197,12 +207,7 @@ TEST(VisCloudsDraw, AGlowViewKeepsItsAlphaAndTheSunIsSkyToDirectScaled) {
     ASSERT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
     clouds.GetLayer(0).SetClouds({Cloud(0, 0, 500, 10, 0, 0)});
     clouds.Prepare();
-    SDspDrawParams params;
-    const float sun[6] = {0, 1, 0, 1.0f, 0.25f, 0.0f};
-    std::copy(sun, sun + 6, params.directional);
-    frame.display.Device()->ClearLog();
-    clouds.Draw(frame.view, params, 0.5f);
-    const auto& draws = frame.display.Device()->GetDraws();
+    const auto& draws = DrawUnderOrangeSun(frame, clouds, 0.5f);
     ASSERT_EQ(draws.size(), 1u) << frame.display.LogText();
     EXPECT_EQ(draws[0].GetRenderState(D3DRS_COLORWRITEENABLE).value_or(0xF), glow ? 7u : 0xFu);
     EXPECT_EQ(draws[0].GetVertexConstant(11), (std::array<float, 4>{2.0f, 1.0f, 0.0f, 0.5f}));
@@ -235,12 +240,7 @@ TEST(VisCloudsDraw, TheDrawBeforeLeavesNoStateInTheClouds) {
       state->SetCull(0x702);
       state->Commit();
     }
-    SDspDrawParams params;
-    const float sun[6] = {0, 1, 0, 1.0f, 0.25f, 0.0f};
-    std::copy(sun, sun + 6, params.directional);
-    frame.display.Device()->ClearLog();
-    clouds.Draw(frame.view, params, 1.0f);
-    const auto& draws = frame.display.Device()->GetDraws();
+    const auto& draws = DrawUnderOrangeSun(frame, clouds, 1.0f);
     EXPECT_EQ(draws.size(), 1u) << frame.display.LogText();
     // Blend (with its factor colour and separate alpha), write mask, sRGB
     // write, alpha test, depth and cull.
