@@ -45,6 +45,8 @@ const SDspShaderClassDef& CldClass(uint32_t i) {
 }
 
 constexpr uint32_t kCldLinear = 0x603;
+// Blend factors: one, inverse source alpha, the blend-factor colour.
+constexpr uint32_t kCldOne = 0x102, kCldInverseSourceAlpha = 0x106, kCldBlendFactor = 0x10B;
 
 }  // namespace
 
@@ -83,12 +85,12 @@ uint32_t CCldMaterialHandler::Render(CDspView* view, const CCldMaterial& m, cons
   DspSetSamplerEntry(*m_ps, 0, m.densityMap.get());
   state->SetFilter(0, kCldLinear, kCldLinear, kCldLinear);
   if (main->GetPixelShaderVersion() >= 0x200) {
-    state->SetBlend(kDspBlendOpAdd, 0x10E, 0x106);
+    state->SetBlend(kDspBlendOpAdd, kCldBlendFactor, kCldInverseSourceAlpha);
     // A glow view keeps nearly all of its destination alpha.
     const float factor[4] = {1.0f, 1.0f, 1.0f, view && view->alphaOutput ? 0.0625f : 1.0f};
     state->SetBlendFactorColor(factor);
   } else {
-    state->SetBlend(kDspBlendOpAdd, 0x102, 0x106);
+    state->SetBlend(kDspBlendOpAdd, kCldOne, kCldInverseSourceAlpha);
   }
   state->SetSeparateAlpha(false);
   state->SetAlphaTest(kDspCompareOff, 0.0f);

@@ -16,7 +16,7 @@ TEST(CldMaterial, SunConstantsAndTheBlendOfGlowViews) {
     uint32_t source;  // core blend-factor code
     float factorAlpha;
   };
-  for (const SCase& c : {SCase{0, false, 0x10E, 1.0f}, SCase{0, true, 0x10E, 0.0625f}, SCase{0x104, true, 0x102, 1.0f}}) {
+  for (const SCase& c : {SCase{0, false, 0x10B, 1.0f}, SCase{0, true, 0x10B, 0.0625f}, SCase{0x104, true, 0x102, 1.0f}}) {
     SCOPED_TRACE(testing::Message() << c.maxShader << " " << c.glow);
     CTestDrwFrame frame(c.maxShader);
     frame.view->alphaOutput = c.glow;

@@ -8,6 +8,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,16 @@ std::vector<SVisCloudVertex> Vertices(const CVisClouds& clouds) {
     out.insert(out.end(), v, v + batch.vertices.GetSize() / sizeof(SVisCloudVertex));
   }
   return out;
+}
+
+// The clouds drawn alone under an orange sun straight above: the draws recorded.
+const std::vector<SDspRecordDraw>& DrawUnderOrangeSun(CTestDrwFrame& frame, CVisClouds& clouds, float brightness) {
+  SDspDrawParams params;
+  const float sun[6] = {0, 1, 0, 1.0f, 0.25f, 0.0f};
+  std::copy(sun, sun + 6, params.directional);
+  frame.display.Device()->ClearLog();
+  clouds.Draw(frame.view, params, brightness);
+  return frame.display.Device()->GetDraws();
 }
 
 class VisClouds : public ::testing::Test {
@@ -195,15 +207,54 @@ TEST(VisCloudsDraw, AGlowViewKeepsItsAlphaAndTheSunIsSkyToDirectScaled) {
     ASSERT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
     clouds.GetLayer(0).SetClouds({Cloud(0, 0, 500, 10, 0, 0)});
     clouds.Prepare();
-    SDspDrawParams params;
-    const float sun[6] = {0, 1, 0, 1.0f, 0.25f, 0.0f};
-    std::copy(sun, sun + 6, params.directional);
-    frame.display.Device()->ClearLog();
-    clouds.Draw(frame.view, params, 0.5f);
-    const auto& draws = frame.display.Device()->GetDraws();
+    const auto& draws = DrawUnderOrangeSun(frame, clouds, 0.5f);
     ASSERT_EQ(draws.size(), 1u) << frame.display.LogText();
     EXPECT_EQ(draws[0].GetRenderState(D3DRS_COLORWRITEENABLE).value_or(0xF), glow ? 7u : 0xFu);
     EXPECT_EQ(draws[0].GetVertexConstant(11), (std::array<float, 4>{2.0f, 1.0f, 0.0f, 0.5f}));
     EXPECT_EQ(CDspRenderStateDX9::Get()->colorWriteMask, 0x90Fu);
   }
+}
+
+// The clouds set every state their draw reads: drawn first in the frame or
+// after a draw that left another blend, test, depth, cull, sRGB and write
+// mask behind, the device draws them alike. Their source factor must be one
+// the device knows: an unknown one leaves the last draw's factor in place.
+TEST(VisCloudsDraw, TheDrawBeforeLeavesNoStateInTheClouds) {
+  const auto drawClouds = [](bool afterAnotherDraw) {
+    CTestDrwFrame frame;
+    CUIDspDrawSurfaceInstall install(frame.display.Main());
+    CTrnAtmosphere sky;
+    CVisClouds clouds(&sky);
+    EXPECT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
+    clouds.GetLayer(0).SetClouds({Cloud(0, 0, 500, 10, 0, 0)});
+    clouds.Prepare();
+    CDspRenderStateDX9* state = CDspRenderStateDX9::Get();
+    if (afterAnotherDraw) {
+      const float factor[4] = {0.25f, 0.5f, 0.75f, 0.5f};
+      state->SetBlend(kDspBlendOpAdd, 0x102, 0x101);
+      state->SetBlendFactorColor(factor);
+      state->SetColorWriteMask(0x907);
+      state->SetSrgbWrite(0x802);
+      state->SetAlphaTest(0x409, 0.5f);
+      state->SetDepth(kDspCompareLessEqual, true);
+      state->SetCull(0x702);
+      state->Commit();
+    }
+    const auto& draws = DrawUnderOrangeSun(frame, clouds, 1.0f);
+    EXPECT_EQ(draws.size(), 1u) << frame.display.LogText();
+    // Blend (with its factor colour and separate alpha), write mask, sRGB
+    // write, alpha test, depth and cull.
+    static constexpr uint32_t kRead[] = {D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP,
+                                         193, 206, D3DRS_COLORWRITEENABLE, D3DRS_SRGBWRITEENABLE,
+                                         D3DRS_ALPHATESTENABLE, D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_CULLMODE};
+    std::map<uint32_t, std::optional<uint32_t>> read;
+    for (const uint32_t key : kRead) read[key] = draws.empty() ? std::nullopt : draws[0].GetRenderState(key);
+    return read;
+  };
+  const auto first = drawClouds(false), after = drawClouds(true);
+  EXPECT_EQ(first, after);
+  // Blend factor and inverse source alpha, in the device's own numbers.
+  EXPECT_EQ(after.at(D3DRS_SRCBLEND), 14u);
+  EXPECT_EQ(after.at(D3DRS_DESTBLEND), 6u);
+  EXPECT_EQ(after.at(D3DRS_COLORWRITEENABLE), 0xFu);
 }

@@ -151,8 +151,9 @@ void CVisClouds::Draw(CDspView* view, const SDspDrawParams& params, float bright
   if (!view) return;
   CDspRenderStateDX9* state = CDspRenderStateDX9::Get();
   const bool glow = view->alphaOutput;
-  // The glow mask lives in the alpha: the clouds leave it as it is.
-  if (glow && state) state->SetColorWriteMask(kWriteRgb);
+  // The glow mask lives in the alpha: the clouds leave it as it is. Set
+  // either way, so that no mask of an earlier draw reaches the clouds.
+  if (state) state->SetColorWriteMask(glow ? kWriteRgb : kWriteAll);
   view->SetWorldTransform(CGeoTransform());
   for (SSlot& slot : m_slots)
     if (slot.material) slot.material->brightness = brightness;
