@@ -10,6 +10,7 @@
 #include <string>
 
 #include "RenderScene.h"
+#include "RenderSceneGlDisplay.h"
 #include "Skirmish.h"
 #include "content/TempFolder.h"
 #include "debug/DebugMythbinder2Main.h"
@@ -25,13 +26,7 @@ TEST(RenderSceneDebugPage, TheFigurePageMatchesItsGolden) {
   const std::string bake = std::string("\"") + MB2_FONTBAKE_BINARY + "\" \"" + game.Path() + "/base/ui/fonts\" > \"" +
                            game.Path() + "/bake.log\" 2>&1";
   ASSERT_EQ(std::system(bake.c_str()), 0) << game.ReadFile("bake.log");
-  std::unique_ptr<CRenderSceneDisplay> display;
-  try {
-    display = std::make_unique<CRenderSceneDisplay>(ERenderSceneDevice::Gl, 640, 480);
-  } catch (const std::exception& e) {
-    if (DspTestGlRequired()) FAIL() << "OpenGL could not start: " << e.what();
-    GTEST_SKIP() << "OpenGL could not start: " << e.what();
-  }
+  MB2_OPEN_GL_DISPLAY(display);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
   SRenderHarnessOptions options;

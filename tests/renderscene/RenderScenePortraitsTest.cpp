@@ -10,6 +10,7 @@
 #include <string>
 
 #include "RenderScene.h"
+#include "RenderSceneGlDisplay.h"
 #include "Skirmish.h"
 #include "SkirmishVisualContent.h"
 #include "content/TempFolder.h"
@@ -87,13 +88,7 @@ void DrawTextureStrip(CDspView* view, CDspTexture& texture, float u0, float v0, 
 // in the third, and a second hero, a woman with a sword, in the second.
 TEST(RenderScenePortraits, ThePartyPortraitsMatchTheirGolden) {
   CTestTempFolder docs{true};
-  std::unique_ptr<CRenderSceneDisplay> display;
-  try {
-    display = std::make_unique<CRenderSceneDisplay>(ERenderSceneDevice::Gl, 640, 480);
-  } catch (const std::exception& e) {
-    if (DspTestGlRequired()) FAIL() << "OpenGL could not start: " << e.what();
-    GTEST_SKIP() << "OpenGL could not start: " << e.what();
-  }
+  MB2_OPEN_GL_DISPLAY(display);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
   std::unique_ptr<CSkirmish> game = StartTwinsScene("");

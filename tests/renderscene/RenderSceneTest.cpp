@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "RenderScene.h"
+#include "RenderSceneGlDisplay.h"
 #include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "gd/GdMain.h"
@@ -45,25 +46,6 @@ std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// The OpenGL display, or a skip (a failure under MB2_REQUIRE_GL=1) when
-// OpenGL cannot start here.
-std::unique_ptr<CRenderSceneDisplay> OpenGlDisplay(std::string& why, uint32_t width = 640, uint32_t height = 480) {
-  try {
-    return std::make_unique<CRenderSceneDisplay>(ERenderSceneDevice::Gl, width, height);
-  } catch (const std::exception& e) {
-    why = e.what();
-    return nullptr;
-  }
-}
-
-#define MB2_OPEN_GL_DISPLAY(display)                                    \
-  std::string glWhy_;                                                   \
-  auto display = OpenGlDisplay(glWhy_);                                 \
-  if (!display) {                                                       \
-    if (DspTestGlRequired()) FAIL() << "OpenGL could not start: " << glWhy_; \
-    GTEST_SKIP() << "OpenGL could not start: " << glWhy_;              \
-  }
 
 // The tool run in a folder of its own; standard output into `out`.
 int RunTool(const std::string& folder, const std::string& arguments, const std::string& out,

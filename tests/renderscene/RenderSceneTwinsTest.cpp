@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RenderScene.h"
+#include "RenderSceneGlDisplay.h"
 #include "Skirmish.h"
 #include "SkirmishVisualContent.h"
 #include "content/TempFolder.h"
@@ -33,13 +34,7 @@
 // a mound impostor of one layer to the left and of eleven to the right.
 TEST(RenderSceneTwins, TheSceneMatchesItsGolden) {
   CTestTempFolder docs{true};
-  std::unique_ptr<CRenderSceneDisplay> display;
-  try {
-    display = std::make_unique<CRenderSceneDisplay>(ERenderSceneDevice::Gl, 640, 480);
-  } catch (const std::exception& e) {
-    if (DspTestGlRequired()) FAIL() << "OpenGL could not start: " << e.what();
-    GTEST_SKIP() << "OpenGL could not start: " << e.what();
-  }
+  MB2_OPEN_GL_DISPLAY(display);
   const SRenderSceneImage shot = RenderTwins(*display, 30, "");
   ASSERT_FALSE(shot.Empty());
   CTestImage image(shot.width, shot.height);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RenderScene.h"
+#include "RenderSceneGlDisplay.h"
 #include "Skirmish.h"
 #include "content/TempFolder.h"
 #include "dsp/DspFrameStats.h"
@@ -183,13 +184,7 @@ TEST(RenderSceneWater, AFigureWadingIntoTheLakeSplashesAndItsWaterDecalDraws) {
 // coast and the sea to the horizon.
 TEST(RenderSceneWater, TheSceneMatchesItsGolden) {
   CTestTempFolder docs{true};
-  std::unique_ptr<CRenderSceneDisplay> display;
-  try {
-    display = std::make_unique<CRenderSceneDisplay>(ERenderSceneDevice::Gl, 640, 480);
-  } catch (const std::exception& e) {
-    if (DspTestGlRequired()) FAIL() << "OpenGL could not start: " << e.what();
-    GTEST_SKIP() << "OpenGL could not start: " << e.what();
-  }
+  MB2_OPEN_GL_DISPLAY(display);
   const SRenderSceneImage shot = RenderWater(*display, 3, "");
   ASSERT_FALSE(shot.Empty());
   CTestImage image(shot.width, shot.height);
