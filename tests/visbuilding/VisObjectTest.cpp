@@ -445,7 +445,7 @@ TEST(VisImpostor, DrawsItsLayerMeshUnlessHiddenOrOutOfChoice) {
   EXPECT_FALSE(broken->Render(view, params)) << "a choice outside 0-2 draws nothing";
   EXPECT_FALSE(broken->Render(view, params));
   EXPECT_EQ(display.Device()->GetDraws().size(), draws);
-  EXPECT_NE(display.LogText().find("layer choice 7"), std::string::npos);
+  EXPECT_EQ(display.CountLogLines("layer choice 7"), 1u) << "logged once";
 
   // The last impostor gone empties the shared meshes; a new one fills them.
   delete elevenEntity;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/DbgLogger.h"
 #include "content/GdTestUnitModels.h"
+#include "dsp/DrwResource.h"
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
@@ -118,6 +121,45 @@ TEST_F(VisAvatarTest, TheBodyComesFromTheArmourTheSexOrTheHead) {
       model.UpdateSlot(7, none, host->GetAnimationSystem(), nullptr, nullptr, 0);
       EXPECT_EQ(MeshOf(model.GetBodyNode()), File(visavatar::kMaleBody));
     }
+  }
+}
+
+// A slot-7 change to a default body that is missing, or has no skeleton to
+// be skinned on, leaves the model without a body and says so once.
+TEST_F(VisAvatarTest, AMissingOrUnskinnedDefaultBodyLeavesNoBodyLoggedOnce) {
+  const auto slashed = [](std::string body) {
+    std::replace(body.begin(), body.end(), '\\', '/');
+    return body;
+  };
+  std::filesystem::remove(kit.world.Folder().Path() + "/" + slashed(visavatar::kMaleBody));
+  kit.world.Folder().WriteFile(slashed(visavatar::kFemaleBody), vistest::UnitPartFile(0.3f));
+  ASSERT_EQ(File(visavatar::kMaleBody), nullptr);
+  ASSERT_NE(File(visavatar::kFemaleBody), nullptr);
+  ASSERT_EQ(File(visavatar::kFemaleBody)->GetSkeleton(), nullptr);
+
+  CGdFigure* hostFigure = kit.AddFigure(gdtest::kUnitBodyWithExtension, 30.0f, 30.0f);
+  CVisFigureBase* host = kit.Visual(hostFigure);
+  ASSERT_NE(host, nullptr);
+  CDbgLogger* log = CDbgLogger::Instance();
+  const auto logged = [log] {
+    size_t n = 0;
+    for (size_t i = 0; i < log->GetHistoryCount(); ++i)
+      n += log->GetHistoryLine(i).find("no skinned body for slot 7") != std::string::npos;
+    return n;
+  };
+  for (uint32_t female : {0u, 1u}) {
+    SCOPED_TRACE(female ? "unskinned female body" : "missing male body");
+    log->ClearHistory();
+    TVisSlotMap slots{{7, Item(gdtest::kAvatarArmourMale)}};
+    CVisAvatarModel model(gdtest::kAvatarHead, slots, host, host->GetAnimationSystem(), nullptr, nullptr, 0);
+    ASSERT_NE(model.GetBodyNode(), nullptr) << "the armour's own body";
+    CRPGEquipment& none = rpg->GetAvatar().GetEquipment();
+    none.SetSlot(7, CResItemSlot());
+    for (int i = 0; i < 2; ++i) {
+      model.UpdateSlot(7, none, host->GetAnimationSystem(), nullptr, nullptr, female);
+      EXPECT_EQ(model.GetBodyNode(), nullptr);
+    }
+    EXPECT_EQ(logged(), 1u);
   }
 }
 
