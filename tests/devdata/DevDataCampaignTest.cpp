@@ -13,12 +13,17 @@
 #include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "base/CnkFileInput.h"
+#include "content/TempFolder.h"
 #include "gd/GdMain.h"
+#include "gd/command/GdCommands.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
-#include "content/TempFolder.h"
+#include "gd/job/GdJob.h"
+#include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobManager.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogGenTeamStartup.h"
 #include "log/LogPlayers.h"
@@ -81,6 +86,23 @@ class DevDataCampaign : public ::testing::Test {
     EXPECT_NE(player, nullptr);
     return *player;
   }
+  CGdFigure& Avatar() {
+    return *static_cast<CGdFigure*>(Main().GetIdAdministration().GetEntity(Human().GetAvatarFigure()));
+  }
+  CGdFigure& Mentor() {
+    return *static_cast<CGdFigure*>(Main().GetIdAdministration().GetEntityByScriptTag(kDevQuestGiverTag));
+  }
+  static uint32_t JobOf(const CGdFigure& figure) {
+    const CGdJobChain* chain = figure.GetJobManager().GetCurrentJobChain();
+    return chain && chain->GetCurrentJob() ? chain->GetCurrentJob()->GetType() : 0;
+  }
+  // The player's order to talk to the mentor, given at the next step; runs
+  // until the avatar stands talking (at most `steps` steps).
+  void TalkToMentor(uint32_t steps = 120) {
+    const uint32_t mentor = Mentor().GetId();
+    game->At(game->GetStep() + 1, [mentor](CLogCmdSender& c) { c.SendCmdTalkTo(mentor); });
+    for (uint32_t n = 0; n < steps && JobOf(Avatar()) != kGdJobTalk; ++n) game->Step(false);
+  }
   CRPGData& Party() { return *LogGetRPGData(Human()); }
   uint32_t HuntState() { return Party().GetQuests().GetState(kDevHuntQuest); }
   uint16_t Kills() {
@@ -112,8 +134,8 @@ TEST_F(DevDataCampaign, TheMapHoldsThePlaceThePeopleAndTheStones) {
 
   Start();
   CGdIdAdministration& ids = Main().GetIdAdministration();
-  for (const char* tag : {kDevQuestGiverTag, kDevWolfTags[0], kDevWolfTags[1], kDevWolfTags[2],
-                          kDevTravelStoneTags[0], kDevTravelStoneTags[1]}) {
+  for (const char* tag : {kDevQuestGiverTag, kDevWolfTags[0], kDevWolfTags[1], kDevWolfTags[2], kDevTravelStoneTags[0],
+                          kDevTravelStoneTags[1]}) {
     EXPECT_NE(ids.GetEntityByScriptTag(tag), nullptr) << tag;
   }
   // The avatar stands at the start point; the start script claimed both stones.
@@ -153,6 +175,23 @@ TEST_F(DevDataCampaign, TheHuntGivenInTheConversationCountsThreeWolvesAndEndsThe
   EXPECT_EQ(Human().GetGameOver(), 0u);
 }
 
+// The player's talk order walks the avatar to the mentor and opens the
+// conversation; the answer and the end come as the player's orders too.
+TEST_F(DevDataCampaign, ThePlayersTalkOrderOpensTheMentorsConversation) {
+  Start();
+  ASSERT_EQ(game->Game().GetSession().GetCmdSender()->GetLocalPlayer(), &Human());
+  ASSERT_EQ(CGdCommands::CheckCmdTalkTo(Human().GetId(), Mentor().GetId()), 1);
+  TalkToMentor();
+  ASSERT_EQ(JobOf(Avatar()), kGdJobTalk);
+  game->Run(3);
+  game->At(game->GetStep() + 1, [](CLogCmdSender& c) { c.SendCmdDialogAnswer("TxtP500Yes", 1); });
+  game->Run(3);
+  EXPECT_EQ(HuntState(), 1u);
+  game->At(game->GetStep() + 1, [](CLogCmdSender& c) { c.SendCmdDialogEnd(); });
+  game->Run(3);
+  EXPECT_NE(JobOf(Avatar()), kGdJobTalk);
+}
+
 TEST_F(DevDataCampaign, TheAvatarsDeathIsTheGameOver) {
   Start();
   EXPECT_EQ(Human().GetGameOver(), 0u);
@@ -163,16 +202,20 @@ TEST_F(DevDataCampaign, TheAvatarsDeathIsTheGameOver) {
 }
 
 // A campaign game recorded as a replay re-runs without an interface with
-// the live sums: the start script's claims and tutorial texts, the quest
-// giver and the roaming wolves.
+// the live sums: the start script's claims and tutorial texts, the player's
+// talk order and the conversation it opens, and the roaming wolves.
 TEST_F(DevDataCampaign, AGameOfTheCampaignReplaysWithItsSums) {
   Start("campaign.zrv", 0);
+  const uint32_t mentor = Mentor().GetId();
+  game->At(3, [mentor](CLogCmdSender& c) { c.SendCmdTalkTo(mentor); });
+  game->At(120, [](CLogCmdSender& c) { c.SendCmdDialogAnswer("TxtP500Yes", 1); });
   std::vector<SReplaySums> played;
   for (int i = 0; i < 150; ++i) {
     game->Step(false);
     played.push_back(ReplayComputeSums(Main()));
   }
   EXPECT_EQ(Party().GetTravelStones().size(), 2u);
+  EXPECT_EQ(HuntState(), 1u);
   const std::string folder = tmp.Path();
   game.reset();  // the replay ends with its game
 

@@ -62,6 +62,19 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
     if (u.base.id == skirmish::kCreature) creature = &u;
   }
   if (!creature) throw std::runtime_error("DevAddCampaignRecords: the skirmish's creature is missing");
+  // The avatars' records carry no body: without a turning speed, a size and
+  // the walking models the avatar never leaves its spot (a talk order's walk
+  // to the quest giver stalled). They walk as the creature does.
+  for (resbuild::UnitAvatar& avatar : data.avatars) {
+    resbuild::UnitBase& body = avatar.base;
+    if (body.rotationSpeed != 0) continue;
+    body.rotationSpeed = creature->base.rotationSpeed;
+    body.size = creature->base.size;
+    body.sizeClass = creature->base.sizeClass;
+    body.models = creature->base.models;
+    body.texts[0] = creature->base.texts[0];
+    if (body.health == 0) body.health = creature->base.health;
+  }
   resbuild::UnitNPC giver = *creature;
   giver.base.id = kDevQuestGiverUnit;
   giver.base.race = 1;
