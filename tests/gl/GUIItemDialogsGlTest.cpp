@@ -229,5 +229,5 @@ TEST_F(GUIItemDialogsGlTest, TheQuestBookAndTheWorldMapMatchTheirGoldens) {
   manager->ShowWorldMap(true);
   Frames(2);
   ASSERT_EQ(map->GetShownStones().size(), 2u);
-  GlTestExpectScreenGolden(*display, *install, "GUIWorldMap");
+  GlTestExpectScreenGolden(*display, *install, "GUIWorldMap", &map->GetAbsoluteRect());
 }

@@ -13,10 +13,13 @@
 #include "support/DspTestImage.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"
+#include "ui/UIRect.h"
 
-// Fails the test on a mismatch; a missing renderer's golden skips it.
+// Fails the test on a mismatch; a missing renderer's golden skips it. With
+// `only`, the pixels outside that screen rectangle are blacked out before the
+// comparison: a small dialog leaves much of the moving world in view.
 inline void GlTestExpectScreenGolden(CTestDisplay& display, CUIDspDrawSurfaceInstall& install,
-                                     const std::string& name) {
+                                     const std::string& name, const SUIRect* only = nullptr) {
   std::string renderer;
   display.Main().GetAdapterDescription(renderer, 0);
   CUIDesktop::Instance()->Draw(true);
@@ -26,6 +29,9 @@ inline void GlTestExpectScreenGolden(CTestDisplay& display, CUIDspDrawSurfaceIns
   for (uint32_t y = 0; y < image.Height(); ++y)
     for (uint32_t x = 0; x < image.Width(); ++x) {
       auto p = image.At(x, y);
+      if (only && (float(x) < only->left || float(x) >= only->right || float(y) < only->top ||
+                   float(y) >= only->bottom))
+        p[0] = p[1] = p[2] = 0;
       p[3] = 255;
       image.Set(x, y, p);
     }
