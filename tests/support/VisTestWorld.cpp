@@ -2,8 +2,10 @@
 
 #include "content/DspPostEffectFiles.h"
 #include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "log/LogGameSetup.h"
 #include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
 #include "log/LogTypeBase.h"
@@ -22,7 +24,7 @@ plat::EMessageBoxAnswer CTestQuietGroundTextures::Show(const std::string& text, 
   return m_next->Show(text, caption, buttons, icon);
 }
 
-CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet) {
+CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet, bool coop) {
   // The game folder of the world: a device reset reads its post effects here.
   TestStagePostEffects(m_tmp.Path());
   CLogTeamSetupList teams;
@@ -32,7 +34,9 @@ CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet) {
   const std::string map = "vis.map";
   const std::function<void(CGdMain&)> nothing = [](CGdMain&) {};
   LogTestWriteMap(map, seed, &teams, true, side, quiet ? nothing : std::function<void(CGdMain&)>{});
-  m_session.StartMap(map, LogTestGameSetup(1, false));
+  SGameSetup setup = LogTestGameSetup(coop ? kGdGameModeCoop : kGdGameModeSingle, false);
+  if (coop) setup.Players.emplace_back("Human2", 101, 2, 4, 1, 1, 1, CRPGData());
+  m_session.StartMap(map, setup);
   Game().GetSession().GetGdMain()->MakeCurrent();
   // As the pre-game makes them: the manager, and the clock flipped to step
   // mode by the game widget.

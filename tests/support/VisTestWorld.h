@@ -40,8 +40,9 @@ class CTestVisWorld {
   // Starts the game on a map of `side` x `side` cells (128 holds one terrain
   // sector: smaller maps draw no terrain); the visual main comes with
   // CreateVisMain. A quiet world has none of the test game's stand-in actors
-  // (they strike and stun figures): only what the test adds moves.
-  explicit CTestVisWorld(uint32_t seed = 3, uint16_t side = 32, bool quiet = false);
+  // (they strike and stun figures): only what the test adds moves. A co-op
+  // world has a second human player (global player 101) beside the first.
+  explicit CTestVisWorld(uint32_t seed = 3, uint16_t side = 32, bool quiet = false, bool coop = false);
   ~CTestVisWorld();
   CTestVisWorld(const CTestVisWorld&) = delete;
   CTestVisWorld& operator=(const CTestVisWorld&) = delete;

@@ -1,6 +1,7 @@
 // The avatar model and visual in a running test game: bodies by armour, sex
 // and head, the hand items by weapon mode and the shield's link, mounting
-// with its debounce, a hero that never mounts, and getting off on death.
+// with its debounce, a hero that never mounts, getting off on death, and in
+// a co-op game each avatar riding as its own player's campaign data says.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ CResItemSlot Item(uint32_t id) { return CResItemSlot(CResItemSlot::kEquipment, i
 
 class VisAvatarTest : public ::testing::Test {
  protected:
-  VisAvatarTest() {
+  explicit VisAvatarTest(bool coop = false) : kit({}, false, coop) {
     const CTestTempFolder& folder = kit.world.Folder();
     for (std::string body : {visavatar::kFemaleBody, visavatar::kMaleBody, visavatar::kIlwenBody}) {
       std::replace(body.begin(), body.end(), '\\', '/');
@@ -50,9 +51,10 @@ class VisAvatarTest : public ::testing::Test {
   ~VisAvatarTest() override { CVisAttachmentAnimationSets::ResetInstance(); }
 
   // The human player's avatar (or, with a hero position, that hero) and
-  // its visual.
-  CVisAvatar* Spawn(uint16_t heroPosition = 0, bool female = false) {
-    CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f, CGdFigure::kTaskUnit, kit.Human()->GetId());
+  // its visual; the owner is the first human player unless given.
+  CVisAvatar* Spawn(uint16_t heroPosition = 0, bool female = false, const CGdPlayerBase* owner = nullptr) {
+    CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f, CGdFigure::kTaskUnit,
+                                      (owner ? owner : kit.Human())->GetId());
     if (female) figure->SetFlags(figure->GetFlags() | CGdFigure::kFlagFemale);
     // Made a campaign figure after its creation: the visual is made anew.
     CVisManager::Instance()->DeleteVisual(figure->GetRef());
@@ -269,6 +271,56 @@ TEST_F(VisAvatarTest, AHeroNeverMountsButLevelsUpAlongside) {
   hero->OnAvatarLevelUp(2);
   EXPECT_EQ(kit.TakeEffects(), std::vector<std::string>{visavatar::kLevelUpEffect});
   rpg->SetMount(0);
+}
+
+// A co-op game: the second human player's avatar beside the first's.
+class VisAvatarCoopTest : public VisAvatarTest {
+ protected:
+  VisAvatarCoopTest() : VisAvatarTest(true) {}
+};
+
+// Each avatar rides as its own owner's campaign data says, and only the one
+// that got on or off takes its next move over without smoothing.
+TEST_F(VisAvatarCoopTest, EachAvatarFollowsItsOwnersMount) {
+  auto* second = dynamic_cast<CRPGData*>(kit.Human(1)->GetRPGData());
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, rpg);
+  second->GetAvatar().SetHead(gdtest::kAvatarHead);
+  CVisAvatar* mine = Spawn();
+  CVisAvatar* theirs = Spawn(0, false, kit.Human(1));
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  const auto riding = [](const CVisAvatar* v) { return v->GetModel().IsRiding(); };
+
+  rpg->SetMount(gdtest::kAvatarMount);
+  EXPECT_TRUE(riding(mine));
+  EXPECT_FALSE(riding(theirs));
+  EXPECT_TRUE(mine->GetSkipSmoothing());
+  EXPECT_FALSE(theirs->GetSkipSmoothing());
+  // Both step half a metre: the rider is placed there at once, the other
+  // slides from where it stood.
+  for (CVisAvatar* v : {mine, theirs}) {
+    CGdFigure* figure = v->GetFigure();
+    figure->SetPosition(figure->GetPosition() + CGeoVector3{0.5f, 0.0f, 0.0f});
+  }
+  EXPECT_FLOAT_EQ(mine->GetPreviousPosition().x, mine->GetCurrentPosition().x);
+  EXPECT_FALSE(mine->GetSkipSmoothing());
+  EXPECT_FLOAT_EQ(theirs->GetCurrentPosition().x - theirs->GetPreviousPosition().x, 0.5f);
+
+  // The other player mounts at once: the first's recent mount does not hold
+  // it back.
+  second->SetMount(gdtest::kAvatarMount);
+  EXPECT_TRUE(riding(theirs));
+  EXPECT_TRUE(theirs->GetSkipSmoothing());
+  EXPECT_FALSE(mine->GetSkipSmoothing());
+  Frames(10);
+  rpg->SetMount(0);
+  EXPECT_FALSE(riding(mine));
+  EXPECT_TRUE(riding(theirs));
+  // Visuals built now follow their owners' data: on the mount for the
+  // second player only.
+  EXPECT_TRUE(riding(Spawn(0, false, kit.Human(1))));
+  EXPECT_FALSE(riding(Spawn()));
 }
 
 }  // namespace

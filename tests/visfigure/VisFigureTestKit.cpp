@@ -16,7 +16,8 @@
 #include "vis/base/VisManager.h"
 #include "vis/base/VisAttachedFigures.h"
 
-CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit, bool quiet) : world(3, 32, quiet) {
+CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit, bool quiet, bool coop)
+    : world(3, 32, quiet, coop) {
   vistest::WriteUnitContent(world.Folder().Path(), unit);
   // The same tools for every fraction (9 too, whose workers never hold one).
   for (const char* tool : {"tools/axe.drs", "tools/pick.drs", "tools/sickle.drs"})
@@ -59,7 +60,7 @@ CVisFigureBase* CFigureVisKit::Visual(const CGdEntity* entity) const {
   return entity && manager ? dynamic_cast<CVisFigureBase*>(manager->GetVisual(entity->GetRef())) : nullptr;
 }
 
-CGdPlayerBase* CFigureVisKit::Human() const { return LogGetPlayerByGlobalPlayer(100); }
+CGdPlayerBase* CFigureVisKit::Human(uint32_t index) const { return LogGetPlayerByGlobalPlayer(100 + index); }
 
 uint8_t CFigureVisKit::EnemyTeam() const {
   const CGdTeamManager* teams = GetGdIdAdministration()->GetTeamManager();

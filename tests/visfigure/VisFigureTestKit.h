@@ -20,14 +20,16 @@ class CGdPlayerBase;
 class CFigureVisKit {
  public:
   // A quiet kit's game has no stand-in actors: nothing strikes its figures.
-  explicit CFigureVisKit(const vistest::SVisTestUnitOptions& unit = {}, bool quiet = false);
+  // A co-op kit's game has a second human player.
+  explicit CFigureVisKit(const vistest::SVisTestUnitOptions& unit = {}, bool quiet = false, bool coop = false);
   ~CFigureVisKit();
 
   // A figure of the unit (an NPC record unless `rts`) with its visual.
   CGdFigure* AddFigure(uint32_t unit, float x, float z, uint32_t task = CGdFigure::kTaskUnit, uint32_t owner = 0,
                        uint8_t team = 255, bool rts = false);
   CVisFigureBase* Visual(const CGdEntity* entity) const;
-  CGdPlayerBase* Human() const;
+  // The first human player, or with 1 the co-op kit's second.
+  CGdPlayerBase* Human(uint32_t index = 0) const;
   // A team the human player's team is hostile to.
   uint8_t EnemyTeam() const;
   // The effect files asked for since the last call.
