@@ -27,14 +27,20 @@ uint32_t CDspMesh::PrimitiveCount(uint32_t type, uint32_t n) {
 }
 
 bool CDspMesh::GetDeclaration(uint32_t mask, SDeclaration& out) {
+  CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
+  if (!main) return false;
+  // A mesh may outlive the device it first drew on; on a later one the same
+  // handles name other layouts, so they are built again there.
+  if (m_declarationGeneration != main->GetDeclarationGeneration()) {
+    m_declarations.clear();
+    m_declarationGeneration = main->GetDeclarationGeneration();
+  }
   for (const SDeclaration& d : m_declarations) {
     if (d.mask == mask) {
       out = d;
       return true;
     }
   }
-  CDspBaseMain* main = CDspBaseMainDX9::Get();
-  if (!main) return false;
   uint32_t wanted[kMaxStreams] = {}, formats[kMaxStreams] = {};
   uint32_t remaining = mask, used = 0;
   const uint32_t streams = std::min(streamCount, kMaxStreams);

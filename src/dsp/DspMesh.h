@@ -2,8 +2,8 @@
 // Drawable geometry: up to four vertex streams, optional indices, a primitive
 // type and a local box. A mesh draws through a material, which names the
 // vertex elements it wants for the view's pass; the mesh binds a declaration
-// for them (cached per element mask), its streams and indices, and issues one
-// draw call.
+// for them (cached per element mask for the device it was made on), its
+// streams and indices, and issues one draw call.
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +58,8 @@ class CDspMesh {
 
  private:
   std::vector<SDeclaration> m_declarations;
+  // The shader table the cached handles belong to.
+  uint64_t m_declarationGeneration = 0;
 };
 
 class CDspStdMesh : public CDspMesh {

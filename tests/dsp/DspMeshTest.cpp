@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "base/BaseMemoryStream.h"
 #include "dsp/DspDrawParams.h"
@@ -215,4 +217,38 @@ TEST(DspStreamMesh, StagedGeometryGoesThroughTheSharedRings) {
   EXPECT_TRUE(shared->SetIndices(nullptr, 0));
   EXPECT_EQ(shared->indexCount, 0u);
   EXPECT_EQ(shared->GetIndices(), nullptr);
+}
+
+// A mesh that outlives its display, or its device, draws on the next one
+// with its own layout, although another layout took the handle it had.
+TEST(DspMesh, DrawsWithItsOwnLayoutOnALaterDevice) {
+  CDspStreamMesh<SDspVertex_XYZ_Tex1> mesh;
+  for (int i = 0; i < 3; ++i) mesh.vertices.Add(SDspVertex_XYZ_Tex1{});
+  CTestMaterial material(0x20001);
+  CTestRecordDisplay display;
+  std::vector<SDspVertexElement9> own;
+  for (const char* round : {"first device", "a new display", "a new device of that display"}) {
+    SCOPED_TRACE(round);
+    if (own.empty()) {
+      ASSERT_TRUE(display.CreateDevice(640, 480));
+    } else {
+      if (std::string(round) == "a new display") display.RestartDisplay();
+      ASSERT_TRUE(display.CreateDevice(640, 480));
+      const uint32_t other = 0x20801;
+      int32_t handle = -1;
+      ASSERT_TRUE(display.Main().GetVertexDeclaration(&other, &other, 1, handle));
+    }
+    bool reset = false;
+    display.Main().BeginFrame(reset);
+    CDspView* view = display.Main().CreateView("main", nullptr, 0);
+    view->BeginScene(kDspPassColor);
+    SDspDrawParams params;
+    ASSERT_TRUE(mesh.Render(view, &params, &material, nullptr, 0));
+    const SDspRecordDraw& draw = display.Device()->GetDraws().back();
+    ASSERT_FALSE(draw.state.declaration.empty());
+    if (own.empty()) own = draw.state.declaration;
+    EXPECT_TRUE(draw.state.declaration == own);
+    view->EndScene();
+    display.Main().EndFrame();
+  }
 }

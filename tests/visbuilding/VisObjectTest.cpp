@@ -464,9 +464,9 @@ TEST(VisImpostor, DrawsItsLayerMeshUnlessHiddenOrOutOfChoice) {
   display.Main().EndFrame();
 }
 
-// The layer meshes outlive a display: one drawn on a first display, the
-// next display (where another layout took the first one's declaration
-// handles) draws them with their own layout again.
+// An impostor on a second display, after the first display and its
+// impostors are gone, draws layer meshes of its own, with their layout
+// (another layout took the first display's declaration handles).
 TEST(VisImpostor, DrawsOnASecondDisplayAfterTheFirstIsGone) {
   std::vector<SDspVertexElement9> firstLayout;
   for (int round = 0; round < 2; ++round) {

@@ -26,6 +26,9 @@ CDspBaseMainDX9* CDspBaseMainDX9::s_instance = nullptr;
 
 namespace {
 
+// Shader tables made so far in the process (see GetDeclarationGeneration).
+uint64_t g_declarationGenerations = 0;
+
 constexpr const char* kModule = "Create Device";
 constexpr uint32_t kDisplayCodes[2] = {kDspPfX8R8G8B8, kDspPfR5G6B5};
 // Depth formats in the order they are preferred.
@@ -506,6 +509,7 @@ bool CDspBaseMainDX9::CreateDevice(uint32_t formatCode, uint32_t width, uint32_t
   m_firstRunStages = std::min<uint32_t>(m_caps.maxTextureBlendStages, 16);
   // The shader table is made anew: handles of the old one mean nothing now.
   m_declarationCache.clear();
+  m_declarationGeneration = ++g_declarationGenerations;
   m_screenQuadDeclaration = -1;
   Walk(kCreateOrder, std::size(kCreateOrder), &IDspDeviceObjectSlot::Create);
 

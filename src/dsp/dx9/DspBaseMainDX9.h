@@ -130,6 +130,10 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   static void ReportError(DspResult result, const char* operation);
   // The back end while one exists, else null.
   static CDspBaseMainDX9* Get() { return s_instance; }
+  // Names the shader table that vertex declaration handles belong to: it
+  // changes with every device made, in any back end of the process, so a
+  // handle kept with an older value names another table's layout.
+  uint64_t GetDeclarationGeneration() const { return m_declarationGeneration; }
 
   IDspDirect3D9* GetDirect3D() const { return m_d3d; }
   IDspDevice9* GetDevice() const { return m_device; }
@@ -253,6 +257,7 @@ class CDspBaseMainDX9 : public CDspBaseMain {
     int32_t handle;
   };
   std::vector<SDeclarationEntry> m_declarationCache;
+  uint64_t m_declarationGeneration = 0;
   std::array<std::unique_ptr<IDspDeviceObjectSlot>, kDspDeviceObjectCount> m_slots;
   // A failed reset is reported once until a reset works again.
   bool m_resetFailureReported = false;

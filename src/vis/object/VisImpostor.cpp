@@ -16,10 +16,9 @@ namespace {
 using TImpostorMesh = CDspTemplateMesh<CVisImpostor::SImpostorVertex>;
 
 // The three layer meshes and the count of living impostors that makes and
-// deletes them: display resources of the process, not game state. A mesh
-// keeps the vertex declarations of the display it drew on, so the last
-// impostor takes the meshes with it: the next display's handles name other
-// layouts.
+// deletes them: display resources of the process, not game state. Their
+// vertex and index buffers belong to the device that made them, so the last
+// impostor takes the meshes with it and the next display gets its own.
 struct SImpostorMeshes {
   std::array<std::unique_ptr<TImpostorMesh>, CVisImpostor::kMeshCount> meshes;
   uint32_t living = 0;
