@@ -16,9 +16,11 @@
 #include "GlTestScreenGolden.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "gui/GUIDialogIngameLog.h"
 #include "gui/GUIEquipmentDialog.h"
 #include "gui/GUIInventoryDialog.h"
 #include "gui/GUIItemDialogTest.h"
+#include "gui/GUIMessageLog.h"
 #include "gui/GUIQuestDialogTest.h"
 #include "base/StringConversion.h"
 #include "gd/world/GdWorld.h"
@@ -180,8 +182,10 @@ TEST_F(GUIItemDialogsGlTest, EquipmentAndInventoryWithAnUnusableItemAStackAndALi
 
 // The quest book of a campaign with a quest tree (orders 3, 1, 2 listed 1, 2,
 // 3) and a side quest, the first quest's description open; then the world
-// map with two stones of the current map and one of another.
-TEST_F(GUIItemDialogsGlTest, TheQuestBookAndTheWorldMapMatchTheirGoldens) {
+// map with two stones of the current map and one of another; then the
+// message log with lines of the three written kinds, one long enough to
+// wrap, more than the list holds (it opens scrolled to the newest).
+TEST_F(GUIItemDialogsGlTest, TheQuestBookTheWorldMapAndTheMessageLogMatchTheirGoldens) {
   using guiquests::CQuestLookup;
   // Lists on a sand colour, where the white, black, grey and red entries all show.
   const auto coloured = [](const std::string& layout) {
@@ -197,6 +201,16 @@ TEST_F(GUIItemDialogsGlTest, TheQuestBookAndTheWorldMapMatchTheirGoldens) {
   tmp.WriteFile("base/ui/dialogs/gui_quest_description_dialog.xml",
                 coloured(guiquests::QuestDescriptionLayout()));
   tmp.WriteFile("base/ui/dialogs/gui_world_map_dialog.xml", coloured(guiquests::WorldMapLayout()));
+  // The log's lines are light: its list is dark.
+  tmp.WriteFile("base/ui/dialogs/gui_dialog_ingame_log.xml",
+                gui_item_gl::Coloured(
+                    "<Dialog name=\"gui_dialog_ingame_log\" pos_x=\"212\" pos_y=\"104\" width=\"600\" "
+                    "height=\"560\"><Children><UILabel name=\"title\" pos_x=\"20\" pos_y=\"10\" width=\"560\" "
+                    "height=\"40\" text=\"Message log\"/><UIScrollView name=\"gui_dialog_ingame_log_scrollview\" "
+                    "pos_x=\"20\" pos_y=\"60\" width=\"560\" height=\"430\" bg_red=\"16\" bg_green=\"14\" "
+                    "bg_blue=\"12\"/><UIButton name=\"gui_dialog_ingame_log_close\" pos_x=\"193\" pos_y=\"500\" "
+                    "width=\"214\" height=\"43\" font_red=\"220\" font_green=\"210\" font_blue=\"190\" "
+                    "text=\"Close\"/></Children></Dialog>"));
   CQuestLookup quests;
   StartCampaign();
   if (HasFatalFailure()) return;
@@ -230,4 +244,17 @@ TEST_F(GUIItemDialogsGlTest, TheQuestBookAndTheWorldMapMatchTheirGoldens) {
   Frames(2);
   ASSERT_EQ(map->GetShownStones().size(), 2u);
   GlTestExpectScreenGolden(*display, *install, "GUIWorldMap", &map->GetAbsoluteRect());
+  manager->ShowWorldMap(false);
+
+  CGUIMessageLog* log = widget->GetMessageLog();
+  log->Clear();
+  for (int k = 1; k <= 16; ++k) log->AddMessage(0, u"Outcry " + Utf8ToWide(std::to_string(k)));
+  log->AddMessage(0, u"Mentor: The wolves came down from the hills three nights ago; bring me proof of three "
+                     u"kills and the road is yours.");
+  log->AddMessage(2, u"The ruins wake.");
+  log->AddMessage(3, u"Guest: <b>ready</b>");
+  CGUIDialogIngameLog* dialog = CGUIDialogIngameLog::Open(widget);
+  ASSERT_NE(dialog, nullptr);
+  Frames(2);
+  GlTestExpectScreenGolden(*display, *install, "GUIMessageLog", &dialog->GetAbsoluteRect());
 }

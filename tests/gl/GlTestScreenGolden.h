@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "support/DspTestDisplay.h"
@@ -14,23 +15,31 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIRect.h"
+#include "ui/UIToolkit.h"
 
 // Fails the test on a mismatch; a missing renderer's golden skips it. With
-// `only`, the pixels outside that screen rectangle are blacked out before the
-// comparison: a small dialog leaves much of the moving world in view.
+// `only` (a widget's absolute rectangle, in the interface's 1024-wide units),
+// the pixels outside it are blacked out before the comparison: a small dialog
+// leaves much of the moving world in view.
 inline void GlTestExpectScreenGolden(CTestDisplay& display, CUIDspDrawSurfaceInstall& install,
                                      const std::string& name, const SUIRect* only = nullptr) {
   std::string renderer;
   display.Main().GetAdapterDescription(renderer, 0);
   CUIDesktop::Instance()->Draw(true);
   CTestImage image = display.Capture();
+  const SUIScreenScale& scale = UIGetScreenScale();
+  // Whole pixels only: an edge pixel the dialog covers in part shows the world through it.
+  const SUIRect pixels =
+      only ? SUIRect{std::ceil(only->left * scale.virtualToPixelX), std::ceil(only->top * scale.virtualToPixelY),
+                     std::floor(only->right * scale.virtualToPixelX), std::floor(only->bottom * scale.virtualToPixelY)}
+           : SUIRect{};
   EXPECT_EQ(install.Surface().GetSkippedCount(), 0u) << display.LogText();
   ASSERT_FALSE(image.Empty()) << display.LogText();
   for (uint32_t y = 0; y < image.Height(); ++y)
     for (uint32_t x = 0; x < image.Width(); ++x) {
       auto p = image.At(x, y);
-      if (only && (float(x) < only->left || float(x) >= only->right || float(y) < only->top ||
-                   float(y) >= only->bottom))
+      if (only && (float(x) < pixels.left || float(x) >= pixels.right || float(y) < pixels.top ||
+                   float(y) >= pixels.bottom))
         p[0] = p[1] = p[2] = 0;
       p[3] = 255;
       image.Set(x, y, p);

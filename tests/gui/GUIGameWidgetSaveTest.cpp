@@ -1,13 +1,17 @@
 // Savegames of a running game through the game widget: the interface's chunk
 // round trip, quick save and quick load, the auto-save's wait, savegames that
 // cannot be loaded and avatar names that cannot name a file.
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "GUIRunningGameTest.h"
 #include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "base/DbgLogger.h"
 #include "support/GdTestCombat.h"
 #include "content/GdTestGameRecords.h"
 #include "base/StringConversion.h"
@@ -155,6 +159,93 @@ TEST_F(GUIGameWidgetSaveTest, AnUnreadableSavegameKeepsTheRunningGame) {
   // A missing file does nothing at all.
   widget->LoadSavegame("missing.sav");
   EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// A savegame written anew from another's party and current map state, chunk
+// by chunk, with the interface's chunk left out (`gui` empty) or replaced.
+void CopySavegame(const std::string& from, const std::string& to, const std::optional<std::string>& gui) {
+  struct SChunk {
+    SCnkHeader header;
+    std::string bytes;
+  };
+  const auto readAll = [](CCnkFileInput& in) {
+    std::vector<SChunk> chunks;
+    for (uint32_t i = 0; i < in.GetChunkCount(); ++i) {
+      const SCnkHeader h = in.GetChunkHeader(i);
+      CBaseMemoryStreamInput* chunk = in.GetChunk(h.id, h.subId, h.type);
+      chunks.push_back({h, std::string(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetSize())});
+      in.CloseChunk();
+    }
+    return chunks;
+  };
+  std::string mapName;
+  std::vector<SChunk> party, map;
+  {
+    CLogSaveGame save(from);
+    mapName = save.GetCurrentMap();
+    party = readAll(*save.GetRPGDataContainer());
+    map = readAll(*save.GetMapContainer(mapName));
+  }
+  const auto writeAll = [](CCnkFileOutput& out, const std::vector<SChunk>& chunks) {
+    for (const SChunk& c : chunks) {
+      CBaseMemoryStreamOutput* chunk = out.BeginChunk(c.header.id, c.header.subId, c.header.type);
+      chunk->Write(c.bytes.data(), uint32_t(c.bytes.size()));
+      out.EndChunk();
+    }
+  };
+  for (SChunk& c : map) {
+    if (c.header.id == kLogChunkLoadSaveGUI && gui) c.bytes = *gui;
+  }
+  std::erase_if(map, [&gui](const SChunk& c) { return c.header.id == kLogChunkLoadSaveGUI && !gui; });
+  CLogSaveGameWriter writer(to);
+  writeAll(*writer.GetRPGDataOutput(), party);
+  writeAll(*writer.GetMapStateOutput(mapName), map);
+  writer.Pack();
+}
+
+bool LoggedLine(const std::string& part) {
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+    if (CDbgLogger::Instance()->GetHistoryLine(i).find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A savegame that passes the checks made before the running game is torn
+// down: without the interface's chunk it loads with the interface's
+// defaults and a log line; with a damaged one it fails after the teardown
+// and the game closes to the menus.
+TEST_F(GUIGameWidgetSaveTest, WithoutTheInterfaceChunkDefaultsAndADamagedOneClosesTheGame) {
+  StartGame();
+  CGdEntity* avatar = Figure();
+  ASSERT_NE(avatar, nullptr);
+  controls->GetSelectionManager().AddEntity(avatar, kGUISlotActive, 1, 1);
+  ASSERT_EQ(widget->Save("good.sav"), 1u);
+  std::string damaged = InterfaceChunk("good.sav");
+  ASSERT_FALSE(damaged.empty());
+  damaged.resize(damaged.size() - 1);
+  CopySavegame("good.sav", "plain.sav", std::nullopt);
+  CopySavegame("good.sav", "damaged.sav", damaged);
+  ASSERT_TRUE(InterfaceChunk("plain.sav").empty());
+
+  CDbgLogger::Instance()->ClearHistory();
+  CRecordingMessageBox boxes;
+  CLogTypeBase* before = widget->GetLogType();
+  LoadSaved("plain.sav");
+  EXPECT_NE(widget->GetLogType(), before);
+  EXPECT_EQ(controls->GetSelectionManager().GetSelection(kGUISlotActive)->GetCount(), 0u);
+  EXPECT_TRUE(LoggedLine("Chunk kLogChunkLoadSaveGUI (9007) does not exist."));
+  // (A load also tells of the test map's missing ground textures.)
+  const auto errors = [&boxes] {
+    return std::count(boxes.texts.begin(), boxes.texts.end(), "Error while loading savegame!");
+  };
+  EXPECT_EQ(errors(), 0);
+
+  widget->LoadSavegame("damaged.sav");
+  Frames(2);
+  EXPECT_EQ(errors(), 1);
+  EXPECT_EQ(ui.Desktop().FindChild(CGUIGameWidget::kName), nullptr);
+  widget = nullptr;  // closed with the desktop's close event
+  recorder = nullptr;
 }
 
 TEST_F(GUIGameWidgetSaveTest, QuickSaveOnlyInARunningSinglePlayerGame) {

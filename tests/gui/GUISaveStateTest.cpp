@@ -126,6 +126,14 @@ TEST_F(GUISaveStateTest, WholeChunkWithoutOwnersHasTheTabledBytes) {
             "01" "00000000" "00000000" "00000000" + std::string(16 * 2, '0') +
             // the set tutorial states "A" and "B"
             "00" "02000000" "0100000041" "0100000042");
+  // Read, the states block is passed over: the set belongs to the scripts'
+  // own chunk, and the interface's view is not touched.
+  CGUITutorialStates view;
+  SGUISaveStateOwners into = owners;
+  into.tutorialStates = &view;
+  GUIReadSaveState(reinterpret_cast<const uint8_t*>(whole.data()), static_cast<uint32_t>(whole.size()), into);
+  EXPECT_FALSE(view.IsStateSet("A"));
+  EXPECT_FALSE(view.IsStateSet("B"));
 }
 
 // The tutorial panel's texts and the marker are written by their owners and

@@ -10,7 +10,12 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "content/GdTestPlugins.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtGameSettings.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUISelection.h"
+#include "gui/GUISelectionManager.h"
 #include "gui/GUISpeech.h"
 #include "gui/GUITutorialMarker.h"
 #include "gui/GUITutorialStates.h"
@@ -18,6 +23,7 @@
 #include "log/LogCommands.h"
 #include "script/ScriptMain.h"
 #include "script/ScriptTutorialTable.h"
+#include "support/GdTestCombat.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
@@ -352,6 +358,68 @@ TEST_F(GUITutorialAnswersTest, AReplaySendsNoAnswer) {
   Frames(30);
   EXPECT_EQ(Count(kLogCmdTutorialAnswer), 0u);
   EXPECT_EQ(Agreed(kTextKey), 0u);
+}
+
+// The selection questions: a group past 10 is no, an amount of 0 is yes
+// even with nothing selected; then one own wolf selected.
+TEST_F(GUITutorialAnswersTest, SelectionQuestionsByGroupAndAmount) {
+  StartGame();
+  ASSERT_FALSE(HasFatalFailure());
+  struct SCase {
+    EScriptTutorialHook hook;
+    uint32_t a, b, c;
+    uint32_t empty, oneWolf;
+  };
+  using H = EScriptTutorialHook;
+  const uint32_t wolf = gdtest::kUnitWolf;
+  const SCase cases[] = {
+      {H::GroupContainsUnits, 11, 0, 0, 0, 0},         // past the ten groups, even for no units
+      {H::GroupContainsUnits, 11, 0, 1, 0, 0},
+      {H::GroupContainsUnits, 0, 0, 0, 1, 1},          // an amount of 0, nothing selected
+      {H::GroupContainsUnits, 10, wolf, 0, 1, 1},
+      {H::GroupContainsUnits, 0, wolf, 1, 0, 1},
+      {H::GroupContainsUnits, 0, 0, 1, 0, 1},          // unit 0: any figure
+      {H::GroupContainsUnits, 0, wolf + 1, 1, 0, 0},
+      {H::GroupContainsUnits, 0, wolf, 2, 0, 0},
+      {H::UnitAmountSelected, 0, 0, 0, 1, 1},
+      {H::UnitAmountSelected, 1, 0, 0, 0, 1},
+      {H::UnitAmountSelected, 2, 0, 0, 0, 0},
+  };
+  const auto answers = [&](bool selected) {
+    for (const SCase& c : cases) {
+      SScriptTutorialQuery q;
+      q.hook = c.hook;
+      q.a = c.a;
+      q.b = c.b;
+      q.c = c.c;
+      SCOPED_TRACE(q.Key());
+      EXPECT_EQ(widget->AnswerTutorialQuery(q), selected ? c.oneWolf : c.empty);
+    }
+  };
+  answers(false);
+  CGdEntity* figure = GdTestCreateFighter(human->GetTeam(), 22.0f, 20.0f, wolf, human->GetId(), true);
+  ASSERT_NE(figure, nullptr);
+  controls->GetSelectionManager().AddEntity(figure, kGUISlotActive, 1, 1);
+  answers(true);
+}
+
+// Only a single-player game's interface answers: in a cooperative or versus
+// game neither a changed answer nor the portrait's click is sent.
+TEST_F(GUITutorialAnswersTest, CooperativeAndVersusGamesSendNoAnswer) {
+  StartGame();
+  ASSERT_FALSE(HasFatalFailure());
+  CScriptMain* script = widget->GetScriptMain();
+  ASSERT_NE(script, nullptr);
+  script->TutorialIsTextOnScreen(7);
+  widget->GetTutorialWidget()->AddText(7, "tt_Seven", "seven", 0, 0xFFFFFFFF);
+  for (const uint32_t mode : {2u, 3u}) {
+    SCOPED_TRACE(mode);
+    GetGdGameSettings()->SetGameMode(mode);
+    widget->OnAvatarPortraitRightClick();
+    Frames(30);
+    EXPECT_EQ(Count(kLogCmdTutorialAnswer), 0u);
+    EXPECT_EQ(Agreed(kTextKey), 0u);
+  }
 }
 
 }  // namespace
