@@ -34,7 +34,9 @@
 //                       caption), cell=LIST=N=TEXT (the first cell of
 //                       row N of the list shows that text), camera-edges=N (the camera's
 //                       focus on N bounds of its pan), camera-reaches=N (the same, and on a
-//                       bound it was not on when the step began); FRAMES written as Nms: within N
+//                       bound it was not on when the step began), overlay=off|ids|TEXT (the
+//                       debug overlay hidden; shown with the id of each own figure in view;
+//                       shown with a text beginning so); FRAMES written as Nms: within N
 //                       milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown
@@ -64,6 +66,7 @@
 //                       files of that name, each with its party
 //   post:plain|off      the running game drawn from now on with the glow held off
 //                       (its post-effect chain and plain pass kept), or without post effects
+//   debug-controls:N    the running game's debug keys as "DebugControls" N with "dbg.dat"
 //   dump                the widget tree to DIR/tree.txt
 //
 // A restart of the application cycle (the options' new display mode) keeps

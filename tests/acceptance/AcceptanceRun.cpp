@@ -22,6 +22,7 @@
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "debug/DebugMythbinder2Main.h"
 #include "dsp/DspBaseMain.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspect.h"
@@ -44,6 +45,7 @@
 #include "log/LogSaveGame.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "pg/PGGameDebugOverlay.h"
 #include "pg/PGGameVisualWorld.h"
 #include "platform/PlatformFiles.h"
 #include "platform/window/Window.h"
@@ -190,6 +192,8 @@ class CScriptWorld {
     }
     return nullptr;
   }
+  CGdMain& Main() const { return *m_main; }
+  uint32_t Player() const { return m_player; }
   GUIEntityRefSet Selected() const {
     return m_game->GetControls()->GetSelectionManager().GetEntities(kGUISlotActive);
   }
@@ -671,6 +675,34 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     CLogTriggerBase* trigger = game ? game->GetTrigger() : nullptr;
     return trigger && trigger->GetStep() >= static_cast<uint32_t>(std::stoul(value));
   }
+  if (kind == "overlay") {
+    // overlay=off: the running game's debug overlay is not shown;
+    // overlay=ids: it is, and its last frame printed the id of every figure
+    // of the local player standing in the view (at least one);
+    // overlay=TEXT: it is, and its last frame printed a text beginning so.
+    CGUIGameWidget* game = RunningGame();
+    IGUIVisualWorld* visuals = game ? game->GetVisualWorld() : nullptr;
+    auto* overlay = dynamic_cast<CPGGameDebugOverlay*>(visuals ? visuals->GetDebugOverlay() : nullptr);
+    if (!overlay) throw std::runtime_error("the running game has no debug overlay");
+    if (value == "off") return !overlay->IsShown();
+    if (!overlay->IsShown()) return false;
+    const std::vector<SDebugPrintedText>& texts = overlay->GetOverlay()->GetDrawnTexts();
+    const auto printed = [&](const std::string& text, bool whole) {
+      return std::any_of(texts.begin(), texts.end(), [&](const SDebugPrintedText& t) {
+        return whole ? t.text == text : t.text.rfind(text, 0) == 0;
+      });
+    };
+    if (value != "ids") return printed(value, false);
+    const CScriptWorld world;
+    int shown = 0;
+    for (CGdEntity* e : world.Main().GetIdAdministration().GetCategoryWalk(kGdCategoryFigure)) {
+      const auto* f = dynamic_cast<const CGdFigure*>(e);
+      if (!f || f->GetOwner() != world.Player() || !world.Project(f->GetPosition())) continue;
+      if (!printed(std::to_string(f->GetId()), true)) return false;
+      ++shown;
+    }
+    return shown > 0;
+  }
   // file=NAME: a script outside the process wrote DIR/NAME.
   if (kind == "file") return std::filesystem::exists(Out(value));
   if (kind == "screenshots") {
@@ -1065,6 +1097,13 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     else if (arg == "off") m_worldPost = EWorldPost::Off;
     else throw std::runtime_error("post takes plain or off");
     ApplyWorldPost();
+  } else if (verb == "debug-controls") {
+    // debug-controls:N: the running game's developers' keys as "dbg.dat" and
+    // "DebugControls" N give them at a game's start. The shared game folder
+    // holds no "dbg.dat": the runs beside this one would show debug labels.
+    CGUIGameWidget* game = RunningGame();
+    if (!game) throw std::runtime_error("debug-controls: no running game");
+    game->SetDebugControls(static_cast<uint32_t>(std::stoul(arg)));
   } else if (verb == "dump") {
     WriteText(Out("tree.txt"), CUiDriver::DumpTreeText());
   } else {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "GlTestGameFolder.h"
+#include "GlTestRunningGame.h"
 #include "GlTestScreenGolden.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
@@ -41,22 +42,7 @@
 
 namespace gui_item_gl {
 
-constexpr uint32_t kWidth = 640, kHeight = 480;
-
-// The display comes first and goes last: the toolkit, the game widget and
-// their materials are made and released while it lives.
-// The device is made before the game's folder and session exist, as in a
-// display test of its own, in a working folder of its own (it stages its
-// post-effect files there).
-// The test desktop's input shuts the video down when it goes, so the
-// display is released first, by the fixture's tear-down.
-struct SGlDisplayFirst {
-  SGlDisplayFirst() { created = display->CreateDevice(kWidth, kHeight); }
-  CTestTempFolder deviceFolder{true};
-  CTestWorkingFolder deviceCwd{deviceFolder.Path()};
-  std::optional<CTestDisplay> display{std::in_place, EDspDeviceKind::Gl, int32_t(kWidth), int32_t(kHeight)};
-  bool created = false;
-};
+constexpr uint32_t kWidth = SGlTestDisplayFirst::kWidth;
 
 // A 32 x 32 icon: a coloured diamond on a dark ground, so that a tint shows
 // on both.
@@ -111,33 +97,7 @@ std::string Coloured(std::string layout) {
 
 }  // namespace gui_item_gl
 
-class GUIItemDialogsGlTest : public gui_item_gl::SGlDisplayFirst, public CGUIItemDialogTest {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(created) << display->LogText();
-    MB2_SKIP_WITHOUT_GL(*display);
-    std::string message;
-    ASSERT_TRUE(GlTestBakeFonts(folder.Tmp(), message)) << message;
-    // The toolkit starts again over the OpenGL surface (its views and fonts
-    // are made at the start).
-    install = std::make_unique<CUIDspDrawSurfaceInstall>(display->Main());
-    ShutdownUIToolkit();
-    InitUIToolkit(float(gui_item_gl::kWidth), float(gui_item_gl::kHeight), false, "", &localization, nullptr,
-                  nullptr);
-    CGUIItemDialogTest::SetUp();
-  }
-  void TearDown() override {
-    CGUIItemDialogTest::TearDown();
-    // The widgets' materials and the image cache's atlases belong to this
-    // display and its services: they go first.
-    ShutdownUIToolkit();
-    CUIImageManager::Destroy();
-    install.reset();
-    display.reset();
-  }
-  std::unique_ptr<CUIDspDrawSurfaceInstall> install;
-  CUiFakeLocalization localization;
-};
+class GUIItemDialogsGlTest : public CGlTestRunningGame<CGUIItemDialogTest> {};
 
 TEST_F(GUIItemDialogsGlTest, EquipmentAndInventoryWithAnUnusableItemAStackAndALitSetMatchTheirGolden) {
   using namespace guiitems;

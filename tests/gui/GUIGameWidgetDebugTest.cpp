@@ -12,14 +12,18 @@
 #include "GUIRunningGameTest.h"
 #include "base/BaseTimer.h"
 #include "base/Config.h"
+#include "base/BaseStream.h"
 #include "base/StringConversion.h"
 #include "debug/DebugMythbinder2Main.h"
 #include "gd/core/GdTriggerManager.h"
 #include "dsp/image/DspImageCodec.h"
 #include "gui/GUIDebugLogFileOutput.h"
+#include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMapPicker.h"
+#include "log/LogCommands.h"
 #include "log/LogTeamSetup.h"
 #include "pg/PGGameDebugOverlay.h"
+#include "res/ResUnitID.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/UiFakeTextures.h"
 #include "ui/UILabel.h"
@@ -279,4 +283,113 @@ TEST_F(GUIGameWidgetDebugTest, TheWidgetsDebugPageNamesTheTerrainUnderTheMouseAn
   auto* overlay = dynamic_cast<CPGGameDebugOverlay*>(widget->GetVisualWorld()->GetDebugOverlay());
   ASSERT_NE(overlay, nullptr);
   EXPECT_GE(overlay->GetOverlay()->GetPageCount(), 1u);
+}
+
+// Through the whole widget with the debug keys on: Z shows and hides the
+// overlay, X and C page forwards and back, V and B step the page's value;
+// C still toggles the crusade tool and B the spell book. N goes on from the
+// iso camera to the free one.
+TEST_F(GUIGameWidgetDebugTest, ZXCVBWorkTheOverlayWhileCAndBKeepTheirHotKeysAndNCyclesTheCamera) {
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  auto* overlay = dynamic_cast<CPGGameDebugOverlay*>(widget->GetVisualWorld()->GetDebugOverlay());
+  ASSERT_NE(overlay, nullptr);
+  const CDebugMythbinder2Main& pages = *overlay->GetOverlay();
+  const CGUIIngameDialogManager* dialogs = widget->GetIngameDialogManager();
+  ASSERT_NE(dialogs, nullptr);
+  const bool spellBook = dialogs->IsCharacterDialogVisible(CGUIIngameDialogManager::kSpellBook);
+  const CGUIMouseTool* tool = controls->GetCurrentMouseTool();
+  ASSERT_FALSE(overlay->IsShown());
+  ASSERT_EQ(pages.GetPosition(), 0);
+  ASSERT_EQ(pages.GetValue(), 0);
+
+  ui.Key(SDL_SCANCODE_Z);
+  EXPECT_TRUE(overlay->IsShown());
+  ui.Key(SDL_SCANCODE_X);
+  EXPECT_EQ(pages.GetPosition(), 1);
+  ui.Key(SDL_SCANCODE_C);
+  EXPECT_EQ(pages.GetPosition(), 0);
+  EXPECT_NE(controls->GetCurrentMouseTool(), tool) << "C enters the crusade tool too";
+  ui.Key(SDL_SCANCODE_C);
+  EXPECT_EQ(pages.GetPosition(), int32_t(pages.GetPageCount()) - 1);
+  EXPECT_EQ(controls->GetCurrentMouseTool(), tool) << "a second C leaves it";
+  ui.Key(SDL_SCANCODE_X);
+  ASSERT_EQ(pages.GetPosition(), 0);
+  ui.Key(SDL_SCANCODE_V);
+  EXPECT_EQ(pages.GetValue(), 1);
+  ui.Key(SDL_SCANCODE_B);
+  EXPECT_EQ(pages.GetValue(), 0);
+  EXPECT_NE(dialogs->IsCharacterDialogVisible(CGUIIngameDialogManager::kSpellBook), spellBook);
+  ui.Key(SDL_SCANCODE_B);
+  EXPECT_EQ(dialogs->IsCharacterDialogVisible(CGUIIngameDialogManager::kSpellBook), spellBook);
+  ui.Key(SDL_SCANCODE_Z);
+  EXPECT_FALSE(overlay->IsShown());
+
+  ASSERT_EQ(VisualWorld()->GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  ui.Key(SDL_SCANCODE_N);
+  EXPECT_EQ(VisualWorld()->GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraFree));
+}
+
+// Ctrl+U places the console's choice where the pointer meets the ground: an
+// "RTS" unit is a 4038 of the unit's id and kind, the point and the choice's
+// fields at their widths; the kind in other letter cases sends nothing.
+// Ctrl+Y sends the avatar-to-point cheat, 4018 code 4, at the same point.
+TEST_F(GUIGameWidgetDebugTest, CtrlUPlacesTheChosenUnitAndCtrlYSendsTheAvatarCheatAtThePointer) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  MoveTo(512, 400);
+  // The camera comes to rest at its start first.
+  CGeoVector3 hit, last(-1.0f, 0.0f, -1.0f);
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(controls->PickTerrain(controls->GetCursorX(), controls->GetCursorY(), hit));
+    if (hit.x == last.x && hit.z == last.z) break;
+    last = hit;
+    Frame();
+  }
+  ASSERT_EQ(hit.x, last.x);
+  ASSERT_EQ(hit.z, last.z);
+  CBaseMemoryStreamOutput place;
+  StreamWrite<uint32_t>(place, gdtest::kUnitWarrior);
+  StreamWrite<uint32_t>(place, CResUnitID::kKindRTS);
+  StreamWrite<float>(place, hit.x);
+  StreamWrite<float>(place, hit.z);
+  StreamWriteString(place, "pl_1");
+  StreamWriteString(place, "team_a");
+  StreamWrite<uint16_t>(place, 3);
+  StreamWrite<uint32_t>(place, 2);
+  CBaseMemoryStreamOutput cheat;
+  StreamWrite<uint32_t>(cheat, human->GetId());
+  StreamWrite<uint8_t>(cheat, 4);
+  StreamWrite<uint8_t>(cheat, 0);
+  StreamWrite<float>(cheat, hit.x);
+  StreamWrite<float>(cheat, hit.z);
+  StreamWrite<uint32_t>(cheat, 0);
+  StreamWrite<uint32_t>(cheat, 0);
+  const auto bytes = [](const CBaseMemoryStreamOutput& out) {
+    return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  };
+  const auto ctrl = [this](SDL_Scancode key) {
+    ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+    ui.Key(key);
+    ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+  };
+  for (const char* kind : {"RTS", "Rts"}) {
+    SCOPED_TRACE(kind);
+    widget->SetPlaceUnitChoice({kind, gdtest::kUnitWarrior, "pl_1", "team_a", 3, 2});
+    sent.clear();
+    ctrl(SDL_SCANCODE_U);
+    if (std::string(kind) == "RTS") {
+      EXPECT_EQ(sent, (std::vector<SSent>{{kLogCmdPlaceUnit, bytes(place)}}));
+    } else {
+      EXPECT_TRUE(sent.empty());
+    }
+  }
+  sent.clear();
+  ctrl(SDL_SCANCODE_Y);
+  EXPECT_EQ(sent, (std::vector<SSent>{{kLogCmdActivateCheat, bytes(cheat)}}));
+  // The game's views go before the display that holds them.
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
 }
