@@ -13,6 +13,7 @@
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectCollision.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositionList.h"
 #include "geo/GeoMesh.h"
@@ -284,3 +285,18 @@ TEST_F(DebugPagesTest, PathValuesZeroToThreeShowTheHeaderAloneAndTheSchedulerIts
 }
 
 }  // namespace
+
+// The Combat page marks a fighter whose combat is switched off.
+TEST_F(DebugPagesTest, TheCombatPageMarksAFighterWhoseCombatIsOff) {
+  CGdFigure* figure = m_world.AddFigure(10.0f, 7.0f);
+  ASSERT_NE(figure, nullptr);
+  figure->SetWorldPosition({10.0f, 2.5f, 7.0f});
+  figure->SetVisPosition({10.0f, 2.5f, 7.0f});
+  CGdAspectCombat* combat = figure->GetAspectCombat();
+  ASSERT_NE(combat, nullptr);
+  Show(CDebugMythbinder2Main::kPageCombat, 0);  // the twin takes its place in the frame
+  EXPECT_FALSE(Has(Show(CDebugMythbinder2Main::kPageCombat, 0), "COMBAT OFF"));
+  combat->SwitchOn(false);
+  const std::vector<std::string> off = Show(CDebugMythbinder2Main::kPageCombat, 0);
+  EXPECT_TRUE(Has(off, "COMBAT OFF")) << testing::PrintToString(off);
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,12 +144,22 @@ TEST_F(GUIGameWidgetDebugTest, LabelsShowStepSpeedAndFrameRateAndF10F11Act) {
   }
 
   // Ctrl+H hides the labels with the panels, Ctrl+R shows them again.
+  const char* const panels[] = {"gui_top_bar", "gui_action_bar", "gui_minimap", "gui_detail_view"};
+  std::vector<bool> shown;
+  for (const char* panel : panels) shown.push_back(widget->FindChild(panel) && widget->FindChild(panel)->IsVisible());
   ui.Input().Key(SDL_SCANCODE_LCTRL, true);
   ui.Key(SDL_SCANCODE_H);
   EXPECT_FALSE(widget->FindChild("lb_gdstep")->IsVisible());
+  for (const char* panel : panels) {
+    ASSERT_NE(widget->FindChild(panel), nullptr) << panel;
+    EXPECT_FALSE(widget->FindChild(panel)->IsVisible()) << panel;
+  }
   ui.Key(SDL_SCANCODE_R);
   ui.Input().Key(SDL_SCANCODE_LCTRL, false);
   EXPECT_TRUE(widget->FindChild("lb_gdstep")->IsVisible());
+  for (size_t i = 0; i < std::size(panels); ++i) EXPECT_EQ(widget->FindChild(panels[i])->IsVisible(), shown[i]) << panels[i];
+  // The action bar waits for a selection; the others show from the start.
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 3);
 }
 
 TEST_F(GUIGameWidgetDebugTest, CtrlWCyclesTheRenderModeAndKeypadSlashAndStarRecordAMovie) {

@@ -712,7 +712,8 @@ TEST(GUIMovieControlTime, CountsHoursMinutesAndSecondsOfSteps) {
 }
 
 // A replay shows its controls: pause and resume hold the replay, the speeds
-// set the time scale until the replay ends, and Escape (no in-game menu in a
+// set the time scale until the replay ends, restart plays it from its start,
+// and Escape (no in-game menu in a
 // replay) or the main-menu button close the game, which leads back to the
 // menus; the replay's end does too.
 TEST_F(GUIIngameMenuTest, AReplayShowsItsControlsAndEscapeOrTheirButtonOrItsEndLeavesIt) {
@@ -770,6 +771,18 @@ TEST_F(GUIIngameMenuTest, AReplayShowsItsControlsAndEscapeOrTheirButtonOrItsEndL
     } else if (std::string(way) == "button") {
       click("main_menu");
     } else {
+      // Restart plays the replay again from its first step, with its
+      // controls, after its load screen; then it ends.
+      Frames(9);
+      const uint32_t played = Step();
+      ASSERT_GT(played, 3u);
+      click("restart");
+      EXPECT_LT(Step(), 3u) << "from " << played;
+      ASSERT_NE(widget->GetMovieControl(), nullptr);
+      EXPECT_EQ(Find("gui_movie_control_time_lbl")->GetText().substr(0, 11), u"00:00:00 / ");
+      for (int i = 0; i < 60 && Showing("gui_load_screen"); ++i) Frame();
+      EXPECT_FALSE(Showing("gui_load_screen"));
+      EXPECT_FALSE(closed);
       for (int i = 0; i < 200 && !closed; ++i) Frame();
     }
     EXPECT_TRUE(closed);
