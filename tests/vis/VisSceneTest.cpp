@@ -124,6 +124,53 @@ TEST(VisScene, TheObjectIndexFollowsMovesAndRemovals) {
   scene.AddIndexItem(&light, 5, CGeoBox(CGeoVector3(10, 0, 10), CGeoVector3(12, 2, 12)));
 }
 
+// The lights' own index answers a light query as the shared tree would: the
+// same nodes in the same order, through moves within and across squares and
+// removals, with figures crowding the shared tree beside them.
+TEST(VisScene, TheLightQueryMatchesTheSharedTreeInOrder) {
+  CVisScene scene(GameSettings());
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> where(-50.0f, 1050.0f), size(0.5f, 40.0f), height(-5.0f, 30.0f);
+  auto randomBox = [&] {
+    const CGeoVector3 min(where(random), height(random), where(random));
+    return CGeoBox(min, min + CGeoVector3(size(random), size(random), size(random)));
+  };
+  std::vector<std::unique_ptr<CDrwNode>> lights, figures;
+  for (int i = 0; i < 60; ++i) {
+    lights.push_back(std::make_unique<CDrwNode>(nullptr, nullptr));
+    scene.AddIndexItem(lights.back().get(), kDrwIndexLights, randomBox());
+    figures.push_back(std::make_unique<CDrwNode>(nullptr, nullptr));
+    scene.AddIndexItem(figures.back().get(), 0, randomBox());
+  }
+  size_t found = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (int k = 0; k < 10; ++k) {
+      CDrwNode* light = lights[random() % lights.size()].get();
+      // Small steps stay in the node (the box updated in place), large ones leave it.
+      if (k % 3 == 2) {
+        scene.RemoveIndexItem(light, kDrwIndexLights);
+        scene.AddIndexItem(light, kDrwIndexLights, randomBox());
+      } else {
+        scene.MoveIndexItem(light, kDrwIndexLights, randomBox());
+      }
+    }
+    for (int q = 0; q < 10; ++q) {
+      CGeoBox query = randomBox();
+      query.max += CGeoVector3(150.0f, 10.0f, 150.0f);
+      std::vector<CDrwNode*> got, expected;
+      scene.CollectInBox(query, 1u << kDrwIndexLights, got);
+      scene.GetTree().CollectInBox(query, 1u << kDrwIndexLights, expected);
+      ASSERT_EQ(got, expected) << "round " << round << " query " << q;
+      found += got.size();
+    }
+  }
+  EXPECT_GT(found, 200u) << found;  // the queries find lights: the comparison means something
+  for (auto& light : lights) scene.RemoveIndexItem(light.get(), kDrwIndexLights);
+  std::vector<CDrwNode*> out;
+  scene.CollectInBox(CGeoBox(CGeoVector3(-100, -100, -100), CGeoVector3(1124, 100, 1124)), 1u << kDrwIndexLights, out);
+  EXPECT_TRUE(out.empty());
+}
+
 TEST(VisScene, ScreenCoverageOfABoxFillingTheViewIsOne) {
   // The identity projection: x and y in [-1, 1] cover the whole screen.
   float out[4];

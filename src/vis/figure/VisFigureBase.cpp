@@ -250,12 +250,17 @@ const SResModel* CVisFigureBase::FindUnitModel(uint8_t kind) const {
 void CVisFigureBase::EnsureInTree() {
   auto* scene = dynamic_cast<CVisScene*>(GetContext());
   if (!scene) return;
+  const CGeoBox& box = GetBounds().box[kDrwBoundsDrawn];
   if (m_inTree) {
-    scene->GetTree().MoveItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+    // The tree's heights only ever grow, so the same box again would change
+    // nothing there: a figure standing still skips the look-up.
+    if (box == m_treeBox) return;
+    scene->GetTree().MoveItem(this, 0, box);
   } else {
-    scene->GetTree().AddItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+    scene->GetTree().AddItem(this, 0, box);
     m_inTree = 1;
   }
+  m_treeBox = box;
 }
 
 void CVisFigureBase::UpdatePlacement() {

@@ -239,6 +239,8 @@ class CVisFigureBase : public CVisNotificationNode,
   float m_invisibilityOpacity = 1.0f;
   uint32_t m_listening = 0;
   uint32_t m_inTree = 0;
+  // The box the quad tree holds for this figure (valid while in the tree).
+  CGeoBox m_treeBox;
   uint64_t m_lastUpdateFrame = 0;
 };
 

@@ -14,6 +14,8 @@
 #include "gd/world/GdWorld.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
+#include "dsp/DspBaseMain.h"
+#include "mtl/MtlWater.h"
 #include "dsp/drw/DrwNode.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
@@ -131,6 +133,9 @@ void CVisMain::BuildWorld() {
     m_ocean = std::make_unique<CVisOcean>(world->GetWorldSizeX(), world->GetWorldSizeY(), CGdWorld::kCellMetres,
                                           CVisOcean::kDefaultLevel, world, &main->GetIdAdministration());
     m_scene->SetDefaultWater(m_ocean.get());
+    // The water handler computes its ripple texture when it is made: at the
+    // load, not inside the first frame that draws water.
+    if (GetDisplayDriver()) CMtlWaterHandler::Instance();
   }
   std::vector<CGdEntity*> entities;
   if (main) {
