@@ -13,6 +13,13 @@ if(MB2_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The address sanitizer's options for the drawing tests' programs (label gl)
+# and the processes they start. Mesa allocates and frees blocks of hundreds of
+# kilobytes inside its draw calls; held in the default 256 MB quarantine, each
+# came back as fresh memory, and page faults, memset and the allocator took
+# about half of a drawing test's processor time. 16 MB still holds a freed
+# block for thousands of frees, so a use after free in our code is caught.
+set(MB2_GL_ASAN_OPTIONS "quarantine_size_mb=16")
 if(MB2_BUILD_FUZZ)
   # Coverage for libFuzzer in every library; the fuzzer's main comes with each target.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
@@ -149,7 +156,7 @@ function(mb2_test name folder)
     # The GL driver's worker threads outlive the tests (its libraries stay
     # loaded), and the leak checker's stop-the-world tracer can crash on them
     # at exit on a busy machine.
-    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=0")
+    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=0:${MB2_GL_ASAN_OPTIONS}")
   endif()
   # CTest runs a suite in one process (cmake/Mb2TestSuites.cmake), listed
   # after each link; the tests a PROCESSORS pair names run apart.
