@@ -34,6 +34,7 @@
 #include "vis/main/VisMain.h"
 #include "vis/scene/VisScene.h"
 #include "vis/camera/VisCameraTake.h"
+#include "vis/camera/VisFreeCameraController.h"
 #include "vis/camera/VisTrackCameraController.h"
 
 namespace {
@@ -375,3 +376,34 @@ TEST_F(GUICameraModesTest, WithoutTheGameOverTakeTheCameraStaysAndTheToolStillOp
 }
 
 }  // namespace
+
+// A script's camera jump under the free camera: nothing, over frames too.
+// The cursor first leaves the desktop's top-left corner, where it would
+// border-scroll the free camera's goal; the eye then glides to the goal (the
+// start lies outside this small map, the first frame clamps it in) before the
+// jump comes.
+TEST_F(GUICameraModesTest, AScriptsCameraJumpLeavesTheFreeCameraAlone) {
+  ui.Input().MoveTo(512, 384);
+  World().SetCameraMode(IGUIVisualWorld::kCameraFree);
+  auto& free = dynamic_cast<CVisFreeCameraController&>(*World().GetCurrentCameraController());
+  IGUICamera& camera = *widget->GetVisualWorld()->GetCamera();
+  CGeoVector3 eye = camera.GetPosition();
+  for (int i = 0; i < 200; ++i) {
+    Frame();
+    const CGeoVector3 next = camera.GetPosition();
+    if (next == eye) break;
+    eye = next;
+  }
+  ASSERT_EQ(camera.GetPosition(), eye) << "the free camera never came to rest";
+  const CGeoVector3 goal = free.GetTarget();
+  const float distance = free.GetDistanceGoal();
+  widget->OnSetCamera("npc_Bob", 3);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    SCOPED_TRACE(i);
+    EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraFree));
+    EXPECT_EQ(camera.GetPosition(), eye);
+    EXPECT_EQ(free.GetTarget(), goal);
+    EXPECT_EQ(free.GetDistanceGoal(), distance);
+  }
+}
