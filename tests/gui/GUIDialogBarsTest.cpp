@@ -183,6 +183,9 @@ TEST_F(GUIDialogBarsTest, TwoLinesTwoChoicesShowNumberedButtonsAndTheEndButton) 
   const std::vector<CUIWidget*>& buttons = Bar().GetChoiceButtons();
   EXPECT_EQ(buttons[0]->GetText(), u"1. [txt_Yes] Yes.");
   EXPECT_EQ(buttons[1]->GetText(), u"2. [txt_No] No.");
+  // The end button reads the localized "DlgModeCcl" (the test desktop's
+  // localization answers a tag in angle brackets), with no number.
+  EXPECT_EQ(buttons[2]->GetText(), u"<DlgModeCcl>");
   EXPECT_EQ(Bar().GetAnswers()[2].Number, 0u);
   EXPECT_EQ(Bar().GetAnswers()[2].IsEnd, 1u);
   EXPECT_EQ(buttons[0]->GetFontColor(), 0xFF00FF00u);
