@@ -1,13 +1,14 @@
 // Escape in a running cut-scene of a co-op game, from the game widget of one
 // of two hub peers (the other runs without an interface), with the game's
-// own script runtime: the release sends one 4050 however often it comes, and
-// in the step it is executed both peers' scripts skip the rest of the lines
-// alike.
+// own script runtime: the release sends one 4050 however often it comes, in
+// the step it is executed both peers' scripts skip the rest of the lines
+// alike, and the widget's bar logs each of them in the step it is said.
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gui/GUIFactory.h"
+#include "gui/GUICutsceneBottom.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIMessageLog.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
 #include "log/LogGameStart.h"
@@ -116,6 +119,15 @@ TEST(GUICutsceneSkipHubTest, EscapeSendsOneSkipAndBothPeersSkipTheRestOfTheLines
   });
 
   std::map<uint32_t, SView> views[2];
+  // The cut-scene lines the widget's message log got, with the step of the
+  // frame that added them, and whether the subtitle showed in that frame.
+  struct SLogged {
+    std::u16string text;
+    uint32_t step;
+    bool shown;
+  };
+  std::vector<SLogged> logged;
+  size_t entriesSeen = 0;
   auto both = [&](int frames) {
     for (int i = 0; i < frames; ++i) {
       hub.NextFrame();
@@ -129,6 +141,13 @@ TEST(GUICutsceneSkipHubTest, EscapeSendsOneSkipAndBothPeersSkipTheRestOfTheLines
       env.Clock().time += 0.05f;
       ui.Frame();
       views[0][widget->GetTrigger()->GetStep()] = ViewOf(*mains[0]);
+      const std::deque<SGUIMessageLogEntry>& entries = widget->GetMessageLog()->GetEntries();
+      for (size_t k = entriesSeen; k < entries.size(); ++k) {
+        if (entries[k].m_kind != 2) continue;
+        const bool shown = widget->GetCutsceneBottom()->GetTextLabel()->IsVisible() != 0;
+        logged.push_back({entries[k].m_text, widget->GetTrigger()->GetStep(), shown});
+      }
+      entriesSeen = entries.size();
       mains[0]->MakeCurrent();
     }
   };
@@ -175,6 +194,32 @@ TEST(GUICutsceneSkipHubTest, EscapeSendsOneSkipAndBothPeersSkipTheRestOfTheLines
   for (const auto& [step, view] : views[1]) {
     if (views[0].count(step)) {
       EXPECT_EQ(view, views[0].at(step)) << "step " << step;
+    }
+  }
+
+  // The bar logged the first line while showing it; once skipped it logs
+  // each line left one a step, unshown, in the step both peers' scripts say
+  // it (the step they enter the state the say leads to).
+  ASSERT_EQ(logged.size(), 3u);
+  EXPECT_NE(logged[0].text.find(u"Long ago..."), std::u16string::npos);
+  EXPECT_TRUE(logged[0].shown);
+  const char* const states[] = {"second", "third"};
+  const std::u16string texts[] = {u"...it began.", u"The end."};
+  for (size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(states[k]);
+    const SLogged& line = logged[k + 1];
+    EXPECT_NE(line.text.find(texts[k]), std::u16string::npos);
+    EXPECT_FALSE(line.shown);
+    EXPECT_EQ(line.step, skippedAt[0] + k);
+    for (size_t p = 0; p < 2; ++p) {
+      uint32_t said = 0;
+      for (const auto& [step, view] : views[p]) {
+        if (view.state == states[k]) {
+          said = step;
+          break;
+        }
+      }
+      EXPECT_EQ(said, line.step) << "peer " << p;
     }
   }
 

@@ -7,9 +7,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "GUITestLayouts.h"
 #include "base/BaseTimer.h"
+#include "base/BaseMemoryStream.h"
+#include "dsp/DspView.h"
+#include "log/LogCmdSender.h"
+#include "log/LogCommands.h"
+#include "support/UiDriver.h"
 #include "content/GdTestEntities.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
@@ -34,6 +40,7 @@
 #include "vis/main/VisMain.h"
 #include "vis/scene/VisScene.h"
 #include "vis/camera/VisCameraTake.h"
+#include "vis/camera/VisFreeCameraController.h"
 #include "vis/camera/VisTrackCameraController.h"
 
 namespace {
@@ -156,6 +163,49 @@ TEST_F(GUICutsceneTakeTest, TheTrackCameraFliesTheTakeUnderTheLineAndTheIsoCamer
   EXPECT_FALSE(widget->IsCutsceneActive());
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
   EXPECT_EQ(Track().GetTakeCount(), 0u);
+}
+
+// The same scene worked through the UI driver, as a player sees it: the
+// view the world is drawn from follows the take (in the first frames of its
+// first, second and third second; then it holds the last key) while the
+// subtitle bar shows the line, and Escape sends one 4050. (The test figure
+// has no name, so the speaker label stays hidden.)
+TEST_F(GUICutsceneTakeTest, UnderTheUiDriverTheViewFliesTheTakeBelowTheLineAndEscapeSendsOneSkip) {
+  CUiDriver driver(ui.Input(), [this] { Frame(); });
+  driver.MoveTo(512.0f, 300.0f);  // away from the border scroll
+  // Escape runs the game unthrottled until the scene ends: each frame runs
+  // steps until the clock has moved 0.1 s, so the manual clock must move
+  // while it is read (standing still, that frame never returned).
+  env.Clock().updateStep = 0.01f;
+  std::vector<uint32_t> skips;
+  widget->GetCmdSender()->SetSendObserver([&skips](uint32_t id, const CBaseMemoryStreamOutput&) {
+    if (id == kLogCmdSkipCutscene) skips.push_back(id);
+  });
+  ASSERT_TRUE(driver.WaitFor([this] { return Track().IsPlaying(); }, 200, "the flight"));
+  CGUICutsceneBottom& bar = *widget->GetCutsceneBottom();
+  const CDspView& view = *World().GetCurrentCameraController()->GetView();
+  for (const float at : {0.0f, 1.0f, 2.0f}) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(driver.WaitFor([&] { return !Track().IsPlaying() || Track().GetElapsed() >= at; }, 100, "the time"));
+    // The eye moves 10 m a second along x; after 2 s it holds the last key.
+    const float t = Track().IsPlaying() ? Track().GetElapsed() : 2.0f;
+    const CGeoVector3 eye = view.GetSetup().camera.translation;
+    EXPECT_NEAR(eye.x, 10.0f * t, 0.05f);
+    EXPECT_NEAR(eye.y, 10.0f, 0.05f);
+    EXPECT_NEAR(eye.z, 0.0f, 0.05f);
+    // Looking at the take's fixed target.
+    const CGeoVector3 forward = view.GetSetup().camera.rotation.Row(2);
+    EXPECT_NEAR(forward.Dot(VectorNormalize(CGeoVector3(10.0f, 0.0f, 30.0f) - eye)), 1.0f, 1e-4f);
+    EXPECT_TRUE(bar.GetTextLabel()->IsVisible());
+    EXPECT_NE(bar.GetTextLabel()->GetText().find(u"Long ago..."), std::u16string::npos);
+  }
+  EXPECT_TRUE(skips.empty());
+  driver.Key(SDL_SCANCODE_ESCAPE);
+  driver.Key(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(driver.WaitFor([this] { return !widget->IsCutsceneActive(); }, 20, "the end of the scene"));
+  EXPECT_EQ(skips.size(), 1u);
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
+  widget->GetCmdSender()->SetSendObserver(nullptr);
 }
 
 // Without a take the track's begin keeps the camera; the end still goes back
@@ -375,3 +425,34 @@ TEST_F(GUICameraModesTest, WithoutTheGameOverTakeTheCameraStaysAndTheToolStillOp
 }
 
 }  // namespace
+
+// A script's camera jump under the free camera: nothing, over frames too.
+// The cursor first leaves the desktop's top-left corner, where it would
+// border-scroll the free camera's goal; the eye then glides to the goal (the
+// start lies outside this small map, the first frame clamps it in) before the
+// jump comes.
+TEST_F(GUICameraModesTest, AScriptsCameraJumpLeavesTheFreeCameraAlone) {
+  ui.Input().MoveTo(512, 384);
+  World().SetCameraMode(IGUIVisualWorld::kCameraFree);
+  auto& free = dynamic_cast<CVisFreeCameraController&>(*World().GetCurrentCameraController());
+  IGUICamera& camera = *widget->GetVisualWorld()->GetCamera();
+  CGeoVector3 eye = camera.GetPosition();
+  for (int i = 0; i < 200; ++i) {
+    Frame();
+    const CGeoVector3 next = camera.GetPosition();
+    if (next == eye) break;
+    eye = next;
+  }
+  ASSERT_EQ(camera.GetPosition(), eye) << "the free camera never came to rest";
+  const CGeoVector3 goal = free.GetTarget();
+  const float distance = free.GetDistanceGoal();
+  widget->OnSetCamera("npc_Bob", 3);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    SCOPED_TRACE(i);
+    EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraFree));
+    EXPECT_EQ(camera.GetPosition(), eye);
+    EXPECT_EQ(free.GetTarget(), goal);
+    EXPECT_EQ(free.GetDistanceGoal(), distance);
+  }
+}

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,9 +35,11 @@
 #include "pg/PGGameVisualWorld.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
+#include "support/SndTestCapture.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UITimerManager.h"
+#include "ui/UIToolkit.h"
 #include "vis/base/VisTime.h"
 
 namespace {
@@ -183,6 +189,9 @@ TEST_F(GUIDialogBarsTest, TwoLinesTwoChoicesShowNumberedButtonsAndTheEndButton) 
   const std::vector<CUIWidget*>& buttons = Bar().GetChoiceButtons();
   EXPECT_EQ(buttons[0]->GetText(), u"1. [txt_Yes] Yes.");
   EXPECT_EQ(buttons[1]->GetText(), u"2. [txt_No] No.");
+  // The end button reads the localized "DlgModeCcl" (the test desktop's
+  // localization answers a tag in angle brackets), with no number.
+  EXPECT_EQ(buttons[2]->GetText(), u"<DlgModeCcl>");
   EXPECT_EQ(Bar().GetAnswers()[2].Number, 0u);
   EXPECT_EQ(Bar().GetAnswers()[2].IsEnd, 1u);
   EXPECT_EQ(buttons[0]->GetFontColor(), 0xFF00FF00u);
@@ -288,3 +297,54 @@ TEST_F(GUIDialogBarsTest, KeysAndClicksDuringAVideoDoNothingAndASecondVideoIsIgn
 }
 
 }  // namespace
+
+// The bars over a real sound system (the loopback device): a voiced line
+// plays its speech, heard in the capture, in a cut-scene and in a
+// conversation; the next line's speech replaces the one before.
+class GUIBarSpeechTest : public GUIDialogBarsTest {
+ protected:
+  void SetUp() override {
+    // The toolkit starts again with the sound system, which the game widget
+    // finds through the desktop.
+    ShutdownUIToolkit();
+    InitUIToolkit(1024, 768, false, "", &localization, &rig.Sound(), nullptr);
+    GUIDialogBarsTest::SetUp();
+    widget->SetSpeech(nullptr);
+    for (const auto& [tag, hz] : {std::pair<const char*, double>{"txt_SceneVoice", 440.0}, {"txt_TalkVoice", 660.0}}) {
+      std::ifstream in(rig.Tone("voice.mp3", hz, 3000), std::ios::binary);
+      folder.WriteFile(std::string("base/sound/speech/") + tag + ".mp3", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  }
+  void TearDown() override {
+    GUIDialogBarsTest::TearDown();
+    // The desktop lets the sound system go before the rig does.
+    ShutdownUIToolkit();
+    InitUIToolkit(1024, 768, false, "", &localization, nullptr, nullptr);
+  }
+  // The levels of the two voices in the next 200 ms of sound.
+  std::pair<double, double> Heard() {
+    rig.Step(100, 200);
+    return {rig.Capture().Tone(440.0), rig.Capture().Tone(660.0)};
+  }
+
+  CTestSoundRig rig;
+  CUiFakeLocalization localization;
+};
+
+TEST_F(GUIBarSpeechTest, AVoicedLineOfACutSceneOrAConversationPlaysItsSpeech) {
+  widget->OnCutSceneBegin("");
+  widget->OnCutSceneSay("txt_SceneVoice", "npc_Bob", "Listen.", 0xFFFFFF, 0);
+  // A full-scale tone reads 1.0; the written voices are at half scale.
+  auto [scene, talk] = Heard();
+  EXPECT_GT(scene, 0.1);
+  EXPECT_LT(talk, 0.02);
+  widget->OnCutSceneEnd();
+  Frames(2);
+  widget->OnDialogBegin(PlayerTag(), "npc_Bob");
+  widget->OnDialogSay("npc_Bob", "txt_TalkVoice", "Hear me.", 0, 0xFFFFFF);
+  for (int i = 0; i < 40 && Bar().GetLineLabel()->GetText().find(u"Hear me.") == std::u16string::npos; ++i) Frame();
+  ASSERT_NE(Bar().GetLineLabel()->GetText().find(u"Hear me."), std::u16string::npos);
+  std::tie(scene, talk) = Heard();
+  EXPECT_LT(scene, 0.02);
+  EXPECT_GT(talk, 0.1);
+}
