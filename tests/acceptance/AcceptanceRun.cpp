@@ -29,6 +29,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "geo/TrnHeightField.h"
 #include "gui/GUIAction.h"
 #include "gui/GUIActionBar.h"
@@ -81,6 +82,8 @@ constexpr std::chrono::milliseconds kSignalPoll{50};
 constexpr std::chrono::milliseconds kWallClockPoll{20};
 // Frames a key stays held after the state it was held for is reached.
 constexpr int kHeldPastFrames = 5;
+// Height above a figure's feet where a click meets its body (metres).
+constexpr float kFigureMiddle = 1.0f;
 const auto kProgramStart = std::chrono::steady_clock::now();
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -189,6 +192,16 @@ class CScriptWorld {
       if (b && b->GetOwner() == m_player && !b->IsComplete()) return b;
     }
     return nullptr;
+  }
+  // The local player's avatar, null while it has none (dead).
+  CGdFigure* Avatar() const {
+    const auto* player = dynamic_cast<const CGdPlayerBase*>(m_main->GetIdAdministration().GetEntity(m_player));
+    return player ? dynamic_cast<CGdFigure*>(m_main->GetIdAdministration().GetEntity(player->GetAvatarFigure()))
+                  : nullptr;
+  }
+  // The figure of that script tag, null when none lives.
+  CGdFigure* Tagged(const std::string& tag) const {
+    return dynamic_cast<CGdFigure*>(m_main->GetIdAdministration().GetEntityByScriptTag(tag));
   }
   GUIEntityRefSet Selected() const {
     return m_game->GetControls()->GetSelectionManager().GetEntities(kGUISlotActive);
@@ -560,6 +573,13 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     CUIWidget* w = CUiDriver::Find(value.substr(0, at));
     return w && at != std::string::npos && WideToUtf8(w->GetText()) == value.substr(at + 1);
   }
+  if (kind == "shows") {
+    // shows=WIDGET=TEXT: the widget is shown and its text holds that (UTF-8) text.
+    const size_t at = value.find('=');
+    CUIWidget* w = CUiDriver::Find(value.substr(0, at));
+    return w && at != std::string::npos && w->IsVisibleInHierarchy() &&
+           WideToUtf8(w->GetText()).find(value.substr(at + 1)) != std::string::npos;
+  }
   if (kind == "selected") {
     // selected=workers|headquarters: the active selection is exactly that.
     const CScriptWorld world;
@@ -744,6 +764,23 @@ void CAcceptanceRun::RunWorldStep(CUiDriver& driver, const std::string& verb, co
       throw std::runtime_error("the headquarters " + std::to_string(hq->GetRef().id) + " at " + std::to_string(p.x) +
                                ", " + std::to_string(p.y) + " was not selected; the selection:" + seen);
     }
+  } else if (verb == "select" && arg == "avatar") {
+    // A click on the avatar's body where the camera shows it.
+    const CGdFigure* avatar = world.Avatar();
+    if (!avatar) throw std::runtime_error("the local player has no avatar");
+    const SUIPoint p = world.ToScreen(avatar->GetPosition() + CGeoVector3(0.0f, kFigureMiddle, 0.0f));
+    driver.ClickAt(std::floor(p.x), std::floor(p.y));
+    if (!driver.WaitFor([&] { return world.Selected() == GUIEntityRefSet{avatar->GetRef()}; }, 30, "the avatar selected")) {
+      throw std::runtime_error("the avatar was not selected by a click at " + std::to_string(p.x) + ", " +
+                               std::to_string(p.y));
+    }
+  } else if (verb == "target") {
+    // target:TAG: a right click on the figure of that script tag where the
+    // camera shows it (the selection's order on it: talk, attack).
+    const CGdFigure* figure = world.Tagged(arg);
+    if (!figure) throw std::runtime_error("no figure is tagged \"" + arg + "\"");
+    const SUIPoint p = world.ToScreen(figure->GetPosition() + CGeoVector3(0.0f, kFigureMiddle, 0.0f));
+    driver.ClickAt(std::floor(p.x), std::floor(p.y), SDL_BUTTON_RIGHT);
   } else if (verb == "order" || verb == "aim") {
     // order:DX,DZ: a right click on the ground that far (metres) from the
     // middle of the selected figures; aim:DX,DZ only moves the pointer there.
@@ -841,7 +878,7 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     if (!m_options.deterministic || ms <= 0) throw std::runtime_error("step needs --deterministic and a length");
     m_frameMs = ms;
     CBaseTimer::Instance()->SetFixedStep(static_cast<float>(ms) / 1000.0f);
-  } else if (verb == "select" || verb == "order" || verb == "aim") {
+  } else if (verb == "select" || verb == "order" || verb == "aim" || verb == "target") {
     RunWorldStep(driver, verb, arg);
   } else if (verb == "key") {
     const SDL_Scancode scan = SDL_GetScancodeFromName(arg.c_str());

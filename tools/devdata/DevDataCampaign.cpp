@@ -37,8 +37,9 @@ struct SPlace {
 };
 constexpr SPlace kStart{40, 40};
 constexpr SPlace kQuestGiver{48, 44};
-// Far from the start, so that the wolves come only to a hunter.
-constexpr SPlace kWolves[] = {{130, 130}, {134, 126}, {126, 134}};
+// A few steps from the start, out of the avatar's way to the mentor: the
+// pack comes only to a hunter.
+constexpr SPlace kWolves[] = {{28, 30}, {25, 27}, {31, 26}};
 constexpr SPlace kStones[] = {{34, 52}, {140, 60}};
 constexpr const char* kStoneNames[] = {"DreamCamp", "DreamRuins"};
 constexpr const char* kStoneTexts[] = {"WMStoneDreamCamp", "WMStoneDreamRuins"};
@@ -80,6 +81,7 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   giver.base.race = 1;
   resbuild::UnitNPC wolf = *creature;
   wolf.base.id = kDevWolfUnit;
+  wolf.base.health = 20;
   data.unitsNPC.push_back(giver);
   data.unitsNPC.push_back(wolf);
 
