@@ -37,6 +37,7 @@
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIDetailView.h"
 #include "gui/GUIDetailView_Building.h"
+#include "gui/GUIGameConsole.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
@@ -573,6 +574,18 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     CUIWidget* w = CUiDriver::Find(value.substr(0, at));
     return w && at != std::string::npos && WideToUtf8(w->GetText()) == value.substr(at + 1);
   }
+  if (kind == "gone") {
+    // gone=TAG: no living figure carries the script tag.
+    const CScriptWorld world;
+    return world.Tagged(value) == nullptr;
+  }
+  if (kind == "game-over") {
+    // The local player's game is over (its avatar fell).
+    CGUIGameWidget* game = RunningGame();
+    const CLogCmdSender* sender = game ? game->GetCmdSender() : nullptr;
+    const auto* player = sender ? dynamic_cast<const CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
+    return player && player->GetGameOver() != 0;
+  }
   if (kind == "shows") {
     // shows=WIDGET=TEXT: the widget is shown and its text holds that (UTF-8) text.
     const size_t at = value.find('=');
@@ -777,8 +790,9 @@ void CAcceptanceRun::RunWorldStep(CUiDriver& driver, const std::string& verb, co
   } else if (verb == "target") {
     // target:TAG: a right click on the figure of that script tag where the
     // camera shows it (the selection's order on it: talk, attack).
+    // None when no figure of the tag lives any more (a fight may have taken it).
     const CGdFigure* figure = world.Tagged(arg);
-    if (!figure) throw std::runtime_error("no figure is tagged \"" + arg + "\"");
+    if (!figure) return;
     const SUIPoint p = world.ToScreen(figure->GetPosition() + CGeoVector3(0.0f, kFigureMiddle, 0.0f));
     driver.ClickAt(std::floor(p.x), std::floor(p.y), SDL_BUTTON_RIGHT);
   } else if (verb == "order" || verb == "aim") {
@@ -1093,6 +1107,24 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
       driver.WaitFor(isPicked, 30, what);
     }
     Require(driver.WaitFor(isPicked, 1, what));
+  } else if (verb == "console") {
+    // console:LINE: the running game's console shown, the line typed into
+    // its edit and entered, the console hidden again. (The key that opens it
+    // asks for the debug build's marker file, which the dev folder lacks.)
+    CGUIGameWidget* game = RunningGame();
+    CGUIGameConsole* console = game ? game->GetGameConsole() : nullptr;
+    if (!console) throw std::runtime_error("the running game has no console");
+    console->Open();
+    driver.Frames(1);
+    driver.Type(arg);
+    driver.Key(SDL_SCANCODE_RETURN);
+    driver.Frames(1);
+    // The entered line last: a Lua error would have followed it.
+    const std::string last = console->GetOutputLines().empty()
+                                 ? std::string()
+                                 : WideToUtf8(console->GetOutputLines().back()->GetText());
+    console->Close();
+    if (last != "> " + arg) throw std::runtime_error("the console answered \"" + arg + "\" with \"" + last + "\"");
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
   } else if (verb == "post") {
