@@ -30,6 +30,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "geo/TrnHeightField.h"
 #include "gui/GUIAction.h"
 #include "gui/GUIActionBar.h"
@@ -37,6 +38,7 @@
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIDetailView.h"
 #include "gui/GUIDetailView_Building.h"
+#include "gui/GUIGameConsole.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
@@ -83,6 +85,8 @@ constexpr std::chrono::milliseconds kSignalPoll{50};
 constexpr std::chrono::milliseconds kWallClockPoll{20};
 // Frames a key stays held after the state it was held for is reached.
 constexpr int kHeldPastFrames = 5;
+// Height above a figure's feet where a click meets its body (metres).
+constexpr float kFigureMiddle = 1.0f;
 const auto kProgramStart = std::chrono::steady_clock::now();
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -194,6 +198,16 @@ class CScriptWorld {
   }
   CGdMain& Main() const { return *m_main; }
   uint32_t Player() const { return m_player; }
+  // The local player's avatar, null while it has none (dead).
+  CGdFigure* Avatar() const {
+    const auto* player = dynamic_cast<const CGdPlayerBase*>(m_main->GetIdAdministration().GetEntity(m_player));
+    return player ? dynamic_cast<CGdFigure*>(m_main->GetIdAdministration().GetEntity(player->GetAvatarFigure()))
+                  : nullptr;
+  }
+  // The figure of that script tag, null when none lives.
+  CGdFigure* Tagged(const std::string& tag) const {
+    return dynamic_cast<CGdFigure*>(m_main->GetIdAdministration().GetEntityByScriptTag(tag));
+  }
   GUIEntityRefSet Selected() const {
     return m_game->GetControls()->GetSelectionManager().GetEntities(kGUISlotActive);
   }
@@ -564,6 +578,25 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     CUIWidget* w = CUiDriver::Find(value.substr(0, at));
     return w && at != std::string::npos && WideToUtf8(w->GetText()) == value.substr(at + 1);
   }
+  if (kind == "gone") {
+    // gone=TAG: no living figure carries the script tag.
+    const CScriptWorld world;
+    return world.Tagged(value) == nullptr;
+  }
+  if (kind == "game-over") {
+    // The local player's game is over (its avatar fell).
+    CGUIGameWidget* game = RunningGame();
+    const CLogCmdSender* sender = game ? game->GetCmdSender() : nullptr;
+    const auto* player = sender ? dynamic_cast<const CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
+    return player && player->GetGameOver() != 0;
+  }
+  if (kind == "shows") {
+    // shows=WIDGET=TEXT: the widget is shown and its text holds that (UTF-8) text.
+    const size_t at = value.find('=');
+    CUIWidget* w = CUiDriver::Find(value.substr(0, at));
+    return w && at != std::string::npos && w->IsVisibleInHierarchy() &&
+           WideToUtf8(w->GetText()).find(value.substr(at + 1)) != std::string::npos;
+  }
   if (kind == "selected") {
     // selected=workers|headquarters: the active selection is exactly that.
     const CScriptWorld world;
@@ -776,6 +809,24 @@ void CAcceptanceRun::RunWorldStep(CUiDriver& driver, const std::string& verb, co
       throw std::runtime_error("the headquarters " + std::to_string(hq->GetRef().id) + " at " + std::to_string(p.x) +
                                ", " + std::to_string(p.y) + " was not selected; the selection:" + seen);
     }
+  } else if (verb == "select" && arg == "avatar") {
+    // A click on the avatar's body where the camera shows it.
+    const CGdFigure* avatar = world.Avatar();
+    if (!avatar) throw std::runtime_error("the local player has no avatar");
+    const SUIPoint p = world.ToScreen(avatar->GetPosition() + CGeoVector3(0.0f, kFigureMiddle, 0.0f));
+    driver.ClickAt(std::floor(p.x), std::floor(p.y));
+    if (!driver.WaitFor([&] { return world.Selected() == GUIEntityRefSet{avatar->GetRef()}; }, 30, "the avatar selected")) {
+      throw std::runtime_error("the avatar was not selected by a click at " + std::to_string(p.x) + ", " +
+                               std::to_string(p.y));
+    }
+  } else if (verb == "target") {
+    // target:TAG: a right click on the figure of that script tag where the
+    // camera shows it (the selection's order on it: talk, attack).
+    // None when no figure of the tag lives any more (a fight may have taken it).
+    const CGdFigure* figure = world.Tagged(arg);
+    if (!figure) return;
+    const SUIPoint p = world.ToScreen(figure->GetPosition() + CGeoVector3(0.0f, kFigureMiddle, 0.0f));
+    driver.ClickAt(std::floor(p.x), std::floor(p.y), SDL_BUTTON_RIGHT);
   } else if (verb == "order" || verb == "aim") {
     // order:DX,DZ: a right click on the ground that far (metres) from the
     // middle of the selected figures; aim:DX,DZ only moves the pointer there.
@@ -873,7 +924,7 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     if (!m_options.deterministic || ms <= 0) throw std::runtime_error("step needs --deterministic and a length");
     m_frameMs = ms;
     CBaseTimer::Instance()->SetFixedStep(static_cast<float>(ms) / 1000.0f);
-  } else if (verb == "select" || verb == "order" || verb == "aim") {
+  } else if (verb == "select" || verb == "order" || verb == "aim" || verb == "target") {
     RunWorldStep(driver, verb, arg);
   } else if (verb == "key") {
     const SDL_Scancode scan = SDL_GetScancodeFromName(arg.c_str());
@@ -1088,6 +1139,24 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
       driver.WaitFor(isPicked, 30, what);
     }
     Require(driver.WaitFor(isPicked, 1, what));
+  } else if (verb == "console") {
+    // console:LINE: the running game's console shown, the line typed into
+    // its edit and entered, the console hidden again. (The key that opens it
+    // asks for the debug build's marker file, which the dev folder lacks.)
+    CGUIGameWidget* game = RunningGame();
+    CGUIGameConsole* console = game ? game->GetGameConsole() : nullptr;
+    if (!console) throw std::runtime_error("the running game has no console");
+    console->Open();
+    driver.Frames(1);
+    driver.Type(arg);
+    driver.Key(SDL_SCANCODE_RETURN);
+    driver.Frames(1);
+    // The entered line last: a Lua error would have followed it.
+    const std::string last = console->GetOutputLines().empty()
+                                 ? std::string()
+                                 : WideToUtf8(console->GetOutputLines().back()->GetText());
+    console->Close();
+    if (last != "> " + arg) throw std::runtime_error("the console answered \"" + arg + "\" with \"" + last + "\"");
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
   } else if (verb == "post") {

@@ -18,6 +18,7 @@
 #include "gd/command/GdCommands.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdTarget.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/job/GdJob.h"
@@ -102,6 +103,32 @@ class DevDataCampaign : public ::testing::Test {
     const uint32_t mentor = Mentor().GetId();
     game->At(game->GetStep() + 1, [mentor](CLogCmdSender& c) { c.SendCmdTalkTo(mentor); });
     for (uint32_t n = 0; n < steps && JobOf(Avatar()) != kGdJobTalk; ++n) game->Step(false);
+  }
+  CGdFigure* Wolf(size_t n) {
+    return dynamic_cast<CGdFigure*>(Main().GetIdAdministration().GetEntityByScriptTag(kDevWolfTags[n]));
+  }
+  size_t WolvesLeft() {
+    size_t left = 0;
+    for (size_t n = 0; n < std::size(kDevWolfTags); ++n) left += Wolf(n) ? 1 : 0;
+    return left;
+  }
+  // The player's attack order on each wolf still standing, in turn, each
+  // followed until the wolf or the avatar falls; god mode first if asked.
+  void AttackThePack(bool godMode) {
+    if (godMode) game->At(game->GetStep() + 1, [](CLogCmdSender& c) { c.SendConsoleCmdGodMode(1); });
+    const uint32_t avatar = Avatar().GetId();
+    for (size_t n = 0; n < std::size(kDevWolfTags) && Human().GetGameOver() == 0; ++n) {
+      const CGdFigure* wolf = Wolf(n);
+      if (!wolf) continue;
+      CGdTarget target;
+      target.InitEntity(wolf->GetCategory(), wolf->GetId(), wolf->GetPosition().x, wolf->GetPosition().z);
+      game->At(game->GetStep() + 1, [avatar, target](CLogCmdSender& c) {
+        c.SendCmdGroupAddEntities(1, {avatar});
+        c.SendCmdGroupAttack(1, target, 0);
+      });
+      for (int i = 0; i < 300 && Wolf(n) && Human().GetGameOver() == 0; ++i) game->Step(false);
+    }
+    game->Run(2);
   }
   CRPGData& Party() { return *LogGetRPGData(Human()); }
   uint32_t HuntState() { return Party().GetQuests().GetState(kDevHuntQuest); }
@@ -232,3 +259,12 @@ TEST_F(DevDataCampaign, AGameOfTheCampaignReplaysWithItsSums) {
 }
 
 }  // namespace
+
+// The pack beside the camp: under the console's god-mode cheat the avatar
+// keeps one point of health and slays all three by the player's orders.
+TEST_F(DevDataCampaign, TheAvatarSlaysThePackUnderGodMode) {
+  Start();
+  AttackThePack(true);
+  EXPECT_EQ(Human().GetGameOver(), 0u);
+  EXPECT_EQ(WolvesLeft(), 0u);
+}

@@ -494,8 +494,14 @@ TEST(DevDataLanguageSource, RecordTagsFillTheirTablesAndPlainTagsTheInterfaceStr
   EXPECT_EQ(language.quests[0].id, 500u);
   EXPECT_EQ(language.quests[0].texts, (std::array<std::u16string, 3>{u"Hunt", u"Slay three.", u"Done"}));
   EXPECT_EQ(language.quests[1].texts, (std::array<std::u16string, 3>{u"Walk", u"", u""}));
+  // A spoken line goes to the conversation bars' own table, under its tag.
+  AddLanguageText(language, {"@Dialog TxtHello", u"Hello | there"});
+  ASSERT_EQ(language.dialogStrings.size(), 1u);
+  EXPECT_EQ(language.dialogStrings[0].tag, "TxtHello");
+  EXPECT_EQ(language.dialogStrings[0].text, u"Hello | there");
+  EXPECT_EQ(language.uiStrings.size(), 1u);
   for (const char* bad : {"@Nope 1", "@UnitRTS", "@UnitRTS x", "@UnitRTS -1", "@UnitRTS 1 2", "@UnitRTS 99999999999",
-                          "@Quest x", "@Quest 1 2"}) {
+                          "@Quest x", "@Quest 1 2", "@Dialog", "@Dialog a b"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(AddLanguageText(language, {bad, u"x"}), std::runtime_error);
   }

@@ -354,6 +354,12 @@ void AddLanguageText(resbuild::LanguageFile& language, const SDevDataText& text)
     language.quests.push_back(std::move(quest));
     return;
   }
+  // A line the scripts speak ("@Dialog TAG"): the conversation and cut-scene
+  // bars look these up in their own table, apart from the interface's texts.
+  if (table == "Dialog" && !id.empty() && !(words >> rest)) {
+    language.dialogStrings.push_back({1, id, text.text});
+    return;
+  }
   const std::pair<const char*, std::vector<resbuild::LocaEntry>*> tables[] = {
       {"UnitRTS", &language.unitsRTS}, {"UnitNPC", &language.unitsNPC}, {"BuildingRTS", &language.buildingsRTS},
       {"Object", &language.objects},   {"Resource", &language.resources}, {"BuildingUpgrade", &language.buildingUpgrades}};

@@ -1,5 +1,6 @@
 #include "DevDataCampaign.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -31,14 +32,16 @@ constexpr uint8_t kWildTeam = 3;
 constexpr const char* kKit = "pk_kit1";
 // The tree whose look the stones borrow (the skirmish's conifer).
 constexpr uint32_t kStoneLook = 900;
+constexpr uint32_t kDevGodModeAbility = 90;
 
 struct SPlace {
   float x, z;
 };
 constexpr SPlace kStart{40, 40};
 constexpr SPlace kQuestGiver{48, 44};
-// Far from the start, so that the wolves come only to a hunter.
-constexpr SPlace kWolves[] = {{130, 130}, {134, 126}, {126, 134}};
+// A few steps from the start, out of the avatar's way to the mentor: the
+// pack comes only to a hunter.
+constexpr SPlace kWolves[] = {{36, 56}, {33, 59}, {39, 59}};
 constexpr SPlace kStones[] = {{34, 52}, {140, 60}};
 constexpr const char* kStoneNames[] = {"DreamCamp", "DreamRuins"};
 constexpr const char* kStoneTexts[] = {"WMStoneDreamCamp", "WMStoneDreamRuins"};
@@ -80,6 +83,7 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   giver.base.race = 1;
   resbuild::UnitNPC wolf = *creature;
   wolf.base.id = kDevWolfUnit;
+  wolf.base.health = 20;
   data.unitsNPC.push_back(giver);
   data.unitsNPC.push_back(wolf);
 
@@ -90,6 +94,15 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   stone.id = kDevTravelStoneObject;
   stone.objectFlags = CGdObject::kRecordTravelStone;
   data.objects.push_back(stone);
+
+  // The ability the console's god mode gives the avatar (it keeps one point
+  // of health): without its record the cheat stops the game.
+  if (std::none_of(data.abilities.begin(), data.abilities.end(),
+                   [](const resbuild::Ability& a) { return a.id == kDevGodModeAbility; })) {
+    resbuild::Ability god;
+    god.id = kDevGodModeAbility;
+    data.abilities.push_back(god);
+  }
 
   // The levels the avatar rises through by the wolves' and the hunt's
   // experience (the skirmish's content has no table).
