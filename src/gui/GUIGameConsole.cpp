@@ -3,14 +3,13 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <fstream>
 
 #include "base/BaseConstants.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
-#include "base/XmlFile.h"
 #include "base/XmlHandle.h"
+#include "gui/GUIConsoleHistory.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIVisualWorld.h"
@@ -66,30 +65,6 @@ int ClearGlobalImpl(lua_State* L) {
   lua_pushnil(L);
   lua_setglobal(L, name);
   return 0;
-}
-
-// The history file's attribute text, escaped for XML.
-std::string XmlAttributeText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static const char kHex[] = "0123456789ABCDEF";
-          out += "&#x";
-          out += kHex[(c >> 4) & 0xF];
-          out += kHex[c & 0xF];
-          out += ';';
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -318,19 +293,7 @@ void CGUIGameConsole::LoadHistory() {
   CFsFileSystem& fs = *CFsFileSystem::Instance();
   try {
     if (!fs.FileExists(m_historyPath)) return;
-    CXmlFile file(m_historyPath);
-    if (!file.IsLoaded()) throw std::runtime_error("not an XML document");
-    CXmlHandle entry(file);
-    std::vector<std::string> history;
-    if (entry.GetNode()) {
-      do {
-        std::string text;
-        if (!entry.GetAttribute("text", text)) continue;
-        history.erase(std::remove(history.begin(), history.end(), text), history.end());
-        history.push_back(text);
-      } while (entry.ToNext());
-    }
-    m_history = std::move(history);
+    m_history = GUIReadConsoleHistory(m_historyPath);
   } catch (const std::exception& e) {
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The console history %s cannot be read (%s): deleted",
                                          m_historyPath.c_str(), e.what());
@@ -343,10 +306,5 @@ void CGUIGameConsole::LoadHistory() {
 }
 
 void CGUIGameConsole::SaveHistory() const {
-  if (m_history.empty()) return;
-  // The entries stand side by side at the top level, as the reader takes them.
-  std::ofstream out(m_historyPath, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
-  for (const std::string& entry : m_history) out << "<ConsoleEntry text=\"" << XmlAttributeText(entry) << "\" />\n";
+  if (!m_history.empty()) GUIWriteConsoleHistory(m_historyPath, m_history);
 }

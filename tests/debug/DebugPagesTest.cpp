@@ -22,9 +22,15 @@
 #include "res/ResBuildingBase.h"
 #include "support/GdTestEconomy.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdObjectResource.h"
+#include "content/GdTestBuildingModels.h"
+#include "content/GdTestEntities.h"
 #include "gd/entity/GdFigureAttackManager.h"
 #include "res/GtAttack.h"
+#include "script/ScriptMain.h"
+#include "script/ScriptStateMachine.h"
 #include "log/LogGameStart.h"
+#include "support/DspTestBuildingContent.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/VisTestWorld.h"
 #include "vis/base/VisManager.h"
@@ -33,8 +39,10 @@
 namespace {
 
 // The test game with its visual main, a display with a view looking down at
-// (10, 0, 7), and the game's overlay.
-class DebugPagesTest : public ::testing::Test {
+// (10, 0, 7), and the game's overlay; `Scripts` installs the game's script
+// runtime in place of the test one.
+template <void (*Scripts)(SGdPlugins&)>
+class CDebugPagesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_display.CreateDevice(640, 480));
@@ -70,11 +78,14 @@ class DebugPagesTest : public ::testing::Test {
   }
 
   CTestRecordDisplay m_display;
-  CTestVisWorld m_world{3, 32, true};
+  CTestVisWorld m_world{3, 32, true, false, Scripts};
   CVisMain* m_vis = nullptr;
   CDspView* m_view = nullptr;
   std::unique_ptr<CDebugMythbinder2Main> m_overlay;
 };
+
+class DebugPagesTest : public CDebugPagesFixture<nullptr> {};
+class DebugScriptMainPageTest : public CDebugPagesFixture<&ScriptRegisterPlugins> {};
 
 TEST_F(DebugPagesTest, TheFourteenPagesTakeTheFirstIdsWithTheirHeaders) {
   EXPECT_EQ(m_overlay->GetPageCount(), 14u);
@@ -282,6 +293,52 @@ TEST_F(DebugPagesTest, PathValuesZeroToThreeShowTheHeaderAloneAndTheSchedulerIts
   const std::vector<std::string> scheduler = Show(8, 6);
   ASSERT_EQ(scheduler.size(), 1u);
   EXPECT_EQ(scheduler[0].rfind("Debug - Path: Path Scheduler\nRevolutions: ", 0), 0u);
+}
+
+// V walks down and B up past the dialog machines (and their cameras), each
+// at most once round: with a map machine alone among them both stay on it;
+// with dialog machines alone the value is kept.
+TEST_F(DebugScriptMainPageTest, ValuesPassOverDialogMachinesOnceRound) {
+  Game();
+  CScriptMain* script = ScriptGetMain();
+  ASSERT_NE(script, nullptr);
+  for (const char* name : {"Map", "Npc_Dialog", "Npc_Dialog_Camera"}) script->CreateStateMachine(name, 0);
+  const std::vector<std::string> page = Show(CDebugMythbinder2Main::kPageScriptMain, 0);
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page.back().rfind("Debug - Script Main:\nMap - SM: 1 of 3 - States: 0", 0), 0u) << page.back();
+  m_overlay->NextValue();
+  EXPECT_EQ(m_overlay->GetValue(), 0);
+  m_overlay->PreviousValue();
+  EXPECT_EQ(m_overlay->GetValue(), 0);
+
+  // The map machine gone (its id stays a gap): dialog machines alone.
+  script->DeleteStateMachine("Map");
+  for (const bool next : {true, false}) {
+    SCOPED_TRACE(next ? "V" : "B");
+    m_overlay->ShowScript("Npc_Dialog");
+    ASSERT_EQ(m_overlay->GetValue(), 1);
+    next ? m_overlay->NextValue() : m_overlay->PreviousValue();
+    EXPECT_EQ(m_overlay->GetValue(), 1);
+  }
+}
+
+// The Resource page's amounts: the current one, and what is left beyond a
+// load for each worker.
+TEST_F(DebugPagesTest, TheResourcePageShowsADepositsAmountAndWhatItsWorkersLeave) {
+  DspTestWriteBuildingContent(m_world.Folder());
+  Game()->MakeCurrent();
+  auto* deposit = GdTestSpawn<CGdObjectResource>(gdtest::kVisDeposit, CGeoVector3{10.0f, 0.0f, 7.0f}, 0.0f,
+                                                 uint16_t{35}, uint16_t{400}, uint32_t{1});
+  ASSERT_NE(deposit, nullptr);
+  deposit->AddWorker(901);
+  deposit->AddWorker(902);
+  ASSERT_NE(CVisManager::Instance()->GetVisual(deposit->GetId()), nullptr);
+  Show(CDebugMythbinder2Main::kPageResource, 3);  // the twin takes its place in the frame
+  const std::vector<std::string> current = Show(CDebugMythbinder2Main::kPageResource, 3);
+  EXPECT_TRUE(Has(current, "35")) << testing::PrintToString(current);
+  const std::vector<std::string> free = Show(CDebugMythbinder2Main::kPageResource, 4);
+  EXPECT_TRUE(Has(free, "15")) << testing::PrintToString(free);
+  EXPECT_TRUE(Has(Show(CDebugMythbinder2Main::kPageResource, 6), "<901\n902\n>"));
 }
 
 }  // namespace

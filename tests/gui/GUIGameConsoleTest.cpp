@@ -181,8 +181,18 @@ TEST_F(GUIGameConsoleTest, TheHistorySurvivesARestartAndAnUnreadableFileIsDelete
   // Whatever the elements are called, their "text" counts, in file order.
   std::ofstream(HistoryPath(), std::ios::binary | std::ios::trunc)
       << "<?xml version=\"1.0\" encoding=\"utf-8\" ?><ConsoleEntry text=\"a\"/><!-- note --><Other text=\"b\"/>";
-  CGUIGameConsole c(nullptr);
-  EXPECT_EQ(c.GetHistory(), (std::vector<std::string>{"a", "b"}));
+  {
+    CGUIGameConsole c(nullptr);
+    EXPECT_EQ(c.GetHistory(), (std::vector<std::string>{"a", "b"}));
+  }
+  // A byte that is no UTF-8 (a file saved as Latin-1) is the replacement
+  // character, as shown, and stays so through a save: the two lines are one.
+  std::ofstream(HistoryPath(), std::ios::binary | std::ios::trunc)
+      << "<ConsoleEntry text=\"caf\xE9\"/><ConsoleEntry text=\"caf\xEF\xBF\xBD\"/>";
+  for (int restart = 0; restart < 2; ++restart) {
+    CGUIGameConsole c(nullptr);
+    EXPECT_EQ(c.GetHistory(), (std::vector<std::string>{"caf\xEF\xBF\xBD"}));
+  }
 }
 
 TEST_F(GUIGameConsoleTest, MathRandomDrawsFromTheConsolesOwnGenerator) {

@@ -24,7 +24,8 @@ plat::EMessageBoxAnswer CTestQuietGroundTextures::Show(const std::string& text, 
   return m_next->Show(text, caption, buttons, icon);
 }
 
-CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet, bool coop) {
+CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet, bool coop, void (*scripts)(SGdPlugins&))
+    : m_session(scripts) {
   // The game folder of the world: a device reset reads its post effects here.
   TestStagePostEffects(m_tmp.Path());
   CLogTeamSetupList teams;

@@ -42,7 +42,10 @@ class CTestVisWorld {
   // CreateVisMain. A quiet world has none of the test game's stand-in actors
   // (they strike and stun figures): only what the test adds moves. A co-op
   // world has a second human player (global player 101) beside the first.
-  explicit CTestVisWorld(uint32_t seed = 3, uint16_t side = 32, bool quiet = false, bool coop = false);
+  // `scripts` installs another script runtime than the test one (as
+  // CTestLogSession's).
+  explicit CTestVisWorld(uint32_t seed = 3, uint16_t side = 32, bool quiet = false, bool coop = false,
+                         void (*scripts)(SGdPlugins&) = nullptr);
   ~CTestVisWorld();
   CTestVisWorld(const CTestVisWorld&) = delete;
   CTestVisWorld& operator=(const CTestVisWorld&) = delete;
