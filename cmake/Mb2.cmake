@@ -78,6 +78,15 @@ endfunction()
 # the test programs is built with the same ones, or the compiler refuses it.
 function(mb2_test_compile_settings name)
   target_compile_options(${name} PRIVATE -O0 -Wno-subobject-linkage)
+  # The null and alignment checks guard every member access and reference
+  # binding: in the test bodies' and GoogleTest's code a third of all the
+  # instructions emitted and nearly all of the sanitizer's data (a test batch
+  # compiles in about a sixth less time without them). The libraries keep
+  # them; in test code a null access still stops the program with the address
+  # sanitizer's report, and x86-64 reads misaligned values correctly.
+  if(MB2_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=null,alignment)
+  endif()
   # ccache caches a file compiled over a precompiled header only when told
   # that the header's macros and time stamps may be trusted (no test uses
   # __DATE__ or __TIME__).
