@@ -3,6 +3,7 @@
 // the hunt and the campaign's end, and the avatar's death.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/CnkFileInput.h"
 #include "content/TempFolder.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectHealth.h"
 #include "gd/command/GdCommands.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdFigure.h"
@@ -49,7 +51,10 @@ struct SEndListener : CScriptMainListener {
 
 class DevDataCampaign : public ::testing::Test {
  protected:
-  DevDataCampaign() {
+  DevDataCampaign() { Make(); }
+  // A new game of the campaign's content in the fixture's folder.
+  void Make() {
+    game.reset();
     SSkirmishOptions options;
     options.folder = tmp.Path();
     options.cells = 32;
@@ -72,10 +77,12 @@ class DevDataCampaign : public ::testing::Test {
   }
 
   // The campaign as the campaign menu starts it, run `steps` steps; `replay`
-  // records it.
+  // records it. The menu seeds the game from the timer, so that each game
+  // differs; the tests pin the seed to play the same game every run.
   void Start(const std::string& replay = "", uint32_t steps = 2) {
     const std::string map = CPGMenuCampaignAddon2::kStartMap;
-    const SGameSetup setup = CLogGenTeamStartupCampaign(map, kDevSkirmishTemplate).GetGameSetup();
+    SGameSetup setup = CLogGenTeamStartupCampaign(map, kDevSkirmishTemplate).GetGameSetup();
+    setup.Seed = 0x5EED;
     game->Adopt(CLogGameStart::StartMap(map, setup, replay, &game->Clock()));
     Script().AddListener(&ends, "test");
     game->Run(steps);
@@ -267,4 +274,48 @@ TEST_F(DevDataCampaign, TheAvatarSlaysThePackUnderGodMode) {
   AttackThePack(true);
   EXPECT_EQ(Human().GetGameOver(), 0u);
   EXPECT_EQ(WolvesLeft(), 0u);
+}
+
+// The avatar alone against the pack, the player's orders given at fixed
+// steps: two games of it, in one process or in separate ones, run with the
+// same sums and leave the wolves with the same health at every step.
+TEST_F(DevDataCampaign, ThePackFightRunsTheSameEveryTime) {
+  struct SRun {
+    std::vector<SReplaySums> sums;
+    std::vector<std::vector<float>> health;
+  };
+  const auto play = [this] {
+    Start("", 0);
+    const uint32_t avatar = Avatar().GetId();
+    for (uint32_t n = 0; n < std::size(kDevWolfTags); ++n) {
+      game->At(3 + 60 * n, [this, avatar, n](CLogCmdSender& c) {
+        const CGdFigure* wolf = Wolf(n);
+        if (!wolf) return;
+        CGdTarget target;
+        target.InitEntity(wolf->GetCategory(), wolf->GetId(), wolf->GetPosition().x, wolf->GetPosition().z);
+        c.SendCmdGroupAddEntities(1, {avatar});
+        c.SendCmdGroupAttack(1, target, 0);
+      });
+    }
+    SRun run;
+    for (int i = 0; i < 260; ++i) {
+      game->Step(false);
+      run.sums.push_back(ReplayComputeSums(Main()));
+      std::vector<float>& health = run.health.emplace_back();
+      for (size_t n = 0; n < std::size(kDevWolfTags); ++n) {
+        health.push_back(Wolf(n) ? Wolf(n)->GetAspectHealth()->GetCurrent() : -1.0f);
+      }
+    }
+    return run;
+  };
+  const SRun first = play();
+  Make();
+  const SRun second = play();
+  const SReplayDifference d = ReplayCompare(first.sums, second.sums);
+  EXPECT_FALSE(d.found) << d.Describe();
+  EXPECT_EQ(first.health, second.health);
+  // One line to compare runs of separate processes by.
+  std::printf("pack fight: full sum %08x, wolves' health", first.sums.back().full);
+  for (float h : first.health.back()) std::printf(" %g", h);
+  std::printf("\n");
 }
