@@ -1,9 +1,11 @@
 #include "ui/UIBatchRenderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/DbgLogger.h"
 #include "ui/UIDrawSurface.h"
@@ -11,7 +13,23 @@
 
 namespace {
 IUIDrawSurface* g_surface = nullptr;
+
+// The batches in drawing order: by draw order, then primitive type, then
+// when they were filled.
+template <class TBatches>
+auto DrawingOrder(TBatches& batches) {
+  std::vector<decltype(&*batches.begin())> order;
+  for (auto& entry : batches) order.push_back(&entry);
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    if (a->first.order != b->first.order) return a->first.order < b->first.order;
+    if (a->first.primitiveType != b->first.primitiveType) {
+      return static_cast<int32_t>(a->first.primitiveType) < static_cast<int32_t>(b->first.primitiveType);
+    }
+    return a->second.filled < b->second.filled;
+  });
+  return order;
 }
+}  // namespace
 
 void UISetDrawSurface(IUIDrawSurface* surface) { g_surface = surface; }
 IUIDrawSurface* UIGetDrawSurface() { return g_surface; }
@@ -110,12 +128,19 @@ void CUIBatchRenderer::AddVertices(int32_t order, CDspMaterial* material, uint32
     }
     return;
   }
-  batch.vertices.Append(vertices, bytes);
+  Fill(batch, vertices, bytes);
+}
+
+void CUIBatchRenderer::Fill(SUIBatch& batch, const void* bytes, size_t count) {
+  if (count == 0) return;
+  if (batch.vertices.GetSize() == 0) batch.filled = ++m_fills;
+  batch.vertices.Append(bytes, count);
 }
 
 void CUIBatchRenderer::Render(CDspView* view, const SDspDrawParams* params, bool clearAfter) {
   IUIDrawSurface* surface = g_surface;
-  for (auto& [key, batch] : m_batches) {
+  for (auto* entry : DrawingOrder(m_batches)) {
+    SUIBatch& batch = entry->second;
     if (batch.vertices.GetSize() == 0 || !batch.material || batch.vertexSize == 0) continue;
     if (surface) {
       SUIDrawBatch draw;
@@ -138,13 +163,14 @@ void CUIBatchRenderer::Clear() {
 }
 
 void CUIBatchRenderer::AppendBatches(const CUIBatchRenderer& other) {
-  for (const auto& [key, from] : other.m_batches) {
-    SUIBatch& to = GetBatch(key);
+  for (const auto* entry : DrawingOrder(other.m_batches)) {
+    const SUIBatch& from = entry->second;
+    SUIBatch& to = GetBatch(entry->first);
     to.vertexFormat = from.vertexFormat;
     to.material = from.material;
     to.vertexSize = from.vertexSize;
     to.declarationHandle = from.declarationHandle;
     to.primitiveType = from.primitiveType;
-    to.vertices.Append(from.vertices.GetData(), from.vertices.GetSize());
+    Fill(to, from.vertices.GetData(), from.vertices.GetSize());
   }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Collects the two-dimensional primitives of a frame (widget quads, glyph
 // quads, outlines) into batches and draws each batch with one draw call.
-// Batches are drawn in ascending key order: the draw order first (nesting
-// depth, text at depth + 1), then primitive type, material and format.
+// Batches are drawn by draw order (nesting depth, text at depth + 1), then
+// primitive type, then in the order their first primitives of the fill came.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +55,10 @@ struct SUIBatch {
   CUIBatchBuffer vertices;
   uint32_t primitiveType = 0;
   bool dropLogged = false;  // an add that did not fit was reported
+  // When the batch, empty, took its first vertices: batches of one order and
+  // primitive type draw in the order their primitives came, never by the
+  // materials' addresses (which the heap reuses at will).
+  uint64_t filled = 0;
 };
 
 class CUIBatchRenderer {
@@ -75,5 +79,8 @@ class CUIBatchRenderer {
   const std::map<SUIBatchKey, SUIBatch, SUIBatchKey::Less>& GetBatches() const { return m_batches; }
 
  private:
+  void Fill(SUIBatch& batch, const void* bytes, size_t count);
+
   std::map<SUIBatchKey, SUIBatch, SUIBatchKey::Less> m_batches;
+  uint64_t m_fills = 0;
 };

@@ -60,27 +60,51 @@ TEST_F(UIBatchRenderer, AKeyDifferingOnlyInVertexSizeReachesTheSameBatch) {
   EXPECT_EQ(batch.vertices.GetSize(), 3u * 48u + 2u * 32u);
 }
 
-TEST_F(UIBatchRenderer, BatchesDrawByOrderThenLinesBeforeTrianglesThenMaterial) {
+// Within one order and primitive type the painter's order is the order the
+// primitives came in, whatever addresses the heap gave the materials: a
+// widget's picture and a translucent quad beside it at the same depth must
+// not swap places from run to run.
+TEST_F(UIBatchRenderer, BatchesDrawByOrderThenLinesBeforeTrianglesThenInTheOrderTheyWereFilled) {
+  struct SDraw {
+    int material;
+    uint32_t primitive;
+    uint32_t count;
+  };
+  auto expectDrawn = [&](const std::vector<SDraw>& expected) {
+    const auto& drawn = display.GetDrawn();
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(drawn[i].material, CUiFakeDisplay::Material(expected[i].material));
+      EXPECT_EQ(drawn[i].primitiveType, expected[i].primitive);
+      EXPECT_EQ(drawn[i].vertexCount, expected[i].count);
+      EXPECT_EQ(drawn[i].vertexFormat, kQuadFormat);
+    }
+  };
   Add(5, 1, 6);
   Add(4, 9, 6);
   Add(4, 2, 6, 32, kQuadFormat, kTriangles);
   Add(4, 3, 8, 32, kQuadFormat, kLines);
+  Add(4, 9, 6);  // joins its batch, which keeps its place
   Render();
-  const auto& drawn = display.GetDrawn();
-  ASSERT_EQ(drawn.size(), 4u);
-  const struct {
-    int material;
-    uint32_t primitive;
-    uint32_t count;
-  } expected[] = {{3, kLines, 8}, {2, kTriangles, 6}, {9, kTriangles, 6}, {1, kTriangles, 6}};
-  for (size_t i = 0; i < drawn.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(drawn[i].material, CUiFakeDisplay::Material(expected[i].material));
-    EXPECT_EQ(drawn[i].primitiveType, expected[i].primitive);
-    EXPECT_EQ(drawn[i].vertexCount, expected[i].count);
-    EXPECT_EQ(drawn[i].vertexFormat, kQuadFormat);
-  }
-  EXPECT_EQ(drawn[3].bytes.front(), 5);  // the order-5 batch's own bytes
+  expectDrawn({{3, kLines, 8}, {9, kTriangles, 12}, {2, kTriangles, 6}, {1, kTriangles, 6}});
+  EXPECT_EQ(display.GetDrawn()[3].bytes.front(), 5);  // the order-5 batch's own bytes
+
+  // The next frame fills them the other way round, and draws them so.
+  display.Clear();
+  Add(4, 2, 6);
+  Add(4, 9, 6);
+  Render();
+  expectDrawn({{2, kTriangles, 6}, {9, kTriangles, 6}});
+
+  // A copy of the batches keeps their order.
+  display.Clear();
+  CUIBatchRenderer cache;
+  cache.AddVertices(4, CUiFakeDisplay::Material(9), kQuadFormat, 32, 6, std::vector<uint8_t>(192).data(), kTriangles);
+  cache.AddVertices(4, CUiFakeDisplay::Material(2), kQuadFormat, 32, 6, std::vector<uint8_t>(192).data(), kTriangles);
+  batches.AppendBatches(cache);
+  Render();
+  expectDrawn({{9, kTriangles, 6}, {2, kTriangles, 6}});
 }
 
 TEST_F(UIBatchRenderer, RenderWithClearAfterEmptiesButKeepsCapacityAndTheDeclaration) {
