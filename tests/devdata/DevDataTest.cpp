@@ -307,7 +307,7 @@ TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
 
 // Every screen and dialog layout of both shapes is given in the virtual
 // 1024 x 768 screen: an element placed beyond it is cut off or never drawn.
-TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreen) {
+TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreenAndHasABackgroundOfItsOwn) {
   int screens = 0;
   for (const auto& entry : fs::recursive_directory_iterator(MB2_DATA_DIR)) {
     if (entry.path().extension() != ".xml" || entry.path().parent_path().filename() != "dialogs") continue;
@@ -317,6 +317,11 @@ TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreen) {
     if (root != "Screen" && root != "Dialog") continue;
     ++screens;
     SCOPED_TRACE(entry.path().filename().string());
+    // A layer without an image or a background alpha of its own draws the
+    // toolkit's bare white wherever its children leave room (a label that
+    // fits its height to a short text leaves a white band under it).
+    const TiXmlElement& top = *layout.RootElement();
+    EXPECT_TRUE(top.Attribute("texture") || top.Attribute("bg_alpha")) << "bare white background";
     // Depth first with each element's absolute top-left.
     const std::function<void(const TiXmlElement&, double, double)> visit = [&](const TiXmlElement& e, double ox,
                                                                               double oy) {

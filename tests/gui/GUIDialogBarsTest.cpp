@@ -240,6 +240,24 @@ TEST_F(GUIDialogBarsTest, ALineWithAnAnswerIdSendsItWhenShownAndAVoicedLineStays
   for (const std::string& call : speech->calls) EXPECT_EQ(call.find("length"), std::string::npos) << call;
 }
 
+// The closing line the script ends the talk after: nobody skips, its own time
+// runs out in steps and the bar ends the talk (leaves the mode, restores the
+// music, sends the end).
+TEST_F(GUIDialogBarsTest, AClosingLineEndsTheTalkByItsOwnTime) {
+  widget->OnDialogBegin(PlayerTag(), "npc_Bob");
+  widget->OnDialogSay("npc_Bob", "txt_Voiced", "Come back.", 0, 0xFFFFFF);
+  widget->OnDialogRequestEnd(PlayerTag(), "npc_Bob");
+  const uint32_t shown = Step();
+  ASSERT_NE(Timer(Bar().GetLineTimer()), nullptr);
+  EXPECT_EQ(widget->IsDialogueRunning(), 1u);
+  for (int i = 0; i < 400 && widget->IsDialogueRunning(); ++i) Frame();
+  EXPECT_EQ(widget->IsDialogueRunning(), 0u);
+  EXPECT_GE(Step(), shown + 37);
+  EXPECT_LE(Step(), shown + 45);
+  EXPECT_EQ(Bar().GetLineTimer(), 0);
+  EXPECT_EQ(speech->calls.back(), "fade 1.000000");
+}
+
 TEST_F(GUIDialogBarsTest, TheCutsceneBarTimesVoicedAndBuildingLinesAndHeldEscapeDoesNotSkip) {
   auto* building = GdTestSpawn<CTestBuilding>(CGeoVector3(30.0f, 0.0f, 30.0f), 1u, 0u);
   new CGdAspectNPCTag(building, "bd_Hall");

@@ -194,6 +194,23 @@ TEST_F(GUIQuestDialogsTest, TheDescriptionCountsOwnedItemsUpToTheRequiredAndKill
   EXPECT_EQ(description->GetKillRows().size(), 1u);
 }
 
+// The page reads the same texts in every state: the goal (second text) under
+// the goal header, the description (third) last; no state swaps them.
+TEST_F(GUIQuestDialogsTest, TheGoalAndDescriptionTextsDoNotDependOnTheQuestState) {
+  for (const uint8_t state : {uint8_t{1}, uint8_t{2}, uint8_t{3}, uint8_t{99}}) {
+    SCOPED_TRACE(int(state));
+    SetQuests({{10, state, {}, {}}});
+    description->Clear();
+    description->ShowQuest(10);
+    const std::vector<std::u16string> rows = Rows(description->GetContentView());
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_TRUE(Holds(rows[0], u"Errand"));
+    EXPECT_TRUE(Holds(rows[3], u"Errand goal"));
+    EXPECT_TRUE(Holds(rows.back(), u"Errand text"));
+    for (size_t i = 0; i + 1 < rows.size(); ++i) EXPECT_FALSE(Holds(rows[i], u"Errand text")) << i;
+  }
+}
+
 class GUIWorldMapTest : public GUIQuestDialogsTest {
  protected:
   std::string CurrentMap() const { return s->GetGdMain()->GetWorld()->GetMapName(); }

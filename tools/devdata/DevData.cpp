@@ -341,7 +341,8 @@ void AddLanguageText(resbuild::LanguageFile& language, const SDevDataText& text)
     while (!s.empty() && s.front() == u' ') s.erase(s.begin());
     return s;
   };
-  // A quest's three texts: its name, its description and its solved text.
+  // A quest's three texts: its name, its goal and its description (the quest
+  // book shows all three in every state).
   if (table == "Quest" && decimal && !(words >> rest)) {
     resbuild::LocaQuest quest;
     quest.id = static_cast<uint32_t>(std::stoul(id));
