@@ -156,7 +156,6 @@ TEST_F(GUIMovieControlGlTest, MovieFramesWithAndWithoutTheHudThenTheReplaysContr
   const uint32_t step = widget->GetTrigger()->GetStep();
   EXPECT_EQ(WideToUtf8(widget->FindChild("gui_movie_control_time_lbl")->GetText()),
             WideToUtf8(CGUIMovieControl::TimeText(step, length)));
-  const SUIRect shown = controls->GetAbsoluteRect();
-  const SUIRect only{shown.left * toPixel, shown.top * toPixel, shown.right * toPixel, shown.bottom * toPixel};
-  GlTestExpectScreenGolden(*display, *install, "GUIMovieControl", &only);
+  const SUIRect shown = controls->GetAbsoluteRect();  // the kit takes the interface's units
+  GlTestExpectScreenGolden(*display, *install, "GUIMovieControl", &shown);
 }
