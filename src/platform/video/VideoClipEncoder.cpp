@@ -31,6 +31,7 @@ struct CVideoClipEncoder::SState {
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
   AVFrame* frame = nullptr;
+  SwsContext* sws = nullptr;
   AVPacket* packet = nullptr;
   int64_t videoPts = 0;
   int64_t audioPts = 0;
@@ -39,6 +40,7 @@ struct CVideoClipEncoder::SState {
   ~SState() {
     av_packet_free(&packet);
     av_frame_free(&frame);
+    sws_freeContext(sws);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     avformat_free_context(format);
@@ -122,7 +124,7 @@ CVideoClipEncoder::CVideoClipEncoder(const SVideoClipSpec& spec) : m_state(std::
     s.video = s.AddStream(AV_CODEC_ID_FFV1, s.videoStream);
     s.video->width = static_cast<int>(spec.width);
     s.video->height = static_cast<int>(spec.height);
-    s.video->pix_fmt = AV_PIX_FMT_BGRA;
+    s.video->pix_fmt = spec.subsampled ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
     s.video->time_base = AVRational{1, static_cast<int>(std::max(spec.framesPerSecond, 1u))};
     s.video->framerate = AVRational{static_cast<int>(std::max(spec.framesPerSecond, 1u)), 1};
     s.videoStream->avg_frame_rate = s.video->framerate;
@@ -152,13 +154,23 @@ void CVideoClipEncoder::AddFrame(const uint8_t* bgra, uint32_t pitch) {
   if (!s.video) throw std::runtime_error("video clip: no picture stream");
   AVFrame* f = s.frame;
   av_frame_unref(f);
-  f->format = AV_PIX_FMT_BGRA;
+  f->format = s.video->pix_fmt;
   f->width = s.video->width;
   f->height = s.video->height;
   Check(av_frame_get_buffer(f, 0), "frame");
-  for (int y = 0; y < f->height; ++y) {
-    std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], bgra + static_cast<size_t>(y) * pitch,
-                static_cast<size_t>(f->width) * 4);
+  if (f->format == AV_PIX_FMT_BGRA) {
+    for (int y = 0; y < f->height; ++y) {
+      std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], bgra + static_cast<size_t>(y) * pitch,
+                  static_cast<size_t>(f->width) * 4);
+    }
+  } else {
+    s.sws = sws_getCachedContext(s.sws, f->width, f->height, AV_PIX_FMT_BGRA, f->width, f->height,
+                                 static_cast<AVPixelFormat>(f->format), SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!s.sws) throw std::runtime_error("video clip: no conversion");
+    const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {static_cast<int>(pitch), 0, 0, 0};
+    if (sws_scale(s.sws, src, srcStride, 0, f->height, f->data, f->linesize) != f->height)
+      throw std::runtime_error("video clip: conversion failed");
   }
   f->pts = s.videoPts++;
   s.Send(s.video, s.videoStream, f);
