@@ -18,7 +18,49 @@ void Check(int result, const char* what) {
   throw std::runtime_error(std::string("video clip: ") + what + ": " + text);
 }
 
+void Convert(SwsContext*& sws, int width, int height, AVPixelFormat from, const uint8_t* const src[], const int srcStride[],
+             AVPixelFormat to, uint8_t* const dst[], const int dstStride[]) {
+  sws = sws_getCachedContext(sws, width, height, from, width, height, to, kVideoConversionFlags, nullptr, nullptr, nullptr);
+  if (!sws) throw std::runtime_error("video clip: no conversion");
+  if (sws_scale(sws, src, srcStride, 0, height, dst, dstStride) != height)
+    throw std::runtime_error("video clip: conversion failed");
+}
+
 }  // namespace
+
+std::vector<uint8_t> VideoClipSubsampledFrame(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height) {
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  AVFrame* yuv = av_frame_alloc();
+  SwsContext* sws = nullptr;
+  std::vector<uint8_t> shown;
+  try {
+    if (!yuv) throw std::runtime_error("video clip: out of memory");
+    yuv->format = AV_PIX_FMT_YUV420P;
+    yuv->width = w;
+    yuv->height = h;
+    Check(av_frame_get_buffer(yuv, 0), "frame");
+    const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {static_cast<int>(pitch), 0, 0, 0};
+    Convert(sws, w, h, AV_PIX_FMT_BGRA, src, srcStride, AV_PIX_FMT_YUV420P, yuv->data, yuv->linesize);
+    sws_freeContext(sws);
+    sws = nullptr;
+    // The conversion writes whole blocks: a padded buffer, copied out by rows.
+    const size_t rowBytes = static_cast<size_t>(w) * 4, stride = (rowBytes + 63) / 64 * 64;
+    std::vector<uint8_t> padded(stride * (static_cast<size_t>(h) + 1) + 64);
+    uint8_t* dst[4] = {padded.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
+    Convert(sws, w, h, AV_PIX_FMT_YUV420P, yuv->data, yuv->linesize, AV_PIX_FMT_BGRA, dst, dstStride);
+    shown.resize(rowBytes * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) std::memcpy(shown.data() + rowBytes * y, padded.data() + stride * y, rowBytes);
+  } catch (...) {
+    sws_freeContext(sws);
+    av_frame_free(&yuv);
+    throw;
+  }
+  sws_freeContext(sws);
+  av_frame_free(&yuv);
+  return shown;
+}
 
 struct CVideoClipEncoder::SState {
   SVideoClipSpec spec;
@@ -164,13 +206,9 @@ void CVideoClipEncoder::AddFrame(const uint8_t* bgra, uint32_t pitch) {
                   static_cast<size_t>(f->width) * 4);
     }
   } else {
-    s.sws = sws_getCachedContext(s.sws, f->width, f->height, AV_PIX_FMT_BGRA, f->width, f->height,
-                                 static_cast<AVPixelFormat>(f->format), SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!s.sws) throw std::runtime_error("video clip: no conversion");
     const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
     const int srcStride[4] = {static_cast<int>(pitch), 0, 0, 0};
-    if (sws_scale(s.sws, src, srcStride, 0, f->height, f->data, f->linesize) != f->height)
-      throw std::runtime_error("video clip: conversion failed");
+    Convert(s.sws, f->width, f->height, AV_PIX_FMT_BGRA, src, srcStride, AV_PIX_FMT_YUV420P, f->data, f->linesize);
   }
   f->pts = s.videoPts++;
   s.Send(s.video, s.videoStream, f);

@@ -42,4 +42,10 @@ class CVideoClipEncoder {
   std::unique_ptr<SState> m_state;
 };
 
+// The BGRA a player shows for a frame written with `subsampled`: the
+// encoder's conversion to 4:2:0 and the decoder's back, on `height` rows of
+// `pitch` bytes. Lossless coding stores the 4:2:0 samples exactly, so this is
+// what decoding gives.
+std::vector<uint8_t> VideoClipSubsampledFrame(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height);
+
 }  // namespace plat
