@@ -644,7 +644,7 @@ TEST_F(DevDataFolder, TheLogoVideoPlaysThreeSecondsOf640By480) {
     if (frames == 0) {
       EXPECT_EQ(red(320, 358), 0);  // the bar, still dark
     } else if (frames == 40) {
-      EXPECT_EQ(red(320, 358), 240);  // lit
+      EXPECT_NEAR(red(320, 358), 240, 4);  // lit (written 240; 4:2:0 moves colours a few steps)
     }
     ++frames;
   }

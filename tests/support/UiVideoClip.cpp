@@ -4,7 +4,9 @@
 
 #include "platform/video/VideoClipEncoder.h"
 
-std::vector<uint8_t> UiVideoClipFrame(const SUiVideoClipSpec& spec, uint32_t index) {
+namespace {
+
+std::vector<uint8_t> Pattern(const SUiVideoClipSpec& spec, uint32_t index) {
   std::vector<uint8_t> bytes(static_cast<size_t>(spec.width) * spec.height * 4);
   uint8_t* p = bytes.data();
   for (uint32_t y = 0; y < spec.height; ++y) {
@@ -16,6 +18,14 @@ std::vector<uint8_t> UiVideoClipFrame(const SUiVideoClipSpec& spec, uint32_t ind
     }
   }
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> UiVideoClipFrame(const SUiVideoClipSpec& spec, uint32_t index) {
+  std::vector<uint8_t> bytes = Pattern(spec, index);
+  if (spec.bgra) return bytes;
+  return plat::VideoClipSubsampledFrame(bytes.data(), spec.width * 4, spec.width, spec.height);
 }
 
 std::vector<int16_t> UiVideoClipSound(const SUiVideoClipSpec& spec) {
@@ -31,13 +41,14 @@ std::vector<uint8_t> UiWriteVideoClip(const SUiVideoClipSpec& spec) {
   clip.framesPerSecond = spec.framesPerSecond;
   clip.audioRate = spec.audioRate;
   clip.audioChannels = spec.audioRate ? spec.audioChannels : 0;
+  clip.subsampled = !spec.bgra;
   plat::CVideoClipEncoder encoder(clip);
   // Sound in slices between the frames, as a muxer would interleave them.
   const std::vector<int16_t> sound = spec.audioRate ? UiVideoClipSound(spec) : std::vector<int16_t>{};
   const uint32_t slices = std::max(spec.frames, 1u);
   uint32_t soundDone = 0;
   for (uint32_t i = 0; i < slices; ++i) {
-    if (i < spec.frames && spec.width) encoder.AddFrame(UiVideoClipFrame(spec, i).data(), spec.width * 4);
+    if (i < spec.frames && spec.width) encoder.AddFrame(Pattern(spec, i).data(), spec.width * 4);
     if (!sound.empty()) {
       const uint32_t until = i + 1 == slices ? spec.audioFrames : spec.audioFrames / slices * (i + 1);
       if (until > soundDone) encoder.AddAudio(sound.data() + static_cast<size_t>(soundDone) * spec.audioChannels, until - soundDone);

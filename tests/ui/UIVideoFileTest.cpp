@@ -157,6 +157,7 @@ TEST_F(UIVideoFile, SoundAloneAndAWindowPlayerOfAWmvNamedClip) {
 
   // The window player shows each frame on the window itself while it runs.
   SUiVideoClipSpec spec = Clip(80, 60, 5);
+  spec.bgra = true;  // the copy without conversion
   spec.audioRate = 8000;
   spec.audioFrames = 1600;
   Write("movie.wmv", UiWriteVideoClip(spec));

@@ -12,6 +12,7 @@ std::string DevLogoVideoBytes() {
   spec.width = kDevLogoVideoWidth;
   spec.height = kDevLogoVideoHeight;
   spec.framesPerSecond = 25;
+  spec.subsampled = true;  // decodes in half the time of BGRA
   plat::CVideoClipEncoder encoder(spec);
   const uint32_t w = kDevLogoVideoWidth, h = kDevLogoVideoHeight;
   std::vector<uint8_t> frame(static_cast<size_t>(w) * h * 4);

@@ -18,7 +18,49 @@ void Check(int result, const char* what) {
   throw std::runtime_error(std::string("video clip: ") + what + ": " + text);
 }
 
+void Convert(SwsContext*& sws, int width, int height, AVPixelFormat from, const uint8_t* const src[], const int srcStride[],
+             AVPixelFormat to, uint8_t* const dst[], const int dstStride[]) {
+  sws = sws_getCachedContext(sws, width, height, from, width, height, to, kVideoConversionFlags, nullptr, nullptr, nullptr);
+  if (!sws) throw std::runtime_error("video clip: no conversion");
+  if (sws_scale(sws, src, srcStride, 0, height, dst, dstStride) != height)
+    throw std::runtime_error("video clip: conversion failed");
+}
+
 }  // namespace
+
+std::vector<uint8_t> VideoClipSubsampledFrame(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height) {
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  AVFrame* yuv = av_frame_alloc();
+  SwsContext* sws = nullptr;
+  std::vector<uint8_t> shown;
+  try {
+    if (!yuv) throw std::runtime_error("video clip: out of memory");
+    yuv->format = AV_PIX_FMT_YUV420P;
+    yuv->width = w;
+    yuv->height = h;
+    Check(av_frame_get_buffer(yuv, 0), "frame");
+    const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {static_cast<int>(pitch), 0, 0, 0};
+    Convert(sws, w, h, AV_PIX_FMT_BGRA, src, srcStride, AV_PIX_FMT_YUV420P, yuv->data, yuv->linesize);
+    sws_freeContext(sws);
+    sws = nullptr;
+    // The conversion writes whole blocks: a padded buffer, copied out by rows.
+    const size_t rowBytes = static_cast<size_t>(w) * 4, stride = (rowBytes + 63) / 64 * 64;
+    std::vector<uint8_t> padded(stride * (static_cast<size_t>(h) + 1) + 64);
+    uint8_t* dst[4] = {padded.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
+    Convert(sws, w, h, AV_PIX_FMT_YUV420P, yuv->data, yuv->linesize, AV_PIX_FMT_BGRA, dst, dstStride);
+    shown.resize(rowBytes * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) std::memcpy(shown.data() + rowBytes * y, padded.data() + stride * y, rowBytes);
+  } catch (...) {
+    sws_freeContext(sws);
+    av_frame_free(&yuv);
+    throw;
+  }
+  sws_freeContext(sws);
+  av_frame_free(&yuv);
+  return shown;
+}
 
 struct CVideoClipEncoder::SState {
   SVideoClipSpec spec;
@@ -31,6 +73,7 @@ struct CVideoClipEncoder::SState {
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
   AVFrame* frame = nullptr;
+  SwsContext* sws = nullptr;
   AVPacket* packet = nullptr;
   int64_t videoPts = 0;
   int64_t audioPts = 0;
@@ -39,6 +82,7 @@ struct CVideoClipEncoder::SState {
   ~SState() {
     av_packet_free(&packet);
     av_frame_free(&frame);
+    sws_freeContext(sws);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     avformat_free_context(format);
@@ -122,7 +166,7 @@ CVideoClipEncoder::CVideoClipEncoder(const SVideoClipSpec& spec) : m_state(std::
     s.video = s.AddStream(AV_CODEC_ID_FFV1, s.videoStream);
     s.video->width = static_cast<int>(spec.width);
     s.video->height = static_cast<int>(spec.height);
-    s.video->pix_fmt = AV_PIX_FMT_BGRA;
+    s.video->pix_fmt = spec.subsampled ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
     s.video->time_base = AVRational{1, static_cast<int>(std::max(spec.framesPerSecond, 1u))};
     s.video->framerate = AVRational{static_cast<int>(std::max(spec.framesPerSecond, 1u)), 1};
     s.videoStream->avg_frame_rate = s.video->framerate;
@@ -152,13 +196,19 @@ void CVideoClipEncoder::AddFrame(const uint8_t* bgra, uint32_t pitch) {
   if (!s.video) throw std::runtime_error("video clip: no picture stream");
   AVFrame* f = s.frame;
   av_frame_unref(f);
-  f->format = AV_PIX_FMT_BGRA;
+  f->format = s.video->pix_fmt;
   f->width = s.video->width;
   f->height = s.video->height;
   Check(av_frame_get_buffer(f, 0), "frame");
-  for (int y = 0; y < f->height; ++y) {
-    std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], bgra + static_cast<size_t>(y) * pitch,
-                static_cast<size_t>(f->width) * 4);
+  if (f->format == AV_PIX_FMT_BGRA) {
+    for (int y = 0; y < f->height; ++y) {
+      std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], bgra + static_cast<size_t>(y) * pitch,
+                  static_cast<size_t>(f->width) * 4);
+    }
+  } else {
+    const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {static_cast<int>(pitch), 0, 0, 0};
+    Convert(s.sws, f->width, f->height, AV_PIX_FMT_BGRA, src, srcStride, AV_PIX_FMT_YUV420P, f->data, f->linesize);
   }
   f->pts = s.videoPts++;
   s.Send(s.video, s.videoStream, f);

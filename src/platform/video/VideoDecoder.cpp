@@ -371,7 +371,7 @@ bool CVideoDecoder::CopyFrame(uint8_t* bits, uint32_t pitch, uint32_t width, uin
   // A narrower target takes the frame's left columns: the conversion reads
   // fewer pixels of each row and scales nothing. It writes whole blocks of a
   // row, so it fills a buffer of ours and only the asked pixels are copied.
-  s.sws = sws_getCachedContext(s.sws, w, h, format, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  s.sws = sws_getCachedContext(s.sws, w, h, format, w, h, AV_PIX_FMT_BGRA, kVideoConversionFlags, nullptr, nullptr, nullptr);
   if (!s.sws) return Fail("no conversion", 0);
   const size_t stride = (rowBytes + 63) / 64 * 64;
   // Room for a block past the last row's end as well.

@@ -16,6 +16,10 @@ extern "C" {
 
 namespace plat {
 
+// The filter of every picture conversion: the clip writer's to 4:2:0 and the
+// player's back to BGRA, so a test can redo both and get the shown bytes.
+inline constexpr int kVideoConversionFlags = SWS_BILINEAR;
+
 // What a byte reader's or writer's seek callback is asked for: the absolute
 // offset (whence as FFmpeg passes it), or the size for AVSEEK_SIZE.
 inline int64_t VideoSeekOffset(int64_t offset, int whence, int64_t position, int64_t size) {
