@@ -3,7 +3,9 @@
 // sound emitters) in three lists per node, each item in the smallest node
 // whose square holds its whole footprint. Every node knows the highest top
 // (and lowest bottom) of the boxes in its subtree, so whole subtrees are
-// accepted or rejected against a camera, a convex body or a box at once.
+// accepted or rejected against a camera, a convex body or a box at once, and
+// how many items of each list its subtree holds, so a walk for some lists
+// skips subtrees holding none of them.
 
 #include <algorithm>
 #include <cstdint>
@@ -70,6 +72,7 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
     float top = 0.0f;     // never below the highest box top in the subtree
     float bottom = 0.0f;  // never above the lowest box bottom in the subtree
     uint32_t count = 0;   // items in this node's own lists
+    uint32_t held[kLists] = {};  // items of each list in the subtree, this node's own included
   };
 
   CTrnQuadTreeT(uint32_t levels, const CGeoBox& bounds) : CTrnQuadTreeBase(levels, bounds), m_nodes(GetNodeCount()) {}
@@ -87,6 +90,7 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
       if (l[i].item == item) {
         l.Remove(i);
         --n.count;
+        CountHeld(PlaceOf(it->second), list, -1);
         break;
       }
     }
@@ -147,7 +151,7 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
   void AddSubtree(uint32_t level, uint32_t x, uint32_t z, uint64_t mask, std::vector<TItem*>& out) const {
     if (level > m_levels) return;
     const SNode* n = GetNode(level, x, z);
-    if (!n) return;  // every ancestor of an occupied node exists
+    if (!n || !Holds(*n, mask)) return;  // every ancestor of an occupied node exists
     AddNodeItems(*n, mask, out);
     if (level < m_levels) {
       for (uint32_t c = 0; c < 4; ++c) AddSubtree(level + 1, 2 * x + (c & 1), 2 * z + (c >> 1), mask, out);
@@ -163,6 +167,31 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
   }
 
  private:
+  // Whether the subtree holds an item of a list the mask selects.
+  static bool Holds(const SNode& n, uint64_t mask) {
+    for (uint32_t l = 0; l < kLists; ++l) {
+      if ((mask & (uint64_t(1) << l)) && n.held[l] != 0) return true;
+    }
+    return false;
+  }
+  // The place of a node index (the inverse of NodeIndex).
+  SPlace PlaceOf(uint32_t index) const {
+    uint32_t level = 1;
+    while (index >= m_levelStart[level]) ++level;
+    const uint32_t offset = index - m_levelStart[level - 1];
+    return {level, offset & ((1u << (level - 1)) - 1), offset >> (level - 1)};
+  }
+  // Counts an item of `list` in or out of a node and all its ancestors.
+  void CountHeld(SPlace p, uint32_t list, int32_t delta) {
+    for (;;) {
+      m_nodes[NodeIndex(p.level, p.x, p.z)]->held[list] += static_cast<uint32_t>(delta);
+      if (p.level == 1) return;
+      --p.level;
+      p.x >>= 1;
+      p.z >>= 1;
+    }
+  }
+
   static uint32_t CheckList(uint32_t list) {
     if (list >= kLists) throw std::out_of_range("CTrnQuadTree: list index");
     return list;
@@ -183,6 +212,7 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
     ++n.count;
     m_where[item] = index;
     RaiseAncestors(p, top, box.min.y);
+    CountHeld(p, list, +1);
   }
 
   // Creates missing ancestors up to the root and raises (and lowers) their
@@ -209,7 +239,7 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
                std::vector<TItem*>& out) const {
     if (level > m_levels) return;
     const SNode* n = GetNode(level, x, z);
-    if (!n) return;
+    if (!n || !Holds(*n, mask)) return;
     const EGeoClass c = ClassifyNode(volume, NodeBox(level, x, z, n->bottom, n->top));
     if (c == kGeoOutside) return;
     if (c == kGeoInside) {
@@ -232,7 +262,7 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
                   uint64_t mask, std::vector<TItem*>& out) const {
     if (level > m_levels) return;
     const SNode* n = GetNode(level, x, z);
-    if (!n || !RayReaches(ray, length, maxDistance, NodeBox(level, x, z, n->bottom, n->top))) return;
+    if (!n || !Holds(*n, mask) || !RayReaches(ray, length, maxDistance, NodeBox(level, x, z, n->bottom, n->top))) return;
     if (n->count != 0) {
       for (uint32_t l = 0; l < kLists; ++l) {
         if (!(mask & (uint64_t(1) << l))) continue;

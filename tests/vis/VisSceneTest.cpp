@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -127,7 +128,9 @@ TEST(VisScene, TheObjectIndexFollowsMovesAndRemovals) {
 // The lights' own index answers a light query as the shared tree would: the
 // same nodes in the same order, through moves within and across squares and
 // removals, with figures crowding the shared tree beside them.
-TEST(VisScene, TheLightQueryMatchesTheSharedTreeInOrder) {
+// The tree's walk for the lights skips subtrees that hold figures only: it
+// still finds exactly the lights whose boxes overlap the query.
+TEST(VisScene, TheLightQueryFindsEveryOverlappingLight) {
   CVisScene scene(GameSettings());
   std::mt19937 random(7);
   std::uniform_real_distribution<float> where(-50.0f, 1050.0f), size(0.5f, 40.0f), height(-5.0f, 30.0f);
@@ -136,9 +139,16 @@ TEST(VisScene, TheLightQueryMatchesTheSharedTreeInOrder) {
     return CGeoBox(min, min + CGeoVector3(size(random), size(random), size(random)));
   };
   std::vector<std::unique_ptr<CDrwNode>> lights, figures;
+  std::map<CDrwNode*, CGeoBox> lightBoxes;
+  auto placeLight = [&](CDrwNode* light, bool move) {
+    const CGeoBox box = randomBox();
+    if (move) scene.MoveIndexItem(light, kDrwIndexLights, box);
+    else scene.AddIndexItem(light, kDrwIndexLights, box);
+    lightBoxes[light] = box;
+  };
   for (int i = 0; i < 60; ++i) {
     lights.push_back(std::make_unique<CDrwNode>(nullptr, nullptr));
-    scene.AddIndexItem(lights.back().get(), kDrwIndexLights, randomBox());
+    placeLight(lights.back().get(), false);
     figures.push_back(std::make_unique<CDrwNode>(nullptr, nullptr));
     scene.AddIndexItem(figures.back().get(), 0, randomBox());
   }
@@ -149,9 +159,9 @@ TEST(VisScene, TheLightQueryMatchesTheSharedTreeInOrder) {
       // Small steps stay in the node (the box updated in place), large ones leave it.
       if (k % 3 == 2) {
         scene.RemoveIndexItem(light, kDrwIndexLights);
-        scene.AddIndexItem(light, kDrwIndexLights, randomBox());
+        placeLight(light, false);
       } else {
-        scene.MoveIndexItem(light, kDrwIndexLights, randomBox());
+        placeLight(light, true);
       }
     }
     for (int q = 0; q < 10; ++q) {
@@ -159,7 +169,11 @@ TEST(VisScene, TheLightQueryMatchesTheSharedTreeInOrder) {
       query.max += CGeoVector3(150.0f, 10.0f, 150.0f);
       std::vector<CDrwNode*> got, expected;
       scene.CollectInBox(query, 1u << kDrwIndexLights, got);
-      scene.GetTree().CollectInBox(query, 1u << kDrwIndexLights, expected);
+      for (const auto& [light, box] : lightBoxes) {
+        if (query.Overlaps(box)) expected.push_back(light);
+      }
+      std::sort(got.begin(), got.end());
+      std::sort(expected.begin(), expected.end());
       ASSERT_EQ(got, expected) << "round " << round << " query " << q;
       found += got.size();
     }

@@ -7,25 +7,14 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
 #include "dsp/drw/DrwRenderList.h"
-#include "dsp/drw/DrwRenderScene.h"
 #include "geo/GeoCamera.h"
 #include "geo/TrnQuadTree.h"
 
-namespace {
-
-CGeoBox SceneBox(const SVisSceneSettings& settings) {
-  return CGeoBox(CGeoVector3(settings.bounds[0], settings.bounds[1], settings.bounds[2]),
-                 CGeoVector3(settings.bounds[3], settings.bounds[4], settings.bounds[5]));
-}
-
-constexpr uint32_t kLightMask = 1u << kDrwIndexLights;
-
-}  // namespace
-
 CVisScene::CVisScene(const SVisSceneSettings& settings)
     : m_settings(settings),
-      m_tree(std::make_unique<CTrnQuadTree>(kTreeLevels, SceneBox(settings))),
-      m_lightTree(std::make_unique<CTrnQuadTree>(kTreeLevels, SceneBox(settings))) {}
+      m_tree(std::make_unique<CTrnQuadTree>(
+          kTreeLevels, CGeoBox(CGeoVector3(settings.bounds[0], settings.bounds[1], settings.bounds[2]),
+                               CGeoVector3(settings.bounds[3], settings.bounds[4], settings.bounds[5])))) {}
 
 // Nodes are not deleted here: their owners delete them (a node deleted
 // twice, by its owner and by the scene, was the fault of one design).
@@ -33,21 +22,18 @@ CVisScene::~CVisScene() = default;
 
 void CVisScene::AddIndexItem(CDrwNode* node, uint32_t selector, const CGeoBox& box) {
   if (selector < CTrnQuadTree::kLists) m_tree->AddItem(node, selector, box);
-  if (selector == kDrwIndexLights) m_lightTree->AddItem(node, selector, box);
 }
 
 void CVisScene::RemoveIndexItem(CDrwNode* node, uint32_t selector) {
   if (selector < CTrnQuadTree::kLists) m_tree->RemoveItem(node, selector);
-  if (selector == kDrwIndexLights) m_lightTree->RemoveItem(node, selector);
 }
 
 void CVisScene::MoveIndexItem(CDrwNode* node, uint32_t selector, const CGeoBox& box) {
   if (selector < CTrnQuadTree::kLists) m_tree->MoveItem(node, selector, box);
-  if (selector == kDrwIndexLights) m_lightTree->MoveItem(node, selector, box);
 }
 
 void CVisScene::CollectInBox(const CGeoBox& box, uint32_t mask, std::vector<CDrwNode*>& out) const {
-  (mask == kLightMask ? m_lightTree : m_tree)->CollectInBox(box, mask, out);
+  m_tree->CollectInBox(box, mask, out);
 }
 
 void CVisScene::CollectOnRay(const CGeoRay& ray, float maxDistance, uint32_t listMask,

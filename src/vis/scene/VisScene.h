@@ -97,11 +97,6 @@ class CVisScene : public IVisRoomScene {
  private:
   SVisSceneSettings m_settings;
   std::unique_ptr<CTrnQuadTree> m_tree;
-  // The light sources again, alone: every drawn entry asks for the lights
-  // over its box, and in the shared tree that walk visits every node holding
-  // figures. Same placement and walk order, so the same answers in the same
-  // order.
-  std::unique_ptr<CTrnQuadTree> m_lightTree;
   std::vector<CDrwNode*> m_visible;
   SVisSceneContext m_context;
   float m_lights[12] = {};
