@@ -41,9 +41,9 @@ echo "test.sh: wall times on $(nproc) processors: configure $((configured - star
 # The two-core budget (tools/ci-budget.sh); a failing test run fails first.
 budget=0
 tools/ci-budget.sh "$build" || budget=$?
-# A cold two-core run still passes the budget, while CI's own limit holds it
-# comfortably: until it is brought within, the check reports and fails only
-# where MB2_CI_BUDGET_ENFORCE=1 asks it to.
-[ "${MB2_CI_BUDGET_ENFORCE:-0}" = 1 ] || budget=0
+# A run past the budget fails. Test times are wall-clock times, so a machine
+# busy with other work inflates the estimate: MB2_CI_BUDGET_ENFORCE=0 reports
+# it without failing there.
+[ "${MB2_CI_BUDGET_ENFORCE:-1}" = 1 ] || budget=0
 [ "$status" -ne 0 ] || status=$budget
 exit "$status"
