@@ -33,6 +33,9 @@ constexpr const char* kKit = "pk_kit1";
 // The tree whose look the stones borrow (the skirmish's conifer).
 constexpr uint32_t kStoneLook = 900;
 constexpr uint32_t kDevGodModeAbility = 90;
+// A quest's notice flags: an outcry when it is given, when it is solved.
+constexpr uint8_t kQuestNoticeNew = 0x01;
+constexpr uint8_t kQuestNoticeSolved = 0x04;
 
 struct SPlace {
   float x, z;
@@ -117,6 +120,9 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   hunt.name = kDevHuntQuestTag;
   hunt.bookFlag = 1;
   hunt.rewardExperience = 100;
+  // Its outcries: given and solved (a notice for each kill would hold the
+  // solved one back behind the last kill's).
+  hunt.noticeFlags = kQuestNoticeNew | kQuestNoticeSolved;
   hunt.mapMarkers = {{"P500_Dream", kDevWolfTags[0]}};
   hunt.rewardUnits = {{kDevWolfUnit, kDevNpcKind, kDevHuntKills}};
   data.quests.push_back(hunt);
