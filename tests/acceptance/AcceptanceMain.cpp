@@ -52,7 +52,7 @@
 //   run:N[=same]        the running game's steps one by one without frames or input until
 //                       it stands at step N, then held there until the game resumes it (a
 //                       dialog closing, a load screen's key); each step's sums kept, and
-//                       with =same equal to those kept for the same steps before
+//                       with =same each step run must have the sums kept for it before
 //                       (--deterministic; a single-player game)
 //   keep:FILE           a file of the user's diagnostics folder ("movie.zrv") to DIR/FILE
 //   capture:NAME        the last frame drawn, as DIR/NAME.png

@@ -505,9 +505,11 @@ void CAcceptanceRun::RunGameSteps() {
     return fail("the game stands at step " + std::to_string(trigger->GetStep()) + ", past " + std::to_string(request.to));
   }
   std::vector<SReplaySums> before, now;
-  const auto keep = [&] {
+  // The state it stands at is kept but not compared: a loaded game plans its
+  // pending path searches anew, and its sums say so until its next step.
+  const auto keep = [&](bool compare) {
     const SReplaySums sums = ReplayComputeSums(*session->GetGdMain());
-    if (request.same) {
+    if (compare) {
       const auto recorded = m_stepSums.find(sums.step);
       if (recorded == m_stepSums.end()) return fail("step " + std::to_string(sums.step) + " was not run before");
       before.push_back(recorded->second);
@@ -524,7 +526,7 @@ void CAcceptanceRun::RunGameSteps() {
   CBaseTimer& timer = *CBaseTimer::Instance();
   timer.SetFixedStep(1.5f / kLogStepsPerSecond);
   for (int i = 0; i < 3; ++i) timer.Update();
-  keep();
+  keep(false);
   while (m_failure.empty() && trigger->GetStep() < request.to) {
     const uint32_t step = trigger->GetStep();
     trigger->SetPaused(true);
@@ -534,7 +536,7 @@ void CAcceptanceRun::RunGameSteps() {
     if (trigger->GetStep() != step + 1) {
       fail("one tick took the game from step " + std::to_string(step) + " to " + std::to_string(trigger->GetStep()));
     } else {
-      keep();
+      keep(request.same);
     }
   }
   timer.SetFixedStep(static_cast<float>(m_frameMs) / 1000.0f);
@@ -1232,9 +1234,9 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
   } else if (verb == "run") {
     // run:N[=same]: the running game's steps one by one, no frame between
     // them and no input, until it stands at step N; the sums of each step
-    // (and of the one it stood at) are kept, and with =same they must equal
-    // those kept for the same steps before (a savegame's game goes on as the
-    // game it was taken from did). The game is then held at N.
+    // are kept, and with =same each step run must have the sums kept for it
+    // before (a savegame's game goes on as the game it was taken from did).
+    // The game is then held at N.
     const size_t eq = arg.find('=');
     if (!m_options.deterministic || arg.empty() || (eq != std::string::npos && arg.substr(eq + 1) != "same")) {
       throw std::runtime_error("run takes N[=same] and needs --deterministic");
