@@ -348,9 +348,11 @@ TEST_F(DevDataCampaign, TheAvatarAloneFallsToThePackWhateverStepItAttacksAt) {
     uint32_t step;
     bool travel;
   };
+  bool first = true;
   for (const SCase c : {SCase{3, false}, SCase{150, false}, SCase{300, false}, SCase{600, false}, SCase{300, true}}) {
     SCOPED_TRACE("the order at step " + std::to_string(c.step) + (c.travel ? ", after the travel" : ""));
-    Make();
+    if (!first) Make();
+    first = false;
     Start("", 0);
     if (c.travel) {
       game->Run(c.step - 10);
