@@ -52,8 +52,9 @@
 //   run:N[=same]        the running game's steps one by one without frames or input until
 //                       it stands at step N, then held there until the game resumes it (a
 //                       dialog closing, a load screen's key); each step's sums kept, and
-//                       with =same each step run must have the sums kept for it before
-//                       (--deterministic; a single-player game)
+//                       with =same each step run must have the category sums kept for
+//                       it before (a load reseeds the generator: its words are left
+//                       out) (--deterministic; a single-player game)
 //   keep:FILE           a file of the user's diagnostics folder ("movie.zrv") to DIR/FILE
 //   capture:NAME        the last frame drawn, as DIR/NAME.png
 //   golden:NAME         the same, compared with tests/acceptance/golden/NAME.png

@@ -505,15 +505,22 @@ void CAcceptanceRun::RunGameSteps() {
     return fail("the game stands at step " + std::to_string(trigger->GetStep()) + ", past " + std::to_string(request.to));
   }
   std::vector<SReplaySums> before, now;
-  // The state it stands at is kept but not compared: a loaded game plans its
-  // pending path searches anew, and its sums say so until its next step.
+  // The categories alone are compared: a load reseeds the generator (with
+  // 0), so its words part from the saved game's at once. The state it stands
+  // at is kept but not compared: a loaded game plans its pending path
+  // searches anew, and its sums say so until its next step.
+  const auto categories = [](SReplaySums sums) {
+    sums.random = 0;
+    sums.full = 0;
+    return sums;
+  };
   const auto keep = [&](bool compare) {
     const SReplaySums sums = ReplayComputeSums(*session->GetGdMain());
     if (compare) {
       const auto recorded = m_stepSums.find(sums.step);
       if (recorded == m_stepSums.end()) return fail("step " + std::to_string(sums.step) + " was not run before");
-      before.push_back(recorded->second);
-      now.push_back(sums);
+      before.push_back(categories(recorded->second));
+      now.push_back(categories(sums));
     }
     m_stepSums[sums.step] = sums;
     if (sums.step != m_lastSumStep) m_sums += std::to_string(sums.step) + " " + std::to_string(sums.full) + "\n";
@@ -1234,9 +1241,10 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
   } else if (verb == "run") {
     // run:N[=same]: the running game's steps one by one, no frame between
     // them and no input, until it stands at step N; the sums of each step
-    // are kept, and with =same each step run must have the sums kept for it
-    // before (a savegame's game goes on as the game it was taken from did).
-    // The game is then held at N.
+    // are kept, and with =same each step run must have the category sums
+    // kept for it before (a savegame's game goes on as the game it was taken
+    // from did; the generator's words differ, a load reseeds them). The game
+    // is then held at N.
     const size_t eq = arg.find('=');
     if (!m_options.deterministic || arg.empty() || (eq != std::string::npos && arg.substr(eq + 1) != "same")) {
       throw std::runtime_error("run takes N[=same] and needs --deterministic");

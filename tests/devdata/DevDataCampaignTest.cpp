@@ -291,6 +291,24 @@ TEST_F(DevDataCampaign, AGameOfTheCampaignReplaysWithItsSums) {
   CReplayRunner replay(options);
   const SReplayDifference d = ReplayCompare(played, replay.Run());
   EXPECT_FALSE(d.found) << d.Describe();
+  // Saved and loaded again every 40 steps, the game goes on as it did in
+  // every category; the generator's words alone part, since a load reseeds
+  // them with 0.
+  options.serializationEvery = 40;
+  const auto categories = [](std::vector<SReplaySums> sums) {
+    for (SReplaySums& s : sums) s.random = 0, s.full = 0;
+    return sums;
+  };
+  try {
+    CReplayRunner serialized(options);
+    const std::vector<SReplaySums> loaded = serialized.Run();
+    const SReplayDifference s = ReplayCompare(categories(played), categories(loaded));
+    EXPECT_FALSE(s.found) << s.Describe();
+    ASSERT_GT(loaded.size(), 41u);
+    EXPECT_NE(loaded[40].random, played[40].random);
+  } catch (const CReplaySerializationError& e) {
+    ADD_FAILURE() << e.what();
+  }
 }
 
 }  // namespace
