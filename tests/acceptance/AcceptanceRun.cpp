@@ -533,6 +533,7 @@ void CAcceptanceRun::RunGameSteps() {
   CBaseTimer& timer = *CBaseTimer::Instance();
   timer.SetFixedStep(1.5f / kLogStepsPerSecond);
   for (int i = 0; i < 3; ++i) timer.Update();
+  const uint32_t from = trigger->GetStep();
   keep(false);
   while (m_failure.empty() && trigger->GetStep() < request.to) {
     const uint32_t step = trigger->GetStep();
@@ -552,6 +553,10 @@ void CAcceptanceRun::RunGameSteps() {
   trigger->SetPaused(true);
   const SReplayDifference difference = ReplayCompare(before, now);
   if (difference.found) fail("the steps differ from those run before: " + difference.Describe());
+  if (m_failure.empty()) {
+    std::fprintf(stderr, "mb2_acceptance: steps %u to %u run%s\n", from + 1, request.to,
+                 request.same ? ", each with the sums kept for it before" : "");
+  }
 }
 
 void CAcceptanceRun::ApplyWorldPost() {
