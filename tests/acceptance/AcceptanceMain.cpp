@@ -36,8 +36,9 @@
 //                       focus on N bounds of its pan), camera-reaches=N (the same, and on a
 //                       bound it was not on when the step began), overlay=off|ids|TEXT (the
 //                       debug overlay hidden; shown with the id of each own figure in view;
-//                       shown with a text beginning so); FRAMES written as Nms: within N
-//                       milliseconds of the wall clock instead
+//                       shown with a text beginning so), near=TAG (the local avatar stands
+//                       within 11 m of the thing of that script tag); FRAMES written as
+//                       Nms: within N milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown
 //   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of
@@ -48,6 +49,12 @@
 //   drag:X0,Y0,X1,Y1    a left-button drag between virtual points (the world's rubber band)
 //   rclick:X,Y          a right click at a virtual point (lclick:X,Y a left one)
 //   step:MS             every later frame lasts MS milliseconds (--deterministic; 40 first)
+//   run:N[=same]        the running game's steps one by one without frames or input until
+//                       it stands at step N, then held there until the game resumes it (a
+//                       dialog closing, a load screen's key); each step's sums kept, and
+//                       with =same each step run must have the category sums kept for
+//                       it before (a load reseeds the generator: its words are left
+//                       out) (--deterministic; a single-player game)
 //   keep:FILE           a file of the user's diagnostics folder ("movie.zrv") to DIR/FILE
 //   capture:NAME        the last frame drawn, as DIR/NAME.png
 //   golden:NAME         the same, compared with tests/acceptance/golden/NAME.png

@@ -28,6 +28,7 @@
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -87,6 +88,9 @@ constexpr std::chrono::milliseconds kWallClockPoll{20};
 constexpr int kHeldPastFrames = 5;
 // Height above a figure's feet where a click meets its body (metres).
 constexpr float kFigureMiddle = 1.0f;
+// How near the avatar stands to a thing it has arrived at (metres): a
+// travel stone puts it on a free spot within 10 m of the stone.
+constexpr float kArrivedWithin = 11.0f;
 const auto kProgramStart = std::chrono::steady_clock::now();
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -477,9 +481,81 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
     Capture(m_captureName, m_captureGolden);
     m_captureName.clear();
   }
-  if (!m_runner->Step() && !m_quitPosted) {
+  const bool going = m_runner->Step();
+  if (m_runRequest) RunGameSteps();
+  if (!going && !m_quitPosted) {
     m_quitPosted = true;
     plat::PostQuitMessage(0);
+  }
+}
+
+void CAcceptanceRun::RunGameSteps() {
+  const SRunRequest request = *m_runRequest;
+  m_runRequest.reset();
+  const auto fail = [this](const std::string& what) {
+    if (m_failure.empty()) m_failure = "run: " + what;
+  };
+  CGUIGameWidget* game = RunningGame();
+  CLogTypeBase* session = game ? game->GetLogType() : nullptr;
+  CLogTriggerBase* trigger = game ? game->GetTrigger() : nullptr;
+  if (!session || !session->GetGdMain() || !trigger || !trigger->IsLocal() || !trigger->CanPause()) {
+    return fail("no running single-player game");
+  }
+  if (trigger->GetStep() > request.to) {
+    return fail("the game stands at step " + std::to_string(trigger->GetStep()) + ", past " + std::to_string(request.to));
+  }
+  std::vector<SReplaySums> before, now;
+  // The categories alone are compared: a load reseeds the generator (with
+  // 0), so its words part from the saved game's at once. The state it stands
+  // at is kept but not compared: a loaded game plans its pending path
+  // searches anew, and its sums say so until its next step.
+  const auto categories = [](SReplaySums sums) {
+    sums.random = 0;
+    sums.full = 0;
+    return sums;
+  };
+  const auto keep = [&](bool compare) {
+    const SReplaySums sums = ReplayComputeSums(*session->GetGdMain());
+    if (compare) {
+      const auto recorded = m_stepSums.find(sums.step);
+      if (recorded == m_stepSums.end()) return fail("step " + std::to_string(sums.step) + " was not run before");
+      before.push_back(categories(recorded->second));
+      now.push_back(categories(sums));
+    }
+    m_stepSums[sums.step] = sums;
+    if (sums.step != m_lastSumStep) m_sums += std::to_string(sums.step) + " " + std::to_string(sums.full) + "\n";
+    m_lastSumStep = sums.step;
+  };
+  // The frame timer averages its last three frames: three of a step and a
+  // half each. Anchored at the step it stands at (a pause and a resume), the
+  // trigger then finds exactly the next step due, whatever the float sums
+  // round to.
+  CBaseTimer& timer = *CBaseTimer::Instance();
+  timer.SetFixedStep(1.5f / kLogStepsPerSecond);
+  for (int i = 0; i < 3; ++i) timer.Update();
+  const uint32_t from = trigger->GetStep();
+  keep(false);
+  while (m_failure.empty() && trigger->GetStep() < request.to) {
+    const uint32_t step = trigger->GetStep();
+    trigger->SetPaused(true);
+    trigger->SetPaused(false);
+    timer.Update();
+    session->Tick();
+    if (trigger->GetStep() != step + 1) {
+      fail("one tick took the game from step " + std::to_string(step) + " to " + std::to_string(trigger->GetStep()));
+    } else {
+      keep(request.same);
+    }
+  }
+  timer.SetFixedStep(static_cast<float>(m_frameMs) / 1000.0f);
+  // Held there (the trigger alone, as a load screen holds it) until the game
+  // itself lets it go: a dialog that closes, a load screen's key.
+  trigger->SetPaused(true);
+  const SReplayDifference difference = ReplayCompare(before, now);
+  if (difference.found) fail("the steps differ from those run before: " + difference.Describe());
+  if (m_failure.empty()) {
+    std::fprintf(stderr, "mb2_acceptance: steps %u to %u run%s\n", from + 1, request.to,
+                 request.same ? ", each with the sums kept for it before" : "");
   }
 }
 
@@ -582,6 +658,16 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     // gone=TAG: no living figure carries the script tag.
     const CScriptWorld world;
     return world.Tagged(value) == nullptr;
+  }
+  if (kind == "near") {
+    // near=TAG: the local player's avatar stands where it arrives at the
+    // thing of that script tag (a travel stone).
+    const CScriptWorld world;
+    const auto* thing =
+        dynamic_cast<const CGdEntityPositioned*>(world.Main().GetIdAdministration().GetEntityByScriptTag(value));
+    if (!thing) throw std::runtime_error("nothing carries the script tag " + value);
+    const CGdFigure* avatar = world.Avatar();
+    return avatar && GroundDistance(avatar->GetPosition(), thing->GetPosition()) < kArrivedWithin;
   }
   if (kind == "game-over") {
     // The local player's game is over (its avatar fell).
@@ -1157,6 +1243,19 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
                                  : WideToUtf8(console->GetOutputLines().back()->GetText());
     console->Close();
     if (last != "> " + arg) throw std::runtime_error("the console answered \"" + arg + "\" with \"" + last + "\"");
+  } else if (verb == "run") {
+    // run:N[=same]: the running game's steps one by one, no frame between
+    // them and no input, until it stands at step N; the sums of each step
+    // are kept, and with =same each step run must have the category sums
+    // kept for it before (a savegame's game goes on as the game it was taken
+    // from did; the generator's words differ, a load reseeds them). The game
+    // is then held at N.
+    const size_t eq = arg.find('=');
+    if (!m_options.deterministic || arg.empty() || (eq != std::string::npos && arg.substr(eq + 1) != "same")) {
+      throw std::runtime_error("run takes N[=same] and needs --deterministic");
+    }
+    m_runRequest = SRunRequest{static_cast<uint32_t>(std::stoul(arg.substr(0, eq))), eq != std::string::npos};
+    driver.Frames(1);
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
   } else if (verb == "post") {

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ReplayCheck.h"
 #include "gd/entity/GdEntityRef.h"
 #include "platform/PlatformClock.h"
 
@@ -78,6 +80,8 @@ class CAcceptanceRun {
   void ApplyWorldPost();
   // The running game's sums once per new step (deterministic runs).
   void RecordSums();
+  // A run: step's steps, on the frame loop's thread once the script yields.
+  void RunGameSteps();
   // Calls of a game-data command seen so far (by name, "DoCmdPlayerQuit").
   int CommandCount(const std::string& name) const;
   std::string Out(const std::string& file) const { return m_options.outFolder + "/" + file; }
@@ -99,6 +103,16 @@ class CAcceptanceRun {
   int64_t m_frameMs = 40;
   std::string m_sums;
   uint32_t m_lastSumStep = 0;
+  // run:N[=same] asked by the script: the step to stop at, and whether the
+  // steps must match those that earlier runs recorded.
+  struct SRunRequest {
+    uint32_t to = 0;
+    bool same = false;
+  };
+  std::optional<SRunRequest> m_runRequest;
+  // Each step's sums as the run: steps recorded them, by step (any game of
+  // the program: a loaded savegame's steps meet its own game's here).
+  std::map<uint32_t, SReplaySums> m_stepSums;
   // Wall time of the frames while a game runs (reported, never compared).
   int64_t m_lastFrameNs = 0;
   int64_t m_gameFrameNs = 0;

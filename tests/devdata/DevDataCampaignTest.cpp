@@ -3,8 +3,10 @@
 // the hunt and the campaign's end, and the avatar's death.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/command/GdCommands.h"
 #include "gd/command/GdCommandsScript.h"
+#include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -137,6 +140,29 @@ class DevDataCampaign : public ::testing::Test {
     }
     game->Run(2);
   }
+  // The player's attack order on the wolf standing at that step (none when it has fallen).
+  void AttackAt(uint32_t step, size_t n) {
+    const uint32_t avatar = Avatar().GetId();
+    game->At(step, [this, avatar, n](CLogCmdSender& c) {
+      const CGdFigure* wolf = Wolf(n);
+      if (!wolf) return;
+      CGdTarget target;
+      target.InitEntity(wolf->GetCategory(), wolf->GetId(), wolf->GetPosition().x, wolf->GetPosition().z);
+      c.SendCmdGroupAddEntities(1, {avatar});
+      c.SendCmdGroupAttack(1, target, 0);
+    });
+  }
+  // The world map's travel to the player's stone `n` (0 the camp's, 1 the
+  // ruins'), given at the next step; true once the avatar stands beside it.
+  bool TravelTo(size_t n) {
+    const STravelStoneEntry stone = *std::next(Party().GetTravelStones().begin(), static_cast<std::ptrdiff_t>(n));
+    game->At(game->GetStep() + 1, [stone](CLogCmdSender& c) { c.SendCmdWorldMapTravel(stone.Text1, stone.Text2); });
+    game->Run(3);
+    const auto* at = dynamic_cast<const CGdEntityPositioned*>(
+        Main().GetIdAdministration().GetEntityByScriptTag(kDevTravelStoneTags[n]));
+    const CGeoVector3 a = Avatar().GetPosition();
+    return at && std::hypot(a.x - at->GetPosition().x, a.z - at->GetPosition().z) <= 10.0f;
+  }
   CRPGData& Party() { return *LogGetRPGData(Human()); }
   uint32_t HuntState() { return Party().GetQuests().GetState(kDevHuntQuest); }
   uint16_t Kills() {
@@ -203,8 +229,10 @@ TEST_F(DevDataCampaign, TheHuntGivenInTheConversationCountsThreeWolvesAndEndsThe
   game->Run(3);
   EXPECT_EQ(Kills(), 3u);
   EXPECT_EQ(HuntState(), 2u);
+  // The campaign ends once the solved notice has had its six seconds.
+  game->Run(50);
   EXPECT_EQ(ends.ends, 0);
-  game->Run(40);
+  game->Run(20);
   EXPECT_EQ(ends.ends, 1);
   EXPECT_EQ(Human().GetGameOver(), 0u);
 }
@@ -263,6 +291,24 @@ TEST_F(DevDataCampaign, AGameOfTheCampaignReplaysWithItsSums) {
   CReplayRunner replay(options);
   const SReplayDifference d = ReplayCompare(played, replay.Run());
   EXPECT_FALSE(d.found) << d.Describe();
+  // Saved and loaded again every 40 steps, the game goes on as it did in
+  // every category; the generator's words alone part, since a load reseeds
+  // them with 0.
+  options.serializationEvery = 40;
+  const auto categories = [](std::vector<SReplaySums> sums) {
+    for (SReplaySums& s : sums) s.random = 0, s.full = 0;
+    return sums;
+  };
+  try {
+    CReplayRunner serialized(options);
+    const std::vector<SReplaySums> loaded = serialized.Run();
+    const SReplayDifference s = ReplayCompare(categories(played), categories(loaded));
+    EXPECT_FALSE(s.found) << s.Describe();
+    ASSERT_GT(loaded.size(), 41u);
+    EXPECT_NE(loaded[40].random, played[40].random);
+  } catch (const CReplaySerializationError& e) {
+    ADD_FAILURE() << e.what();
+  }
 }
 
 }  // namespace
@@ -286,17 +332,7 @@ TEST_F(DevDataCampaign, ThePackFightRunsTheSameEveryTime) {
   };
   const auto play = [this] {
     Start("", 0);
-    const uint32_t avatar = Avatar().GetId();
-    for (uint32_t n = 0; n < std::size(kDevWolfTags); ++n) {
-      game->At(3 + 60 * n, [this, avatar, n](CLogCmdSender& c) {
-        const CGdFigure* wolf = Wolf(n);
-        if (!wolf) return;
-        CGdTarget target;
-        target.InitEntity(wolf->GetCategory(), wolf->GetId(), wolf->GetPosition().x, wolf->GetPosition().z);
-        c.SendCmdGroupAddEntities(1, {avatar});
-        c.SendCmdGroupAttack(1, target, 0);
-      });
-    }
+    for (uint32_t n = 0; n < std::size(kDevWolfTags); ++n) AttackAt(3 + 60 * n, n);
     SRun run;
     for (int i = 0; i < 260; ++i) {
       game->Step(false);
@@ -318,4 +354,36 @@ TEST_F(DevDataCampaign, ThePackFightRunsTheSameEveryTime) {
   std::printf("pack fight: full sum %08x, wolves' health", first.sums.back().full);
   for (float h : first.health.back()) std::printf(" %g", h);
   std::printf("\n");
+}
+
+// The avatar alone falls to the pack whenever the player's attack order
+// comes: the wolves roam, so the order's step decides where they stand and
+// which of them join in, and none of that may save the avatar (frames added
+// to the acceptance run move its order). Until then the pack leaves it alone,
+// where it starts or brought beside the camp by the world map's stones.
+TEST_F(DevDataCampaign, TheAvatarAloneFallsToThePackWhateverStepItAttacksAt) {
+  struct SCase {
+    uint32_t step;
+    bool travel;
+  };
+  bool first = true;
+  for (const SCase c : {SCase{3, false}, SCase{150, false}, SCase{300, false}, SCase{600, false}, SCase{300, true}}) {
+    SCOPED_TRACE("the order at step " + std::to_string(c.step) + (c.travel ? ", after the travel" : ""));
+    if (!first) Make();
+    first = false;
+    Start("", 0);
+    if (c.travel) {
+      game->Run(c.step - 10);
+      EXPECT_TRUE(TravelTo(1));
+      EXPECT_TRUE(TravelTo(0));
+    }
+    if (game->GetStep() + 1 < c.step) game->Run(c.step - 1 - game->GetStep());
+    const CGdAspectHealth* health = Avatar().GetAspectHealth();
+    ASSERT_EQ(Human().GetGameOver(), 0u);
+    EXPECT_EQ(health->GetCurrent(), health->GetMaximum());
+    AttackAt(c.step, 0);
+    for (int i = 0; i < 400 && Human().GetGameOver() == 0; ++i) game->Step(false);
+    EXPECT_EQ(Human().GetGameOver(), 1u);
+    EXPECT_GT(WolvesLeft(), 0u);
+  }
 }

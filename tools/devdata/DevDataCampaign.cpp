@@ -33,6 +33,11 @@ constexpr const char* kKit = "pk_kit1";
 // The tree whose look the stones borrow (the skirmish's conifer).
 constexpr uint32_t kStoneLook = 900;
 constexpr uint32_t kDevGodModeAbility = 90;
+// The wolf's bite, least and most (the skirmish's creature bites 3 to 9).
+constexpr float kWolfBite[2] = {15.0f, 25.0f};
+// A quest's notice flags: an outcry when it is given, when it is solved.
+constexpr uint8_t kQuestNoticeNew = 0x01;
+constexpr uint8_t kQuestNoticeSolved = 0x04;
 
 struct SPlace {
   float x, z;
@@ -84,6 +89,15 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   resbuild::UnitNPC wolf = *creature;
   wolf.base.id = kDevWolfUnit;
   wolf.base.health = 20;
+  // Bites that no timing of the fight survives: however the roaming pack
+  // stands when the avatar attacks, it falls (only the god-mode cheat keeps
+  // it standing).
+  for (resbuild::Attack& attack : wolf.attacks.attacks) {
+    for (resbuild::Damage& damage : attack.damage) {
+      damage.minDamage = kWolfBite[0];
+      damage.maxDamage = kWolfBite[1];
+    }
+  }
   data.unitsNPC.push_back(giver);
   data.unitsNPC.push_back(wolf);
 
@@ -117,6 +131,9 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   hunt.name = kDevHuntQuestTag;
   hunt.bookFlag = 1;
   hunt.rewardExperience = 100;
+  // Its outcries: given and solved (a notice for each kill would hold the
+  // solved one back behind the last kill's).
+  hunt.noticeFlags = kQuestNoticeNew | kQuestNoticeSolved;
   hunt.mapMarkers = {{"P500_Dream", kDevWolfTags[0]}};
   hunt.rewardUnits = {{kDevWolfUnit, kDevNpcKind, kDevHuntKills}};
   data.quests.push_back(hunt);

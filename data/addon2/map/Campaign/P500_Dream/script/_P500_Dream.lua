@@ -40,8 +40,8 @@ for iWolfNumber = 1, 3 do
   tDead:AddAction(CScriptActionValueModify("", "mf_P500_Wolves", 1, CScriptActionValueModify.Add))
 end
 
--- Three wolves: the hunt is solved, and three seconds later (the solved
--- notice shown) the campaign ends; the credits follow.
+-- Three wolves: the hunt is solved, and once its notice has had its six
+-- seconds the campaign ends; the credits follow.
 local tEnd = ScriptMain:CreateStateMachine("victory", 0)
 local sHunting = tEnd:AddState("hunting")
 local sSolved = tEnd:AddState("solved")
@@ -51,7 +51,7 @@ tSolve:AddCondition(CScriptConditionValue("", "mf_P500_Wolves", 3, CScriptCondit
 tSolve:AddAction(CScriptActionSetQuestState(sPlayer, sHunt, 2, 0))
 tSolve:AddAction(CScriptActionTimeStampSet("mf_P500_Solved"))
 local tFinish = sSolved:AddTransition("finish", sOver)
-tFinish:AddCondition(CScriptConditionTimeElapsed("mf_P500_Solved", 30))
+tFinish:AddCondition(CScriptConditionTimeElapsed("mf_P500_Solved", 60))
 tFinish:AddAction(CScriptActionEndGame())
 
 -- The avatar's death ends the game.
