@@ -55,17 +55,11 @@ struct SIngameChatToolkit {
 // The game's own chat layout at (x, y), its screen a dark blue-grey of
 // that opacity, and a backdrop standing in for the world.
 void WriteIngameChatLayouts(const CPgTestGameFolder& game, double x = 10.0, double y = 360.0, double alpha = 0.0) {
+  CUiDialogElement screen("Screen");
+  screen.Attr("name", "gui_chat_layer").Attr("pos_x", x).Attr("pos_y", y).Attr("width", 300.0).Attr("height", 240.0);
+  if (alpha > 0.0) screen.Attr("bg_red", 24.0).Attr("bg_green", 28.0).Attr("bg_blue", 40.0);
   game.WriteFile("base/ui/dialogs/gui_chat_layer.xml",
-                 UiDialogDocument(CUiDialogElement("Screen")
-                                      .Attr("name", "gui_chat_layer")
-                                      .Attr("pos_x", x)
-                                      .Attr("pos_y", y)
-                                      .Attr("width", 300.0)
-                                      .Attr("height", 240.0)
-                                      .Attr("bg_red", 24.0)
-                                      .Attr("bg_green", 28.0)
-                                      .Attr("bg_blue", 40.0)
-                                      .Attr("bg_alpha", alpha)
+                 UiDialogDocument(screen.Attr("bg_alpha", alpha)
                                       .Child(CUiDialogElement("Children")
                                                  .Child(CUiDialogElement("UIScrollView")
                                                             .Attr("name", "gui_chat_output_view")
