@@ -193,15 +193,13 @@ TEST_F(GUIChatLayerLoopbackGlTest, ALineTypedOnOnePeerShowsInTheOtherPeersGameWi
 
   // The client's player opens the input, types and presses Return.
   other->OpenInput(0);
-  Both();
-  ASSERT_TRUE(other->IsInputOpen());
+  ASSERT_TRUE(BothUntil([&] { return other->IsInputOpen(); }));
   other->GetEdit()->SetText(u"Ready, left flank");
   other->GetEdit()->Submit();
   ASSERT_TRUE(BothUntil([&] { return chat->GetLines().size() == 1; }));
   // The host's player answers through the widget's keys.
   ui.Input().Tap(SDL_SCANCODE_RETURN);
-  Both();
-  ASSERT_TRUE(chat->IsInputOpen());
+  ASSERT_TRUE(BothUntil([&] { return chat->IsInputOpen(); }));
   chat->GetEdit()->SetText(u"Good luck");
   ui.Input().Tap(SDL_SCANCODE_RETURN);
   ASSERT_TRUE(BothUntil([&] { return chat->GetLines().size() == 2 && other->GetLines().size() == 2; }));
