@@ -1,26 +1,40 @@
 // The chat of a running network game drawn on the OpenGL device: lines of
 // two hub peers (one of them markup typed as text, one to the team) above
-// the open input row with a line being typed, over a plain backdrop.
+// the open input row with a line being typed, over a plain backdrop; and the
+// game widget's own chat over the real network layer on 127.0.0.1.
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "GlTestGameFolder.h"
+#include "GlTestRunningGame.h"
+#include "GlTestScreenGolden.h"
+#include "gui/GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "gui/GUIChatLayer.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUILocalization.h"
 #include "log/LogGameSetup.h"
 #include "net/NetChatMessage.h"
+#include "net/NetConnectionDPlay.h"
 #include "net/NetMsg.h"
 #include "res/ResMain.h"
 #include "rpg/RPGData.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImages.h"
+#include "support/LogTestLockstep.h"
 #include "support/NetTestHub.h"
+#include "support/NetTestKit.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiDialogKit.h"
 #include "ui/UIDesktop.h"
@@ -38,16 +52,14 @@ struct SIngameChatToolkit {
   ~SIngameChatToolkit() { ShutdownUIToolkit(); }
 };
 
-// The game's own chat layout, and a backdrop standing in for the world.
-void WriteIngameChatLayouts(const CPgTestGameFolder& game) {
+// The game's own chat layout at (x, y), its screen a dark blue-grey of
+// that opacity, and a backdrop standing in for the world.
+void WriteIngameChatLayouts(const CPgTestGameFolder& game, double x = 10.0, double y = 360.0, double alpha = 0.0) {
+  CUiDialogElement screen("Screen");
+  screen.Attr("name", "gui_chat_layer").Attr("pos_x", x).Attr("pos_y", y).Attr("width", 300.0).Attr("height", 240.0);
+  if (alpha > 0.0) screen.Attr("bg_red", 24.0).Attr("bg_green", 28.0).Attr("bg_blue", 40.0);
   game.WriteFile("base/ui/dialogs/gui_chat_layer.xml",
-                 UiDialogDocument(CUiDialogElement("Screen")
-                                      .Attr("name", "gui_chat_layer")
-                                      .Attr("pos_x", 10.0)
-                                      .Attr("pos_y", 360.0)
-                                      .Attr("width", 300.0)
-                                      .Attr("height", 240.0)
-                                      .Attr("bg_alpha", 0.0)
+                 UiDialogDocument(screen.Attr("bg_alpha", alpha)
                                       .Child(CUiDialogElement("Children")
                                                  .Child(CUiDialogElement("UIScrollView")
                                                             .Attr("name", "gui_chat_output_view")
@@ -90,7 +102,115 @@ void WriteIngameChatLayouts(const CPgTestGameFolder& game) {
                                       .Attr("bg_alpha", 255.0)));
 }
 
+// The chat's two target words; every other tag as the test desktop has it.
+class CChatTargetTexts final : public CUILocalization {
+ public:
+  std::u16string GetLocalizedText(const std::string& tag) override {
+    if (tag == "ChatTargetAll") return u"All";
+    if (tag == "ChatTargetTeam") return u"Team";
+    return m_others.GetLocalizedText(tag);
+  }
+
+ private:
+  CUiFakeLocalization m_others;
+};
+
 }  // namespace
+
+// A network game over the real network layer on 127.0.0.1: the host's game
+// behind the real game widget, the client's game headless with a chat layer
+// of its own (a second game widget would share the first one's process-wide
+// interface objects).
+class GUIChatLayerLoopbackGlTest : public CGlTestRunningGame<CGUIRunningGameTest> {
+ protected:
+  void TearDown() override {
+    // The layers and games go before the sessions they talk through.
+    if (other != nullptr) ui.Desktop().RemoveChild(other, 1);
+    other = nullptr;
+    if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+    peer.reset();
+    client.reset();
+    host.reset();
+    CGlTestRunningGame::TearDown();
+  }
+  // A frame of both peers: the transport, the client's step, the host's
+  // frame; then a millisecond for the datagrams on their way.
+  void Both() {
+    host->Update();
+    client->Update();
+    peer->GetSession().GetGdMain()->MakeCurrent();
+    peerClock.time += 1.0f / 30.0f;
+    peer->Tick();
+    widget->GetLogType()->GetGdMain()->MakeCurrent();
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool BothUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1500 && !done(); ++i) Both();
+    return done();
+  }
+
+  std::unique_ptr<CNetConnectionDPlay> host, client;
+  std::unique_ptr<CLogGameStart> peer;
+  CTestClock peerClock;
+  CGUIChatLayer* other = nullptr;  // the client's chat, a child of the desktop
+  CChatTargetTexts texts;
+};
+
+// A line the client's player types shows in the host's game widget, and the
+// line typed there through its keys comes back over the network: the
+// receiving widget's chat layer (opaque, over the running world) matches its
+// golden.
+TEST_F(GUIChatLayerLoopbackGlTest, ALineTypedOnOnePeerShowsInTheOtherPeersGameWidget) {
+  WriteIngameChatLayouts(folder, 400.0, 200.0, 255.0);
+  ui.Desktop().SetLocalization(&texts);
+  const uint16_t port = NetFreePort();
+  host = std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));
+  client = std::make_unique<CNetConnectionDPlay>(u"Guest", false, NetTestOptions(port));
+  const auto [hostSession, clientSession] = NetHostAndJoin(*host, *client, port);
+  ASSERT_NE(clientSession, nullptr);
+  const std::vector<uint32_t> ids = {hostSession->GetLocalPlayerId(), clientSession->GetLocalPlayerId()};
+  LogTestWriteNetworkMap("net.map", 3, 2);
+
+  widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+  widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+  ui.Desktop().AddChild(widget);
+  widget->SetLogClock(&env.Clock());
+  widget->LoadMapFile("net.map", LogTestNetworkSetup(ids, ids[0], 2), 0, 0, hostSession, 1);
+  peer = CLogGameStart::StartNetwork("net.map", LogTestNetworkSetup(ids, ids[1], 2), clientSession, SLogSyncSettings{},
+                                     &peerClock);
+  ASSERT_NE(peer, nullptr);
+  other = new CGUIChatLayer(nullptr, clientSession, LogTestNetworkSetup(ids, ids[1], 2));
+  ui.Desktop().AddChild(other);
+  other->SetRect({700, 200, 1000, 440}, 0);  // beside the host's, outside the picture
+  // The load screen waits for a key.
+  ui.Input().Tap(SDL_SCANCODE_SPACE);
+  ASSERT_TRUE(BothUntil([&] { return ui.Desktop().GetInputCaptureLayers().empty(); }));
+  CGUIChatLayer* chat = widget->GetChatLayer();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(chat->HasSession());
+
+  // The client's player opens the input, types and presses Return.
+  other->OpenInput(0);
+  ASSERT_TRUE(BothUntil([&] { return other->IsInputOpen(); }));
+  other->GetEdit()->SetText(u"Ready, left flank");
+  other->GetEdit()->Submit();
+  ASSERT_TRUE(BothUntil([&] { return chat->GetLines().size() == 1; }));
+  // The host's player answers through the widget's keys.
+  ui.Input().Tap(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(BothUntil([&] { return chat->IsInputOpen(); }));
+  chat->GetEdit()->SetText(u"Good luck");
+  ui.Input().Tap(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(BothUntil([&] { return chat->GetLines().size() == 2 && other->GetLines().size() == 2; }));
+  EXPECT_FALSE(chat->IsInputOpen());
+  EXPECT_EQ(chat->GetLines()[0].message, u"Ready, left flank");
+  EXPECT_EQ(chat->GetLines()[1].message, u"Good luck");
+  EXPECT_EQ(other->GetLines()[1].message, u"Good luck");
+  Both();
+  const SUIRect shown = chat->GetAbsoluteRect();
+  GlTestExpectScreenGolden(*display, *install, "GUIChatLoopback", &shown);
+}
 
 TEST(GUIChatLayerGl, LinesOfTwoPeersAboveTheOpenInputRow) {
   CTestDisplay display(EDspDeviceKind::Gl, 640, 480);

@@ -16,11 +16,13 @@
 
 #include "GUIReplaySums.h"
 #include "GUIRunningGameTest.h"
+#include "base/BaseChecksum32.h"
 #include "base/DbgLogger.h"
 #include "base/BaseTimer.h"
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "content/GdTestPlugins.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
 #include "gui/GUIActionBar.h"
@@ -32,6 +34,10 @@
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIVisualWorld.h"
 #include "log/LogCommands.h"
+#include "log/LogSaveGame.h"
+#include "rpg/RPGScriptData.h"
+#include "script/ScriptMain.h"
+#include "support/ScriptMapWriter.h"
 #include "pg/PGGameVisualWorld.h"
 #include "ui/UIButton.h"
 #include "ui/UIDropDown.h"
@@ -90,6 +96,42 @@ class GUIGameConsoleTest : public CGUIRunningGameTest {
     const CUIKeyboardEvent e(kUIEventKeyUp, mods, key);
     widget->GetCurrentKeyboardHandler()->OnKeyUp(&e);
   }
+};
+
+// The game's own script runtime over the test map: a machine counts
+// "q_count" up every five steps; "other" stays.
+class GUIGameConsoleScriptTest : public GUIGameConsoleTest {
+ protected:
+  void SetUp() override {
+    scripts.Edit(&ScriptRegisterPlugins);
+    GUIGameConsoleTest::SetUp();
+    const CScriptMapWriter writer(folder.Tmp().Path(), "map\\test.map");
+    writer.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
+                            "function PostScriptLoad() end\n");
+    writer.WriteMapScript(R"(
+ScriptMain:AddIntVariable("q_count", 0)
+ScriptMain:AddIntVariable("other", 7)
+local m = ScriptMain:CreateStateMachine("count", 0)
+local s = m:AddState("s")
+local t = s:AddTransition("t", s)
+t:AddCondition(CScriptConditionUpdateInterval(5))
+t:AddAction(CScriptActionValueModify("", "q_count", 1, CScriptActionValueModify.Add))
+)");
+  }
+  // The game's sum and its script runtime's after the current step.
+  std::pair<uint32_t, uint32_t> Sums() {
+    CGdMain& main = *s->GetGdMain();
+    const uint32_t game = CTestGame::Checksum(main);
+    CBaseChecksum32 crc;
+    main.GetScriptMain().WriteCrc(crc);
+    return {game, crc.GetValue()};
+  }
+  static std::string SaveBytes(const std::string& name) {
+    std::ifstream file(GetSaveFolder() + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  // Over the session's plugins, and gone before them.
+  CTestPluginScope scripts;
 };
 
 }  // namespace
@@ -481,4 +523,60 @@ TEST_F(GUIGameConsoleTest, CameraLinesSetTheCurrentCameraTheIsoStepAndTheSpeeds)
   EXPECT_TRUE(sent.empty());
   std::filesystem::remove(folder.Tmp() / "logconfig.xml");
   log.LoadRules();
+}
+
+// "AddVar" and "ClearVars" choose only what the script runtime's masked dump
+// shows: saved before and after, the game's bytes are the same, and the step
+// sums that follow are those of the game without them.
+TEST_F(GUIGameConsoleScriptTest, TheDumpMaskIsNeitherSavedNorSummed) {
+  std::map<uint32_t, std::pair<uint32_t, uint32_t>> sums[2];
+  for (const bool masked : {false, true}) {
+    SCOPED_TRACE(masked);
+    if (widget) {
+      ui.Desktop().RemoveChild(widget, 1);
+      widget = nullptr;
+    }
+    StartGame();
+    if (HasFatalFailure()) return;
+    CScriptMain* script = widget->GetScriptMain();
+    ASSERT_NE(script, nullptr);
+    CRPGScriptData& variables = script->GetMapVariables();
+    const auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        Frame();
+        sums[masked][widget->GetTrigger()->GetStep()] = Sums();
+      }
+    };
+    for (int i = 0; i < 300 && widget->GetTrigger()->GetStep() < 20; ++i) frames(1);
+    ASSERT_GE(widget->GetTrigger()->GetStep(), 20u);
+
+    CGUIGameConsole& c = Console();
+    ASSERT_EQ(widget->Save("before.sav"), 1u);
+    if (masked) {
+      Enter(c, "Script:AddVar('q_')");
+      EXPECT_EQ(LastOutput(c), "> Script:AddVar('q_')") << "no error";
+      EXPECT_EQ(variables.GetWatchList(), std::vector<std::string>{"q_count"});
+    }
+    ASSERT_EQ(widget->Save("after.sav"), 1u);
+    const std::string before = SaveBytes("before.sav");
+    EXPECT_FALSE(before.empty());
+    EXPECT_TRUE(before == SaveBytes("after.sav"));
+
+    frames(90);
+    if (masked) {
+      Enter(c, "Script:ClearVars()");
+      EXPECT_TRUE(variables.GetWatchList().empty());
+    }
+    frames(90);
+    ASSERT_NE(variables.FindVariable("q_count"), nullptr);
+    EXPECT_GE(variables.FindVariable("q_count")->GetIntegerValue(), 12) << "the machine counted";
+  }
+  size_t compared = 0;
+  for (const auto& [step, sum] : sums[1]) {
+    const auto plain = sums[0].find(step);
+    if (plain == sums[0].end()) continue;
+    EXPECT_EQ(sum, plain->second) << "step " << step;
+    ++compared;
+  }
+  EXPECT_GE(compared, 70u);
 }

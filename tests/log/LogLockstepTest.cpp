@@ -358,6 +358,7 @@ TEST(CLogCmdValidator, StampsAndRefuses) {
   };
   const SLogCmdSenderInfo withPlayer{7, 3, false, 1};
   const SLogCmdSenderInfo coop{7, 3, false, kGdGameModeCoop};
+  const SLogCmdSenderInfo versus{7, 3, false, kGdGameModeVersus};
   const SLogCmdSenderInfo host{1, 2, true, kGdGameModeCoop};
   const SCase cases[] = {
       {"player field without a player entity", false, check(client, SLogCmdKillFigure{3, 4})},
@@ -366,6 +367,7 @@ TEST(CLogCmdValidator, StampsAndRefuses) {
       {"actor not the sender's", false, check(withPlayer, SLogCmdCastSpell{12345, 1, {}, 0})},
       {"stop of a figure not the sender's", false, check(withPlayer, SLogCmdFigureStop{3, 12345})},
       {"cheat in co-op", false, check(coop, SLogCmdActivateCheat{3, 1, 0, 0, 0, 5, 0})},
+      {"avatar to a point in versus", false, check(versus, SLogCmdActivateCheat{3, 4, 0, 12.5f, 30.25f, 0, 0})},
       {"cheat in single mode", true, check(withPlayer, SLogCmdActivateCheat{3, 1, 0, 0, 0, 5, 0})},
       {"desync dump from a client", false, check(withPlayer, SLogCmdDesyncDump{1, 1})},
       {"desync dump from the host", true, check(host, SLogCmdDesyncDump{7, 1})},
@@ -387,6 +389,15 @@ TEST(CLogCmdValidator, StampsAndRefuses) {
   bytes.resize(3);
   EXPECT_FALSE(LogValidateCommand(withPlayer, kLogCmdKillFigure, bytes));
   EXPECT_FALSE(LogValidateCommand(withPlayer, 4020, bytes));
+  // A refused cheat goes no further and is not stamped either.
+  CBaseMemoryStreamOutput cheat;
+  LogCmdWrite(cheat, SLogCmdActivateCheat{99, 4, 0, 12.5f, 30.25f, 0, 0});
+  const std::vector<uint8_t> sent(cheat.GetData(), cheat.GetData() + cheat.GetSize());
+  for (const SLogCmdSenderInfo& sender : {coop, versus}) {
+    std::vector<uint8_t> record = sent;
+    EXPECT_FALSE(LogValidateCommand(sender, kLogCmdActivateCheat, record));
+    EXPECT_EQ(record, sent);
+  }
 }
 
 TEST_F(LogLockstepTest, OrdersOverAPlayersBudgetForAStepAreDroppedAndTheGameKeepsItsPace) {
