@@ -242,14 +242,16 @@ TEST_F(GUIGameConsoleTest, ReleasedControlsClearTheGlobalsAndAMapLoadBindsThemTo
   PassLoadScreen();
   FollowGame();
   CGUIGameConsole& reloaded = Console();
-  ASSERT_TRUE(widget->GetActionBar()->IsVisible());
+  ASSERT_TRUE(widget->IsUIVisible());
+  ASSERT_TRUE(widget->GetMiniMap()->IsVisible());
   for (const char* line : {"UI:ShowUI(0)", "Vis:SetMaxDistance(1)", "LogSender:GiveGood(1)"}) {
     SCOPED_TRACE(line);
     const size_t before = reloaded.GetOutputLines().size();
     Enter(reloaded, line);
     EXPECT_EQ(reloaded.GetOutputLines().size(), before + 1) << LastOutput(reloaded);  // the echo alone
   }
-  EXPECT_FALSE(widget->GetActionBar()->IsVisible());
+  EXPECT_FALSE(widget->IsUIVisible());
+  EXPECT_FALSE(widget->GetMiniMap()->IsVisible());
   EXPECT_EQ(Count(kLogCmdActivateCheat), 1u);
 }
 
