@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,9 @@
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositionList.h"
+#include "gd/world/GdWorld.h"
 #include "geo/GeoMesh.h"
+#include "geo/TrnHeightField.h"
 #include "platform/PlatformClock.h"
 #include "platform/display/DspRecordDevice.h"
 #include "res/ResBuildingBase.h"
@@ -148,6 +149,12 @@ TEST_F(DebugPagesTest, AStoredValueBeyondTheWorldPagesRangeShowsType) {
 }
 
 TEST_F(DebugPagesTest, TheFigurePageShowsPositionAndFollowerFallback) {
+  // A flat ground at 2.5 m: a figure stands on the ground, so this holds it
+  // at (10, 2.5, 7).
+  CTrnHeightField& ground = Game()->GetWorld()->EditHeightField();
+  for (uint32_t r = 0; r < ground.GetRows(); ++r)
+    for (uint32_t c = 0; c < ground.GetColumns(); ++c) ground.Sample(c, r) = 2.5f;
+  ground.UpdateMaxima();
   CGdFigure* figure = m_world.AddFigure(10.0f, 7.0f);
   ASSERT_NE(figure, nullptr);
   figure->SetWorldPosition({10.0f, 2.5f, 7.0f});
@@ -155,12 +162,8 @@ TEST_F(DebugPagesTest, TheFigurePageShowsPositionAndFollowerFallback) {
   ASSERT_NE(CVisManager::Instance()->GetVisual(figure->GetId()), nullptr);
   Show(0, 2);  // the twin takes its place in the frame
   const std::vector<std::string> position = Show(0, 2);
-  // Two decimals of the simulation's and the twin's places (the test ground
-  // holds the figure at its own height).
-  char y[16];
-  std::snprintf(y, sizeof y, "%.2f", double(figure->GetTransform().translation.y));
-  const std::string place = std::string("(10.00/") + y + "/7.00)";
-  EXPECT_TRUE(Has(position, "GD" + place + "\nVIS" + place)) << testing::PrintToString(position);
+  // Two decimals of the simulation's and the twin's places.
+  EXPECT_TRUE(Has(position, "GD(10.00/2.50/7.00)\nVIS(10.00/2.50/7.00)")) << testing::PrintToString(position);
   const std::vector<std::string> follower = Show(0, 10);
   EXPECT_TRUE(Has(follower, std::to_string(figure->GetId()) + "\n-")) << testing::PrintToString(follower);
   // Balance: the attacks with their ranges and damages between the aspects

@@ -21,6 +21,7 @@
 #include "base/CnkFileInput.h"
 #include "log/LogTeamSetup.h"
 #include "base/FsFileSystem.h"
+#include "gui/GUIMapPicker.h"
 #include "res/ResMain.h"
 #include "res/ResPlayerTemplate.h"
 #include "res/ResUnitAvatar.h"
@@ -61,6 +62,9 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
   // The networked games' maps: four places for anyone; two humans against a computer.
   {
     CTestWorkingFolder cwd(game.string());
+    // The debug map picker offers every map below base/map.
+    EXPECT_EQ(CGUIMapPicker::ListMaps(CGUIMapPicker::kMapFolder),
+              (std::vector<std::string>{kSkirmishDevCoopMap, kSkirmishDevMap, kSkirmishDevFourMap}));
     for (const auto& [path, kind, types] :
          {std::tuple<std::string, uint8_t, std::vector<uint32_t>>{kSkirmishDevFourMap, 1, {3, 3, 3, 3}},
           std::tuple<std::string, uint8_t, std::vector<uint32_t>>{kSkirmishDevCoopMap, 2, {1, 1, 2}}}) {

@@ -76,14 +76,15 @@ void WriteChatLayer(const CTestTempFolder& folder) {
   CDbgLogger::Instance()->LoadRules();
 }
 
-// Players 1 and 2 of team 1, 3 of team 2, and 9 of team 1 who never joined.
+// Players 1 and 2 of team 1, 3 of team 2 (named like markup), and 9 of team
+// 1 who never joined.
 SGameSetup ChatSetup() {
   SGameSetup setup;
   setup.GameMode = 3;
   const CRPGData rpg;
   setup.Players.emplace_back("Ann", 1, 1, 1, 0, 1, 1, rpg);
   setup.Players.emplace_back("Bo", 2, 2, 1, 1, 1, 1, rpg);
-  setup.Players.emplace_back("Cy", 3, 3, 2, 0, 1, 1, rpg);
+  setup.Players.emplace_back("<i>Cy&", 3, 3, 2, 0, 1, 1, rpg);
   setup.Players.emplace_back("Di", 9, 4, 1, 2, 1, 1, rpg);
   return setup;
 }
@@ -200,9 +201,9 @@ TEST_F(GUIChatLayerTest, AnEmptyReturnClosesTheInputAndSendsNothing) {
   EXPECT_EQ(layers[0]->GetEdit()->GetText(), u"bx");
 }
 
-// What a peer sends is text: markup arrives escaped, and a payload that does
-// not read whole, or longer than the edit allows, is dropped with a line
-// naming its sender.
+// What a peer sends is text: markup arrives escaped, in the line and in the
+// sender's name, and a payload that does not read whole, or longer than the
+// edit allows, is dropped with a line naming its sender.
 TEST_F(GUIChatLayerTest, ReceivedMarkupIsTextAndABadPayloadIsDropped) {
   const auto boSends = [&](const std::string& payload) {
     sessions[1]->SendToAll(kNetChannelChat, kNetMsgChat, NetView(payload), 0);
@@ -210,6 +211,9 @@ TEST_F(GUIChatLayerTest, ReceivedMarkupIsTextAndABadPayloadIsDropped) {
   };
   boSends(Payload(SChatMessage(u"<b>&", 1)));
   EXPECT_EQ(Shown(*layers[0]), std::vector<std::u16string>{Text(u"Bo", "ChatTargetAll", u"&lt;b&gt;&amp;")});
+  sessions[2]->SendToAll(kNetChannelChat, kNetMsgChat, NetView(Payload(SChatMessage(u"hi", 1))), 0);
+  Deliver();
+  EXPECT_EQ(Shown(*layers[0]).back(), Text(u"&lt;i&gt;Cy&amp;", "ChatTargetAll", u"hi"));
 
   CDbgLogger::Instance()->ClearHistory();
   const std::string hi = Payload(SChatMessage(u"Hi", 1));
@@ -219,7 +223,7 @@ TEST_F(GUIChatLayerTest, ReceivedMarkupIsTextAndABadPayloadIsDropped) {
   }
   sessions[1]->SendToAll(kNetChannelChat, kNetMsgPregameChat, NetView(hi), 0);  // the rooms' chat
   Deliver();
-  for (CGUIChatLayer* layer : layers) EXPECT_EQ(Shown(*layer).size(), 1u);
+  for (CGUIChatLayer* layer : layers) EXPECT_EQ(Shown(*layer).size(), 2u);
   CDbgLogger* log = CDbgLogger::Instance();
   ASSERT_EQ(log->GetHistoryCount(), 9u);  // three in each layer
   for (size_t i = 0; i < log->GetHistoryCount(); ++i) {

@@ -252,7 +252,7 @@ TEST_F(GUIGameConsoleTest, MathRandomDrawsFromTheConsolesOwnGenerator) {
   EXPECT_EQ(GetGdRandom()->Next(0xFFFF), expected.Next(0xFFFF));
 }
 
-TEST_F(GUIGameConsoleTest, ReleasedControlsClearTheGlobalsAndTheirUseIsAnError) {
+TEST_F(GUIGameConsoleTest, ReleasedControlsClearTheGlobalsAndAMapLoadBindsThemToTheNewGame) {
   StartGame();
   CGUIGameConsole& c = Console();
   Enter(c, "ui = UI; ui:ShowUI(0)");
@@ -274,6 +274,27 @@ TEST_F(GUIGameConsoleTest, ReleasedControlsClearTheGlobalsAndTheirUseIsAnError) 
   c.SetGameWidget(widget);
   Enter(c, "UI:ShowUI(0)");
   EXPECT_FALSE(widget->GetActionBar()->IsVisible());
+
+  // A map load rebuilds the controls, shown, and the console with them: its
+  // globals name the new game's objects (the sanitizers would see a use of
+  // the old).
+  widget->ReloadMap();
+  for (int i = 0; i < 60 && widget->GetLogType() == s; ++i) Frame();
+  ASSERT_NE(widget->GetLogType(), s);
+  PassLoadScreen();
+  FollowGame();
+  CGUIGameConsole& reloaded = Console();
+  ASSERT_TRUE(widget->IsUIVisible());
+  ASSERT_TRUE(widget->GetMiniMap()->IsVisible());
+  for (const char* line : {"UI:ShowUI(0)", "Vis:SetMaxDistance(1)", "LogSender:GiveGood(1)"}) {
+    SCOPED_TRACE(line);
+    const size_t before = reloaded.GetOutputLines().size();
+    Enter(reloaded, line);
+    EXPECT_EQ(reloaded.GetOutputLines().size(), before + 1) << LastOutput(reloaded);  // the echo alone
+  }
+  EXPECT_FALSE(widget->IsUIVisible());
+  EXPECT_FALSE(widget->GetMiniMap()->IsVisible());
+  EXPECT_EQ(Count(kLogCmdActivateCheat), 1u);
 }
 
 // The cheats, the script's state, the day time and the fog change nothing in

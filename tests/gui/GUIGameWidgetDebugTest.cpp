@@ -50,13 +50,6 @@ class GUIGameWidgetDebugTest : public CGUIRunningGameTest {
     const CUIWidget* w = widget->FindChild(name);
     return w ? WideToUtf8(w->GetText()) : "(none)";
   }
-  // The load screen of a restarted game lets go at Space.
-  void PassLoadScreen() {
-    ui.Input().Key(SDL_SCANCODE_SPACE, true);
-    Frame();
-    ui.Input().Key(SDL_SCANCODE_SPACE, false);
-    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
-  }
   uint32_t OverlayColour() const {
     auto* overlay = dynamic_cast<CPGGameDebugOverlay*>(widget->GetVisualWorld()->GetDebugOverlay());
     return overlay ? overlay->GetOverlay()->GetColour() : 0;

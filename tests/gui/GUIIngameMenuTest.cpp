@@ -15,6 +15,7 @@
 #include "GUITestLayouts.h"
 #include "base/BaseTimer.h"
 #include "base/Config.h"
+#include "base/DbgLogger.h"
 #include "dsp/DspBaseMain.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -794,9 +795,10 @@ TEST_F(GUIIngameMenuTest, AReplayShowsItsControlsAndEscapeOrTheirButtonOrItsEndL
   }
 }
 
-// A replay whose records are cut short has no length: the game closes back
-// to the menus at once, no step runs, and nothing throws out of the frame.
-TEST_F(GUIIngameMenuTest, AReplayWithoutAReadableLengthClosesToTheMenus) {
+// A replay whose records are cut short has no length: the error is logged,
+// the game closes back to the menus at once, no step runs, and nothing
+// throws out of the frame.
+TEST_F(GUIIngameMenuTest, AReplayWithoutAReadableLengthIsLoggedAndClosesToTheMenus) {
   Start(1);
   Frames(20);
   ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
@@ -806,11 +808,21 @@ TEST_F(GUIIngameMenuTest, AReplayWithoutAReadableLengthClosesToTheMenus) {
   fs::resize_file(replay, fs::file_size(replay) - 3);
   MakeWidget();
   WatchClose();
+  CDbgLogger& log = *CDbgLogger::Instance();
+  log.ClearHistory();
   widget->LoadMapFile(replay, SGameSetup(), 1, 0, nullptr, 0);
   EXPECT_EQ(widget->GetMovieControl(), nullptr);
   Frames(10);
   ASSERT_TRUE(closed);
   widget = nullptr;  // the close took it from the desktop
+  // One error line, with the reader's reason after the prefix.
+  const std::string prefix = "[ERROR][GUI]: The replay cannot be played: ";
+  std::vector<std::string> errors;
+  for (size_t i = 0; i < log.GetHistoryCount(); ++i) {
+    if (log.GetHistoryLine(i).rfind(prefix, 0) == 0) errors.push_back(log.GetHistoryLine(i));
+  }
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_GT(errors[0].size(), prefix.size());
 }
 
 namespace {

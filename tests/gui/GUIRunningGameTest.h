@@ -108,11 +108,19 @@ class CGUIRunningGameTest : public testing::Test {
     ui.Desktop().AddChild(widget);
     widget->SetLogClock(&env.Clock());
     widget->LoadMapFile(path, setup, replay, 0, nullptr, 0);
+    PassLoadScreen();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    FollowGame();
+  }
+  // The load screen lets go at Space.
+  void PassLoadScreen() {
     ui.Input().Key(SDL_SCANCODE_SPACE, true);
     Frame();
     ui.Input().Key(SDL_SCANCODE_SPACE, false);
     for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
-    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+  }
+  // Takes the widget's current game, also after a map load of its own.
+  void FollowGame() {
     controls = widget->GetControls();
     ASSERT_NE(controls, nullptr);
     s = widget->GetLogType();
