@@ -17,7 +17,7 @@ foreach(src IN LISTS fuzz_sources)
          "extern \"C\" int mb2_fuzz_${name}_Initialize(int*, char***) __attribute__((weak));\n")
   string(APPEND entries "    {\"${name}\", &mb2_fuzz_${name}_TestOneInput, &mb2_fuzz_${name}_Initialize},\n")
 endforeach()
-file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/FuzzReplayTargets.cpp @ONLY CONTENT
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/FuzzReplayTargets.cpp CONTENT
 "// Made by fuzz/replay/FuzzReplay.cmake from the fuzz targets' file names.
 #include \"FuzzReplay.h\"
 
@@ -25,7 +25,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/FuzzReplayTargets.cpp @ONLY CO
 const SFuzzReplayTarget kFuzzReplayTargets[] = {
 @entries@};
 const size_t kFuzzReplayTargetCount = sizeof kFuzzReplayTargets / sizeof kFuzzReplayTargets[0];
-")
+" @ONLY)
 add_executable(mb2_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/replay/FuzzReplayMain.cpp
                ${CMAKE_CURRENT_BINARY_DIR}/FuzzReplayTargets.cpp ${fuzz_sources})
 target_include_directories(mb2_fuzz_seeds PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/replay
@@ -54,6 +54,6 @@ foreach(name IN LISTS fuzz_names)
     list(APPEND seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
   endif()
   add_test(NAME FuzzSeeds.${name} COMMAND mb2_fuzz_seeds ${name} ${seeds} ${extra_${name}})
-  set_tests_properties(FuzzSeeds.${name} PROPERTIES LABELS fuzz TIMEOUT 300
-                       ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;${environment_${name}}")
+  set(environment UBSAN_OPTIONS=print_stacktrace=1 ${environment_${name}})
+  set_tests_properties(FuzzSeeds.${name} PROPERTIES LABELS fuzz TIMEOUT 300 ENVIRONMENT "${environment}")
 endforeach()
