@@ -81,7 +81,8 @@ TEST(DebugOverlayGuardTest, EveryPageAndValueWithTheConsoleOpenKeepsTheSkirmishS
     // the display main, bound to the session and a visual world, open.
     WriteSkirmishContentFile(".", "base/ui/dialogs/gui_game_console.xml", layout);
     InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
-    console = new CGUIGameConsole(CUIDesktop::Instance());
+    console = new CGUIGameConsole(nullptr);
+    CUIDesktop::Instance()->AddChild(console);
     console->SetSession(&game.Game().GetSession());
     console->SetVisMain(&consoleWorld);
     console->Open();
