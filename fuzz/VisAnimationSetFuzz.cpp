@@ -7,8 +7,11 @@
 #include <string>
 
 #include "vis/base/VisAnimationSet.h"
+#include "vis/base/VisRoomScene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Without a visual world or manager: the picks draw nothing.
+  const SVisRoomContext rooms;
   CVisAnimationSet set;
   if (!set.ReadText(std::string(reinterpret_cast<const char*>(data), size))) return 0;
   for (const auto& [key, variants] : set.GetAnimations()) {
@@ -16,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (variants.empty()) __builtin_trap();
     VisAnimationVariants* found = set.GetVariants(key.job, key.weaponOrSpell, key.attitude, key.isSpell);
     if (found != &variants) __builtin_trap();
-    (void)set.PickVariant(nullptr, key.job, key.weaponOrSpell, key.attitude, key.isSpell, 0, 6);
+    (void)set.PickVariant(rooms, key.job, key.weaponOrSpell, key.attitude, key.isSpell, 0, 6);
     for (uint32_t r = 0; r < 100; r += 7) (void)CVisAnimationSet::PickFrom(*found, r);
   }
-  (void)set.PickAnimation(nullptr, 3, 12, 2, 1);
+  (void)set.PickAnimation(rooms, 3, 12, 2, 1);
   for (uint32_t kind = 0; kind < 64; ++kind) {
     (void)set.GetLinkBone(kind, true);
     (void)set.GetLinkBone(kind, false);

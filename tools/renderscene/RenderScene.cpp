@@ -648,7 +648,7 @@ SRenderSceneImage RenderTwins(CRenderSceneDisplay& display, uint32_t frames, con
 
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
                       const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound,
-                      const std::function<void(CSkirmish& game)>& onGame) {
+                      const std::function<void(CSkirmish& game)>& onGame, const SRenderSceneGuardHooks& hooks) {
   CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
@@ -668,12 +668,21 @@ void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
     const CGeoVector3 front = RenderHarnessFront(options.cells);
     for (int i = -1; i <= 1; ++i) RenderSceneStartSpell(world.Vis(), front + CGeoVector3(4.0f * float(i), 0.0f, 0.0f));
   }
+  // What the hooks added goes before the world, also when a step throws.
+  struct SFinish {
+    const std::function<void()>& finish;
+    ~SFinish() {
+      if (finish) finish();
+    }
+  } finish{hooks.finish};
+  if (hooks.start) hooks.start(game, world);
   while (game.GetStep() < steps) {
     game.Step(false);
+    if (hooks.beforeFrame) hooks.beforeFrame(game);
     // The frame finds no step due (the skirmish's clock stands just past the
     // step it ran); the sum is taken after it, so that whatever it wrote
     // shows at this very step.
-    world.Frame(display);
+    world.Frame(display, nullptr, {}, hooks.afterWorld);
     onStep(game.GetStep(), ReplayComputeSums(game.Main()).full);
     if (onGame) onGame(game);
   }

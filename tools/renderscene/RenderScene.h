@@ -220,6 +220,18 @@ SRenderSceneImage RenderTwins(CRenderSceneDisplay& display, uint32_t frames, con
 // The twins scene's camera, held close over the figures before the building.
 SRenderSceneCamera RenderTwinsCamera(CSkirmish& game);
 
+// What a guard run adds to its frames, each when set: `start` once the
+// visual world stands, before the first step (an overlay, the interface);
+// `beforeFrame` after each step, before its frame; `afterWorld` inside each
+// frame after the world, as the interface draws its layers over it;
+// `finish` after the last step or a failure, while the world still stands.
+struct SRenderSceneGuardHooks {
+  std::function<void(CSkirmish& game, CRenderSceneWorld& world)> start;
+  std::function<void(CSkirmish& game)> beforeFrame;
+  std::function<void()> afterWorld;
+  std::function<void()> finish;
+};
+
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with
 // a visual main on the count-only recorder and a frame after every step (no
 // step is due in it). `onStep` gets each step and the game's full checksum.
@@ -228,4 +240,5 @@ SRenderSceneCamera RenderTwinsCamera(CSkirmish& game);
 // sees the game after each step's frame (to save it, say).
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
                       const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound = false,
-                      const std::function<void(CSkirmish& game)>& onGame = {});
+                      const std::function<void(CSkirmish& game)>& onGame = {},
+                      const SRenderSceneGuardHooks& hooks = {});
