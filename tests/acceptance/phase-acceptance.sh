@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # The phase acceptance: one script run twice under the same X server, each run
 # in a fresh user folder, then the two runs compared byte for byte: their
-# recorded replays ("movie.zrv", kept by the script), the running game's sums
+# recorded replays ("movie.zrv" as the script kept it, else as the run left
+# it), the running game's sums
 # after every step and every frame either captured.
-#   phase-acceptance.sh OUT [--replaycheck TOOL GAME] PROGRAM ARG...
+#   phase-acceptance.sh OUT [--replaycheck TOOL GAME [--holds ID]...] PROGRAM ARG...
 #     (the word @RUN@ in an argument becomes the run's output folder; an
 #     argument @1:X or @2:X is X in that run alone)
 # With --replaycheck, the replay checker TOOL re-runs the first run's replay
 # headless in the game folder GAME: every step of the recorded game (the
 # first game of the run: a savegame load records nothing, so "movie.zrv"
-# ends where the first load began) must give the sum the running game had.
+# ends where the first load began) must give the sum the running game had;
+# the replay must hold a command of each id given by --holds.
 set -euo pipefail
 out="$1"
 shift
 replaycheck=""
 game=""
+holds=()
 if [ "${1:-}" = --replaycheck ]; then
   replaycheck="$2"
   game="$3"
   shift 3
+  while [ "${1:-}" = --holds ]; do
+    holds+=("$2")
+    shift 2
+  done
 fi
 # Both runs at once, each on an X server of its own (the game waits while
 # its window is not the active one) and in its own user folder: their clocks
@@ -90,3 +97,11 @@ if [ "$recorded" -eq 0 ] || [ "$common" -ne "$recorded" ] || [ "$differ" -ne 0 ]
   exit 1
 fi
 echo "phase-acceptance: the replay re-runs without an interface with the sums of all $recorded steps the game recorded"
+"$replaycheck" commands "$out/run1/movie.zrv" > "$out/replay-commands.txt"
+echo "phase-acceptance: the replay's commands (id count): $(tr '\n' ' ' < "$out/replay-commands.txt")"
+for id in "${holds[@]}"; do
+  if ! awk -v id="$id" '$1 == id { found = 1 } END { exit !found }' "$out/replay-commands.txt"; then
+    echo "phase-acceptance: the replay holds no command $id" >&2
+    exit 1
+  fi
+done
