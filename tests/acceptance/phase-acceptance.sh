@@ -2,8 +2,8 @@
 # The phase acceptance: one script run twice under the same X server, each run
 # in a fresh user folder, then the two runs compared byte for byte: their
 # recorded replays ("movie.zrv" as the script kept it, else as the run left
-# it), the running game's sums
-# after every step and every frame either captured.
+# it), the running game's sums after every step and every frame either
+# captured.
 #   phase-acceptance.sh OUT [--replaycheck TOOL GAME [--holds ID]...] PROGRAM ARG...
 #     (the word @RUN@ in an argument becomes the run's output folder; an
 #     argument @1:X or @2:X is X in that run alone)
