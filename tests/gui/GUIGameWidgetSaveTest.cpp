@@ -1,17 +1,21 @@
 // Savegames of a running game through the game widget: the interface's chunk
 // round trip, quick save and quick load, the auto-save's wait, savegames that
-// cannot be loaded and avatar names that cannot name a file.
+// cannot be loaded, avatar names that cannot name a file and named copies
+// that fail.
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "GUIRunningGameTest.h"
+#include "base/BaseConstants.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "base/DbgLogger.h"
+#include "base/FsFileSystem.h"
 #include "support/GdTestCombat.h"
 #include "content/GdTestGameRecords.h"
 #include "base/StringConversion.h"
@@ -28,6 +32,7 @@
 #include "log/LogSaveGame.h"
 #include "log/LogTrigger.h"
 #include "platform/MessageBox.h"
+#include "platform/PlatformFiles.h"
 #include "rpg/RPGData.h"
 #include "ui/UIMessageBoxDialog.h"
 
@@ -301,6 +306,53 @@ TEST_F(GUIGameWidgetSaveTest, AvatarNamesThatCannotNameAFileSaveNothing) {
     ui.Desktop().RemoveChild(Box(), 1);
     EXPECT_FALSE(Exists(kLogWorkingSetName));
   }
+}
+
+// Copies under another name write beside the target and replace it only when
+// whole: a copy that cannot be written (a folder where its temporary file
+// goes) or has no source leaves the old file and says so.
+TEST_F(GUIGameWidgetSaveTest, ANamedCopyThatFailsKeepsTheOldFileAndSaysSo) {
+  StartGame();
+  const std::string quick = GetSaveFolder() + widget->GetQuickSavePath();
+  widget->QuickSave();
+  ASSERT_TRUE(plat::IsRegularFile(quick));
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(plat::ResolvePath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string saved = bytes(quick);
+  const std::string blocker = plat::ResolvePath(quick + ".tmp");
+  ASSERT_TRUE(std::filesystem::create_directory(blocker));
+  Frames(5);
+  widget->QuickSave();
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageSaveFailed"));
+  ui.Desktop().RemoveChild(Box(), 1);
+  EXPECT_EQ(bytes(quick), saved);
+  std::filesystem::remove(blocker);
+  widget->QuickSave();
+  EXPECT_EQ(Box(), nullptr);
+
+  // The loaded savegame's copy as the working set: the game is loaded all
+  // the same, and the log tells.
+  const std::string workingSetBlocker = plat::ResolvePath(GetSaveFolder() + kLogWorkingSetName + ".tmp");
+  ASSERT_TRUE(std::filesystem::create_directory(workingSetBlocker));
+  CDbgLogger::Instance()->ClearHistory();
+  CRecordingMessageBox boxes;
+  CLogTypeBase* before = widget->GetLogType();
+  LoadSaved(widget->GetQuickSavePath());
+  EXPECT_NE(widget->GetLogType(), before);
+  // (A load also tells of the test map's missing ground textures.)
+  EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), "Error while loading savegame!"), 0);
+  EXPECT_TRUE(LoggedLine("The savegame could not become the working set"));
+  std::filesystem::remove(workingSetBlocker);
+
+  // The replay's copy without the recording: nothing in the replays folder.
+  ASSERT_TRUE(std::filesystem::remove(plat::ResolvePath(CLogGameStart::DefaultMoviePath())));
+  EXPECT_EQ(widget->SaveReplay(), 0u);
+  const std::string replays =
+      CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName)) + std::string(kReplayFolderName);
+  EXPECT_TRUE(plat::ListFolder(replays).empty());
 }
 
 TEST_F(GUIGameWidgetSaveTest, AnAutoSaveAskedInACutSceneWaitsForItsEnd) {

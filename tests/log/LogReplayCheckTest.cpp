@@ -16,7 +16,9 @@
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogCmdSender.h"
+#include "log/LogCommands.h"
 #include "log/LogGameStart.h"
+#include "log/LogMovie.h"
 #include "log/LogSync.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
@@ -138,6 +140,49 @@ TEST(CReplayRunner, RunsAreRepeatableAndRoundTripThroughRunFiles) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
   }
+}
+
+// The commands a replay holds, counted from the file alone: as often as the
+// game sent them (a tutorial answer among them); a step that ends inside a
+// record, or names an id without one, is named with the file.
+TEST(ReplayCountCommands, EachIdAsOftenAsSentAndABrokenStepNamed) {
+  CTestTempFolder tmp(true);
+  CTestWorkingFolder cwd(tmp.Path());
+  ReplayCheckRecord(60);
+  EXPECT_EQ(ReplayCountCommands("r.zrv"),
+            (std::map<uint32_t, uint32_t>{{kLogCmdActivateCheat, 3}, {kLogCmdGroupGoto, 3}}));
+
+  CBaseMemoryStreamOutput answer;
+  LogCmdWriteFrame(answer, SLogCmdTutorialAnswer{1, "5:7:0:0:", 1});
+  const std::vector<uint8_t> whole(answer.GetData(), answer.GetData() + answer.GetSize());
+  const std::vector<uint8_t> cut(whole.begin(), whole.end() - 2);
+  const std::vector<uint8_t> unknown{0xD2, 0x04, 0, 0};  // id 1234
+  for (const auto& bad : {cut, unknown}) {
+    SCOPED_TRACE(bad.size());
+    SLogMovieInfo info;
+    info.FilePath = tmp / "bad.zrv";
+    info.MapName = "m.map";
+    {
+      CLogMovieRecorder recorder(info);
+      recorder.WriteStep(1, uint32_t(whole.size()), whole.data());
+      recorder.WriteStep(2, 0, nullptr);
+      recorder.WriteStep(3, uint32_t(bad.size()), bad.data());
+    }
+    try {
+      ReplayCountCommands(tmp / "bad.zrv");
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("bad.zrv step 3"), std::string::npos) << e.what();
+    }
+  }
+  SLogMovieInfo info;
+  info.FilePath = tmp / "good.zrv";
+  {
+    CLogMovieRecorder recorder(info);
+    recorder.WriteStep(4, uint32_t(whole.size()), whole.data());
+    recorder.WriteStep(5, uint32_t(whole.size()), whole.data());
+  }
+  EXPECT_EQ(ReplayCountCommands(tmp / "good.zrv"), (std::map<uint32_t, uint32_t>{{kLogCmdTutorialAnswer, 2}}));
 }
 
 TEST(CReplayRunner, APlantedDifferenceIsNamedByStepCategoryAndEntity) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/BaseChecksum32.h"
+#include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdChecksumWithoutRebuilt.h"
@@ -13,7 +14,9 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogCmdReceiver.h"
+#include "log/LogCommands.h"
 #include "log/LogGameStart.h"
+#include "log/LogMovie.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "path/GdPathFollowerBase.h"
@@ -204,6 +207,31 @@ std::vector<SReplaySums> ReplayReadRun(const std::string& path, std::string* rep
     sums.push_back(s);
   }
   return sums;
+}
+
+std::map<uint32_t, uint32_t> ReplayCountCommands(const std::string& replayPath) {
+  SLogMovieInfo info;
+  info.FilePath = replayPath;
+  info.Play = 1;
+  CLogMoviePlayer player(info);
+  std::map<uint32_t, uint32_t> counts;
+  uint32_t step = 0;
+  CBaseMemoryStreamOutput bytes;
+  for (;;) {
+    bytes.Clear();
+    if (!player.Read(step, bytes)) break;
+    CBaseMemoryStreamInput in(bytes.GetData(), bytes.GetSize(), false);
+    try {
+      while (!in.IsEof()) {
+        const uint32_t id = StreamRead<uint32_t>(in);
+        if (!LogCmdSkip(id, in)) throw std::runtime_error("command " + std::to_string(id) + " has no record");
+        ++counts[id];
+      }
+    } catch (const std::exception& e) {
+      throw std::runtime_error("replaycheck: " + replayPath + " step " + std::to_string(step) + ": " + e.what());
+    }
+  }
+  return counts;
 }
 
 // --- runner ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // tool installs the game's, the tests their own.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,11 @@ void ReplayDiffDumps(const std::string& a, const std::string& b, SReplayDifferen
 void ReplayWriteRun(const std::string& path, const std::string& replayPath, const std::vector<SReplaySums>& sums);
 // Throws std::runtime_error naming the file and line when it cannot be read.
 std::vector<SReplaySums> ReplayReadRun(const std::string& path, std::string* replayPath = nullptr);
+
+// How many commands of each id a replay's steps hold, read from the file
+// alone. A record that cannot be read, or an id without a record, throws a
+// std::runtime_error naming the file and the step.
+std::map<uint32_t, uint32_t> ReplayCountCommands(const std::string& replayPath);
 
 // A difference found by the serialization test mode.
 class CReplaySerializationError : public std::runtime_error {

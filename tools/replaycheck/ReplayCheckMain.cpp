@@ -1,6 +1,8 @@
 // mb2_replaycheck: re-simulates replays headless and compares runs.
 //   mb2_replaycheck run <replay> <out.run> [--map-folder F] [--serialization-test N] [--last-step S]
 //   mb2_replaycheck compare <a.run> <b.run> [--map-folder F]
+//   mb2_replaycheck commands <replay>   (each command id the replay holds and
+//                                        how often, one "id count" a line)
 // Runs in the game's folder (its data and paks). Exit 0: done, no
 // difference; 1: a difference; 2: bad use or an error. --user-folder F (either
 // command) puts the tool's user folder, and its log, below F (a temporary
@@ -24,7 +26,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: mb2_replaycheck run <replay> <out.run> [--map-folder F] [--serialization-test N] "
                "[--last-step S] [--user-folder F]\n"
-               "       mb2_replaycheck compare <a.run> <b.run> [--map-folder F] [--user-folder F]\n");
+               "       mb2_replaycheck compare <a.run> <b.run> [--map-folder F] [--user-folder F]\n"
+               "       mb2_replaycheck commands <replay>\n");
   return 2;
 }
 
@@ -56,6 +59,16 @@ std::string DumpAt(const std::string& replay, const std::string& mapFolder, uint
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "commands") {
+    // The file alone: no game data, no user folder.
+    try {
+      for (const auto& [id, count] : ReplayCountCommands(args[1])) std::printf("%u %u\n", id, count);
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mb2_replaycheck: %s\n", e.what());
+      return 2;
+    }
+  }
   if (args.size() < 3) return Usage();
   SReplayCheckOptions options;
   std::string userFolder;
