@@ -60,6 +60,18 @@ function(mb2_unity name batch)
   endif()
 endfunction()
 
+# mb2_runs(<target> <program>...): <target> starts these programs when it
+# runs (a test starting a tool or the game), so they are built before it
+# links. Not add_dependencies: the Ninja generator holds every compile of a
+# target back until its target dependencies are built, and a tool links only
+# after every library below it, so on two cores a test program's batches
+# waited at the end of a cold build for a link they never read.
+function(mb2_runs target)
+  foreach(program IN LISTS ARGN)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
+  endforeach()
+endfunction()
+
 # mb2_library(<name> <folder> [DEPS ...]): a static library of every source in a folder.
 function(mb2_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})

@@ -158,10 +158,11 @@ if [ -n "$lobby" ]; then
   done
 fi
 # The steps both recorded (a frame may pass more than one): equal sums, and
-# enough of them.
+# enough of them (MB2_ACCEPTANCE_MIN_STEPS, 100 unless a shorter game sets it).
+min_steps="${MB2_ACCEPTANCE_MIN_STEPS:-100}"
 common="$(join <(sort "$out/host/checksums.txt") <(sort "$out/client/checksums.txt") | wc -l)"
 differ="$(join <(sort "$out/host/checksums.txt") <(sort "$out/client/checksums.txt") | awk '$2 != $3' | wc -l)"
-if [ "$differ" -ne 0 ] || [ "$common" -lt 100 ]; then
+if [ "$differ" -ne 0 ] || [ "$common" -lt "$min_steps" ]; then
   echo "lan-acceptance: $differ of the $common steps both peers saw differ" >&2
   exit 1
 fi
@@ -174,7 +175,7 @@ echo "lan-acceptance: host and client agree on the sums of the $common steps bot
 awk 'NR > 2 { print $1, $3 }' "$out/host/replay.run" | sort > "$out/host/replay-sums.txt"
 common="$(join "$out/host/replay-sums.txt" <(sort "$out/host/checksums.txt") | wc -l)"
 differ="$(join "$out/host/replay-sums.txt" <(sort "$out/host/checksums.txt") | awk '$2 != $3' | wc -l)"
-if [ "$differ" -ne 0 ] || [ "$common" -lt 100 ]; then
+if [ "$differ" -ne 0 ] || [ "$common" -lt "$min_steps" ]; then
   echo "lan-acceptance: $differ of the $common steps of the host's replay differ from the game" >&2
   exit 1
 fi
