@@ -11,7 +11,8 @@
 //                       WIDGET may be action=KIND, the shown action-bar button of that
 //                       action kind (8: a new worker)
 //   hover:WIDGET        the pointer to the widget's centre, then a frame
-//   key:NAME            a key by its SDL name ("Escape", "Return")
+//   key:NAME            a key by its SDL name ("Escape", "Return"); key:Ctrl+NAME
+//                       that key while the left Ctrl is held
 //   type:TEXT           text typed
 //   hold:KEY:FRAMES     the key held down for FRAMES frames, then released
 //   hold:KEY:COND:FRAMES  the key held down until COND holds (as wait: does, at most
@@ -36,8 +37,9 @@
 //                       focus on N bounds of its pan), camera-reaches=N (the same, and on a
 //                       bound it was not on when the step began), overlay=off|ids|TEXT (the
 //                       debug overlay hidden; shown with the id of each own figure in view;
-//                       shown with a text beginning so); FRAMES written as Nms: within N
-//                       milliseconds of the wall clock instead
+//                       shown with a text beginning so), console=TEXT (the running game's
+//                       console shown with an output line of that text); FRAMES written
+//                       as Nms: within N milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown
 //   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of
