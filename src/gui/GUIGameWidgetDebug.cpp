@@ -266,6 +266,7 @@ void CGUIGameWidget::UpdateDebugLabels() {
   set("lb_speed", std::string(speed) + (trigger && trigger->IsPaused() ? " (Paused)" : ""));
   if (CUIWidget* combat = FindChild("lb_combatoff")) {
     const SGdGameValues* values = m_gdMain ? &m_gdMain->GetGameValues() : nullptr;
-    combat->SetVisible(values && values->combatTurnOffAll != 0 ? 1 : 0);
+    // Shown only while the HUD is: Ctrl+H hides it with the other labels.
+    combat->SetVisible(m_uiVisible != 0 && values && values->combatTurnOffAll != 0 ? 1 : 0);
   }
 }

@@ -11,7 +11,8 @@
 //                       WIDGET may be action=KIND, the shown action-bar button of that
 //                       action kind (8: a new worker)
 //   hover:WIDGET        the pointer to the widget's centre, then a frame
-//   key:NAME            a key by its SDL name ("Escape", "Return")
+//   key:NAME            a key by its SDL name ("Escape", "Return"); key:Ctrl+NAME
+//                       that key while the left Ctrl is held
 //   type:TEXT           text typed
 //   hold:KEY:FRAMES     the key held down for FRAMES frames, then released
 //   hold:KEY:COND:FRAMES  the key held down until COND holds (as wait: does, at most
@@ -37,8 +38,9 @@
 //                       bound it was not on when the step began), overlay=off|ids|TEXT (the
 //                       debug overlay hidden; shown with the id of each own figure in view;
 //                       shown with a text beginning so), near=TAG (the local avatar stands
-//                       within 11 m of the thing of that script tag); FRAMES written as
-//                       Nms: within N milliseconds of the wall clock instead
+//                       within 11 m of the thing of that script tag), console=TEXT (the
+//                       running game's console shown with an output line of that text);
+//                       FRAMES written as Nms: within N milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown
 //   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of

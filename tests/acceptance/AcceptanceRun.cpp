@@ -654,6 +654,15 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     CUIWidget* w = CUiDriver::Find(value.substr(0, at));
     return w && at != std::string::npos && WideToUtf8(w->GetText()) == value.substr(at + 1);
   }
+  if (kind == "console") {
+    // console=TEXT: the running game's console is shown with an output line
+    // of exactly that (UTF-8) text.
+    CGUIGameWidget* game = RunningGame();
+    const CGUIGameConsole* console = game ? game->GetGameConsole() : nullptr;
+    if (!console || !console->IsVisibleInHierarchy()) return false;
+    const auto& lines = console->GetOutputLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const CUIButton* line) { return WideToUtf8(line->GetText()) == value; });
+  }
   if (kind == "gone") {
     // gone=TAG: no living figure carries the script tag.
     const CScriptWorld world;
@@ -1013,9 +1022,12 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
   } else if (verb == "select" || verb == "order" || verb == "aim" || verb == "target") {
     RunWorldStep(driver, verb, arg);
   } else if (verb == "key") {
-    const SDL_Scancode scan = SDL_GetScancodeFromName(arg.c_str());
+    // key:Ctrl+NAME: the key while the left Ctrl is held.
+    const bool ctrl = arg.rfind("Ctrl+", 0) == 0 && arg.size() > 5;
+    const SDL_Scancode scan = SDL_GetScancodeFromName(arg.substr(ctrl ? 5 : 0).c_str());
     if (scan == SDL_SCANCODE_UNKNOWN) throw std::runtime_error("unknown key \"" + arg + "\"");
-    driver.Key(scan);
+    if (ctrl) driver.Chord(SDL_SCANCODE_LCTRL, scan);
+    else driver.Key(scan);
   } else if (verb == "hold") {
     // hold:KEY:FRAMES: the key down for that many frames.
     // hold:KEY:COND:FRAMES: the key down until COND holds (a wait's

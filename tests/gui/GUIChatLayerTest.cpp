@@ -14,10 +14,12 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseTimer.h"
+#include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
 #include "GUITestLayouts.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIOutcryLayer.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
@@ -314,8 +316,10 @@ TEST(GUIChatLayerLoopback, HostAndClientSeeEachOthersLines) {
 // Two hub peers in a network game, the first behind the real game widget, the
 // second headless with a chat layer of its own: Return through the widget's
 // keys opens the row, the line in it and Return send one 710 that both show
-// once, as text, and Shift+Return addresses the team.
-TEST(GUIChatLayerGame, ReturnThroughTheGameWidgetSendsTheTypedLineToTheOtherPeer) {
+// once, as text, and Shift+Return addresses the team. With the developers'
+// keys on, Ctrl+H then hides the HUD's panels and the debug labels while the
+// chat lines and an outcry stay shown; Ctrl+R shows the panels again.
+TEST(GUIChatLayerGame, ReturnThroughTheGameWidgetSendsTheTypedLineAndCtrlHLeavesTheChatShown) {
   CVisTime::CreateInstance(1);
   CPgTestGameFolder folder;
   CTestLogSession env;
@@ -323,7 +327,13 @@ TEST(GUIChatLayerGame, ReturnThroughTheGameWidgetSendsTheTypedLineToTheOtherPeer
   CUiTestDesktop ui;
   ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
   WriteGuiTestLayouts(folder);
+  WriteGuiOutcryTestLayout(folder);
   WriteChatLayer(folder.Tmp());
+  folder.WriteFile("dbg.dat", "");
+  struct SDebugControls {
+    SDebugControls() { CConfig::Instance()->SetInt("gui", "DebugControls", 1); }
+    ~SDebugControls() { CConfig::Instance()->SetInt("gui", "DebugControls", 0); }
+  } debugControls;
   LogTestWriteNetworkMap("net.map", 3, 2);
   const std::vector<CNetJoinedSession*> sessions = {hub.AddPeer(), hub.AddPeer()};
   const std::vector<uint32_t> ids = {sessions[0]->GetLocalPlayerId(), sessions[1]->GetLocalPlayerId()};
@@ -386,6 +396,38 @@ TEST(GUIChatLayerGame, ReturnThroughTheGameWidgetSendsTheTypedLineToTheOtherPeer
   EXPECT_EQ(other->GetLines()[1].toAll, 0u);
   EXPECT_EQ(other->GetLines()[1].message, u"hold");
   EXPECT_EQ(chat->GetLines().size(), 2u);
+
+  ASSERT_EQ(widget->GetDebugControls(), 1u);
+  CGUIOutcryLayer* outcry = widget->GetOutcryLayer();
+  ASSERT_NE(outcry, nullptr);
+  outcry->AddOutcry("txt_hello", "", "hello", 0xFFFFFF, 0, "");
+  frames(1);
+  const auto shown = [&](const char* name) {
+    const CUIWidget* w = widget->FindChild(name);
+    return w && w->IsVisibleInHierarchy();
+  };
+  // The action bar waits for a selection: the panels that show from the start.
+  const char* const hud[] = {"gui_top_bar", "gui_minimap", "gui_detail_view", "lb_gdstep", "lb_fps", "btn_SwitchMap"};
+  const auto expectHud = [&](bool on) {
+    for (const char* name : hud) EXPECT_EQ(shown(name), on) << name;
+    EXPECT_TRUE(chat->IsVisibleInHierarchy());
+    EXPECT_EQ(chat->GetLines().size(), 2u);
+    for (const SGUIChatLine& line : chat->GetLines()) EXPECT_TRUE(line.label->IsVisibleInHierarchy());
+    EXPECT_TRUE(outcry->GetLabel()->IsVisibleInHierarchy());
+    EXPECT_EQ(outcry->GetQueue().size(), 1u);
+  };
+  const auto ctrl = [&](SDL_Scancode key) {
+    ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+    ui.Input().Tap(key);
+    frames(1);
+    ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+    frames(1);
+  };
+  expectHud(true);
+  ctrl(SDL_SCANCODE_H);
+  expectHud(false);
+  ctrl(SDL_SCANCODE_R);
+  expectHud(true);
 
   ui.Desktop().RemoveChild(other, 1);
   ui.Desktop().RemoveChild(widget, 1);  // the widget's game goes before the hub

@@ -37,10 +37,7 @@ class GUIGameEndTest : public CGUIRunningGameTest {
   void SetUp() override {
     CGUIRunningGameTest::SetUp();
     WriteGuiMenuTestLayouts(folder);
-    folder.WriteFile("base/ui/dialogs/gui_outcry_layer.xml",
-                     "<Screen name=\"gui_outcry_layer\" pos_x=\"212\" pos_y=\"90\" width=\"600\" height=\"70\">"
-                     "<Children><UILabelExt name=\"gui_outcry_label\" width=\"600\" height=\"70\"/></Children>"
-                     "</Screen>");
+    WriteGuiOutcryTestLayout(folder);
   }
   void TearDown() override {
     CConfig::Instance()->SetInt("gui", "ignore_gameover", 0);

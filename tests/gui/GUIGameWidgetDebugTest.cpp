@@ -136,20 +136,29 @@ TEST_F(GUIGameWidgetDebugTest, LabelsShowStepSpeedAndFrameRateAndF10F11Act) {
     ui.Key(SDL_SCANCODE_F11);
   }
 
-  // Ctrl+H hides the labels with the panels, Ctrl+R shows them again.
+  // Ctrl+H hides the labels with the panels, Ctrl+R shows them again; the
+  // combat label, shown while combat is off, stays hidden with the HUD.
+  s->GetGdMain()->GetGameValues().combatTurnOffAll = 1;
+  Frame();
+  EXPECT_TRUE(widget->FindChild("lb_combatoff")->IsVisible());
   const char* const panels[] = {"gui_top_bar", "gui_action_bar", "gui_minimap", "gui_detail_view"};
   std::vector<bool> shown;
   for (const char* panel : panels) shown.push_back(widget->FindChild(panel) && widget->FindChild(panel)->IsVisible());
   ui.Input().Key(SDL_SCANCODE_LCTRL, true);
   ui.Key(SDL_SCANCODE_H);
+  Frame();
   EXPECT_FALSE(widget->FindChild("lb_gdstep")->IsVisible());
+  EXPECT_FALSE(widget->FindChild("lb_combatoff")->IsVisible());
   for (const char* panel : panels) {
     ASSERT_NE(widget->FindChild(panel), nullptr) << panel;
     EXPECT_FALSE(widget->FindChild(panel)->IsVisible()) << panel;
   }
   ui.Key(SDL_SCANCODE_R);
   ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+  Frame();
   EXPECT_TRUE(widget->FindChild("lb_gdstep")->IsVisible());
+  EXPECT_TRUE(widget->FindChild("lb_combatoff")->IsVisible());
+  s->GetGdMain()->GetGameValues().combatTurnOffAll = 0;
   for (size_t i = 0; i < std::size(panels); ++i) EXPECT_EQ(widget->FindChild(panels[i])->IsVisible(), shown[i]) << panels[i];
   // The action bar waits for a selection; the others show from the start.
   EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 3);

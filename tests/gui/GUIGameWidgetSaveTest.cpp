@@ -92,10 +92,7 @@ class GUIGameWidgetSaveTest : public CGUIRunningGameTest {
     return bytes;
   }
   void WriteOutcryLayout() {
-    folder.WriteFile("base/ui/dialogs/gui_outcry_layer.xml",
-                     "<Screen name=\"gui_outcry_layer\" pos_x=\"212\" pos_y=\"90\" width=\"600\" height=\"70\">"
-                     "<Children><UILabelExt name=\"gui_outcry_label\" width=\"600\" height=\"70\"/></Children>"
-                     "</Screen>");
+    WriteGuiOutcryTestLayout(folder);
   }
   // An own figure to select (the test map has no avatar).
   CGdEntity* Figure() const {

@@ -180,10 +180,7 @@ class GUIOutcryLayerTest : public CGUIRunningGameTest {
  protected:
   void SetUp() override {
     CGUIRunningGameTest::SetUp();
-    folder.WriteFile("base/ui/dialogs/gui_outcry_layer.xml",
-                     "<Screen name=\"gui_outcry_layer\" pos_x=\"212\" pos_y=\"90\" width=\"600\" height=\"70\">"
-                     "<Children><UILabelExt name=\"gui_outcry_label\" width=\"600\" height=\"70\"/></Children>"
-                     "</Screen>");
+    WriteGuiOutcryTestLayout(folder);
     StartGame();
     ASSERT_FALSE(HasFatalFailure());
     layer = widget->GetOutcryLayer();

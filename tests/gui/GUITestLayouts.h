@@ -149,6 +149,14 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_detail_view.xml", GuiDetailViewTestLayout());
 }
 
+// The outcry layer: its one label (the game widget plays on without it).
+inline void WriteGuiOutcryTestLayout(const CPgTestGameFolder& game) {
+  game.WriteFile("base/ui/dialogs/gui_outcry_layer.xml",
+                 "<Screen name=\"gui_outcry_layer\" pos_x=\"212\" pos_y=\"90\" width=\"600\" height=\"70\">"
+                 "<Children><UILabelExt name=\"gui_outcry_label\" width=\"600\" height=\"70\"/></Children>"
+                 "</Screen>");
+}
+
 // The options dialog: tabs, OK and Cancel, three pages of labelled
 // drop-downs and sliders of 101 steps (0 to 100), a Default button each.
 inline std::string GuiOptionsTestLayout() {

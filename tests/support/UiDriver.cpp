@@ -244,6 +244,14 @@ void CUiDriver::Key(SDL_Scancode scan) {
   Frames(1);
 }
 
+void CUiDriver::Chord(SDL_Scancode modifier, SDL_Scancode scan) {
+  KeyEdge(modifier, true);
+  KeyEdge(scan, true);
+  KeyEdge(scan, false);
+  KeyEdge(modifier, false);
+  Frames(1);
+}
+
 void CUiDriver::Hold(SDL_Scancode scan, int frames) {
   KeyEdge(scan, true);
   Frames(frames);

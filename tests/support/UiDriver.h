@@ -79,6 +79,9 @@ class CUiDriver {
   ::testing::AssertionResult CanClick(const std::string& name) const;
   // A key pressed and released, then a frame.
   void Key(SDL_Scancode scan);
+  // A key pressed and released while the modifier (Left Ctrl) is held, then
+  // a frame.
+  void Chord(SDL_Scancode modifier, SDL_Scancode scan);
   // The key held down for that many frames, then released.
   void Hold(SDL_Scancode scan, int frames);
   // The key held down until the predicate holds (checked before each frame,
