@@ -36,6 +36,7 @@
 #include "ui/UIEvent.h"
 #include "ui/UIFont.h"
 #include "ui/UILabelExt.h"
+#include "ui/UIRichText.h"
 #include "ui/UIScrollView.h"
 
 namespace {
