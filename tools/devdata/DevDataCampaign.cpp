@@ -117,6 +117,7 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   hunt.name = kDevHuntQuestTag;
   hunt.bookFlag = 1;
   hunt.rewardExperience = 100;
+  hunt.noticeFlags = 0x07;  // outcries when given, at each kill and when solved
   hunt.mapMarkers = {{"P500_Dream", kDevWolfTags[0]}};
   hunt.rewardUnits = {{kDevWolfUnit, kDevNpcKind, kDevHuntKills}};
   data.quests.push_back(hunt);
