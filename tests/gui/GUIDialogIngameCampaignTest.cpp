@@ -195,6 +195,12 @@ TEST_F(GUIDialogIngameCampaignTest, TheSelectionShowsItsDetailsAndAnUnreadableOn
   auto* d = Open<CGUIDialogIngameLoadCampaign>();
   CUIWidget* mapLabel = Find("gui_dialog_ingame_load_campaign_selected_map_mapname_lbl");
   CUIWidget* dateLabel = Find("gui_dialog_ingame_load_campaign_date_time_lbl");
+  // Warnings to the console's lines, as the built-in rules have it (tests
+  // before may have loaded rules of their own).
+  folder.WriteFile("logconfig.xml",
+                   "<config><log><rules><rule module=\"*\" warnlevel=\"WARN\" output=\"CONSOLE\"/>"
+                   "</rules></log></config>");
+  CDbgLogger::Instance()->LoadRules();
   CDbgLogger::Instance()->ClearHistory();
   d->GetListView()->SelectEntry(Entry(*d, u"good"));
   EXPECT_NE(mapLabel->GetText().find(u"test"), std::u16string::npos);
