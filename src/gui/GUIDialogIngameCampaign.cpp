@@ -78,22 +78,16 @@ CGUIDialogIngameCampaignFiles::CGUIDialogIngameCampaignFiles(CGUIGameWidget* wid
 bool CGUIDialogIngameCampaignFiles::HasParty() const { return m_widget && m_widget->GetLocalRPGData(); }
 
 std::string CGUIDialogIngameCampaignFiles::RelativePath(const std::u16string& saveName) const {
-  const CRPGData* party = m_widget ? m_widget->GetLocalRPGData() : nullptr;
-  const std::u16string avatar = party ? party->GetAvatar().GetName() : std::u16string();
-  return GetCampaignSaveFolder(m_product) + "\\" + WideToUtf8(avatar) + "~" + WideToUtf8(saveName) + ".sav";
+  return m_widget ? m_widget->MakeSavegamePath(m_product, "~" + WideToUtf8(saveName) + ".sav") : std::string();
 }
 
 void CGUIDialogIngameCampaignFiles::FillList() {
   std::vector<SFsDirectoryEntry> entries;
   try {
-    const std::string folder = MakeFolder(m_product);
-    const CRPGData* party = m_widget ? m_widget->GetLocalRPGData() : nullptr;
-    const std::string avatar = party ? WideToUtf8(party->GetAvatar().GetName()) : std::string();
-    // The avatar's name comes from savegame data: one that could widen the
-    // pattern or leave the folder lists nothing.
-    LogCheckMapStateName(avatar);
-    if (avatar.find_first_of("*?") != std::string::npos) throw std::runtime_error("wildcards in the avatar's name");
-    const CFsDirectoryListing listing(folder + "\\" + avatar + "~*.sav");
+    MakeFolder(m_product);
+    const std::string pattern = RelativePath(u"*");
+    if (pattern.empty()) throw std::runtime_error("the avatar's name cannot name a savegame");
+    const CFsDirectoryListing listing(GetSaveFolder() + pattern);
     for (const SFsDirectoryEntry& e : listing.GetEntries()) {
       if (!e.isFolder) entries.push_back(e);
     }
@@ -143,7 +137,7 @@ void CGUIDialogIngameCampaignFiles::OnEntrySelected(const CUIWidget* entry) {
   if (!HasParty()) return;
   const std::string relative = RelativePath(entry->GetText());
   const std::string full = GetSaveFolder() + relative;
-  if (!CFsFileSystem::Instance()->FileExists(full)) {
+  if (relative.empty() || !CFsFileSystem::Instance()->FileExists(full)) {
     FillList();
     ClearDetails();
     EnableSelectionButtons(false);
@@ -176,7 +170,8 @@ void CGUIDialogIngameCampaignFiles::OnDeleteClicked(CUIWidget* /*sender*/, const
 
 void CGUIDialogIngameCampaignFiles::OnDeleteAnswered(CUIDialog* /*dialog*/, EMessageBoxResult result) {
   if (result != kMessageBoxOk || m_selected == nullptr || !HasParty()) return;
-  CFsFileSystem::Instance()->DeleteFile(GetSaveFolder() + RelativePath(m_selected->GetText()));
+  const std::string relative = RelativePath(m_selected->GetText());
+  if (!relative.empty()) CFsFileSystem::Instance()->DeleteFile(GetSaveFolder() + relative);
   FillList();
   ClearDetails();
   EnableSelectionButtons(false);
@@ -211,7 +206,7 @@ void CGUIDialogIngameLoadCampaign::OnBackClicked(CUIWidget* /*sender*/, const CU
 void CGUIDialogIngameLoadCampaign::OnLoadClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   if (m_loading || GetSelected() == nullptr || !HasParty()) return;
   const std::string relative = RelativePath(GetSelected()->GetText());
-  if (!CFsFileSystem::Instance()->FileExists(GetSaveFolder() + relative)) {
+  if (relative.empty() || !CFsFileSystem::Instance()->FileExists(GetSaveFolder() + relative)) {
     FillList();
     return;
   }
@@ -224,7 +219,7 @@ void CGUIDialogIngameLoadCampaign::OnEntryDoubleClicked(CUIWidget* sender, const
   if (entry == nullptr) return;
   const std::string relative = RelativePath(entry->GetText());
   // A savegame gone since the listing: the list anew, as the load button does.
-  if (!CFsFileSystem::Instance()->FileExists(GetSaveFolder() + relative)) {
+  if (relative.empty() || !CFsFileSystem::Instance()->FileExists(GetSaveFolder() + relative)) {
     FillList();
     return;
   }
@@ -294,7 +289,7 @@ void CGUIDialogIngameSaveCampaign::OnEntryDoubleClicked(CUIWidget* sender, const
 }
 
 void CGUIDialogIngameSaveCampaign::SavePending() {
-  if (CFsFileSystem::Instance()->FileExists(GetSaveFolder() + m_pendingPath)) {
+  if (!m_pendingPath.empty() && CFsFileSystem::Instance()->FileExists(GetSaveFolder() + m_pendingPath)) {
     const auto answer = GUIResultDelegate(this, &CGUIDialogIngameSaveCampaign::OnOverwriteAnswered);
     GUIShowMessageBox(GetLocalizedText("IGMenuSave_MBOverwriteCaption"), GetLocalizedText("IGMenuSave_MBOverwriteText"),
                       kMessageBoxButtonsOkCancel, &answer);
@@ -308,8 +303,9 @@ void CGUIDialogIngameSaveCampaign::OnOverwriteAnswered(CUIDialog* /*dialog*/, EM
 }
 
 void CGUIDialogIngameSaveCampaign::SaveNow() {
-  if (m_pendingPath.empty() || !m_widget) return;
-  // The widget reports its own failure.
+  if (!m_widget) return;
+  // The widget reports its own failure, an empty path (a name that cannot
+  // name a file) too.
   (void)m_widget->Save(m_pendingPath);
   FireResult(kMessageBoxOk);
 }

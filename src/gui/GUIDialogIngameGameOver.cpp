@@ -26,15 +26,8 @@ void PostCloseOf(const CUIWidget* widget) {
 }  // namespace
 
 std::string GUIFindLatestSavegame(const std::u16string& avatarName) {
-  const std::string name = WideToUtf8(avatarName);
-  try {
-    // The name comes from savegame data and becomes part of a file pattern.
-    LogCheckMapStateName(name);
-  } catch (const std::exception&) {
-    return {};
-  }
-  if (name.empty() || name.find_first_of("*?") != std::string::npos) return {};
-  const std::string full = GetNewestSavegame(name + "~");
+  if (avatarName.empty() || !CanNameSavegame(avatarName)) return {};
+  const std::string full = GetNewestSavegame(WideToUtf8(avatarName) + "~");
   return full.empty() ? full : GUIMakeRelativeToFolder(full, GetSaveFolder());
 }
 

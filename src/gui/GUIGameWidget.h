@@ -177,6 +177,10 @@ class CGUIGameWidget : public CUIWidget,
   void RequestQuickLoad();
   std::string GetQuickSavePath() const;
   std::string GetAutoSavePath() const;
+  // Every savegame path of the avatar, below the save folder: the campaign
+  // folder of `product`, "\" and the avatar's name followed by `tail`; empty
+  // when the two cannot name a file in that folder.
+  std::string MakeSavegamePath(uint32_t product, const std::string& tail) const;
   // A script's request: the local player's game-over value when the game is
   // over (nothing is asked), else 1 and the auto-save waits for a frame
   // outside cut-scenes and conversations.
@@ -535,7 +539,6 @@ class CGUIGameWidget : public CUIWidget,
   void OnDesyncAnswered(CUIDialog* dialog, EMessageBoxResult result);
   // The platform switch of GUI event 0x1000018.
   void SwitchPlatform(const class CGUIEventSwitchPlatform& e);
-  std::string MakeSavegamePath(uint32_t product, const char* suffix) const;
   void HandleGuiEvent(CUIEvent* event);
   void BroadcastStep();
   void TearDownGame(bool keepTrigger, std::unique_ptr<CLogTriggerBase>& carried);

@@ -126,18 +126,11 @@ uint32_t CGUIGameWidget::Save(const std::string& name) {
   }
 }
 
-std::string CGUIGameWidget::MakeSavegamePath(uint32_t product, const char* suffix) const {
+std::string CGUIGameWidget::MakeSavegamePath(uint32_t product, const std::string& tail) const {
   const CRPGData* party = GetLocalRPGData();
-  const std::string avatar = party ? WideToUtf8(party->GetAvatar().GetName()) : std::string();
-  // The name comes from savegame data: one that could reach outside the
-  // campaign's folder names no file.
-  try {
-    LogCheckMapStateName(avatar);
-  } catch (const std::exception& e) {
-    SaveLogWarning("No savegame for this avatar", e);
-    return {};
-  }
-  return GetCampaignSaveFolder(product) + "\\" + avatar + suffix;
+  const std::u16string avatar = party ? party->GetAvatar().GetName() : std::u16string();
+  if (!CanNameSavegame(avatar, tail)) return {};
+  return GetCampaignSaveFolder(product) + "\\" + WideToUtf8(avatar) + tail;
 }
 
 std::string CGUIGameWidget::GetQuickSavePath() const { return MakeSavegamePath(kProductAddon2, "~Quicksave.sav"); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,19 @@ std::string GetNewestSavegame(const std::string& prefix) {
     return saves.empty() ? std::string() : saves.back().second;
   } catch (const std::exception&) {
     return {};
+  }
+}
+
+bool CanNameSavegame(const std::u16string& avatarName, const std::string& tail) {
+  const std::string avatar = WideToUtf8(avatarName);
+  try {
+    LogCheckMapStateName(avatar);
+    LogCheckMapStateName(tail);
+    if (avatar.find_first_of("*?") != std::string::npos) throw std::runtime_error("a wildcard in \"" + avatar + "\"");
+    return true;
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "No savegame for this avatar: %s", e.what());
+    return false;
   }
 }
 

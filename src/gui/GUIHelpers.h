@@ -54,6 +54,11 @@ std::u16string GetMapTitle(const std::string& mapFile, int32_t kind, const std::
 // name, in the campaign save folders of the installed content) whose name
 // starts with the prefix; "" when there is none or anything fails.
 std::string GetNewestSavegame(const std::string& prefix = "");
+// Whether the avatar's name followed by `tail` can name a savegame (or a
+// pattern of them) inside a campaign folder. The name comes from savegame
+// data: one with a separator, "..", ":", a control character or a wildcard,
+// or such a tail, is refused with a log line.
+bool CanNameSavegame(const std::u16string& avatarName, const std::string& tail = "");
 // Newest first: a's last write is later than b's.
 bool IsNewerFileEntry(const SFsDirectoryEntry& a, const SFsDirectoryEntry& b);
 

@@ -692,6 +692,23 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     return w && at != std::string::npos && w->IsVisibleInHierarchy() &&
            WideToUtf8(w->GetText()).find(value.substr(at + 1)) != std::string::npos;
   }
+  if (kind == "pulses") {
+    // pulses=WIDGET: the widget is shown and its background colour (a pulse
+    // effect's) differs from the one the step first saw.
+    const CUIWidget* w = FindWidget(value);
+    if (!w || !w->IsVisibleInHierarchy()) return false;
+    if (m_stepColour < 0) m_stepColour = w->GetBackgroundColor();
+    return w->GetBackgroundColor() != static_cast<uint32_t>(m_stepColour);
+  }
+  if (kind == "lists") {
+    // lists=LIST=TEXT: a row of the list (its first cell) holds that (UTF-8) text.
+    const size_t at = value.find('=');
+    if (at == std::string::npos) throw std::runtime_error("lists takes LIST=TEXT");
+    for (size_t row = 0; const CUIWidget* cell = ListRow(value.substr(0, at), row); ++row) {
+      if (WideToUtf8(cell->GetText()).find(value.substr(at + 1)) != std::string::npos) return true;
+    }
+    return false;
+  }
   if (kind == "selected") {
     // selected=workers|headquarters: the active selection is exactly that.
     const CScriptWorld world;
@@ -965,6 +982,7 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
   // The wall time since the program began, to see where a slow run spends it.
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
   m_stepCameraBounds = -1;
+  m_stepColour = -1;
   std::fprintf(stderr, "mb2_acceptance: [%6.1f s, frame %d] %s\n", seconds, driver.GetFramesRun(), step.c_str());
   if (verb == "frames") {
     driver.Frames(std::stoi(arg));

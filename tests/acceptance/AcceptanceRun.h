@@ -142,6 +142,8 @@ class CAcceptanceRun {
   std::string m_lastCamera;
   // The camera's bounds (a bit each) when the current step first asked, -1 before.
   int m_stepCameraBounds = -1;
+  // A widget's background colour when the current step first asked, -1 before.
+  int64_t m_stepColour = -1;
   bool m_quitPosted = false;
   bool m_completed = false;
   std::string m_failure;

@@ -9,6 +9,7 @@
 
 #include "GUIRunningGameTest.h"
 #include "base/BaseConstants.h"
+#include "base/DbgLogger.h"
 #include "base/StringConversion.h"
 #include "gui/GUIDialogIngameCampaign.h"
 #include "gui/GUIEvents.h"
@@ -167,6 +168,26 @@ TEST_F(GUIDialogIngameCampaignTest, SavingOverAnExistingNameAsksAndCancelWritesN
   EXPECT_TRUE(fs::exists(Folder() + "A~fresh.sav"));
 }
 
+// The avatar's name comes from savegame data: one that cannot name a file
+// lists nothing and saves nothing, not even the working set.
+TEST_F(GUIDialogIngameCampaignTest, AnAvatarNameThatCannotNameAFileSavesNothing) {
+  StartCampaign();
+  const auto before = SavedFiles();
+  for (const char16_t* name : {u"a/b", u"..", u"..\\..\\x", u"a:b", u"a\x01"}) {
+    SCOPED_TRACE(WideToUtf8(name));
+    party->GetAvatar().SetName(name);
+    auto* d = Open<CGUIDialogIngameSaveCampaign>();
+    EXPECT_TRUE(Entries(*d).empty());
+    d->GetNameEdit()->SetText(u"x");
+    Press(CGUIDialogIngameSaveCampaign::kSaveButton);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageSaveFailed"));
+    ui.Desktop().RemoveChild(Box(), 1);
+    EXPECT_EQ(SavedFiles(), before);
+    widget->RemoveChild(d, 1);
+  }
+}
+
 TEST_F(GUIDialogIngameCampaignTest, TheSelectionShowsItsDetailsAndAnUnreadableOneShowsNone) {
   StartCampaign();
   ASSERT_EQ(widget->Save(Relative("A~good.sav")), 1u);
@@ -174,13 +195,29 @@ TEST_F(GUIDialogIngameCampaignTest, TheSelectionShowsItsDetailsAndAnUnreadableOn
   auto* d = Open<CGUIDialogIngameLoadCampaign>();
   CUIWidget* mapLabel = Find("gui_dialog_ingame_load_campaign_selected_map_mapname_lbl");
   CUIWidget* dateLabel = Find("gui_dialog_ingame_load_campaign_date_time_lbl");
+  // Warnings to the console's lines, as the built-in rules have it (tests
+  // before may have loaded rules of their own).
+  folder.WriteFile("logconfig.xml",
+                   "<config><log><rules><rule module=\"*\" warnlevel=\"WARN\" output=\"CONSOLE\"/>"
+                   "</rules></log></config>");
+  CDbgLogger::Instance()->LoadRules();
+  CDbgLogger::Instance()->ClearHistory();
   d->GetListView()->SelectEntry(Entry(*d, u"good"));
   EXPECT_NE(mapLabel->GetText().find(u"test"), std::u16string::npos);
   EXPECT_FALSE(dateLabel->GetText().empty());
   EXPECT_TRUE(Find(CGUIDialogIngameLoadCampaign::kLoadButton)->IsEnabled());
+  const auto logged = [] {
+    for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+      if (CDbgLogger::Instance()->GetHistoryLine(i).find("The savegame cannot be read") != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(logged());
   d->GetListView()->SelectEntry(Entry(*d, u"bad"));
   EXPECT_EQ(mapLabel->GetText(), u"");
   EXPECT_EQ(dateLabel->GetText(), u"");
+  EXPECT_TRUE(logged());
   EXPECT_EQ(Entries(*d).size(), 2u);
 }
 

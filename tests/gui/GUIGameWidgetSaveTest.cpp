@@ -145,27 +145,11 @@ TEST_F(GUIGameWidgetSaveTest, ADamagedInterfaceChunkChangesNothing) {
   EXPECT_EQ(controls->GetSelectionManager().GetSelection(kGUISlotActive)->GetCount(), 0u);
 }
 
-TEST_F(GUIGameWidgetSaveTest, AnUnreadableSavegameKeepsTheRunningGame) {
-  StartGame();
-  ASSERT_EQ(widget->Save("good.sav"), 1u);
-  ASSERT_TRUE(Exists(kLogWorkingSetName));
-  std::ofstream(GetSaveFolder() + "bad.sav") << "not a savegame";
-  ASSERT_TRUE(Exists("bad.sav"));
-  CRecordingMessageBox boxes;
-  CLogTypeBase* running = widget->GetLogType();
-  widget->LoadSavegame("bad.sav");
-  Frames(2);
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error while loading savegame!"});
-  EXPECT_EQ(widget->GetLogType(), running);
-  EXPECT_TRUE(Exists(kLogWorkingSetName));
-  // A missing file does nothing at all.
-  widget->LoadSavegame("missing.sav");
-  EXPECT_EQ(boxes.texts.size(), 1u);
-}
-
 // A savegame written anew from another's party and current map state, chunk
-// by chunk, with the interface's chunk left out (`gui` empty) or replaced.
-void CopySavegame(const std::string& from, const std::string& to, const std::optional<std::string>& gui) {
+// by chunk, with the interface's chunk left out (`gui` empty) or replaced and
+// the chunks of id `drop` left out.
+void CopySavegame(const std::string& from, const std::string& to, const std::optional<std::string>& gui,
+                  uint16_t drop = 0) {
   struct SChunk {
     SCnkHeader header;
     std::string bytes;
@@ -199,6 +183,9 @@ void CopySavegame(const std::string& from, const std::string& to, const std::opt
     if (c.header.id == kLogChunkLoadSaveGUI && gui) c.bytes = *gui;
   }
   std::erase_if(map, [&gui](const SChunk& c) { return c.header.id == kLogChunkLoadSaveGUI && !gui; });
+  const auto dropped = [drop](const SChunk& c) { return c.header.id == drop; };
+  std::erase_if(map, dropped);
+  std::erase_if(party, dropped);
   CLogSaveGameWriter writer(to);
   writeAll(*writer.GetRPGDataOutput(), party);
   writeAll(*writer.GetMapStateOutput(mapName), map);
@@ -210,6 +197,45 @@ bool LoggedLine(const std::string& part) {
     if (CDbgLogger::Instance()->GetHistoryLine(i).find(part) != std::string::npos) return true;
   }
   return false;
+}
+
+// The checks made before anything is torn down: a file that is no savegame
+// and savegames without the session's chunk or the party each leave the
+// running game and the working set as they were.
+TEST_F(GUIGameWidgetSaveTest, AnUnreadableSavegameKeepsTheRunningGame) {
+  StartGame();
+  ASSERT_EQ(widget->Save("good.sav"), 1u);
+  ASSERT_TRUE(Exists(kLogWorkingSetName));
+  const std::string gui = InterfaceChunk("good.sav");
+  ASSERT_FALSE(gui.empty());
+  std::ofstream(GetSaveFolder() + "bad.sav") << "not a savegame";
+  CopySavegame("good.sav", "no-logic.sav", gui, kLogChunkLoadSaveLogic);
+  CopySavegame("good.sav", "no-party.sav", gui, kLogChunkSaveGameRPGData);
+  const auto workingSet = [] {
+    std::ifstream in(GetSaveFolder() + kLogWorkingSetName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string kept = workingSet();
+  CRecordingMessageBox boxes;
+  CLogTypeBase* running = widget->GetLogType();
+  const std::pair<const char*, const char*> cases[] = {
+      {"bad.sav", ""}, {"no-logic.sav", "(9009)"}, {"no-party.sav", "(9003)"}};
+  for (const auto& [name, logged] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Exists(name));
+    boxes.texts.clear();
+    CDbgLogger::Instance()->ClearHistory();
+    widget->LoadSavegame(name);
+    Frames(2);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error while loading savegame!"});
+    EXPECT_TRUE(LoggedLine(logged));
+    EXPECT_EQ(widget->GetLogType(), running);
+    EXPECT_EQ(workingSet(), kept);
+  }
+  // A missing file does nothing at all.
+  boxes.texts.clear();
+  widget->LoadSavegame("missing.sav");
+  EXPECT_TRUE(boxes.texts.empty());
 }
 
 // A savegame that passes the checks made before the running game is torn
@@ -290,18 +316,28 @@ TEST_F(GUIGameWidgetSaveTest, QuickLoadAsksOnlyWhenThereIsAFile) {
   EXPECT_TRUE(widget->IsPaused());
 }
 
+// The avatar's name comes from savegame data: quick save and auto-save write
+// nothing, not even the working set, for one that cannot name a file.
 TEST_F(GUIGameWidgetSaveTest, AvatarNamesThatCannotNameAFileSaveNothing) {
   StartGame();
   CRPGData* party = widget->GetLocalRPGData();
   ASSERT_NE(party, nullptr);
-  for (const char16_t* name : {u"a/b", u"a\\b", u"..", u"a:b", u"a\x01"}) {
-    SCOPED_TRACE(WideToUtf8(name));
+  const auto before = SavedFiles();
+  for (const char16_t* name : {u"a/b", u"a\\b", u"..", u"..\\..\\x", u"a:b", u"a\x01"}) {
     party->GetAvatar().SetName(name);
-    widget->QuickSave();
-    ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageSaveFailed"));
-    ui.Desktop().RemoveChild(Box(), 1);
-    EXPECT_FALSE(Exists(kLogWorkingSetName));
+    for (const bool autoSave : {false, true}) {
+      SCOPED_TRACE(WideToUtf8(name) + (autoSave ? " auto-save" : " quick save"));
+      if (autoSave) {
+        widget->AutoSave();
+      } else {
+        widget->QuickSave();
+      }
+      ASSERT_NE(Box(), nullptr);
+      EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageSaveFailed"));
+      ui.Desktop().RemoveChild(Box(), 1);
+      EXPECT_EQ(SavedFiles(), before);
+      EXPECT_FALSE(widget->IsPaused());
+    }
   }
 }
 

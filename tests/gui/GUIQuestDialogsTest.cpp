@@ -16,19 +16,27 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/world/GdWorld.h"
+#include "gui/GUILocalization.h"
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIQuestDescriptionDialog.h"
 #include "gui/GUIQuestListDialog.h"
+#include "gui/GUITutorialWidget.h"
 #include "gui/GUIWorldMapDialog.h"
 #include "log/LogCommands.h"
 #include "res/ResQuest.h"
 #include "res/ResRecordLookup.h"
+#include "res/ResUnitID.h"
 #include "rpg/RPGInventory.h"
 #include "support/GdTestCombat.h"
 #include "support/RPGRecordWriter.h"
+#include "support/UiFontKit.h"
+#include "ui/UIBatchRenderer.h"
 #include "ui/UIButton.h"
 #include "ui/UICanvas.h"
 #include "ui/UIEvent.h"
+#include "ui/UIFont.h"
+#include "ui/UILabelExt.h"
+#include "ui/UIRichText.h"
 #include "ui/UIScrollView.h"
 
 namespace {
@@ -211,6 +219,30 @@ TEST_F(GUIQuestDialogsTest, TheGoalAndDescriptionTextsDoNotDependOnTheQuestState
   }
 }
 
+// The kill counter's and the tutorial's markup keep their literal without a
+// quote after "left": a rich-text label still shows all their words.
+TEST_F(GUIQuestDialogsTest, TheUnquotedMarkupsStillShowTheirWords) {
+  data->GetAvatar().SetName(u"Aria");
+  const std::string bytes =
+      UiWriteDft(UiLetterFont(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/[]"));
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+  CUIFont font(in, "letters.dft");
+  CUILabelExt label("markup", u"", SUIRect{0, 0, 900, 40}, nullptr);
+  label.SetFont(&font);
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {CGUIQuestDescriptionDialog::FormatKillCounter(CResUnitID(0, CResUnitID::kKindAvatar), 2, 3, data),
+       u"Aria2/3"},
+      {CGUITutorialWidget::BuildText("NoSuchTag", "Press Q", 0xFF0A0BFF), u"[NoSuchTag]PressQ"},
+  };
+  for (const auto& [markup, words] : cases) {
+    SCOPED_TRACE(WideToUtf8(markup));
+    label.SetText(markup);
+    CUIBatchRenderer drawn;
+    label.GetRichText().Draw(drawn);
+    EXPECT_EQ(UiGlyphText(UiDecodeGlyphs(drawn, font)), words);
+  }
+}
+
 class GUIWorldMapTest : public GUIQuestDialogsTest {
  protected:
   std::string CurrentMap() const { return s->GetGdMain()->GetWorld()->GetMapName(); }
@@ -262,7 +294,8 @@ TEST_F(GUIWorldMapTest, OnlyAllowedStonesAreRedAndSendTheTravel) {
   const SWorldMapStone* away = Shown("AWAY");
   ASSERT_NE(away, nullptr);
   EXPECT_EQ(away->Button->GetFontColor(), CGUIWorldMapDialog::kRefusedColor);
-  EXPECT_FALSE(away->Button->GetTooltipText().empty());
+  EXPECT_EQ(away->Button->GetTooltipText(), u"<span style=\"text-align:center;color:#ffffffff\">" +
+                                                GetLocalizedText("WMTTTravelNotPossible") + u"</span>");
   sent.clear();
   map->OnStoneClick(away->Button, &e);
   EXPECT_EQ(Count(kLogCmdWorldMapTravel), 0u);

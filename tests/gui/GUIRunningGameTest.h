@@ -24,6 +24,7 @@
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
+#include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
@@ -159,6 +160,14 @@ class CGUIRunningGameTest : public testing::Test {
     Button(button, true);
     for (int i = 1; i <= steps; ++i) MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
     Button(button, false);
+  }
+  // Every file below the save folder with its size: what a save wrote.
+  static std::map<std::string, uintmax_t> SavedFiles() {
+    std::map<std::string, uintmax_t> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(GetSaveFolder())) {
+      if (e.is_regular_file()) files[e.path().string()] = e.file_size();
+    }
+    return files;
   }
   size_t Count(uint32_t id) const {
     return size_t(std::count_if(sent.begin(), sent.end(), [id](const SSent& c) { return c.id == id; }));

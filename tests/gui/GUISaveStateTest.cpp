@@ -74,11 +74,11 @@ class GUISaveStateTest : public testing::Test {
       at += b.size;
     }
   }
-  // A chunk of an older version: the head and the blocks it holds.
-  std::string OfVersion(uint8_t version) const {
+  // A chunk of an older version: the head and the given blocks.
+  std::string OfVersion(uint8_t version, uint32_t held) const {
     std::string s{char(version), char(4)};
     for (size_t i = 0; i < blocks.size(); ++i) {
-      if (GUISaveStateBlocks(version) & kEmptyBlocks[i].block) s += blocks[i];
+      if (held & kEmptyBlocks[i].block) s += blocks[i];
     }
     return s;
   }
@@ -232,17 +232,25 @@ TEST_F(GUISaveStateTest, TutorialRecordsInsideTheWholeChunkHaveTheirBytes) {
 }
 
 TEST_F(GUISaveStateTest, EachVersionHoldsExactlyItsBlocks) {
-  const uint32_t expected[] = {
+  // The format's table: what each version adds to the one before.
+  const uint32_t added[] = {
       kGUIBlockCameras | kGUIBlockSelection | kGUIBlockSelectionTool,
-      kGUIBlockCameras | kGUIBlockVisualWorld | kGUIBlockSelection | kGUIBlockSelectionTool,
+      kGUIBlockVisualWorld,
+      kGUIBlockTutorialWidget,
+      kGUIBlockOutcries,
+      kGUIBlockDetailView | kGUIBlockMiniMap,
+      kGUIBlockCursors | kGUIBlockTutorialMarker,
+      kGUIBlockTutorialStates,
   };
-  EXPECT_EQ(GUISaveStateBlocks(0), expected[0]);
-  EXPECT_EQ(GUISaveStateBlocks(1), expected[1]);
-  EXPECT_EQ(GUISaveStateBlocks(6), 0x7FFu);
-  EXPECT_EQ(GUISaveStateBlocks(7), 0u);
+  static_assert(std::size(added) == kGUISaveStateVersion + 1);
+  uint32_t expected = 0;
   for (uint8_t version = 0; version <= kGUISaveStateVersion; ++version) {
     SCOPED_TRACE(int(version));
-    const std::string chunk = OfVersion(version);
+    expected |= added[version];
+    EXPECT_EQ(GUISaveStateBlocks(version), expected);
+    // The chunk is built from the table, so the reader's walk is checked
+    // against it and not against itself.
+    const std::string chunk = OfVersion(version, expected);
     SGUISaveStateInfo info;
     EXPECT_EQ(LeftAfterCheck(chunk, &info), 0u);
     EXPECT_EQ(info.version, version);
@@ -250,9 +258,11 @@ TEST_F(GUISaveStateTest, EachVersionHoldsExactlyItsBlocks) {
     // What follows the version's last block stays unread.
     EXPECT_EQ(LeftAfterCheck(chunk + "xyz"), 3u);
   }
-  EXPECT_EQ(OfVersion(6), whole);
+  EXPECT_EQ(expected, 0x7FFu);
+  EXPECT_EQ(OfVersion(6, expected), whole);
+  EXPECT_EQ(GUISaveStateBlocks(7), 0u);
   // Without the visual world, version 0 goes from the cameras to the selection.
-  EXPECT_EQ(OfVersion(0).size(), 2u + kEmptyBlocks[0].size + kEmptyBlocks[2].size + 2);
+  EXPECT_EQ(OfVersion(0, added[0]).size(), 2u + kEmptyBlocks[0].size + kEmptyBlocks[2].size + 2);
 }
 
 TEST_F(GUISaveStateTest, DamagedChunksEndInNamedErrors) {
