@@ -115,9 +115,13 @@ void CGUIGameWidget::SetCamRotationSpeed(float value) {
 }
 
 void CGUIGameWidget::ConsoleSave(const std::string& name) {
-  // Saving a running game comes with the in-game save dialog's work.
-  CDbgLogger::Instance()->LogFormatted(kLogInfo, "GUI", "Console: no savegame \"%s\": saving is not available",
-                                       name.c_str());
+  // Where the quick save saves: a game of one player that is not a replay.
+  if (GetGameMode() != kGdGameModeSingle || m_replay) {
+    CDbgLogger::Instance()->LogFormatted(kLogInfo, "GUI", "Console: no savegame \"%s\" in this game", name.c_str());
+    return;
+  }
+  // Save reports its own failure.
+  (void)Save(name);
 }
 
 void CGUIGameWidget::DebugPlaceUnit() {

@@ -341,6 +341,26 @@ TEST_F(GUIGameConsoleTest, NetworkModesRefuseCheatsScriptStateDayTimeAndFog) {
   }
 }
 
+TEST_F(GUIGameConsoleTest, SaveWritesTheRunningGameInGamesOfOnePlayerOnly) {
+  for (uint32_t mode : {1u, 3u}) {
+    SCOPED_TRACE(mode);
+    if (widget) {
+      ui.Desktop().RemoveChild(widget, 1);
+      widget = nullptr;
+    }
+    StartGame(LogTestGameSetup(mode, false));
+    Enter(Console(), "UI:Save('console.sav')");
+    const std::string path = GetSaveFolder() + "console.sav";
+    EXPECT_EQ(CFsFileSystem::Instance()->FileExists(path), mode == 1);
+    if (mode == 1) {
+      // A savegame the game can load again.
+      CLogSaveGame save("console.sav");
+      EXPECT_FALSE(save.GetCurrentMap().empty());
+    }
+    CFsFileSystem::Instance()->DeleteFile(path);
+  }
+}
+
 TEST_F(GUIGameConsoleTest, CtrlKOpensTheConsoleOnlyInDebugModeAndEscapeClosesIt) {
   StartGame();
   CGUIGameConsole& c = Console();
