@@ -66,6 +66,8 @@ class CDebugMain : public CConfigListener {
     m_textOffset[0] = x;
     m_textOffset[1] = y;
   }
+  float GetTextOffsetX() const { return m_textOffset[0]; }
+  float GetTextOffsetY() const { return m_textOffset[1]; }
 
   // ---- Output ----
   void PrintText(CDspView* view, const std::string& text, float x, float y, bool addOffset);

@@ -59,14 +59,16 @@ void RegisterVis(CLuaBindings& b) {
       .Method<>("DumpCache", [](V& v) { v.Visual().DumpCache(); })
       .Method<std::string>("PlayAvatarEmote", [](V& v, const std::string& emote) { v.Visual().PlayAvatarEmote(emote); })
       .Method<int32_t>("EditorModeSet", [](V& v, int32_t on) { v.Visual().EditorModeSet(on); })
-      .Method<>("DebugRefPoint", [](V& v) { v.Visual().DebugRefPoint(); });
+      .Method<uint32_t, uint32_t>("DebugRefPoint", [](V& v, uint32_t x, uint32_t y) {
+        v.Visual().DebugRefPoint(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+      });
 }
 
 void RegisterDebug(CLuaBindings& b) {
   using D = CGUIConsoleDebugMain;
   b.Class<D>("CDebugMythbinder2Main")
       .RefuseConstruction("CDebugMythbinder2Main: use the global Debug")
-      .Method<int32_t>("ShowScript", [](D& d, int32_t on) { d.Debug().ShowScript(on); })
+      .Method<std::string>("ShowScript", [](D& d, const std::string& machine) { d.Debug().ShowScript(machine); })
       .Method<>("SoundReport", [](D& d) { d.Debug().SoundReport(); });
 }
 

@@ -41,14 +41,16 @@ class IGUIConsoleVisual {
   virtual void DumpCache() {}
   virtual void PlayAvatarEmote(const std::string& /*emote*/) {}
   virtual void EditorModeSet(int32_t /*on*/) {}
-  virtual void DebugRefPoint() {}
+  // The debug overlay's text origin.
+  virtual void DebugRefPoint(uint16_t /*x*/, uint16_t /*y*/) {}
 };
 
 // The debug overlay's console operations.
 class IGUIConsoleDebug {
  public:
   virtual ~IGUIConsoleDebug() = default;
-  virtual void ShowScript(int32_t /*on*/) {}
+  // The script page at the named state machine (the first for an unknown name).
+  virtual void ShowScript(const std::string& /*machine*/) {}
   virtual void SoundReport() {}
 };
 

@@ -4,6 +4,7 @@
 
 #include "pg/PGGameDebugOverlay.h"
 #include "pg/PGCameraDebugPages.h"
+#include "pg/PGGameConsoleOperations.h"
 #include "base/Config.h"
 #include "debug/DebugMythbinder2Main.h"
 #include "debug/DebugVisualWorldPages.h"
@@ -135,6 +136,7 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
 }
 
 CPGGameVisualWorld::~CPGGameVisualWorld() {
+  m_console.reset();
   m_debugOverlay.reset();
   m_currentCamera = nullptr;
   m_directControl.reset();
@@ -155,6 +157,16 @@ IGUIDebugOverlay* CPGGameVisualWorld::GetDebugOverlay() {
     }
   }
   return m_debugOverlay.get();
+}
+
+IGUIConsoleVisual* CPGGameVisualWorld::GetConsoleVisual() {
+  if (!m_console) m_console = std::make_unique<CPGGameConsoleOperations>(*m_visMain, [this] { return GetDebugOverlay(); });
+  return m_console.get();
+}
+
+IGUIConsoleDebug* CPGGameVisualWorld::GetConsoleDebug() {
+  GetConsoleVisual();
+  return m_console.get();
 }
 
 std::unique_ptr<IGUIVisualWorld> CPGGameVisualWorld::Create(const SGUIVisualWorldStart& start) {

@@ -14,6 +14,7 @@
 #include "vis/object/VisAttachedEffect.h"
 #include "vis/overlay/VisWorldMarker.h"
 
+class CPGGameConsoleOperations;
 class CPGGameDebugOverlay;
 class CVisCameraController;
 class CVisDirectControlHandle;
@@ -63,6 +64,9 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   // The game's debug overlay, made with the visual main.
   IGUIDebugOverlay* GetDebugOverlay() override;
   void DumpIsoCameraPosition() const override;
+  // The console's "Vis" and "Debug" operations on this world.
+  IGUIConsoleVisual* GetConsoleVisual() override;
+  IGUIConsoleDebug* GetConsoleDebug() override;
 
   void Update() override;
   void PrepareFrame() override;
@@ -178,6 +182,8 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   std::unique_ptr<CVisDirectControlHandle> m_directControl;
   // Goes before the visual main, whose frame draws it.
   std::unique_ptr<CPGGameDebugOverlay> m_debugOverlay;
+  // Over the visual main and the overlay: goes before both.
+  std::unique_ptr<CPGGameConsoleOperations> m_console;
 };
 
 // A game widget over the whole desktop, its child, that makes each game's

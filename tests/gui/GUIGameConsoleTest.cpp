@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -38,6 +39,8 @@
 #include "rpg/RPGScriptData.h"
 #include "script/ScriptMain.h"
 #include "support/ScriptMapWriter.h"
+#include "debug/DebugMythbinder2Main.h"
+#include "pg/PGGameDebugOverlay.h"
 #include "pg/PGGameVisualWorld.h"
 #include "ui/UIButton.h"
 #include "ui/UIDropDown.h"
@@ -46,7 +49,10 @@
 #include "ui/UILabel.h"
 #include "ui/UIScrollView.h"
 #include "vis/camera/VisCameraTake.h"
+#include "vis/base/VisSettings.h"
 #include "vis/camera/VisIsoCameraController.h"
+#include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisMain.h"
 
 namespace {
 
@@ -564,6 +570,71 @@ TEST_F(GUIGameConsoleTest, CameraLinesSetTheCurrentCameraTheIsoStepAndTheSpeeds)
   EXPECT_TRUE(sent.empty());
   std::filesystem::remove(folder.Tmp() / "logconfig.xml");
   log.LoadRules();
+}
+
+// "Vis" and "Debug" reach the running game's visual main, its clock and its
+// debug overlay; none of it sends a command. In a versus game the day time
+// stays where the game has it.
+TEST_F(GUIGameConsoleTest, VisAndDebugLinesChangeTheRunningGamesVisualWorld) {
+  StartGame();
+  CGUIGameConsole& c = Console();
+  CPGGameVisualWorld& world = *VisualWorld();
+  const CVisMain& vis = *world.GetVisMain();
+  const CVisTime& clock = *CVisTime::Instance();
+  auto* overlay = dynamic_cast<CPGGameDebugOverlay*>(world.GetDebugOverlay());
+  ASSERT_NE(overlay, nullptr);
+  const CDebugMythbinder2Main& debug = *overlay->GetOverlay();
+  const CVisInterfaceServices& services = *vis.GetInterfaceServices();
+  struct SLine {
+    const char* line;
+    std::function<float()> value;
+    float before, after;
+  };
+  const auto sw = [](uint32_t SVisSettings::*field) {
+    return [field] { return float(VisGetSettings().*field); };
+  };
+  const auto overlaySw = [](uint32_t SVisOverlaySwitches::*field) {
+    return [field] { return float(VisGetSettings().overlay.*field); };
+  };
+  const auto handViews = [&] { return services.GetHandBlockBits() ? 1.0f : 0.0f; };
+  for (const SLine& l : {
+           SLine{"Vis:SetMaxDistance(55)", [&] { return vis.GetMaxDistance(); }, CGUIGameWidget::kFarFilterDistance, 55},
+           SLine{"Vis:SetDayTime(6)", [&] { return clock.GetDayTime(); }, clock.GetDayTime(), 0.25f},
+           SLine{"Vis:DayTimeSpeedUpSet(3)", [&] { return clock.GetDayTimeSpeed(); }, 1, 3},
+           SLine{"Vis:SetOption('OptionRenderDonuts', '0')", overlaySw(&SVisOverlaySwitches::donuts), 1, 0},
+           SLine{"Vis:HideHealthbars(1)", overlaySw(&SVisOverlaySwitches::healthbars), 1, 0},
+           SLine{"Vis:HideDigits(0)", overlaySw(&SVisOverlaySwitches::digits), 0, 1},
+           SLine{"Vis:HideDialogStates(1)", sw(&SVisSettings::dialogStates), 1, 0},
+           SLine{"Vis:EnableCameraDistanceFade(0)", sw(&SVisSettings::nearCameraFade), 1, 0},
+           SLine{"Vis:EnableFlatShades(0)", [&] { return float(vis.GetFlatShades()); }, 1, 0},
+           SLine{"Vis:EnableAutoTerrainLighting(0)", [&] { return float(vis.GetAutoLighting()); }, 1, 0},
+           SLine{"Vis:EditorModeSet(1)", handViews, 0, 1},
+           SLine{"Vis:EditorModeSet(0)", handViews, 1, 0},
+           SLine{"Vis:DebugRefPoint(40, 300)", [&] { return debug.GetTextOffsetY(); }, 0, 300},
+           SLine{"Debug:ShowScript('')", [&] { return float(debug.GetPosition()); }, 0,
+                 float(CDebugMythbinder2Main::kPageScriptMain)},
+           // Without an effect the test can see: they run without an error.
+           SLine{"Vis:ReloadCrossFadeDurations()", [] { return 0.0f; }, 0, 0},
+           SLine{"Vis:PlayAvatarEmote('wave')", [] { return 0.0f; }, 0, 0},
+           SLine{"Vis:DumpCache()", [] { return 0.0f; }, 0, 0},
+           SLine{"Debug:SoundReport()", [] { return 0.0f; }, 0, 0}}) {
+    SCOPED_TRACE(l.line);
+    EXPECT_NEAR(l.value(), l.before, 1e-5f);
+    const size_t before = c.GetOutputLines().size();
+    Enter(c, l.line);
+    EXPECT_EQ(c.GetOutputLines().size(), before + 1) << LastOutput(c);  // the echo alone: no error
+    EXPECT_NEAR(l.value(), l.after, 1e-5f);
+  }
+  EXPECT_EQ(debug.GetTextOffsetX(), 40.0f);
+  Frames(3);
+  EXPECT_TRUE(sent.empty());
+
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
+  StartGame(LogTestGameSetup(3, false));
+  const float day = CVisTime::Instance()->GetDayTime();
+  Enter(Console(), day < 0.5f ? "Vis:SetDayTime(18)" : "Vis:SetDayTime(6)");
+  EXPECT_EQ(CVisTime::Instance()->GetDayTime(), day);
 }
 
 // "AddVar" and "ClearVars" choose only what the script runtime's masked dump

@@ -338,6 +338,7 @@ void CVisMain::ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, 
   else if (key == "OptionRenderFigureDamageDigits") overlay.figureDamageDigits = i != 0;
   else if (key == "OptionRenderBuildingDeliverDigits") overlay.buildingDeliverDigits = i != 0;
   else if (key == "OptionEnableFlatshades") m_flatShades = i != 0;
+  else if (key == "OptionAutoLighting") m_autoLighting = i != 0;
   else if (key == "OptionTerrainTextureAnisotropy") {
     m_terrainAnisotropy = u;
     if (m_terrainView) m_terrainView->SetAnisotropy(u);
