@@ -10,7 +10,7 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache clang
       libfreetype-dev fonts-dejavu-core
       libepoxy-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev
       xvfb xauth xdotool
-      ngircd openssl)
+      ngircd openssl python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
