@@ -154,6 +154,8 @@ struct SSkirmishMapSpec {
   uint16_t cells = 256;
   uint32_t creatures = 12;
   std::vector<SSkirmishMapTeam> teams;
+  // The team setup's name, which the host set-ups list (each place needs a kit of its own).
+  std::string setupName = "skirmish";
   std::string title;          // the description's title tag (chunk 9010)
   uint8_t kind = 1;           // the description's map kind: 1 versus, 2 cooperative
   uint32_t minLevel = 0;      // the description's avatar levels
