@@ -113,8 +113,6 @@ uint32_t CPGINetPrepareClient::Connect() {
     SPlayerJoinData joinData;
     joinData.RPGData = m_inetSetup.Avatar;
     joinData.OwnerId = 0;
-    // As on the LAN: the host refuses a second player of the name.
-    joinData.Name = m_inetSetup.PlayerName;
     CBaseMemoryStreamOutput out;
     joinData.Write(out);
     try {
