@@ -137,8 +137,7 @@ void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* 
   SMtMServiceParams service = SMtMServiceParams::FromConfig();
   if (service.onlineName.empty()) {
     // No name given: the default one and four digits, so that two players
-    // without a name do not meet under the same one (a session refuses a
-    // second player of a name).
+    // without a name do not meet in the lobby and its games under one name.
     std::random_device device;
     m_onlineName = GetLocalizedText("PGDefaultPlayerName") + u" " +
                    Utf8ToWide(std::to_string(1000 + device() % 9000));
