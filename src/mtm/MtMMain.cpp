@@ -59,5 +59,6 @@ SMtMServiceParams SMtMServiceParams::FromConfig() {
   p.tls = config->GetUInt("pregame", "mtm_tls", 1) != 0;
   p.tlsCaFile = config->GetString("pregame", "mtm_tls_ca_file", "");
   p.tlsPinSha256 = config->GetString("pregame", "mtm_tls_pin_sha256", "");
+  p.onlineName = config->GetString("pregame", "mtm_online_name", "");
   return p;
 }

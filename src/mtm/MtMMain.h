@@ -60,6 +60,9 @@ struct SMtMServiceParams {
   bool tls = true;
   std::string tlsCaFile;
   std::string tlsPinSha256;
+  // The name others see where no login gives one ("pregame"/"mtm_online_name",
+  // else the menu's).
+  std::string onlineName;
   static SMtMServiceParams FromConfig();
 };
 

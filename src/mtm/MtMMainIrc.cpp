@@ -48,6 +48,7 @@ SMtMIrcOptions SMtMIrcOptions::FromConfig() {
 
 std::unique_ptr<CMtMMain> CreateMatchmaking(const SMtMServiceParams& service) {
   SMtMIrcOptions options = SMtMIrcOptions::FromConfig();
+  if (!service.onlineName.empty()) options.onlineName = service.onlineName;
   // The application's clock: the manual one under test.
   options.clock = [] { return static_cast<uint64_t>(CBaseTimer::Instance()->GetClockSeconds() * 1000.0); };
   return std::make_unique<CMtMMainIrc>(service, options);

@@ -35,8 +35,8 @@ struct SMtMIrcOptions {
   // No server: registered at once, lines come only through FeedServerBytes
   // (the fuzz target's way in).
   bool detached = false;
-  // "pregame": "mtm_needs_login", "mtm_online_name" (else the default player
-  // name's text is the menus' business: an empty name registers as "?").
+  // "pregame": "mtm_needs_login", "mtm_online_name" (else the service's
+  // online name, which the menus choose; an empty name registers as "?").
   static SMtMIrcOptions FromConfig();
 };
 

@@ -1,6 +1,7 @@
 #include "pg/PGMenuMain.h"
 
 #include <exception>
+#include <random>
 
 #include "base/BaseFormat.h"
 #include "ui/UIMessageBoxDialog.h"
@@ -133,7 +134,18 @@ void CPGMenuMain::OnLanNicknameResult(CUIDialog* dialog, EMessageBoxResult resul
 void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   CPGMain* main = GetMain();
   if (!main || m_internetWaiting) return;
-  CMtMMain* mtm = main->CreateMatchmaking(SMtMServiceParams::FromConfig());
+  SMtMServiceParams service = SMtMServiceParams::FromConfig();
+  if (service.onlineName.empty()) {
+    // No name given: the default one and four digits, so that two players
+    // without a name do not meet in the lobby and its games under one name.
+    std::random_device device;
+    m_onlineName = GetLocalizedText("PGDefaultPlayerName") + u" " +
+                   Utf8ToWide(std::to_string(1000 + device() % 9000));
+    service.onlineName = WideToUtf8(m_onlineName);
+  } else {
+    m_onlineName = Utf8ToWide(service.onlineName);
+  }
+  CMtMMain* mtm = main->CreateMatchmaking(service);
   if (!mtm) return;
   if (mtm->NeedsLogin()) {
     // Without a stored name a new account, else the login.
@@ -173,8 +185,8 @@ void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* 
 }
 
 void CPGMenuMain::EnterInternetLobby(std::u16string name) {
-  if (name.empty()) name = Utf8ToWide(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""));
-  if (name.empty()) name = GetLocalizedText("PGDefaultPlayerName");
+  // The lobby and its games know the player under the name the service registered.
+  if (name.empty()) name = m_onlineName;
   SwitchToNew([&] { return new CPGMenuINetLobby(nullptr, name, GetMain(), kPGMenuMain); });
 }
 

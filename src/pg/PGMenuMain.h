@@ -73,4 +73,6 @@ class CPGMenuMain final : public CPGMenuBase, public CPGMtMListener {
   double m_internetWaitStart = 0.0;
   bool m_internetWaiting = false;
   bool m_internetFailed = false;
+  // The name the Internet entry registered with where no login gives one.
+  std::u16string m_onlineName;
 };

@@ -39,7 +39,8 @@
 //                       debug overlay hidden; shown with the id of each own figure in view;
 //                       shown with a text beginning so), near=TAG (the local avatar stands
 //                       within 11 m of the thing of that script tag), console=TEXT (the
-//                       running game's console shown with an output line of that text);
+//                       running game's console shown with an output line of that text),
+//                       base (the local player holds a headquarters and its game goes on);
 //                       FRAMES written as Nms: within N milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown

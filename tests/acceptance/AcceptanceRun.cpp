@@ -678,6 +678,11 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     const CGdFigure* avatar = world.Avatar();
     return avatar && GroundDistance(avatar->GetPosition(), thing->GetPosition()) < kArrivedWithin;
   }
+  if (kind == "base") {
+    // The local player holds a headquarters of its own and plays on.
+    const CScriptWorld world;
+    return world.Headquarters() != nullptr && !Holds("game-over");
+  }
   if (kind == "game-over") {
     // The local player's game is over (its avatar fell).
     CGUIGameWidget* game = RunningGame();

@@ -132,7 +132,8 @@ roles=(host client)
 for a in "$@"; do
   case "$a" in THIRD:*) roles+=(third); break ;; esac
 done
-declare -A names=([host]=Host [client]=Guest [third]=Third)
+# MB2_ACCEPTANCE_THIRD_NAME (set, also empty): the third's online name.
+declare -A names=([host]=Host [client]=Guest [third]="${MB2_ACCEPTANCE_THIRD_NAME-Third}")
 pids=()
 for role in "${roles[@]}"; do
   run "$role" "${names[$role]}" "$@" &

@@ -59,22 +59,32 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
   // The campaign's first map beside its authored scripts.
   EXPECT_TRUE(fs::is_regular_file(game / "addon2/map/Campaign/P500_Dream.map"));
   EXPECT_TRUE(fs::is_regular_file(game / "addon2/map/Campaign/P500_Dream/script/_P500_Dream.lua"));
-  // The networked games' maps: four places for anyone; two humans against a computer.
+  // The networked games' maps: four places for anyone; two humans against a
+  // computer; one human against a computer. The team setup's name (the host
+  // set-ups list it) says which, and every place has a kit of its own (a
+  // closed place's kit goes at the start, with all that carries its name).
   {
     CTestWorkingFolder cwd(game.string());
     // The debug map picker offers every map below base/map.
     EXPECT_EQ(CGUIMapPicker::ListMaps(CGUIMapPicker::kMapFolder),
               (std::vector<std::string>{kSkirmishDevCoopMap, kSkirmishDevMap, kSkirmishDevFourMap}));
-    for (const auto& [path, kind, types] :
-         {std::tuple<std::string, uint8_t, std::vector<uint32_t>>{kSkirmishDevFourMap, 1, {3, 3, 3, 3}},
-          std::tuple<std::string, uint8_t, std::vector<uint32_t>>{kSkirmishDevCoopMap, 2, {1, 1, 2}}}) {
+    using Map = std::tuple<std::string, uint8_t, std::vector<uint32_t>, std::string>;
+    for (const auto& [path, kind, types, setupName] :
+         {Map{kSkirmishDevFourMap, 1, {3, 3, 3, 3}, "2 vs 2, up to 4 humans"},
+          Map{kSkirmishDevCoopMap, 2, {1, 1, 2}, "2 humans vs computer"},
+          Map{kSkirmishDevMap, 1, {3, 2}, "1 human vs computer"}}) {
       SCOPED_TRACE(path);
       CLogTeamSetupList list;
       LoadMapTeamSetupList(path, list);
       ASSERT_EQ(list.GetCount(), 1u);
+      EXPECT_EQ(list.GetTeam(0).GetName(), setupName);
       std::vector<uint32_t> found;
+      std::set<std::string> kits;
       for (const SLogTeam& team : list.GetTeam(0).GetTeams()) {
-        for (const SLogTeamSlot& slot : team.Slots) found.push_back(slot.Type);
+        for (const SLogTeamSlot& slot : team.Slots) {
+          found.push_back(slot.Type);
+          EXPECT_TRUE(kits.insert(slot.Kit).second) << slot.Kit;
+        }
       }
       EXPECT_EQ(found, types);
       CCnkFileInput container(path);

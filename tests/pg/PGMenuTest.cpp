@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGMenuCredits.h"
+#include "pg/PGMenuINetLobby.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGMenuSkirmishSetup.h"
 #include "snd/SndMain.h"
@@ -462,7 +464,25 @@ TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServ
   EXPECT_EQ(asked.port, 30140);
   EXPECT_EQ(asked.accessKey, "kq4tz");
   EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_access_key", "-"), "kq4tz");  // a setting now
+  // Without an online name the service and the lobby know the player by the
+  // default name and four digits (never an empty name), and no name is stored.
+  EXPECT_TRUE(std::regex_match(asked.onlineName, std::regex("TAG NOT FOUND: PGDefaultPlayerName [1-9][0-9]{3}")))
+      << asked.onlineName;
+  ASSERT_NE(dynamic_cast<CPGMenuINetLobby*>(Menu()), nullptr);
+  EXPECT_EQ(static_cast<CPGMenuINetLobby*>(Menu())->GetPlayerName(), Utf8ToWide(asked.onlineName));
+  EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "");
   Frame();
+  Escape();
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+  Frame();
+  // A stored name is the one registered.
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "Bo");
+  Click("pg_menu_main_internet_btn");
+  ASSERT_TRUE(service->Welcome(frame));
+  Frames(2);
+  ASSERT_EQ(MenuId(), kPGMenuINetLobby);
+  EXPECT_EQ(asked.onlineName, "Bo");
+  EXPECT_EQ(static_cast<CPGMenuINetLobby*>(Menu())->GetPlayerName(), u"Bo");
   Escape();
   EXPECT_EQ(MenuId(), kPGMenuMain);
   Frame();

@@ -283,5 +283,9 @@ TEST(Skirmish, TheDevGameFolderGetsItsContentAndAPlayableDuelMap) {
   for (const auto& [path, content] : skirmish::ContentFiles()) {
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/" + path)) << path;
   }
+  // Two places of one kit: closing either would take the other's base.
+  SSkirmishMapSpec shared;
+  shared.teams = {{"Team1", {{"pl_A", 3, 1, 0, "pk_kit1"}, {"pl_B", 3, 1, 1, "pk_kit1"}}}};
+  EXPECT_THROW(WriteSkirmishMap(shared, folder.Path() + "/shared.map"), std::runtime_error);
 }
 }  // namespace

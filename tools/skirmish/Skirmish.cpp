@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 
@@ -565,8 +566,18 @@ void ShapeWaterScene(CGdWorld& world, CGdIdAdministration& registry, uint16_t ce
 
 void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   SMapRandom draw{spec.seed * 2654435761u + 17u};
-  CLogTeamSetup teams("skirmish");
+  CLogTeamSetup teams(spec.setupName);
   std::vector<uint8_t> sides;
+  // A closed place's kit goes at the start, with every building and figure
+  // of that name: a kit that two places shared would take the other's base.
+  std::set<std::string> kits;
+  for (const SSkirmishMapTeam& team : spec.teams) {
+    for (const SSkirmishMapSlot& slot : team.slots) {
+      if (!kits.insert(slot.kit).second) {
+        throw std::runtime_error("WriteSkirmishMap: two places share the kit " + slot.kit);
+      }
+    }
+  }
   for (const SSkirmishMapTeam& team : spec.teams) {
     const uint8_t number = teams.AddTeam(team.name, 1);
     if (number == 0) throw std::runtime_error("WriteSkirmishMap: too many teams");
@@ -741,19 +752,24 @@ void StageSkirmishGame(const std::string& gameFolder, const std::function<void(r
   SSkirmishMapSlot computer{"pl_Computer", 2, skirmish::kFaction, 1, "pk_kit2"};
   human.startWorkers = computer.startWorkers = 4;
   spec.teams = {{"Team1", {human}}, {"Team2", {computer}}};
+  // The host set-ups show it: one human against the computer.
+  spec.setupName = "1 human vs computer";
   std::filesystem::create_directories(std::filesystem::path(gameFolder) / "base/map/PVP");
   WriteSkirmishMap(spec, (std::filesystem::path(gameFolder) / kSkirmishDevMap).string());
 
   // Four places for humans or computers, two of them with deposits.
+  // The world's own two kits for the bases with deposits, two more for the others.
+  static constexpr const char* kFourKits[] = {"pk_kit1", "pk_kit3", "pk_kit2", "pk_kit4"};
   SSkirmishMapSpec four = spec;
   four.title = "MapTitleFour2vs2";
+  four.setupName = "2 vs 2, up to 4 humans";
   four.teams.clear();
   for (uint8_t t = 0; t < 2; ++t) {
     SSkirmishMapTeam& team = four.teams.emplace_back();
     team.name = t == 0 ? "Team1" : "Team2";
     for (uint8_t p = 0; p < 2; ++p) {
       SSkirmishMapSlot slot{"pl_Player" + std::to_string(2 * t + p + 1), 3, skirmish::kFaction,
-                            static_cast<uint8_t>(2 * t + p), t == 0 ? "pk_kit1" : "pk_kit2"};
+                            static_cast<uint8_t>(2 * t + p), kFourKits[2 * t + p]};
       slot.deposits = p == 0;
       slot.startWorkers = 4;
       team.slots.push_back(slot);
@@ -766,8 +782,9 @@ void StageSkirmishGame(const std::string& gameFolder, const std::function<void(r
   coop.kind = 2;
   coop.minLevel = 1;
   coop.maxLevel = 30;
+  coop.setupName = "2 humans vs computer";
   SSkirmishMapSlot first{"pl_Hero1", 1, skirmish::kFaction, 0, "pk_kit1"};
-  SSkirmishMapSlot second{"pl_Hero2", 1, skirmish::kFaction, 1, "pk_kit1"};
+  SSkirmishMapSlot second{"pl_Hero2", 1, skirmish::kFaction, 1, "pk_kit3"};
   SSkirmishMapSlot foe{"pl_Foe", 2, skirmish::kFaction, 2, "pk_kit2"};
   second.deposits = false;
   first.startWorkers = second.startWorkers = foe.startWorkers = 4;

@@ -134,7 +134,7 @@ struct SSkirmishMapSlot {
   uint32_t type = 2;  // 1 human, 2 computer, 3 open
   uint32_t race = 1;
   uint8_t color = 0;  // player number, 0-based
-  std::string kit;
+  std::string kit;  // each place its own (a closed place's kit goes at the start)
   bool deposits = true;
   uint16_t stone = 1500;
   uint16_t silver = 800;
@@ -154,6 +154,8 @@ struct SSkirmishMapSpec {
   uint16_t cells = 256;
   uint32_t creatures = 12;
   std::vector<SSkirmishMapTeam> teams;
+  // The team setup's name, which the host set-ups list.
+  std::string setupName = "skirmish";
   std::string title;          // the description's title tag (chunk 9010)
   uint8_t kind = 1;           // the description's map kind: 1 versus, 2 cooperative
   uint32_t minLevel = 0;      // the description's avatar levels
