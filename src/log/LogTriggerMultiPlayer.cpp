@@ -157,7 +157,7 @@ SLogHostLimits SLogHostLimits::Read() {
   const SNetSettings settings = SNetSettings::Read();
   SLogHostLimits limits;
   limits.ordersPerStep = settings.ordersPerStep;
-  limits.loadTimeoutMs = settings.peerTimeoutMs;
+  limits.peerTimeoutMs = settings.peerTimeoutMs;
   return limits;
 }
 
@@ -169,12 +169,15 @@ CLogTriggerMultiPlayerHost::CLogTriggerMultiPlayerHost(CNetJoinedSession* sessio
       m_stepLength(1.0f / stepsPerSecond),
       m_limits(limits ? *limits : SLogHostLimits::Read()) {
   ComputeLimits();
-  const float now = Now();
+  m_lastWatchTime = Now();
   for (uint32_t id : players) {
     m_reported[id] = 0;
-    m_loading[id] = now;
+    m_loading[id] = m_watch;
   }
   m_firstPlayer = players.empty() ? 0 : players.front();
+  // Without a local player to wait for, every load is timed from now.
+  const uint32_t local = m_session ? m_session->GetLocalPlayerId() : 0;
+  if (m_loading.count(local) == 0) TimeLoaders();
   if (m_session) m_session->AddListener(this, "CLogTriggerMultiPlayerHost::CLogTriggerMultiPlayerHost()");
 }
 
@@ -200,7 +203,8 @@ void CLogTriggerMultiPlayerHost::ComputeLimits() {
 }
 
 void CLogTriggerMultiPlayerHost::Update() {
-  DropLateLoaders();
+  AdvanceWatch();
+  DropStalledPlayers();
   if (!m_loading.empty()) return;
   m_cap = m_outstandingSteps.empty() ? kNoCap : m_outstandingSteps.begin()->first - 1;
   ComputeLimits();
@@ -223,39 +227,55 @@ void CLogTriggerMultiPlayerHost::Start() {
     m_session->SendToAll(kNetChannelLogic, kLogMsgStart, Empty(), 0);
   }
   m_started = 1;
+  for (const auto& [id, step] : m_reported) m_behindSince[id] = m_watch;
 }
 
-void CLogTriggerMultiPlayerHost::DropLateLoaders() {
-  if (m_lateJoiners.empty()) return;
+void CLogTriggerMultiPlayerHost::AdvanceWatch() {
+  constexpr float kLongestCountedFrame = 0.5f;
   const float now = Now();
-  const float timeout = static_cast<float>(m_limits.loadTimeoutMs) * 0.001f;
-  bool dropped = false;
-  for (auto it = m_lateJoiners.begin(); it != m_lateJoiners.end();) {
-    const uint32_t id = *it;
-    auto loading = m_loading.find(id);
-    if (loading == m_loading.end()) {
-      it = m_lateJoiners.erase(it);
-      continue;
-    }
-    if (now - loading->second < timeout) {
-      ++it;
-      continue;
-    }
-    CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD",
-                                         "CLogTriggerMultiPlayerHost: player %u did not load in %u ms; dropped", id,
-                                         m_limits.loadTimeoutMs);
-    m_loading.erase(loading);
-    m_reported.erase(id);
-    m_budgets.erase(id);
-    it = m_lateJoiners.erase(it);
-    dropped = true;
-    if (m_session) {
-      if (CNetPlayer* player = m_session->FindPlayer(id); player && !player->IsLocal()) {
-        m_session->KickPlayer(player, Empty());
-      }
+  m_watch += std::clamp(now - m_lastWatchTime, 0.0f, kLongestCountedFrame);
+  m_lastWatchTime = now;
+}
+
+void CLogTriggerMultiPlayerHost::TimeLoaders() {
+  for (auto& [id, since] : m_loading) {
+    if (m_timedLoaders.insert(id).second) since = m_watch;
+  }
+}
+
+void CLogTriggerMultiPlayerHost::DropStalledPlayers() {
+  const double timeout = static_cast<double>(m_limits.peerTimeoutMs) * 0.001;
+  const uint32_t local = m_session ? m_session->GetLocalPlayerId() : 0;
+  std::vector<std::pair<uint32_t, const char*>> stalled;
+  for (uint32_t id : m_timedLoaders) {
+    if (id != local && m_watch - m_loading.at(id) >= timeout) stalled.emplace_back(id, "did not load");
+  }
+  if (m_loading.empty() && m_started) {
+    // A player behind holds the game only while another waits at the limit:
+    // a game stopped everywhere (a desync) holds nobody.
+    const bool waiting = std::any_of(m_reported.begin(), m_reported.end(),
+                                     [&](const auto& reported) { return reported.second >= m_stepLimit; });
+    for (const auto& [id, step] : m_reported) {
+      double& since = m_behindSince.try_emplace(id, m_watch).first->second;
+      if (!waiting || step >= m_stepLimit) since = m_watch;
+      else if (id != local && m_watch - since >= timeout) stalled.emplace_back(id, "ran no further step");
     }
   }
-  if (dropped && m_loading.empty()) Start();
+  if (stalled.empty()) return;
+  for (const auto& [id, what] : stalled) DropPlayer(id, what);
+  if (m_loading.empty()) Start();
+}
+
+void CLogTriggerMultiPlayerHost::DropPlayer(uint32_t playerId, const char* what) {
+  CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD", "CLogTriggerMultiPlayerHost: player %u %s in %u ms; dropped",
+                                       playerId, what, m_limits.peerTimeoutMs);
+  ForgetPlayer(playerId);
+  // The others see it leave as they see a silent connection go.
+  if (m_session) {
+    if (CNetPlayer* player = m_session->FindPlayer(playerId); player && !player->IsLocal()) {
+      m_session->KickPlayer(player, Empty());
+    }
+  }
 }
 
 bool CLogTriggerMultiPlayerHost::TakeBudget(uint32_t sender) {
@@ -377,19 +397,30 @@ void CLogTriggerMultiPlayerHost::OnMessage(uint32_t sender, const CNetMsg& msg) 
     BroadcastStep(command.id, command.record);
   } else if (kind == kLogMsgStepReport) {
     uint32_t step = 0;
-    if (LogReadMsgValue(msg, step)) reported->second = std::max(reported->second, step);
-  } else if (msg.GetSize() == 0 && m_loading.erase(sender) && m_loading.empty()) {
-    Start();
+    if (LogReadMsgValue(msg, step) && step > reported->second) {
+      reported->second = step;
+      m_behindSince[sender] = m_watch;
+    }
+  } else if (msg.GetSize() == 0 && m_loading.erase(sender)) {
+    m_timedLoaders.erase(sender);
+    // The host's own game has loaded: whoever still loads has the time-out.
+    if (m_session && sender == m_session->GetLocalPlayerId()) TimeLoaders();
+    if (m_loading.empty()) Start();
   }
 }
 
 void CLogTriggerMultiPlayerHost::OnPlayerJoined(uint32_t playerId) {
   m_reported[playerId] = 0;
-  m_loading[playerId] = Now();
-  m_lateJoiners.insert(playerId);
+  m_loading[playerId] = m_watch;
+  m_timedLoaders.insert(playerId);
 }
 
 void CLogTriggerMultiPlayerHost::OnPlayerLeft(uint32_t playerId) {
+  ForgetPlayer(playerId);
+  if (m_loading.empty()) Start();
+}
+
+void CLogTriggerMultiPlayerHost::ForgetPlayer(uint32_t playerId) {
   for (auto it = m_outstanding.begin(); it != m_outstanding.end();) {
     if (it->second.player == playerId) {
       EraseOutstanding(it++);
@@ -399,9 +430,9 @@ void CLogTriggerMultiPlayerHost::OnPlayerLeft(uint32_t playerId) {
   }
   m_reported.erase(playerId);
   m_loading.erase(playerId);
-  m_lateJoiners.erase(playerId);
+  m_timedLoaders.erase(playerId);
+  m_behindSince.erase(playerId);
   m_budgets.erase(playerId);
-  if (m_loading.empty()) Start();
 }
 
 void CLogTriggerMultiPlayerHost::OnSessionTerminated(uint32_t /*result*/) {

@@ -80,9 +80,13 @@ struct SLogHostLimits {
   // in bursts when the network or a busy machine holds them back, and an
   // honest player's burst must pass; the average stays within the budget.
   uint32_t ordersPerStep = 100;
-  // Milliseconds a player who joined while the others load may take to
-  // report loaded before it is dropped (the peer time-out).
-  uint32_t loadTimeoutMs = 10000;
+  // Milliseconds a player may hold the game before it is dropped (the peer
+  // time-out): to report loaded, counted from its join when it joined while
+  // the others load, else from the host's own load; and, once the game runs,
+  // to report a further step while it is behind the step limit and another
+  // player waits at it. A player keeping its connection alive is never
+  // dropped by the transport, and the others would wait for it for ever.
+  uint32_t peerTimeoutMs = 10000;
 
   static SLogHostLimits Read();
 };
@@ -149,13 +153,30 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
   void LogRefused(uint32_t sender, uint32_t command);
   void AddOutstanding(uint32_t handle, const SOutstanding& record);
   void EraseOutstanding(std::map<uint32_t, SOutstanding>::iterator it);
-  void DropLateLoaders();
+  // Advances the watch by the frame's time, a hitch of the host's own
+  // frame counting as a short frame: the players did not hold the game then.
+  void AdvanceWatch();
+  // Drops the players that hold the game beyond the time-out.
+  void DropStalledPlayers();
+  void DropPlayer(uint32_t playerId, const char* what);
+  // Forgets what the host keeps of a player who left or was dropped.
+  void ForgetPlayer(uint32_t playerId);
+  // Starts the load clock of every loading player whose clock is not running.
+  void TimeLoaders();
 
-  // Loading players, with the time they joined (or the start for the first).
-  std::map<uint32_t, float> m_loading;
-  // Players who joined after the start of loading: they never were in the
-  // game's set-up, so the load time-out applies to them.
-  std::set<uint32_t> m_lateJoiners;
+  // Loading players, with the watch time their load clock started (when it runs).
+  std::map<uint32_t, double> m_loading;
+  // Loading players whose load clock runs: those who joined after the start
+  // of loading (from their join: they never were in the game's set-up), and
+  // every player once the host's own game has loaded.
+  std::set<uint32_t> m_timedLoaders;
+  // Running game: the watch time since which each player has been behind the
+  // step limit without reporting a further step.
+  std::map<uint32_t, double> m_behindSince;
+  // The time the time-outs count: the clock's, with host hitches cut short
+  // (a sum of frames over hours of play: double).
+  double m_watch = 0.0;
+  float m_lastWatchTime = 0.0f;
   CNetJoinedSession* m_session;
   ILogClock* m_clock;
   ILogCommandValidator* m_validator = nullptr;

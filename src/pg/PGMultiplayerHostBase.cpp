@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/BaseMemoryStream.h"
+#include "base/BaseTimer.h"
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
 #include "gui/GUIPregameChat.h"
@@ -70,7 +71,34 @@ bool CPGMultiplayerHostBase::AddJoinedPlayer(uint32_t playerId) {
 void CPGMultiplayerHostBase::Update() {
   for (CUIWidget* widget : m_deferredDelete) delete widget;
   m_deferredDelete.clear();
+  for (auto& [playerId, budget] : m_relayBudgets) RollRelayWindow(playerId, budget);
   CPGMultiplayerBase::Update();
+}
+
+bool CPGMultiplayerHostBase::TakeRelay(uint32_t playerId) {
+  SRelayBudget& budget = m_relayBudgets[playerId];
+  RollRelayWindow(playerId, budget);
+  if (budget.used == 0) budget.windowStart = CBaseTimer::Instance()->GetTime();
+  if (budget.used >= kRelaysPerWindow) return false;
+  ++budget.used;
+  return true;
+}
+
+void CPGMultiplayerHostBase::RollRelayWindow(uint32_t playerId, SRelayBudget& budget) {
+  if (budget.used == 0 || CBaseTimer::Instance()->GetTime() - budget.windowStart < kRelayWindowSeconds) return;
+  budget.used = 0;
+  if (!budget.wishKept && !budget.tableOwed) return;
+  budget.windowStart = CBaseTimer::Instance()->GetTime();
+  if (budget.wishKept) {
+    budget.wishKept = false;
+    ++budget.used;
+    TakeSlotInfo(playerId, budget.wish);
+  }
+  if (budget.tableOwed) {
+    budget.tableOwed = false;
+    ++budget.used;
+    SendSlotsTo(playerId);
+  }
 }
 
 void CPGMultiplayerHostBase::ReplaceCellLater(SPlayerSlot& slot, CUIWidget* SPlayerSlot::*cell, CUIWidget* widget,
@@ -144,12 +172,25 @@ SPlayerSlotInfo CPGMultiplayerHostBase::AcceptClientInfo(const SPlayerSlot& slot
 }
 
 void CPGMultiplayerHostBase::OnSlotInfoReceived(uint32_t senderId, const SPlayerSlotInfo& info) {
-  SPlayerSlot* slot = FindSlotOfPlayer(senderId);
-  if (!slot) {
+  if (!FindSlotOfPlayer(senderId)) {
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "Place of player %u dropped: the player has none",
                                          senderId);
     return;
   }
+  if (TakeRelay(senderId)) {
+    // A newer wish than the one kept.
+    m_relayBudgets[senderId].wishKept = false;
+    TakeSlotInfo(senderId, info);
+  } else {
+    SRelayBudget& budget = m_relayBudgets[senderId];
+    budget.wish = info;
+    budget.wishKept = true;
+  }
+}
+
+void CPGMultiplayerHostBase::TakeSlotInfo(uint32_t senderId, const SPlayerSlotInfo& info) {
+  SPlayerSlot* slot = FindSlotOfPlayer(senderId);
+  if (!slot) return;
   if (info.PlayerId != senderId || info.SlotIndex != slot->Info.SlotIndex) {
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "Player %u sent the place of player %u (index %u)",
                                          senderId, info.PlayerId, info.SlotIndex);
@@ -368,6 +409,7 @@ std::string CPGMultiplayerHostBase::FormatAddresses(const std::vector<std::u16st
 void CPGMultiplayerHostBase::OnPlayerLeft(uint32_t playerId) {
   CPGMultiplayerBase::OnPlayerLeft(playerId);
   m_avatars.erase(playerId);
+  m_relayBudgets.erase(playerId);
   SPlayerSlot* slot = FindSlotOfPlayer(playerId);
   if (!slot) return;
   OnSlotPlayerLeft(*slot, playerId);
@@ -380,7 +422,9 @@ void CPGMultiplayerHostBase::OnMessage(uint32_t senderId, const CNetMsg& msg) {
     SPlayerSlotInfo info;
     if (PGReadSlotInfoMessage(senderId, msg, info)) OnSlotInfoReceived(senderId, info);
   } else if (msg.GetKind() == kNetMsgSlotRequest) {
-    if (PGCheckSlotRequestMessage(senderId, msg)) SendSlotsTo(senderId);
+    if (!PGCheckSlotRequestMessage(senderId, msg)) return;
+    if (TakeRelay(senderId)) SendSlotsTo(senderId);
+    else m_relayBudgets[senderId].tableOwed = true;
   }
 }
 

@@ -25,6 +25,13 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
   static constexpr const char* kKickButton = "pg_prepare_host_kick_btn";
   static constexpr const char* kBanButton = "pg_prepare_host_ban_btn";
   static constexpr const char* kCloseButton = "pg_prepare_host_close_btn";
+  // What one client may make the host send, per window of the frame timer: a
+  // person changing a setting or toggling Ready sends a few messages a
+  // second, each taken and relayed at once; beyond, only the client's last
+  // place wish (and whether it asked for the table) is kept, and is taken
+  // when its window ends. A flood costs the others one place a window.
+  static constexpr float kRelayWindowSeconds = 1.0f;
+  static constexpr uint32_t kRelaysPerWindow = 10;
 
   // Registers with the shell's connection when there is one now.
   CPGMultiplayerHostBase(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main, int32_t previousMenuId);
@@ -56,7 +63,8 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
   // Applies the info to the place of its player id, then the session's player limit.
   void UpdateSlotFromInfo(const SPlayerSlotInfo& info);
   // A 707 of a client: only the sender's own place, and only what a client
-  // may choose (see AcceptClientInfo); then the place goes to everybody.
+  // may choose (see AcceptClientInfo); then the place goes to everybody,
+  // within the client's relay budget.
   void OnSlotInfoReceived(uint32_t senderId, const SPlayerSlotInfo& info);
   // The place as the host takes a client's wish for it: fraction, colour,
   // team and ready flag when valid, owner only 0 or 46; the rest stays.
@@ -135,7 +143,21 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
   std::vector<CUIWidget*> m_deferredDelete;
 
  private:
+  struct SRelayBudget {
+    float windowStart = 0.0f;
+    uint32_t used = 0;
+    bool wishKept = false;
+    SPlayerSlotInfo wish;
+    bool tableOwed = false;
+  };
+
   SPlayerSlot* FindSlotOfPlayer(uint32_t playerId);
+  void TakeSlotInfo(uint32_t senderId, const SPlayerSlotInfo& info);
+  // Counts one relay against the client's budget; false when it is spent.
+  bool TakeRelay(uint32_t playerId);
+  // A window that ended starts anew, and what the client was owed is sent.
+  void RollRelayWindow(uint32_t playerId, SRelayBudget& budget);
   void RemovePlayer(CNetPlayer* player, uint16_t reason, bool ban);
   CNetConnection* m_registered = nullptr;
+  std::map<uint32_t, SRelayBudget> m_relayBudgets;
 };

@@ -11,6 +11,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "log/LogCmdSender.h"
 #include "log/LogPlayers.h"
+#include "log/LogTriggerMultiPlayer.h"
 #include "support/LogTestLockstep.h"
 #include "support/NetLossyRelay.h"
 #include "support/NetTestKit.h"
@@ -39,7 +40,10 @@ class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface
     CNetTest::TearDown();
   }
 
-  void Build(int count, uint32_t peerTimeoutMs) {
+  // The first `games` peers (0: all) start the game; given host limits
+  // replace the settings' and a clean network the lossy one.
+  void Build(int count, uint32_t peerTimeoutMs, int games = 0, const SLogHostLimits* hostLimits = nullptr,
+             bool lossy = true) {
     port = NetFreePort();
     for (int i = 0; i < count; ++i) {
       peers.push_back(std::make_unique<CNetConnectionDPlay>(u"P" + std::u16string(1, char16_t('0' + i)), false,
@@ -64,11 +68,14 @@ class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface
     bad.loss = 0.2;
     bad.duplicate = 0.1;
     bad.maxDelayMs = 100;
-    for (auto& relay : relays) relay->SetRule(bad);
+    if (lossy) {
+      for (auto& relay : relays) relay->SetRule(bad);
+    }
     lockstep = std::make_unique<CTestLockstep>();
     map = m_folder->Path() + "/net.map";
     LogTestWriteNetworkMap(map, 7, uint32_t(count));
-    lockstep->Start(map, sessions);
+    if (games > 0) sessions.resize(size_t(games));
+    lockstep->Start(map, sessions, {}, hostLimits);
     lockstep->FollowRealTime();
     // Every peer gives a command about every 60 frames (a few a second).
     lockstep->SetCommands([](size_t peer, uint32_t frame, CLogCmdSender& sender) {
@@ -79,7 +86,13 @@ class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface
   CTestLockstep::Update Update() {
     return [this](size_t i) {
       // One frame a millisecond or so, as a game loop would poll.
-      if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (i == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Connections whose player runs no game still take what comes.
+        for (size_t k = 0; k < peers.size(); ++k) {
+          if (k >= lockstep->Size() || lockstep->Peer(k).silent) peers[k]->Update();
+        }
+      }
       if (peers[i]) peers[i]->Update();
     };
   }
@@ -171,6 +184,43 @@ TEST_F(LogLockstepNetTest, ANewcomerToARunningGameIsRefused) {
   EXPECT_EQ(lockstep->Peer(0).session->GetPlayers().size(), 2u);
   EXPECT_EQ(lockstep->Peer(1).session->GetPlayers().size(), 2u);
   ASSERT_TRUE(lockstep->RunSteps(lockstep->GetStep(0) + 10, Update(), NetLockstepFrames(10)));
+  EXPECT_TRUE(lockstep->Differences().empty());
+}
+
+// A player whose connection stays alive but who holds the game is dropped
+// after the peer time-out as a silent connection is, and the others play on:
+// one that never loads its game ...
+TEST_F(LogLockstepNetTest, APlayerThatNeverLoadsIsDroppedAfterThePeerTimeOut) {
+  SLogHostLimits limits;
+  limits.peerTimeoutMs = 1500;
+  // The transport's own time-out is far off: it cannot be what drops.
+  Build(3, 60000, 2, &limits, false);
+  const uint32_t stranger = peers[2]->GetClientSession()->GetLocalPlayerId();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(lockstep->RunSteps(10, Update(), NetLockstepFrames(10)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400)) << "it had its time";
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(lockstep->Peer(i).session->FindPlayer(stranger), nullptr) << i;
+  // Its session ended.
+  EXPECT_TRUE(NetPump({peers[2].get()}, [&] { return peers[2]->GetClientSession() == nullptr; }));
+  EXPECT_TRUE(lockstep->Differences().empty());
+}
+
+// ... and one that loads and then runs (and reports) no step: its player
+// leaves every game at one step.
+TEST_F(LogLockstepNetTest, APlayerThatRunsNoStepIsDroppedAfterThePeerTimeOutAndRemovedAtOneStep) {
+  SLogHostLimits limits;
+  limits.peerTimeoutMs = 1500;
+  Build(3, 60000, 0, &limits, false);
+  const uint32_t stuck = lockstep->Peer(2).session->GetLocalPlayerId();
+  lockstep->Peer(2).silent = true;  // its game reported loaded when it started
+  ASSERT_TRUE(lockstep->RunSteps(30, Update(), NetLockstepFrames(30)));
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(lockstep->Peer(i).session->FindPlayer(stuck), nullptr) << i;
+    lockstep->Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+    EXPECT_EQ(LogGetPlayerByGlobalPlayer(stuck), nullptr) << i;
+    EXPECT_FALSE(lockstep->IsDesynced(i));
+  }
+  lockstep->Drop(2);
   EXPECT_TRUE(lockstep->Differences().empty());
 }
 

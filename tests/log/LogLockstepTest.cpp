@@ -142,13 +142,41 @@ TEST_F(LogLockstepTest, ASilentPeerHoldsEveryoneAtItsReportPlusFive) {
   ASSERT_TRUE(lockstep.RunSteps(30, Update(), 300));
   lockstep.Peer(2).silent = true;
   const uint32_t last = lockstep.GetStep(2);
-  for (int i = 0; i < 100; ++i) lockstep.Frame(Update());
+  // Five seconds: within the peer time-out.
+  for (int i = 0; i < 50; ++i) lockstep.Frame(Update());
   EXPECT_EQ(lockstep.GetStep(0), last + 5);
   EXPECT_EQ(lockstep.GetStep(1), last + 5);
   EXPECT_EQ(lockstep.Peer(0).game->GetHost()->GetStepLimit(), last + 5);
   // Back again, it catches up and all go on.
   lockstep.Peer(2).silent = false;
   ASSERT_TRUE(lockstep.RunSteps(last + 40, Update(), 400));
+  EXPECT_TRUE(lockstep.Differences().empty());
+}
+
+// A player who stays behind the limit without a further step is dropped
+// after the peer time-out, and the others go on; a hitch of the host's own
+// frame is not counted against the players.
+TEST_F(LogLockstepTest, APlayerBehindTheLimitIsDroppedAfterThePeerTimeOutAHostHitchNotCounted) {
+  Start(3);
+  SLogHostLimits limits;
+  limits.peerTimeoutMs = 2000;
+  lockstep.Peer(0).game->GetHost()->SetLimits(limits);
+  ASSERT_TRUE(lockstep.RunSteps(30, Update(), 300));
+  const uint32_t stuck = lockstep.Peer(2).session->GetLocalPlayerId();
+  lockstep.Peer(2).silent = true;
+  const uint32_t last = lockstep.GetStep(2);
+  // The others wait at the limit after five frames; then a frame of five
+  // seconds counts as half of one.
+  for (int i = 0; i < 10; ++i) lockstep.Frame(Update());
+  EXPECT_EQ(lockstep.GetStep(0), last + 5);
+  lockstep.Frame(Update(), 5.0f);
+  for (int i = 0; i < 5; ++i) lockstep.Frame(Update());
+  EXPECT_NE(hub->Peer(stuck), nullptr) << "held for about one and a half seconds";
+  for (int i = 0; i < 10; ++i) lockstep.Frame(Update());
+  EXPECT_EQ(hub->Peer(stuck), nullptr) << "kicked";
+  lockstep.Drop(2);
+  ASSERT_TRUE(lockstep.RunSteps(last + 30, Update(), 300));
+  EXPECT_EQ(lockstep.Peer(1).session->FindPlayer(stuck), nullptr);
   EXPECT_TRUE(lockstep.Differences().empty());
 }
 
@@ -448,7 +476,7 @@ TEST_F(LogLockstepTest, OrdersWithinTheBudgetAreAllRelayed) {
 TEST_F(LogLockstepTest, AJoinerThatNeverLoadsIsDroppedAfterTheTimeOutAndTheSessionCloses) {
   Start(2);
   SLogHostLimits limits;
-  limits.loadTimeoutMs = 2000;
+  limits.peerTimeoutMs = 2000;
   lockstep.Peer(0).game->GetHost()->SetLimits(limits);
   CNetTestHubSession* stranger = hub->AddPeer();
   const uint32_t strangerId = stranger->GetLocalPlayerId();

@@ -11,6 +11,7 @@
 
 #include "PgTestShell.h"
 #include "base/BaseMemoryStream.h"
+#include "base/BaseTimer.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILocalization.h"
 #include "log/LogTeamSetup.h"
@@ -329,6 +330,57 @@ TEST_F(PGPvPPrepareHostTest, StartsTheClientWithItsEntryAndGoesBackToTheBrowserA
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
   EXPECT_EQ(shell->GetConnection()->GetHostSession(), nullptr);
+}
+
+// A person's few changes a second each go to the others at once; a client
+// flooding its place gets its last wish relayed once its window ends, not a
+// copy per message, and a flood of table requests the table once.
+TEST_F(PGPvPPrepareHostTest, AFloodOfPlaceWishesIsRelayedAsItsLastWishOncePerWindow) {
+  Open();
+  JoinClient();
+  const uint32_t hostId = room->GetJoinedSession()->GetLocalPlayerId();
+  const SPlayerSlot& mine = room->GetSlots()[1];
+  SPlayerSlotInfo wish = mine.Info;
+  clientMessages.received.clear();
+  const auto heardPlace = [&](uint32_t index) {
+    std::vector<SPlayerSlotInfo> heard;
+    for (const SNetReceived& r : clientMessages.received) {
+      if (r.kind != kNetMsgSlotInfo) continue;
+      SPlayerSlotInfo info;
+      CBaseMemoryStreamInput in(r.payload.data(), static_cast<uint32_t>(r.payload.size()), false);
+      info.Read(in);
+      if (info.SlotIndex == index) heard.push_back(info);
+    }
+    return heard;
+  };
+  for (uint32_t ready : {1u, 0u, 1u}) {
+    wish.Ready = ready;
+    PGSendSlotInfo(*clientSession, hostId, wish);
+    ASSERT_TRUE(Pump([&] { return !heardPlace(1).empty() && heardPlace(1).back().Ready == ready; }));
+    EXPECT_EQ(mine.Info.Ready, ready);
+  }
+  EXPECT_EQ(heardPlace(1).size(), 3u);
+
+  constexpr int kFlood = 2000;
+  const uint8_t last = (kFlood - 1) % 8;
+  ASSERT_NE(mine.Info.Color, last);
+  clientMessages.received.clear();
+  const float start = CBaseTimer::Instance()->GetTime();
+  for (int i = 0; i < kFlood; ++i) {
+    wish.Color = static_cast<uint8_t>(i % 8);
+    PGSendSlotInfo(*clientSession, hostId, wish);
+    if (i % 100 == 0) PGSendSlotRequest(*clientSession, hostId);
+  }
+  ASSERT_TRUE(Pump([&] { return !heardPlace(1).empty() && heardPlace(1).back().Color == last; }));
+  EXPECT_EQ(mine.Info.Color, last);
+  EXPECT_FALSE(heardPlace(0).empty()) << "the table came";
+  EXPECT_FALSE(heardPlace(3).empty());
+  // Every window sent at most its budget (the first window partly spent).
+  const float seconds = CBaseTimer::Instance()->GetTime() - start;
+  const size_t windows = static_cast<size_t>(seconds / CPGMultiplayerHostBase::kRelayWindowSeconds) + 2;
+  EXPECT_LE(Heard(kNetMsgSlotInfo), windows * CPGMultiplayerHostBase::kRelaysPerWindow * 4)
+      << seconds << " s";
+  EXPECT_LE(heardPlace(1).size(), windows * CPGMultiplayerHostBase::kRelaysPerWindow);
 }
 
 struct SBucketCase {
