@@ -39,21 +39,29 @@ SAppSettings SAppSettings::Read() {
   s.screenRefresh = config->GetUInt(kSection, "ScreenRefresh", 0);
   s.maxShader = config->GetUInt(kSection, "MaxShader", 0);
   s.fullscreen = config->GetInt(kSection, "Fullscreen", 1);
-  s.screenHeight = config->GetUInt(kSection, "ScreenHeight", 0);
-  s.screenWidth = config->GetUInt(kSection, "ScreenWidth", 0);
-  if (s.screenWidth != 0 && s.screenHeight != 0) {
-    uint32_t maxWidth = 0, maxHeight = 0;
+  // Read as written: "-800" is no width, not 4294966496.
+  const std::string heightText = config->GetString(kSection, "ScreenHeight", "0");
+  const std::string widthText = config->GetString(kSection, "ScreenWidth", "0");
+  uint32_t maxWidth = 0, maxHeight = 0;
+  bool fits = CConfig::ReadWholeNumber(widthText, s.screenWidth) && CConfig::ReadWholeNumber(heightText, s.screenHeight);
+  if (fits && s.screenWidth != 0 && s.screenHeight != 0) {
     const bool known = plat::GetLargestDisplayMode(maxWidth, maxHeight);
-    const bool fits = s.screenWidth >= kMinScreenWidth && s.screenHeight >= kMinScreenHeight &&
-                      (!known || (s.screenWidth <= maxWidth && s.screenHeight <= maxHeight));
-    if (!fits) {
-      CDbgLogger::Instance()->LogFormatted(
-          kLogWarn, "app",
-          "%s: ScreenWidth %u and ScreenHeight %u do not fit the display (%u x %u to %u x %u); the desktop size is used.",
-          CConfig::kFileName, s.screenWidth, s.screenHeight, kMinScreenWidth, kMinScreenHeight, maxWidth, maxHeight);
-      s.screenWidth = 0;
-      s.screenHeight = 0;
-    }
+    fits = s.screenWidth >= kMinScreenWidth && s.screenHeight >= kMinScreenHeight &&
+           (!known || (s.screenWidth <= maxWidth && s.screenHeight <= maxHeight));
+  }
+  if (!fits) {
+    if (maxWidth == 0) plat::GetLargestDisplayMode(maxWidth, maxHeight);
+    CDbgLogger::Instance()->LogFormatted(
+        kLogWarn, "app",
+        "%s: ScreenWidth %s and ScreenHeight %s do not fit the display (%u x %u to %u x %u); the desktop size is used.",
+        CConfig::kFileName, widthText.c_str(), heightText.c_str(), kMinScreenWidth, kMinScreenHeight, maxWidth,
+        maxHeight);
+    // The file says what the game uses: 0 is the desktop size. Written as
+    // text, since "wide" already reads as 0 and would count as equal.
+    s.screenWidth = 0;
+    s.screenHeight = 0;
+    config->SetString(kSection, "ScreenHeight", "0");
+    config->SetString(kSection, "ScreenWidth", "0");
   }
   return s;
 }

@@ -114,6 +114,18 @@ bool CConfig::Write(const std::string& section, const std::string& key, const st
   return true;
 }
 
+bool CConfig::ReadWholeNumber(const std::string& text, uint32_t& value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (n > 0xFFFFFFFFull) return false;
+  value = static_cast<uint32_t>(n);
+  return true;
+}
+
 int32_t CConfig::GetInt(const std::string& section, const std::string& key, int32_t defaultValue) {
   std::string text;
   if (Read(section, key, text)) return TextToInt(text);

@@ -53,6 +53,11 @@ class CConfig : public CBaseSingletonT<CConfig> {
   void AddListener(CConfigListener* listener, const char* name);
   void RemoveListener(CConfigListener* listener);
 
+  // A whole number as a person writes one in the file: decimal digits only,
+  // at most 4294967295. False for anything else ("-1", "wide", "nan", "12abc"),
+  // which a setting with bounds refuses rather than reading as atoi would.
+  static bool ReadWholeNumber(const std::string& text, uint32_t& value);
+
   // Creates the file with the declaration when missing; makes it readable
   // and writable.
   static void EnsureFile(const std::string& path);

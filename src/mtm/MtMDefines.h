@@ -58,7 +58,8 @@ struct SMtMChannel {
   // "channelintegers" and "title", and the game's keys for a game channel.
   void Encode(MtMLobbyData& data) const;
   // Reads the keys present (absent ones leave their fields); false for
-  // malformed numbers. An unknown type is logged and reads no game keys.
+  // malformed numbers. An unknown type reads no game keys and is not logged
+  // here (see MtMReportInvalidChannelType).
   bool Decode(const MtMLobbyData& data);
 
   uint32_t IdLow() const { return static_cast<uint32_t>(Id); }
@@ -71,6 +72,9 @@ struct SMtMChannel {
 inline constexpr std::string_view kMtMTopicTag = "mb2 ";
 // So that the server's channel list line that carries it fits 512 bytes.
 inline constexpr size_t kMtMMaxTopicBytes = 380;
+
+// The error line for a channel type other than game or chat.
+void MtMReportInvalidChannelType(uint32_t type);
 
 std::string MtMEncodeTopic(const MtMLobbyData& data);
 // False, with the reason in `error`, for a topic without the tag, longer

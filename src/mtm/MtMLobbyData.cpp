@@ -37,10 +37,6 @@ bool LobbyReadNumbers(const std::string& text, size_t count, int64_t min, std::v
   }
 }
 
-void LobbyInvalidType(uint32_t type) {
-  CDbgLogger::Instance()->LogFormatted(kLogError, "MtMDefines", "Invalid channel type %u", type);
-}
-
 // A key also escapes "=", so that any key a topic may carry reads back.
 void LobbyAppendEscaped(std::string& out, std::string_view text, bool key) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -141,7 +137,7 @@ void SMtMChannel::Encode(MtMLobbyData& data) const {
   if (Type == kMtMChannelTypeGame) {
     Game.Encode(data);
   } else if (Type != kMtMChannelTypeChat) {
-    LobbyInvalidType(Type);
+    MtMReportInvalidChannelType(Type);
   }
   data["title"] = Title;
 }
@@ -161,13 +157,15 @@ bool SMtMChannel::Decode(const MtMLobbyData& data) {
     Type = static_cast<uint32_t>(n[3]);
     Closed = static_cast<uint32_t>(n[4]);
   }
-  if (Type == kMtMChannelTypeGame) {
-    if (!Game.Decode(data)) return false;
-  } else if (Type != kMtMChannelTypeChat) {
-    LobbyInvalidType(Type);
-  }
+  // Another type reads no game keys; the topic's reader reports it, once per
+  // channel, since a server repeats the same topic in every list.
+  if (Type == kMtMChannelTypeGame && !Game.Decode(data)) return false;
   if (const auto it = data.find("title"); it != data.end()) Title = it->second;
   return true;
+}
+
+void MtMReportInvalidChannelType(uint32_t type) {
+  CDbgLogger::Instance()->LogFormatted(kLogError, "MtMDefines", "Invalid channel type %u", type);
 }
 
 std::string MtMEncodeTopic(const MtMLobbyData& data) {

@@ -561,18 +561,23 @@ bool CMtMMainIrc::ReadTopic(const std::string& topic, SMtMChannel& out, uint64_t
   MtMLobbyData data;
   std::string error;
   SMtMChannel record;
+  bool unknownType = false;
   if (!MtMDecodeTopic(topic, data, error)) {
   } else if (!record.Decode(data)) {
     error = "malformed numbers";
   } else if (record.Type != kMtMChannelTypeGame && record.Type != kMtMChannelTypeChat) {
-    error = "unknown type";
+    unknownType = true;
   } else {
     out = std::move(record);
     return true;
   }
   // One line per channel, however often a hostile server repeats it.
   if (m_loggedBadTopics.insert(channel).second) {
-    MainIrcLog("The topic of " + MtMFormatChannelName(channel) + " is not a channel's data: " + error);
+    if (unknownType) {
+      MtMReportInvalidChannelType(record.Type);
+    } else {
+      MainIrcLog("The topic of " + MtMFormatChannelName(channel) + " is not a channel's data: " + error);
+    }
   }
   return false;
 }

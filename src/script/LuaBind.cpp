@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // A userdata's block: which handle it holds, and the object as its class's type.
 struct SLuaUserdata {
@@ -445,7 +446,8 @@ void CLuaBindings::Run(lua_State* L, const SLuaFunction& function, std::vector<L
     switch (p.kind) {
       case ELuaParam::kNumber: {
         const double value = lua_tonumber(L, index);
-        if (p.finite && !std::isfinite(value)) {
+        // A double past the float range would become an infinity in the game.
+        if (p.finite && !(std::fabs(value) <= std::numeric_limits<float>::max())) {
           throw CLuaError(FunctionText(function) + ": argument #" + std::to_string(i + 1) + " must be a finite number");
         }
         args.values.emplace_back(value);

@@ -79,8 +79,9 @@ struct SLuaParam {
   ELuaParam kind = ELuaParam::kNumber;
   const std::type_info* type = nullptr;  // objects: the C++ class,
   const CLuaClass* cls = nullptr;        // bound to this when published
-  // Numbers that become the game's floats (positions, angles, amounts): NaN
-  // or an infinity is refused with a Lua error before the call.
+  // Numbers that become the game's floats (positions, angles, amounts): NaN,
+  // an infinity or a number beyond the float range is refused with a Lua
+  // error before the call.
   bool finite = false;
 };
 

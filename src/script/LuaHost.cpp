@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/Config.h"
+#include "base/DbgLogger.h"
 #include "base/FsFile.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
@@ -149,15 +150,28 @@ void* CLuaHost::Allocate(void* ud, void* block, size_t oldSize, size_t newSize) 
   return grown;
 }
 
-SLuaLimits SLuaLimits::Read() {
+namespace {
+// A limit as written: not a whole number up to `max` is warned about and the
+// default the game then uses is written back; 0 reads as the default.
+uint32_t ReadLimit(const char* key, uint32_t defaultValue, uint32_t max) {
   CConfig* config = CConfig::Instance();
+  const std::string text = config->GetString(SLuaLimits::kSection, key, std::to_string(defaultValue));
+  uint32_t value = 0;
+  if (CConfig::ReadWholeNumber(text, value) && value <= max) return value == 0 ? defaultValue : value;
+  CDbgLogger::Instance()->LogFormatted(kLogWarn, "script", "%s: %s %s is not a whole number from 0 to %u; %u is used.",
+                                       CConfig::kFileName, key, text.c_str(), max, defaultValue);
+  // As text: "256abc" reads as 256 and would count as equal to the default.
+  config->SetString(SLuaLimits::kSection, key, std::to_string(defaultValue));
+  return defaultValue;
+}
+}  // namespace
+
+SLuaLimits SLuaLimits::Read() {
   const SLuaLimits defaults;
   SLuaLimits limits;
-  limits.instructions = config->GetUInt(kSection, "LuaInstructionLimit", defaults.instructions);
-  if (limits.instructions == 0) limits.instructions = defaults.instructions;
-  limits.memoryMb = config->GetUInt(kSection, "LuaMemoryLimitMB", defaults.memoryMb);
+  limits.instructions = ReadLimit("LuaInstructionLimit", defaults.instructions, 0xFFFFFFFFu);
   // Beyond 4 GB the size would overflow on the way to bytes.
-  if (limits.memoryMb == 0 || limits.memoryMb > 4096) limits.memoryMb = defaults.memoryMb;
+  limits.memoryMb = ReadLimit("LuaMemoryLimitMB", defaults.memoryMb, 4096);
   return limits;
 }
 

@@ -225,7 +225,9 @@ bool CSndChannelStream::Play(const CSndSample& sample, const CSndChannelEffect& 
   if (!m_stream || !sample.GetData()) return false;
   const std::string& fileName = sample.GetData()->GetFileName();
   if (!CFsFileSystem::Instance()->FileExists(fileName)) return false;
-  std::unique_ptr<plat::CAudioSoundFile> file = plat::CAudioSoundFile::Open(SndOpenFileSource(fileName));
+  std::string error;
+  std::unique_ptr<plat::CAudioSoundFile> file = plat::CAudioSoundFile::Open(SndOpenFileSource(fileName), &error);
+  if (!file) sample.GetData()->ReportUnreadable(error);
   if (IsValid()) m_stream->Close();
   ReleaseData();
   if (!file) return false;

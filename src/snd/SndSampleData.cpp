@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "base/DbgLogger.h"
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
 #include "platform/audio/AudioDevice.h"
@@ -60,7 +61,11 @@ CSndSampleData::CSndSampleData(const std::string& fileName, int32_t kind, plat::
   plat::SAudioPcm pcm;
   plat::EAudioFileKind fileKind{};
   uint32_t fileChannels = 0;
-  if (!plat::CAudioSoundFile::DecodeAll(SndOpenFileSource(fileName), kind == kSndData3d, pcm, &fileKind, &fileChannels)) {
+  std::unique_ptr<plat::IAudioFileSource> source = SndOpenFileSource(fileName);
+  if (!source) return;  // missing: nothing to say about its contents
+  std::string error;
+  if (!plat::CAudioSoundFile::DecodeAll(std::move(source), kind == kSndData3d, pcm, &fileKind, &fileChannels, &error)) {
+    ReportUnreadable(error);
     return;
   }
   const uint64_t bytes = pcm.samples.size() * sizeof(int16_t);
@@ -73,6 +78,12 @@ CSndSampleData::CSndSampleData(const std::string& fileName, int32_t kind, plat::
 }
 
 CSndSampleData::~CSndSampleData() = default;
+
+void CSndSampleData::ReportUnreadable(const std::string& why) const {
+  if (m_reported) return;
+  m_reported = true;
+  CDbgLogger::Instance()->Log(kLogWarn, "SOUND", "Sound " + m_fileName + " plays silence: " + why);
+}
 
 CSndSampleData* CSndSampleDataManager::Acquire(const std::string& fileName, int32_t kind) {
   auto it = m_data.find(fileName);

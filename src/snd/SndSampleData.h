@@ -25,7 +25,8 @@ class CSndSampleData {
  public:
   // Decodes the file unless the kind is stream (3D data mixed down to mono,
   // as only mono sound is placed in space). Without a device, or for a file
-  // that is missing, truncated or no sound, the data holds no bytes.
+  // that is missing, truncated or no sound, the data holds no bytes; a file
+  // that is there but unreadable is reported (ReportUnreadable).
   CSndSampleData(const std::string& fileName, int32_t kind, plat::CAudioDevice* device);
   ~CSndSampleData();
 
@@ -38,6 +39,9 @@ class CSndSampleData {
   const plat::CAudioBuffer* GetBuffer() const { return m_buffer.get(); }
   bool IsMp3() const { return m_mp3; }
   bool IsMonoWav() const { return m_monoWav; }
+  // One log line naming the file and why it plays silence; later calls for
+  // the same data say nothing.
+  void ReportUnreadable(const std::string& why) const;
 
  private:
   friend class CSndSampleDataManager;
@@ -48,6 +52,7 @@ class CSndSampleData {
   int32_t m_kind;
   bool m_mp3 = false;
   bool m_monoWav = false;
+  mutable bool m_reported = false;
 };
 
 // Owned by the sound system (its buffers belong to its device).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "base/DbgLogger.h"
 #include "base/FsFile.h"
 #include "ui/UIDisplayServices.h"
 
@@ -61,13 +62,18 @@ CUIVideoFileDecoder::CUIVideoFileDecoder() = default;
 CUIVideoFileDecoder::~CUIVideoFileDecoder() = default;
 
 bool CUIVideoFileDecoder::Open(const std::string& fileName, SUIVideoInfo& info) {
+  m_fileName = fileName;
   std::unique_ptr<CFsFileInput> in;
   try {
     in = std::make_unique<CFsFileInput>(fileName);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->Log(kLogWarn, "UI", "Video " + fileName + " not played: " + e.what());
     return false;
   }
-  if (!m_decoder.Open(std::make_unique<CUIVideoFileSource>(std::move(in)))) return false;
+  if (!m_decoder.Open(std::make_unique<CUIVideoFileSource>(std::move(in)))) {
+    CDbgLogger::Instance()->Log(kLogWarn, "UI", "Video " + fileName + " not played: " + m_decoder.GetError());
+    return false;
+  }
   if (g_soundSink) {
     m_decoder.SetAudioSink([this](const int16_t* samples, uint32_t frames, uint32_t channels, uint32_t rate) {
       if (g_soundSink) g_soundSink(samples, frames, channels, rate, m_volume);
@@ -90,17 +96,25 @@ bool CUIVideoFileDecoder::Open(const std::string& fileName, SUIVideoInfo& info) 
   return true;
 }
 
+void CUIVideoFileDecoder::Break() {
+  if (m_broken) return;
+  m_broken = true;
+  const std::string& error = m_decoder.GetError();
+  CDbgLogger::Instance()->Log(kLogWarn, "UI",
+                              "Video " + m_fileName + " ends early: " + (error.empty() ? "it holds no more" : error));
+}
+
 bool CUIVideoFileDecoder::SeekFrame(uint32_t frame) {
   if (m_broken || !m_decoder.IsOpen()) return false;
   // The window player counts frames from the time, which reaches one past the last.
   if (m_info.frameCount > 0) frame = std::min(frame, m_info.frameCount - 1);
   if (static_cast<int64_t>(frame) < m_decoder.GetFrameIndex() && !m_decoder.Restart()) {
-    m_broken = true;
+    Break();
     return false;
   }
   while (m_decoder.GetFrameIndex() < static_cast<int64_t>(frame)) {
     if (!m_decoder.DecodeNextFrame()) {
-      m_broken = true;
+      Break();
       return false;
     }
   }
@@ -114,7 +128,7 @@ bool CUIVideoFileDecoder::DecodeFrame(uint32_t frame, uint8_t* bits, uint32_t pi
 void CUIVideoFileDecoder::Restart() {
   m_position = 0;
   if (m_broken) return;
-  if (!m_decoder.Restart()) m_broken = true;
+  if (!m_decoder.Restart()) Break();
 }
 
 int64_t CUIVideoFileDecoder::GetPosition() const { return m_broken ? m_duration : m_position; }
@@ -125,7 +139,7 @@ void CUIVideoFileDecoder::AdvanceTo(double seconds) {
   // Sound alone is decoded as time passes; beside a picture it comes with the frames.
   if (!m_info.hasVideo && m_info.hasAudio && g_soundSink && !m_broken && m_decoder.IsOpen() &&
       !m_decoder.DecodeAudioUntil(seconds) && m_position < m_duration) {
-    m_broken = true;
+    Break();
   }
 }
 

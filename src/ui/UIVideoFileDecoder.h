@@ -39,8 +39,11 @@ class CUIVideoFileDecoder final : public IUIVideoDecoder {
  private:
   // The decoder on that frame; false (and broken) when it cannot get there.
   bool SeekFrame(uint32_t frame);
+  // Marks the clip broken, with one log line naming it and the reason.
+  void Break();
 
   plat::CVideoDecoder m_decoder;
+  std::string m_fileName;
   SUIVideoInfo m_info;
   int64_t m_duration = 0;
   int64_t m_position = 0;

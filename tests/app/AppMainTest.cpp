@@ -303,7 +303,9 @@ TEST_F(AppMain, ScreenSizesOutsideTheDisplayFallBackToTheDesktopWithAWarning) {
       {"640", "480", 640, false},
       {"0", "480", 0, false},  // the default: the desktop
       {"100000", "768", 0, true},
-      {"-5", "600", 0, true},  // read unsigned: 4294967291
+      {"-800", "600", 0, true},  // atoi read it unsigned: 4294966496
+      {"wide", "768", 0, true},
+      {"1024", "nan", 0, true},
       {"1", "1", 0, true},
       {"639", "480", 0, true},
       {"640", "479", 0, true},
@@ -326,12 +328,13 @@ TEST_F(AppMain, ScreenSizesOutsideTheDisplayFallBackToTheDesktopWithAWarning) {
       EXPECT_EQ(height, static_cast<int32_t>(desktopHeight));
     }
     const std::string log = docs.ReadFile("Documents/Mythbinder2/Diag/log.txt");
-    const std::string warning = std::string("[WARN][app]: config.xml: ScreenWidth ") +
-                                std::to_string(static_cast<uint32_t>(std::strtol(c.width, nullptr, 10))) + " and ScreenHeight " +
+    const std::string warning = std::string("[WARN][app]: config.xml: ScreenWidth ") + c.width + " and ScreenHeight " +
                                 c.height + " do not fit the display (640 x 480 to " + std::to_string(maxWidth) + " x " +
                                 std::to_string(maxHeight) + "); the desktop size is used.";
     EXPECT_EQ(log.find(warning) != std::string::npos, c.warned) << log;
-    EXPECT_EQ(Stored("application", "screenwidth"), c.width) << "the file keeps what it holds";
+    // The file holds what the game uses: a refused size becomes 0, the desktop's.
+    EXPECT_EQ(Stored("application", "screenwidth"), c.warned ? "0" : c.width);
+    EXPECT_EQ(Stored("application", "screenheight"), c.warned ? "0" : c.height);
   }
 }
 

@@ -39,15 +39,18 @@ std::string EditedBlur(const std::function<void(STestPostEffect&)>& edit) {
   return TestWritePostEffect(effect);
 }
 
-// Failed assertions are answered "Ignore", so that the caller goes on.
-class CIgnoringBoxes final : public plat::IPlatMessageBox {
+// Every box is answered the way that would end the game after a failed
+// assertion (as a headless run or a closed box does).
+class CCancellingBoxes final : public plat::IPlatMessageBox {
  public:
-  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons,
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons buttons,
                                plat::EMessageBoxIcon) override {
     shown.push_back(caption + ": " + text);
-    return plat::EMessageBoxAnswer::Ignore;
+    this->buttons.push_back(buttons);
+    return buttons == plat::EMessageBoxButtons::Ok ? plat::EMessageBoxAnswer::Ok : plat::EMessageBoxAnswer::Cancel;
   }
   std::vector<std::string> shown;
+  std::vector<plat::EMessageBoxButtons> buttons;
 };
 
 }  // namespace
@@ -220,7 +223,7 @@ TEST(DspPostEffect, TheDisplayMainLoadsTheNineFromTheWorkingFolderAndLeavesOutAB
   CTestRecordDisplay display;
   ASSERT_TRUE(display.CreateDevice(800, 600));
   CDspBaseMainDX9& main = display.Main();
-  CIgnoringBoxes boxes;
+  CCancellingBoxes boxes;
   plat::IPlatMessageBox* before = &plat::GetMessageBox();
   plat::SetMessageBox(&boxes);
 
@@ -236,15 +239,18 @@ TEST(DspPostEffect, TheDisplayMainLoadsTheNineFromTheWorkingFolderAndLeavesOutAB
   EXPECT_TRUE(main.SetPostEffectTexture(EDspPostEffect::DepthOfFieldCombine, 3, "g_depthtex1"));
   EXPECT_FALSE(main.SetPostEffectTexture(EDspPostEffect::BlackWhite, 3, "g_depthtex1"));
 
-  // A missing file and a malformed one: each its report, and only they are absent.
+  // A missing file and a malformed one: each logged, one box names both, the
+  // game goes on (an assertion answered this way ended the process), and
+  // only they are absent.
   std::filesystem::remove(work / "shader/HBlur.fx");
   work.WriteFile("shader/BW.fx", "<PostEffect><Technique Name=\"RenderBlackWhite\"/></PostEffect>");
-  main.LoadPostEffects();
-  ASSERT_EQ(boxes.shown.size(), 2u);
-  EXPECT_NE(boxes.shown[0].find("dx9\\DspBaseDX9_Init\n[1023]\n: error: Assertment failed!\nMessage: fadsadf"),
-            std::string::npos)
-      << boxes.shown[0];
-  EXPECT_NE(boxes.shown[1].find("[1057]"), std::string::npos);
+  main.ResetDevice();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.buttons[0], plat::EMessageBoxButtons::Ok);
+  EXPECT_EQ(boxes.shown[0],
+            "Error!: Post effects not loaded; the game runs without them.\n"
+            "Stream exception: Could not open file for read (shader/HBlur.fx)\n"
+            "shader/BW.fx: line 1, <Technique>: a technique without passes");
   EXPECT_EQ(main.GetPostEffect(EDspPostEffect::HorizontalBlur), nullptr);
   EXPECT_EQ(main.GetPostEffectTechnique(EDspPostEffect::HorizontalBlur), -1);
   EXPECT_EQ(main.GetPostEffect(EDspPostEffect::BlackWhite), nullptr);
@@ -254,5 +260,11 @@ TEST(DspPostEffect, TheDisplayMainLoadsTheNineFromTheWorkingFolderAndLeavesOutAB
       << display.LogText();
   EXPECT_EQ(display.CountLogLines("Post effect not loaded: Stream exception: Could not open file for read (shader/HBlur.fx)"), 1u)
       << display.LogText();
+  EXPECT_EQ(display.CountLogLines("Assertment failed"), 0u) << display.LogText();
+
+  // The next reset loads them again: logged again, no second box.
+  main.ResetDevice();
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(display.CountLogLines("Post effect not loaded: Stream exception: Could not open file for read (shader/HBlur.fx)"), 2u);
   plat::SetMessageBox(before);
 }

@@ -111,7 +111,7 @@ TEST(MtMLobbyDataTest, TextsAreCutAndAbsentKeysLeaveTheirFields) {
   ASSERT_TRUE(c.Decode({{"mapname", std::string("ab\0cd", 5)}}));
   EXPECT_EQ(c.Game.MapName, "ab");
   EXPECT_EQ(c.MaxUsers, 4u);
-  // An unknown type is logged and reads no game keys.
+  // An unknown type reads no game keys.
   ASSERT_TRUE(c.Decode({{"channelintegers", "4 1 0 7 0"}, {"mapname", "x"}}));
   EXPECT_EQ(c.Type, 7u);
   EXPECT_EQ(c.Game.MapName, "ab");

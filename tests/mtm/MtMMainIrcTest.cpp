@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/DbgLogger.h"
 #include "mtm/MtMIrcNames.h"
 #include "mtm/MtMMainIrc.h"
 #include "support/MtMTestServer.h"
@@ -457,7 +458,9 @@ TEST_F(MtMMainIrcScriptedTest, HostileListsAndNamesAreKeptInBounds) {
       "mb2 title=%zz",                         // a broken escape
       "mb2 title=a;title=b",                   // a repeated key
       "mb2 channelintegers=123456789012345678901 0 0 0 0;title=big",  // 21 digits
+      "mb2 channelintegers=4 1 0 7 0;title=odd",                       // an unknown channel type
   };
+  CDbgLogger::Instance()->ClearHistory();
   std::string lines;
   for (size_t i = 0; i < std::size(bad); ++i) lines += Entry(100 + i, 1, bad[i]) + Entry(100 + i, 1, bad[i]);
   lines += Entry(200, 1, GameTopic("<b>&"));
@@ -469,6 +472,11 @@ TEST_F(MtMMainIrcScriptedTest, HostileListsAndNamesAreKeptInBounds) {
   ASSERT_EQ(heard.list.size(), 500u) << "the asked 500 games";
   EXPECT_EQ(heard.list[0].Title, "<b>&") << "kept as it is; the menus show it literally";
   EXPECT_EQ(heard.list[0].Id, 200u);
+  // The unknown type, listed twice, is reported once for its channel.
+  size_t reported = 0;
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i)
+    reported += CDbgLogger::Instance()->GetHistoryLine(i) == "[ERROR][MtMDefines]: Invalid channel type 7" ? 1 : 0;
+  EXPECT_EQ(reported, 1u);
 
   // A member's real name: bad UTF-8 as U+FFFD, control characters dropped.
   const uint64_t channel = 0x42;

@@ -10,6 +10,7 @@
 #include "base/BaseStream.h"
 #include "base/BaseSingleton.h"
 #include "base/Config.h"
+#include "base/DbgLogger.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
 #include "script/LuaHost.h"
@@ -245,5 +246,35 @@ TEST(LuaHostTest, ScriptLimitsAreSettingsWithGenerousDefaults) {
   config->SetUInt("Script", "LuaMemoryLimitMB", 0);
   EXPECT_EQ(SLuaLimits::Read().instructions, 100000000u);
   EXPECT_EQ(SLuaLimits::Read().memoryMb, 256u);
+
+  // Refused values are warned about as written, and the file then holds the
+  // default the game uses (atoi read "-1" as 4294967295 and 99999999999 as
+  // its low 32 bits, without a word).
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* warning;
+    const char* stored;
+  } cases[] = {
+      {"LuaInstructionLimit", "-1", "LuaInstructionLimit -1 is not a whole number from 0 to 4294967295; 100000000 is used.",
+       "100000000"},
+      {"LuaInstructionLimit", "99999999999",
+       "LuaInstructionLimit 99999999999 is not a whole number from 0 to 4294967295; 100000000 is used.", "100000000"},
+      {"LuaMemoryLimitMB", "5000", "LuaMemoryLimitMB 5000 is not a whole number from 0 to 4096; 256 is used.", "256"},
+      {"LuaMemoryLimitMB", "nan", "LuaMemoryLimitMB nan is not a whole number from 0 to 4096; 256 is used.", "256"},
+      {"LuaMemoryLimitMB", "256MB", "LuaMemoryLimitMB 256MB is not a whole number from 0 to 4096; 256 is used.", "256"},
+  };
+  CDbgLogger* log = CDbgLogger::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    config->SetString("Script", c.key, c.text);
+    log->ClearHistory();
+    const SLuaLimits limits = SLuaLimits::Read();
+    EXPECT_EQ(limits.instructions, 100000000u);
+    EXPECT_EQ(limits.memoryMb, 256u);
+    ASSERT_EQ(log->GetHistoryCount(), 1u);
+    EXPECT_EQ(log->GetHistoryLine(0), std::string("[WARN][script]: config.xml: ") + c.warning);
+    EXPECT_EQ(config->GetString("Script", c.key, ""), c.stored);
+  }
   CBaseSingletonRegistry::DestroyAll();
 }

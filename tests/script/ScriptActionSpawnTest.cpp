@@ -121,14 +121,28 @@ TEST(ScriptActionSpawnTest, AnOldSpawnRecordTurnsItsTeamNameIntoANumber) {
   EXPECT_EQ(spawn.m_spawnEffect, 1u);
 }
 
-// A position that is NaN or infinite is a Lua error where the script builds
-// the action: nothing is created (no action, no placeholder kit).
+// A position that is NaN, infinite or beyond the float range (which the
+// game's float would turn into an infinity) is a Lua error where the script
+// builds the action: nothing is created (no action, no placeholder kit).
 TEST(ScriptActionSpawnTest, APositionThatIsNotFiniteIsALuaError) {
   CScriptTestGame game;
   const char* const calls[] = {
-      "CScriptActionSpawnRTSToPlayer(69, 'pl_A', 0/0, 6, 3)",   "CScriptActionSpawnRTSToPlayer(69, 'pl_A', 5, 1/0, 3)",
-      "CScriptActionSpawnRTS('gd_R', 69, 2, 'pl_A', -1/0, 4)",  "CScriptActionSpawnNPC('gd_N', 4, 301, 10, 0/0, 'tm_Red')",
+      "CScriptActionSpawnRTSToPlayer(69, 'pl_A', 0/0, 6, 3)",
+      "CScriptActionSpawnRTSToPlayer(69, 'pl_A', 5, 1/0, 3)",
+      "CScriptActionSpawnRTS('gd_R', 69, 2, 'pl_A', -1/0, 4)",
+      "CScriptActionSpawnNPC('gd_N', 4, 301, 10, 0/0, 'tm_Red')",
       "CScriptActionSpawnHero('pl_A', 'h', 1, 2, 0/0)",
+      // Finite doubles that no float holds, one per class that takes a position.
+      "CScriptActionSpawnNPC('gd_N', 4, 301, 1e39, 20, 'tm_Red')",
+      "CScriptActionSpawnRTS('pl_A', 69, 2, 'pl_A', 1e39, -1e39)",
+      "CScriptActionSpawnRTSToPlayer(69, 'pl_A', 5, -3.5e38, 3)",
+      "CScriptActionSpawnNPC('gd_Old', 1.5, 1e300)",
+      "CScriptActionPlaceObject(7, 1e39, 2, 0, 'ob_O')",
+      "CScriptActionFigureTeleport('gd_F', 1, -1e39, 0)",
+      "CScriptActionFigureCastSpell('gd_F', 3, 1, '', 1e39, 2)",
+      "CScriptActionSetStillCamera(1, 2, 3, 4, 5e38, 6)",
+      "CScriptActionMinimapAlert(1, 1e39, 0)",
+      "CScriptActionSpawnHQ(1, 1e39, 2, 'tm_Red', 'pk_K', 'pl_A', 0)",
   };
   int n = 0;
   for (const char* call : calls) {

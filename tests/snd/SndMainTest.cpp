@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DbgLogger.h"
 #include "snd/SndChannel.h"
 #include "snd/SndChannelManager.h"
 #include "snd/SndMain.h"
@@ -204,13 +205,43 @@ TEST(SndSampleCache, FilesThatAreNoSoundHoldNoBytesAndPlayNothing) {
   tmp.WriteFile("truncated.wav", truncated.substr(0, 30));
   tmp.WriteFile("empty.wav", "");
   tmp.WriteFile("text.wav", "this is no sound at all");
-  for (const char* name : {"truncated.wav", "empty.wav", "text.wav", "missing.wav"}) {
-    SCOPED_TRACE(name);
-    const CSndSampleData* data = sound.GetSample(tmp / name, kSndData2d)->GetData();
+  tmp.WriteFile("song.mp3", "ID3 and then no sound");
+  // Each unreadable file gets one line naming it and the reason; a missing
+  // one none.
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"truncated.wav", "the decoder refuses it ("},
+      {"empty.wav", "it is empty"},
+      {"text.wav", "it is neither WAV nor MP3"},
+      {"missing.wav", nullptr},
+  };
+  CDbgLogger* log = CDbgLogger::Instance();
+  const auto lines = [log](const std::string& start) {
+    size_t n = 0;
+    for (size_t i = 0; i < log->GetHistoryCount(); ++i) n += log->GetHistoryLine(i).rfind(start, 0) == 0 ? 1 : 0;
+    return n;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log->ClearHistory();
+    const CSndSampleData* data = sound.GetSample(tmp / c.name, kSndData2d)->GetData();
     EXPECT_FALSE(data->HasBytes());
     EXPECT_EQ(data->GetSize(), 0u);
-    EXPECT_EQ(sound.GetSfxManager().PlaySound2D(kUi, tmp / name, 1), 0u);
+    EXPECT_EQ(sound.GetSfxManager().PlaySound2D(kUi, tmp / c.name, 1), 0u);
+    EXPECT_EQ(sound.GetSfxManager().PlaySound2D(kUi, tmp / c.name, 1), 0u);
+    const std::string line = "[WARN][SOUND]: Sound " + tmp / c.name + " plays silence: ";
+    EXPECT_EQ(lines(line + (c.reason ? c.reason : "")), c.reason ? 1u : 0u);
+    EXPECT_EQ(lines(line), c.reason ? 1u : 0u);
   }
+  // Music streams from the file as it plays: the same line, once.
+  log->ClearHistory();
+  CSndPlaylist menu("menu");
+  menu.AddTrack(tmp / "song.mp3");
+  sound.GetMusicManager().PlayMenuMusic(menu, false);
+  sound.GetMusicManager().PlayMenuMusic(menu, false);
+  EXPECT_EQ(lines("[WARN][SOUND]: Sound " + tmp / "song.mp3" + " plays silence: the decoder refuses it ("), 1u);
 }
 
 TEST(SndSfxManager, HandlesFollowTheirChannels) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "content/TempFolder.h"
 #include "support/PakWriter.h"
@@ -119,6 +120,8 @@ TEST_F(UIVideoFile, ClipsPlayFromPaksAndTruncatedOrForeignBytesEndThePlayerAtOnc
 
   Write("cut.bik", std::vector<uint8_t>(clip.begin(), clip.begin() + clip.size() / 3));
   Write("foreign.bik", std::vector<uint8_t>(4000, 0x5A));
+  CDbgLogger* log = CDbgLogger::Instance();
+  log->ClearHistory();
   CUIBinkPlayer* cut = Bink("cut.bik");
   ASSERT_TRUE(cut->IsOpen());
   cut->Play();
@@ -132,6 +135,15 @@ TEST_F(UIVideoFile, ClipsPlayFromPaksAndTruncatedOrForeignBytesEndThePlayerAtOnc
   EXPECT_EQ(spy.Ends(cut), 1);
   EXPECT_LT(cut->GetFrame(), 15u);
   EXPECT_GT(cut->GetFrame(), 1u);
+  // Each says so in one line naming the file and the reason.
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < log->GetHistoryCount(); ++i) lines.push_back(log->GetHistoryLine(i));
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("[WARN][UI]: Video foreign.bik not played: not a video file", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("[WARN][UI]: Video cut.bik ends early: ", 0), 0u) << lines[1];
+  Bink("absent.bik");
+  ASSERT_EQ(log->GetHistoryCount(), 3u);
+  EXPECT_EQ(log->GetHistoryLine(2).rfind("[WARN][UI]: Video absent.bik not played: ", 0), 0u) << log->GetHistoryLine(2);
 }
 
 TEST_F(UIVideoFile, SoundAloneAndAWindowPlayerOfAWmvNamedClip) {

@@ -173,7 +173,7 @@ TEST_F(VisPostEffects, AChainWithAnAbsentEffectIsNotRun) {
   plat::SetMessageBox(&box);
   display.Main().LoadPostEffects();
   plat::SetMessageBox(before);
-  EXPECT_EQ(box.shown, 1u);  // the assertion's report
+  EXPECT_EQ(box.shown, 1u);  // the box naming it
   EXPECT_EQ(display.Main().GetPostEffect(EDspPostEffect::BlackWhite), nullptr);
   EXPECT_TRUE(Frame(true).empty());
   EXPECT_EQ(Names(Frame(false)), std::vector<std::string>{"RenderNoLight1"});

@@ -170,8 +170,9 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   void RestoreDeviceResources();
 
   // Reads the nine effect files below the working folder and makes their
-  // programs. A file that is missing or malformed raises the failed-assertion
-  // report (its reason is logged first); that effect stays absent.
+  // programs. A file that is missing or malformed is logged with its reason
+  // and that effect stays absent (the chains that need it do not run); the
+  // first load that misses any shows one box naming them.
   void LoadPostEffects();
   void DestroyPostEffects();
   // The effect, or null while it is absent.
@@ -269,6 +270,8 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   std::unique_ptr<CDspPostEffect> m_postEffects[kDspPostEffectCount];
   int32_t m_postEffectTechniques[kDspPostEffectCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t m_postEffectTime = -1;
+  // Missing effects are shown once; a reset that misses them again only logs.
+  bool m_postEffectFailureShown = false;
   int32_t m_screenQuadDeclaration = -1;  // in the shader table of the device
   static CDspBaseMainDX9* s_instance;
 };

@@ -2,13 +2,14 @@
 // every reset, released before every reset and at shutdown.
 
 #include <exception>
+#include <string>
 
-#include "base/DbgAssert.h"
 #include "base/DbgLogger.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspPostEffect.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/dx9/DspShadersDX9.h"
+#include "platform/MessageBox.h"
 #include "platform/display/IDspDirect3D9.h"
 
 namespace {
@@ -16,18 +17,17 @@ namespace {
 struct SPostEffectFile {
   const char* file;
   const char* technique;
-  int line;  // of the failed-assertion report
 };
 constexpr SPostEffectFile kPostEffectFiles[kDspPostEffectCount] = {
-    {"shader/dof.fx", "RenderNoLight1", 988},
-    {"shader/DownFilter.fx", "DownSample", 1001},
-    {"shader/UpFilter.fx", "UpSample", 1012},
-    {"shader/HBlur.fx", "HorzTech", 1023},
-    {"shader/VBlur.fx", "VertTech", 1034},
-    {"shader/DOFCombine.fx", "DOFtech", 1045},
-    {"shader/BW.fx", "RenderBlackWhite", 1057},
-    {"shader/EdgeDetect.fx", "EdgeTech", 1069},
-    {"shader/EdgeDetectCombine.fx", "EdgeTechCombine", 1080},
+    {"shader/dof.fx", "RenderNoLight1"},
+    {"shader/DownFilter.fx", "DownSample"},
+    {"shader/UpFilter.fx", "UpSample"},
+    {"shader/HBlur.fx", "HorzTech"},
+    {"shader/VBlur.fx", "VertTech"},
+    {"shader/DOFCombine.fx", "DOFtech"},
+    {"shader/BW.fx", "RenderBlackWhite"},
+    {"shader/EdgeDetect.fx", "EdgeTech"},
+    {"shader/EdgeDetectCombine.fx", "EdgeTechCombine"},
 };
 
 }  // namespace
@@ -35,6 +35,7 @@ constexpr SPostEffectFile kPostEffectFiles[kDspPostEffectCount] = {
 void CDspBaseMainDX9::LoadPostEffects() {
   DestroyPostEffects();
   if (!m_device) return;
+  std::string missing;
   for (uint32_t i = 0; i < kDspPostEffectCount; ++i) {
     const SPostEffectFile& row = kPostEffectFiles[i];
     std::unique_ptr<CDspPostEffect> effect;
@@ -50,14 +51,19 @@ void CDspBaseMainDX9::LoadPostEffects() {
       reason = e.what();
     }
     if (!reason.empty()) {
-      // The report's own text says nothing of the file: the log does.
+      // The game goes on without this effect: a chain that needs it is not run.
       CDbgLogger::Instance()->LogFormatted(kLogError, "Display", "Post effect not loaded: %s", reason.c_str());
-      BaseAssertMsg("dx9\\DspBaseDX9_Init", row.line, "", "fadsadf");
+      missing += "\n" + reason;
       continue;
     }
     m_postEffectTechniques[i] = effect->GetTechniqueByName(row.technique);
     if (i == 0) m_postEffectTime = effect->GetParameterByName("gTime");
     m_postEffects[i] = std::move(effect);
+  }
+  if (!missing.empty() && !m_postEffectFailureShown) {
+    m_postEffectFailureShown = true;
+    plat::ShowMessageBox("Post effects not loaded; the game runs without them." + missing, "Error!",
+                         plat::EMessageBoxButtons::Ok, plat::EMessageBoxIcon::Warning);
   }
 }
 

@@ -39,9 +39,11 @@ CGdAspectMerchant::CGdAspectMerchant(CGdEntity* owner, CBaseStreamInputSeekable&
   if (version != kVersion) GdThrowUnhandledVersion("CGdAspectMerchant::CGdAspectMerchant", version, kVersion);
   m_enabled = StreamRead<uint32_t>(in);
   m_priceFactor = StreamRead<float>(in);
-  // Buying multiplies by the factor and selling divides by it: anything but a
-  // finite positive number would make a price negative or endless.
-  if (!std::isfinite(m_priceFactor) || !(m_priceFactor > 0.0f))
+  // Buying multiplies by the factor and selling divides by it. A trader asks
+  // at most a hundredfold of an item's value and at least a hundredth of it:
+  // far outside that, buying costs 0 while one sale pays the coin cap (or
+  // the other way round), and NaN or a sign would make a price meaningless.
+  if (!(m_priceFactor >= kMinPriceFactor && m_priceFactor <= kMaxPriceFactor))
     throw std::runtime_error("CGdAspectMerchant::CGdAspectMerchant: invalid price factor! (Factor: " +
                              std::to_string(m_priceFactor) + ")");
   const uint16_t count = StreamRead<uint16_t>(in);

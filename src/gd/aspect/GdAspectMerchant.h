@@ -15,9 +15,13 @@
 class CGdAspectMerchant : public CGdAspect {
  public:
   static constexpr uint8_t kVersion = 1;
+  // The price factors a record may hold; any other ends the load.
+  static constexpr float kMinPriceFactor = 0.01f;
+  static constexpr float kMaxPriceFactor = 100.0f;
 
   // Both modes: u8 version 1, u32 Enabled, float PriceFactor, u16 n and n
-  // item slots; another version throws std::runtime_error.
+  // item slots; another version, or a factor outside the range above,
+  // throws std::runtime_error.
   CGdAspectMerchant(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
 
   int Trigger(uint32_t /*reason*/) override { return 1; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <cstring>
+#include <string>
 
 namespace plat {
 
@@ -67,26 +68,34 @@ CAudioSoundFile::~CAudioSoundFile() {
   if (m_file) sf_close(static_cast<SNDFILE*>(m_file));
 }
 
-std::unique_ptr<CAudioSoundFile> CAudioSoundFile::Open(std::unique_ptr<IAudioFileSource> source) {
-  if (!source) return nullptr;
+std::unique_ptr<CAudioSoundFile> CAudioSoundFile::Open(std::unique_ptr<IAudioFileSource> source, std::string* error) {
+  const auto refuse = [error](const std::string& why) {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (!source) return refuse("it cannot be opened");
   uint8_t header[12] = {};
-  if (source->Seek(0, 0) != 0) return nullptr;
+  if (source->Seek(0, 0) != 0) return refuse("it cannot be read");
   const int64_t got = source->Read(header, sizeof(header));
   EAudioFileKind kind;
-  if (got <= 0 || !DetectKind(header, static_cast<size_t>(got), kind) || source->Seek(0, 0) != 0) return nullptr;
+  if (got <= 0) return refuse("it is empty");
+  if (!DetectKind(header, static_cast<size_t>(got), kind)) return refuse("it is neither WAV nor MP3");
+  if (source->Seek(0, 0) != 0) return refuse("it cannot be read");
   std::unique_ptr<CAudioSoundFile> file(new CAudioSoundFile());
   file->m_source = std::move(source);
   file->m_kind = kind;
   SF_INFO info{};
   SNDFILE* handle = sf_open_virtual(&g_sourceIo, SFM_READ, &info, file->m_source.get());
-  if (!handle) return nullptr;
+  if (!handle) return refuse(std::string("the decoder refuses it (") + sf_strerror(nullptr) + ")");
   file->m_file = handle;
   const int major = info.format & SF_FORMAT_TYPEMASK;
   const bool formatMatches = kind == EAudioFileKind::Wav ? major == SF_FORMAT_WAV : major == SF_FORMAT_MPEG;
-  if (!formatMatches || info.channels < 1 || static_cast<uint32_t>(info.channels) > kMaxChannels ||
+  if (!formatMatches) return refuse("its header names another format than its contents");
+  if (info.channels < 1 || static_cast<uint32_t>(info.channels) > kMaxChannels ||
       info.samplerate < static_cast<int>(kMinRate) || info.samplerate > static_cast<int>(kMaxRate) || info.frames <= 0 ||
       static_cast<uint64_t>(info.frames) > kMaxFrames) {
-    return nullptr;
+    return refuse(std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) + " Hz, " +
+                  std::to_string(info.frames) + " frames are out of range");
   }
   file->m_rate = static_cast<uint32_t>(info.samplerate);
   file->m_channels = static_cast<uint32_t>(info.channels);
@@ -105,9 +114,9 @@ bool CAudioSoundFile::Seek(uint64_t frame) {
 }
 
 bool CAudioSoundFile::DecodeAll(std::unique_ptr<IAudioFileSource> source, bool mono, SAudioPcm& out,
-                                EAudioFileKind* kind, uint32_t* fileChannels) {
+                                EAudioFileKind* kind, uint32_t* fileChannels, std::string* error) {
   out = SAudioPcm{};
-  std::unique_ptr<CAudioSoundFile> file = Open(std::move(source));
+  std::unique_ptr<CAudioSoundFile> file = Open(std::move(source), error);
   if (!file) return false;
   const uint32_t channels = file->m_channels;
   // The header's frame count is a claim: read in blocks and keep what comes.
@@ -129,7 +138,10 @@ bool CAudioSoundFile::DecodeAll(std::unique_ptr<IAudioFileSource> source, bool m
     }
     if (samples.size() / (mono ? 1 : channels) >= kMaxFrames) break;
   }
-  if (samples.empty()) return false;
+  if (samples.empty()) {
+    if (error) *error = "it holds no sound";
+    return false;
+  }
   out.samples = std::move(samples);
   out.rate = file->m_rate;
   out.channels = mono ? 1 : channels;

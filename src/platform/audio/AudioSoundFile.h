@@ -64,12 +64,16 @@ class CAudioSoundFile {
   // or an MPEG audio frame header of layer III.
   static bool DetectKind(const uint8_t* bytes, size_t size, EAudioFileKind& kind);
   // Null when the header is not one of the two kinds or the decoder refuses
-  // the file (truncated, empty, corrupt, no channels or rate out of range).
-  static std::unique_ptr<CAudioSoundFile> Open(std::unique_ptr<IAudioFileSource> source);
+  // the file (truncated, empty, corrupt, no channels or rate out of range);
+  // then `error`, when given, says why.
+  static std::unique_ptr<CAudioSoundFile> Open(std::unique_ptr<IAudioFileSource> source,
+                                               std::string* error = nullptr);
   // The whole file from the start; mono mixes every channel down. False
-  // (and empty output) when decoding fails or yields nothing.
+  // (and empty output, and the reason in `error`) when decoding fails or
+  // yields nothing.
   static bool DecodeAll(std::unique_ptr<IAudioFileSource> source, bool mono, SAudioPcm& out,
-                        EAudioFileKind* kind = nullptr, uint32_t* fileChannels = nullptr);
+                        EAudioFileKind* kind = nullptr, uint32_t* fileChannels = nullptr,
+                        std::string* error = nullptr);
 
   EAudioFileKind GetKind() const { return m_kind; }
   uint32_t GetRate() const { return m_rate; }

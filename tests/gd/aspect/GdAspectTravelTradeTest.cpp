@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -235,11 +236,13 @@ TEST_F(GdAspectMerchantTest, PricesTruncateTheDoubleProduct) {
 }
 
 // Buying multiplies by the factor and selling divides by it: a factor from a
-// map or savegame that is not a finite positive number ends the load, and
-// prices never wrap round the coin count.
-TEST_F(GdAspectMerchantTest, AFactorThatIsNotFinitePositiveIsRefused) {
-  for (const float factor : {-1.5f, 0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+// map or savegame outside a hundredth to a hundredfold ends the load (a tiny
+// one made buying free and one sale pay the coin cap, a huge one the other
+// way round), and prices at the bounds never wrap round the coin count.
+TEST_F(GdAspectMerchantTest, AFactorOutsideTheSaneRangeIsRefused) {
+  using L = std::numeric_limits<float>;
+  for (const float factor : {-1.5f, 0.0f, -0.0f, L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), 1e-30f,
+                             std::nextafter(0.01f, 0.0f), std::nextafter(100.0f, 1000.0f), 1e30f, L::max()}) {
     SCOPED_TRACE(factor);
     for (const uint32_t mode : {kGdModeMap, kGdModeSavegame}) {
       CTestFigure* owner = sim.Spawn<CTestFigure>(CGeoVector3{5, 0, 5});
@@ -258,15 +261,16 @@ TEST_F(GdAspectMerchantTest, AFactorThatIsNotFinitePositiveIsRefused) {
       EXPECT_EQ(owner->GetAspect(kGdAspectTypeMerchant), nullptr);
     }
   }
-  // The smallest and largest factors a record may hold clamp instead of wrapping.
+  // The bounds themselves load and price in proportion (a piece's value is
+  // 10, its trade price 7).
   CTestPlayer* player = Player(kHuman);
-  CGdAspectMerchant* tiny = Merchant(std::numeric_limits<float>::denorm_min(), {Goods(5)});
-  EXPECT_EQ(tiny->SellPrice(Goods(1), 3), 0xFFFFFFFFu);
-  EXPECT_EQ(tiny->BuyPrice(Goods(1), 3), 0u);
-  CGdAspectMerchant* huge = Merchant(std::numeric_limits<float>::max(), {Goods(5)});
-  EXPECT_EQ(huge->BuyPrice(Goods(1), 3), 0xFFFFFFFFu);
+  CGdAspectMerchant* cheap = Merchant(0.01f, {Goods(5)});
+  EXPECT_EQ(cheap->SellPrice(Goods(1), 3), 2100u);
+  CGdAspectMerchant* dear = Merchant(100.0f, {Goods(5)});
+  EXPECT_EQ(dear->BuyPrice(Goods(1), 0xFFFF), 65535000u);
+  EXPECT_EQ(dear->SellPrice(Goods(1), 300), 21u);
   Trade(player).coins = 1000;
-  huge->BuyItem(player->GetId(), 0, 3, 1);
+  dear->BuyItem(player->GetId(), 0, 3, 1);
   EXPECT_EQ(Trade(player).coins, 1000u);
 }
 
