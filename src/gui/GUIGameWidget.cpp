@@ -188,12 +188,7 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
   m_mapPath = mapPath;
   if (!keepTrigger) DeleteWorkingSet();
   std::unique_ptr<CLogTriggerBase> carried;
-  if (m_game) {
-    ReleaseGameWidgetControls();
-    m_battleAnalyser.reset();
-    if (keepTrigger) carried = m_game->ReleaseTrigger();
-    m_game.reset();
-  }
+  TearDownGame(keepTrigger != 0, carried);
 
   CGUILoadScreen* loadScreen = new CGUILoadScreen(this, m_mapPath);
   try {
@@ -220,6 +215,14 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
   if (!JumpCameraToAvatar()) JumpCameraToFactionUnit();
   loadScreen->OnLoadFinished();
   GdResetCombatTurnOffAll();
+}
+
+void CGUIGameWidget::TearDownGame(bool keepTrigger, std::unique_ptr<CLogTriggerBase>& carried) {
+  if (!m_game) return;
+  ReleaseGameWidgetControls();
+  m_battleAnalyser.reset();
+  if (keepTrigger) carried = m_game->ReleaseTrigger();
+  m_game.reset();
 }
 
 // ---- Controls -------------------------------------------------------------------------

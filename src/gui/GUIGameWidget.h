@@ -81,6 +81,7 @@ class CLogCheckBattleAnalyser;
 class CLogCmdSender;
 class CLogGameStart;
 class CLogSaveGame;
+struct SGUILoadedMapState;
 class CLogTriggerBase;
 class CLogTypeBase;
 class CNetJoinedSession;
@@ -153,10 +154,12 @@ class CGUIGameWidget : public CUIWidget,
   void LoadMapFile(const std::string& path, const SGameSetup& setup, uint32_t playReplay, uint32_t keepTrigger,
                    CNetJoinedSession* session, uint32_t host);
   // A savegame below the save folder: nothing when no file is there. The
-  // savegame is checked whole (its map state with chunk 9009, its party)
-  // before the running game is touched; a bad one shows "Error while loading
-  // savegame!" and the running game goes on. A failure after that closes the
-  // game to the menus.
+  // savegame is read whole (its party, and its map state into a new game
+  // with its message log and a walk over the interface's chunk) before the
+  // running game and the working set are touched; a bad one shows "Error
+  // while loading savegame!" and the running game goes on (without one, the
+  // widget closes to the menus). Only a failure of building the new game's
+  // interface after that closes the game to the menus.
   void LoadSavegame(const std::string& pathBelowSaveFolder);
 
   // ---- Savegames ----
@@ -530,9 +533,18 @@ class CGUIGameWidget : public CUIWidget,
   // The interface chunk's owners, shared by saving and loading.
   SGUISaveStateOwners SaveStateOwners();
   void Start(const SGUIGameStart& start);
-  // The savegame's chosen map state in place of the running game (the
-  // savegame was checked whole before).
+  // The savegame's chosen map state in place of the running game, which is
+  // torn down first (a map switch hands its trigger on with keepTrigger).
   void QuickLoad(CLogSaveGame& save, const std::string& mapName, bool keepTrigger = false);
+  // Every reader of a map state that can refuse it, into new objects beside
+  // the running game; their errors pass through. `progress` is the load
+  // screen, drawn with the running game current.
+  SGUILoadedMapState ReadMapState(CCnkFileInput& container, CGtLoadProgressListener* progress,
+                                  std::unique_ptr<CLogTriggerBase> carried = nullptr, bool keepTrigger = false);
+  // The read map state in place of the running game: its interface built and
+  // the interface's chunk handed to its owners.
+  void SwapInGame(SGUILoadedMapState& state, CCnkFileInput& container, const std::string& mapName,
+                  CGUILoadScreen* loadScreen, bool keepTrigger);
   void SetAutoSaveProgress(uint32_t percent);
   void OnQuickLoadAnswered(CUIDialog* dialog, EMessageBoxResult result);
   void OnPortalAnswered(CUIDialog* dialog, EMessageBoxResult result);
@@ -541,6 +553,8 @@ class CGUIGameWidget : public CUIWidget,
   void SwitchPlatform(const class CGUIEventSwitchPlatform& e);
   void HandleGuiEvent(CUIEvent* event);
   void BroadcastStep();
+  // The running game and its controls go; with keepTrigger its trigger
+  // is handed to `carried`.
   void TearDownGame(bool keepTrigger, std::unique_ptr<CLogTriggerBase>& carried);
   // The modes' bars, tools and handlers, with the controls.
   void CreateModeControls();

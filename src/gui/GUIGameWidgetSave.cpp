@@ -14,6 +14,7 @@
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
 #include "gd/GdMain.h"
+#include "gd/core/GdServices.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -77,7 +78,58 @@ void WritePartyChunk(CLogSaveGameWriter& writer, const CRPGData& party) {
   if (!rpg.EndChunk()) throw std::runtime_error("CGUIGameWidget::Save: the party's chunk failed");
 }
 
+// With two games in the widget's hands, the one it turns to next.
+void MakeGameCurrent(CLogTypeBase* session) {
+  if (CGdMain* main = session ? session->GetGdMain() : nullptr) main->MakeCurrent();
+}
+
+// Runs `read` over the chunk when the container holds it, and closes it
+// again also when `read` throws; false without the chunk.
+template <class Read>
+bool ReadChunkIfThere(CCnkFileInput& container, uint16_t id, Read read) {
+  if (!container.FindChunk(id, 0, 1)) return false;
+  CBaseMemoryStreamInput* chunk = container.GetChunk(id, 0, 1);
+  try {
+    read(*chunk);
+  } catch (...) {
+    container.CloseChunk();
+    throw;
+  }
+  container.CloseChunk();
+  return true;
+}
+
+// The load screen's progress while a game loads beside the running one: the
+// screen is drawn with the running game current, as every frame draws it,
+// and the loading game is current again for its next step.
+class CGUIProgressBesideRunningGame final : public CGtLoadProgressListener {
+ public:
+  CGUIProgressBesideRunningGame(CGtLoadProgressListener* screen, CGdMain* running)
+      : m_screen(screen), m_running(running) {}
+  void OnLoadProgress() override {
+    if (!m_screen) return;
+    if (!m_running) {
+      m_screen->OnLoadProgress();
+      return;
+    }
+    const SGdServices loading = GdGetServices();
+    m_running->MakeCurrent();
+    m_screen->OnLoadProgress();
+    GdGetServices() = loading;
+  }
+
+ private:
+  CGtLoadProgressListener* m_screen;
+  CGdMain* m_running;
+};
+
 }  // namespace
+
+// A savegame's map state read whole into new objects, not yet in place.
+struct SGUILoadedMapState {
+  std::unique_ptr<CLogGameStart> game;
+  std::unique_ptr<CGUIMessageLog> messageLog;
+};
 
 // ---- Writing ----------------------------------------------------------------------
 
@@ -176,14 +228,20 @@ void CGUIGameWidget::LoadSavegame(const std::string& name) {
     Start({SGUIGameStart::EKind::Savegame, name, nullptr});
     return;
   }
-  // The savegame is opened and checked whole while the running game and the
-  // working set are untouched: a bad file leaves both as they were.
+  // Every reader that can refuse the savegame runs into new objects while
+  // the running game and the working set are untouched: a bad file leaves
+  // both as they were. A networked game goes on in any case; only its
+  // working set becomes the savegame.
+  const bool replace = !m_game || m_game->CanQuickLoad();
   std::unique_ptr<CLogSaveGame> save;
   std::string mapName;
+  CCnkFileInput* map = nullptr;
+  SGUILoadedMapState loaded;
+  CGUILoadScreen* loadScreen = nullptr;
   try {
     save = std::make_unique<CLogSaveGame>(name);
     mapName = save->GetCurrentMap();
-    CCnkFileInput* map = save->GetMapContainer(mapName);
+    map = save->GetMapContainer(mapName);
     if (!map || !map->FindChunk(kLogChunkLoadSaveLogic, 0, 1)) {
       throw std::runtime_error("CGUIGameWidget::QuickLoad: Chunk kLogChunkLoadSaveLogic (9009) does not exist.");
     }
@@ -191,20 +249,33 @@ void CGUIGameWidget::LoadSavegame(const std::string& name) {
     if (!party || !party->FindChunk(kLogChunkSaveGameRPGData, 0, 1)) {
       throw std::runtime_error("CGUIGameWidget::LoadSavegame: the savegame holds no party (9003)");
     }
+    // The next map switch reads the party from the working set.
+    (void)LogReadSaveGameParty(*save);
+    if (replace) {
+      SetLoadScreenSavegameFlag(1);
+      loadScreen = new CGUILoadScreen(this, mapName);
+      loaded = ReadMapState(*map, loadScreen);
+    }
   } catch (const std::exception& e) {
+    loaded = {};
+    // The refused game was current last; the running one is again.
+    MakeGameCurrent(GetLogType());
+    if (loadScreen) RemoveChild(loadScreen, 1);
     SaveLogWarning("The savegame cannot be loaded", e);
     plat::ShowMessageBox("Error while loading savegame!", "Error!", plat::EMessageBoxButtons::Ok,
                          plat::EMessageBoxIcon::Error);
+    // Without a running game there is nothing to go back to but the menus.
+    if (!m_game) SavePostClose(this);
     return;
   }
-  // A networked game goes on; only its working set becomes the savegame.
-  if (!m_game || m_game->CanQuickLoad()) {
-    SetLoadScreenSavegameFlag(1);
+  if (replace) {
     DeleteWorkingSet();
     try {
-      QuickLoad(*save, mapName);
+      SwapInGame(loaded, *map, mapName, loadScreen, false);
     } catch (const std::exception& e) {
-      // The running game is gone already: back to the menus.
+      // Building the interface failed with the running game gone already:
+      // back to the menus.
+      RemoveChild(loadScreen, 1);
       SaveLogWarning("The savegame failed while loading", e);
       plat::ShowMessageBox("Error while loading savegame!", "Error!", plat::EMessageBoxButtons::Ok,
                            plat::EMessageBoxIcon::Error);
@@ -225,33 +296,56 @@ void CGUIGameWidget::LoadSavegame(const std::string& name) {
   if (CUIWidget* reload = FindChild("btn_reload_map")) reload->SetVisible(0);
 }
 
-void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName, bool keepTrigger) {
-  CCnkFileInput& container = *save.GetMapContainer(mapName);
-  std::unique_ptr<CLogTriggerBase> carried;
-  if (m_game) {
-    ReleaseGameWidgetControls();
-    m_battleAnalyser.reset();
-    if (keepTrigger) carried = m_game->ReleaseTrigger();
-    m_game.reset();
-  }
+SGUILoadedMapState CGUIGameWidget::ReadMapState(CCnkFileInput& container, CGtLoadProgressListener* progress,
+                                                std::unique_ptr<CLogTriggerBase> carried, bool keepTrigger) {
+  SGUILoadedMapState state;
+  CGUIProgressBesideRunningGame besideRunning(progress, GetLogType() ? GetLogType()->GetGdMain() : nullptr);
+  state.game = CLogGameStart::QuickLoad(container, *m_setup, m_logClock, std::move(carried), keepTrigger,
+                                        progress ? &besideRunning : nullptr);
+  state.messageLog = std::make_unique<CGUIMessageLog>();
+  state.messageLog->Load(container);
+  // Its owners read it once the new game's interface is built.
+  (void)ReadChunkIfThere(container, kLogChunkLoadSaveGUI,
+                         [](CBaseMemoryStreamInput& chunk) { (void)GUICheckSaveState(chunk); });
+  return state;
+}
+
+void CGUIGameWidget::SwapInGame(SGUILoadedMapState& state, CCnkFileInput& container, const std::string& mapName,
+                                CGUILoadScreen* loadScreen, bool keepTrigger) {
+  // The teardown deletes every child; the load screen stays on. The game
+  // that goes is current while its controls let go of it.
+  RemoveChild(loadScreen, 0);
+  MakeGameCurrent(GetLogType());
+  std::unique_ptr<CLogTriggerBase> none;
+  TearDownGame(false, none);
+  AddChild(loadScreen);
   m_replay = 0;
   m_replayPath.clear();
   m_mapPath = mapName;
-  CGUILoadScreen* loadScreen = new CGUILoadScreen(this, m_mapPath);
+  m_game = std::move(state.game);
+  MakeGameCurrent(&m_game->GetSession());
+  loadScreen->SetSession(&m_game->GetTrigger(), &m_game->GetSession());
+  m_battleAnalyser = std::make_unique<CLogCheckBattleAnalyser>(m_game->GetSession());
+  InitGameWidgetControls(loadScreen, nullptr);
+  m_messageLog = std::move(state.messageLog);
+  Load(container, loadScreen);
+  if (keepTrigger && !JumpCameraToAvatar()) JumpCameraToFactionUnit();
+  if (m_currentTool) m_currentTool->Reset(1);
+  loadScreen->OnLoadFinished();
+}
+
+void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName, bool keepTrigger) {
+  CCnkFileInput& container = *save.GetMapContainer(mapName);
+  std::unique_ptr<CLogTriggerBase> carried;
+  TearDownGame(keepTrigger, carried);
+  CGUILoadScreen* loadScreen = new CGUILoadScreen(this, mapName);
   try {
-    m_game = CLogGameStart::QuickLoad(container, *m_setup, m_logClock, std::move(carried), keepTrigger, loadScreen);
-    loadScreen->SetSession(&m_game->GetTrigger(), &m_game->GetSession());
-    m_battleAnalyser = std::make_unique<CLogCheckBattleAnalyser>(m_game->GetSession());
-    InitGameWidgetControls(loadScreen, nullptr);
-    if (m_messageLog) m_messageLog->Load(container);
-    Load(container, loadScreen);
-    if (keepTrigger && !JumpCameraToAvatar()) JumpCameraToFactionUnit();
+    SGUILoadedMapState state = ReadMapState(container, loadScreen, std::move(carried), keepTrigger);
+    SwapInGame(state, container, mapName, loadScreen, keepTrigger);
   } catch (...) {
     RemoveChild(loadScreen, 1);
     throw;
   }
-  if (m_currentTool) m_currentTool->Reset(1);
-  loadScreen->OnLoadFinished();
 }
 
 SGUISaveStateOwners CGUIGameWidget::SaveStateOwners() {
@@ -271,21 +365,16 @@ SGUISaveStateOwners CGUIGameWidget::SaveStateOwners() {
 }
 
 void CGUIGameWidget::Load(CCnkFileInput& container, CGtLoadProgressListener* /*progress*/) {
-  if (!container.FindChunk(kLogChunkLoadSaveGUI, 0, 1)) {
+  const SGUISaveStateOwners owners = SaveStateOwners();
+  SGUISaveStateInfo info;
+  const bool found = ReadChunkIfThere(container, kLogChunkLoadSaveGUI, [&](CBaseMemoryStreamInput& chunk) {
+    info = GUIReadSaveState(chunk.GetData(), chunk.GetSize(), owners);
+  });
+  if (!found) {
     CDbgLogger::Instance()->Log(kLogWarn, "GUI",
                                 "CGUIGameWidget::Load: Chunk kLogChunkLoadSaveGUI (9007) does not exist.");
     return;
   }
-  SGUISaveStateOwners owners = SaveStateOwners();
-  SGUISaveStateInfo info;
-  CBaseMemoryStreamInput* chunk = container.GetChunk(kLogChunkLoadSaveGUI, 0, 1);
-  try {
-    info = GUIReadSaveState(chunk->GetData(), chunk->GetSize(), owners);
-  } catch (...) {
-    container.CloseChunk();
-    throw;
-  }
-  container.CloseChunk();
   if (info.cameraMode < IGUIVisualWorld::kCameraCount) SetCameraMode(info.cameraMode);
   if (CLogTriggerBase* trigger = GetTrigger()) CUITimerManager::Instance()->SetFrame(trigger->GetStep());
 }

@@ -43,6 +43,20 @@ std::unique_ptr<CRPGData> LogReadSaveGameParty(const std::string& path) {
   return std::make_unique<CRPGData>(*record);
 }
 
+std::unique_ptr<CRPGData> LogReadSaveGameParty(CLogSaveGame& save) {
+  CCnkFileInput* container = save.GetRPGDataContainer();
+  if (!container) throw std::runtime_error("CLogSaveGame: " + save.GetFilePath() + " holds no role-playing data");
+  CBaseMemoryStreamInput* chunk = container->GetChunk(kLogChunkSaveGameRPGData, 0, 1);
+  try {
+    auto party = std::make_unique<CRPGData>(*chunk);
+    container->CloseChunk();
+    return party;
+  } catch (...) {
+    container->CloseChunk();
+    throw;
+  }
+}
+
 void LogWriteSaveGameParty(const CRPGData& party, const std::string& path) {
   // The role-playing file is made beside the target and packed into it.
   const std::string inner = path + ".party";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class CLogSaveGame;
 class CRPGData;
 
 // Opens the savegame at `path` (a full path), takes its chunk 9003 (the packed
@@ -15,6 +16,9 @@ class CRPGData;
 // (std::runtime_error for an unknown version, CBaseStreamException for a
 // truncated one).
 std::unique_ptr<CRPGData> LogReadSaveGameParty(const std::string& path);
+// The party record of an opened savegame, from its unpacked role-playing
+// file: errors as above, and a runtime error when it has no such file.
+std::unique_ptr<CRPGData> LogReadSaveGameParty(CLogSaveGame& save);
 
 // Writes a savegame at `path` holding only the party (chunk 9003, packed as a
 // role-playing file) and a header without maps; what a reader of campaign

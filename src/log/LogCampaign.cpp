@@ -7,6 +7,7 @@
 #include "base/CnkFileOutput.h"
 #include "base/FsFileSystem.h"
 #include "gd/entity/GdEntity.h"
+#include "log/LogAvatarSaveGame.h"
 #include "log/LogGameStart.h"
 #include "log/LogGenTeamStartup.h"
 #include "log/LogSaveGame.h"
@@ -21,20 +22,6 @@ void WriteParty(CLogSaveGameWriter& writer, const CRPGData& party) {
   if (!chunk) throw std::runtime_error("LogSaveCampaign: cannot write " + out.GetFileName());
   party.Save(*chunk);
   if (!out.EndChunk()) throw std::runtime_error("LogSaveCampaign: cannot write " + out.GetFileName());
-}
-
-std::unique_ptr<CRPGData> ReadParty(CLogSaveGame& reader) {
-  CCnkFileInput* container = reader.GetRPGDataContainer();
-  if (!container) throw std::runtime_error("CLogSaveGame: " + reader.GetFilePath() + " holds no role-playing data");
-  CBaseMemoryStreamInput* chunk = container->GetChunk(kLogChunkSaveGameRPGData, 0, 1);
-  try {
-    auto party = std::make_unique<CRPGData>(*chunk);
-    container->CloseChunk();
-    return party;
-  } catch (...) {
-    container->CloseChunk();
-    throw;
-  }
 }
 
 // The writer sequence on "workingset".
@@ -71,7 +58,7 @@ std::unique_ptr<CLogGameStart> LogLoadCampaign(const std::string& fileName, cons
       throw std::runtime_error("CLogSaveGame: " + reader.GetFilePath() + " holds no state of its current map \"" +
                                reader.GetCurrentMap() + "\"");
     }
-    if (party) *party = ReadParty(reader);
+    if (party) *party = LogReadSaveGameParty(reader);
     game = CLogGameStart::QuickLoad(*map, setup, clock);
     reader.Close();
   }
@@ -90,7 +77,7 @@ std::unique_ptr<CLogGameStart> LogSwitchCampaignMap(std::unique_ptr<CLogGameStar
   std::unique_ptr<CLogTriggerBase> trigger = running->ReleaseTrigger();
   running.reset();
   CLogSaveGame reader(kLogWorkingSetName);
-  std::unique_ptr<CRPGData> stored = ReadParty(reader);
+  std::unique_ptr<CRPGData> stored = LogReadSaveGameParty(reader);
   std::unique_ptr<CLogGameStart> game;
   if (CCnkFileInput* state = reader.GetMapContainer(LogMapStateName(destinationPath))) {
     CLogGenTeamStartupCampaign generator(*state, *stored, startLocation);

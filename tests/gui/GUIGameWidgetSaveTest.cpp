@@ -43,10 +43,11 @@ class CRecordingMessageBox final : public plat::IPlatMessageBox {
  public:
   CRecordingMessageBox() { plat::SetMessageBox(this); }
   ~CRecordingMessageBox() override { plat::SetMessageBox(nullptr); }
-  plat::EMessageBoxAnswer Show(const std::string& text, const std::string&, plat::EMessageBoxButtons,
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons,
                                plat::EMessageBoxIcon) override {
     texts.push_back(text);
-    return plat::EMessageBoxAnswer::Ok;
+    // A reader's assertion goes on, as from the debugger.
+    return caption == "Critical Error" ? plat::EMessageBoxAnswer::Ignore : plat::EMessageBoxAnswer::Ok;
   }
   std::vector<std::string> texts;
 };
@@ -93,6 +94,13 @@ class GUIGameWidgetSaveTest : public CGUIRunningGameTest {
   }
   void WriteOutcryLayout() {
     WriteGuiOutcryTestLayout(folder);
+  }
+  // False, and the widget forgotten, once a load closed it to the menus.
+  bool StillThere() {
+    if (ui.Desktop().FindChild(CGUIGameWidget::kName) == widget) return true;
+    widget = nullptr;
+    recorder = nullptr;
+    return false;
   }
   // An own figure to select (the test map has no avatar).
   CGdEntity* Figure() const {
@@ -145,51 +153,63 @@ TEST_F(GUIGameWidgetSaveTest, ADamagedInterfaceChunkChangesNothing) {
   EXPECT_EQ(controls->GetSelectionManager().GetSelection(kGUISlotActive)->GetCount(), 0u);
 }
 
-// A savegame written anew from another's party and current map state, chunk
-// by chunk, with the interface's chunk left out (`gui` empty) or replaced and
-// the chunks of id `drop` left out.
-void CopySavegame(const std::string& from, const std::string& to, const std::optional<std::string>& gui,
-                  uint16_t drop = 0) {
-  struct SChunk {
-    SCnkHeader header;
-    std::string bytes;
-  };
-  const auto readAll = [](CCnkFileInput& in) {
-    std::vector<SChunk> chunks;
-    for (uint32_t i = 0; i < in.GetChunkCount(); ++i) {
-      const SCnkHeader h = in.GetChunkHeader(i);
-      CBaseMemoryStreamInput* chunk = in.GetChunk(h.id, h.subId, h.type);
-      chunks.push_back({h, std::string(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetSize())});
-      in.CloseChunk();
-    }
-    return chunks;
-  };
-  std::string mapName;
-  std::vector<SChunk> party, map;
-  {
-    CLogSaveGame save(from);
-    mapName = save.GetCurrentMap();
-    party = readAll(*save.GetRPGDataContainer());
-    map = readAll(*save.GetMapContainer(mapName));
+struct SChunk {
+  SCnkHeader header;
+  std::string bytes;
+};
+
+std::vector<SChunk> ReadChunks(CCnkFileInput& in) {
+  std::vector<SChunk> chunks;
+  for (uint32_t i = 0; i < in.GetChunkCount(); ++i) {
+    const SCnkHeader h = in.GetChunkHeader(i);
+    CBaseMemoryStreamInput* chunk = in.GetChunk(h.id, h.subId, h.type);
+    chunks.push_back({h, std::string(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetSize())});
+    in.CloseChunk();
   }
-  const auto writeAll = [](CCnkFileOutput& out, const std::vector<SChunk>& chunks) {
-    for (const SChunk& c : chunks) {
+  return chunks;
+}
+
+// A savegame's party and its current map's state, chunk by chunk.
+struct SSavegameChunks {
+  std::string mapName;
+  std::vector<SChunk> party;
+  std::vector<SChunk> map;
+};
+
+SSavegameChunks ReadSavegameChunks(const std::string& name) {
+  CLogSaveGame save(name);
+  return {save.GetCurrentMap(), ReadChunks(*save.GetRPGDataContainer()),
+          ReadChunks(*save.GetMapContainer(save.GetCurrentMap()))};
+}
+
+void WriteSavegameChunks(const std::string& name, const SSavegameChunks& chunks) {
+  const auto writeAll = [](CCnkFileOutput& out, const std::vector<SChunk>& list) {
+    for (const SChunk& c : list) {
       CBaseMemoryStreamOutput* chunk = out.BeginChunk(c.header.id, c.header.subId, c.header.type);
       chunk->Write(c.bytes.data(), uint32_t(c.bytes.size()));
       out.EndChunk();
     }
   };
-  for (SChunk& c : map) {
+  CLogSaveGameWriter writer(name);
+  writeAll(*writer.GetRPGDataOutput(), chunks.party);
+  writeAll(*writer.GetMapStateOutput(chunks.mapName), chunks.map);
+  writer.Pack();
+}
+
+// A savegame written anew from another's party and current map state, chunk
+// by chunk, with the interface's chunk left out (`gui` empty) or replaced and
+// the chunks of id `drop` left out.
+void CopySavegame(const std::string& from, const std::string& to, const std::optional<std::string>& gui,
+                  uint16_t drop = 0) {
+  SSavegameChunks chunks = ReadSavegameChunks(from);
+  for (SChunk& c : chunks.map) {
     if (c.header.id == kLogChunkLoadSaveGUI && gui) c.bytes = *gui;
   }
-  std::erase_if(map, [&gui](const SChunk& c) { return c.header.id == kLogChunkLoadSaveGUI && !gui; });
+  std::erase_if(chunks.map, [&gui](const SChunk& c) { return c.header.id == kLogChunkLoadSaveGUI && !gui; });
   const auto dropped = [drop](const SChunk& c) { return c.header.id == drop; };
-  std::erase_if(map, dropped);
-  std::erase_if(party, dropped);
-  CLogSaveGameWriter writer(to);
-  writeAll(*writer.GetRPGDataOutput(), party);
-  writeAll(*writer.GetMapStateOutput(mapName), map);
-  writer.Pack();
+  std::erase_if(chunks.map, dropped);
+  std::erase_if(chunks.party, dropped);
+  WriteSavegameChunks(to, chunks);
 }
 
 bool LoggedLine(const std::string& part) {
@@ -238,11 +258,10 @@ TEST_F(GUIGameWidgetSaveTest, AnUnreadableSavegameKeepsTheRunningGame) {
   EXPECT_TRUE(boxes.texts.empty());
 }
 
-// A savegame that passes the checks made before the running game is torn
-// down: without the interface's chunk it loads with the interface's
-// defaults and a log line; with a damaged one it fails after the teardown
-// and the game closes to the menus.
-TEST_F(GUIGameWidgetSaveTest, WithoutTheInterfaceChunkDefaultsAndADamagedOneClosesTheGame) {
+// Without the interface's chunk a savegame loads with the interface's
+// defaults and a log line; a damaged one is refused with the running game
+// kept.
+TEST_F(GUIGameWidgetSaveTest, WithoutTheInterfaceChunkDefaultsAndADamagedOneIsRefused) {
   StartGame();
   CGdEntity* avatar = Figure();
   ASSERT_NE(avatar, nullptr);
@@ -268,12 +287,155 @@ TEST_F(GUIGameWidgetSaveTest, WithoutTheInterfaceChunkDefaultsAndADamagedOneClos
   };
   EXPECT_EQ(errors(), 0);
 
+  CLogTypeBase* loaded = widget->GetLogType();
   widget->LoadSavegame("damaged.sav");
   Frames(2);
   EXPECT_EQ(errors(), 1);
-  EXPECT_EQ(ui.Desktop().FindChild(CGUIGameWidget::kName), nullptr);
-  widget = nullptr;  // closed with the desktop's close event
-  recorder = nullptr;
+  EXPECT_TRUE(LoggedLine("The savegame cannot be loaded"));
+  ASSERT_TRUE(StillThere());
+  EXPECT_EQ(widget->GetLogType(), loaded);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(plat::ResolvePath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Damaged copies of a campaign savegame: every chunk the load reads cut at
+// 7-byte steps (its first, middle and last) and its first byte flipped, and
+// steps past the last one a game can run.
+std::vector<std::pair<std::string, SSavegameChunks>> DamagedSavegames(const SSavegameChunks& good) {
+  std::vector<std::pair<std::string, SSavegameChunks>> damaged;
+  const auto damage = [&](const std::string& label, bool party, size_t index, auto change) {
+    SSavegameChunks copy = good;
+    change((party ? copy.party : copy.map)[index].bytes);
+    damaged.emplace_back(label, std::move(copy));
+  };
+  for (const bool party : {true, false}) {
+    const std::vector<SChunk>& chunks = party ? good.party : good.map;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      const size_t size = chunks[i].bytes.size();
+      if (size == 0) continue;
+      const std::string name = "chunk " + std::to_string(chunks[i].header.id);
+      std::vector<size_t> cuts{(size - 1) / 2};
+      if (size > 7) cuts = {7, (size / 14) * 7, ((size - 1) / 7) * 7};
+      cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+      for (const size_t cut : cuts) {
+        damage(name + " cut at " + std::to_string(cut), party, i, [cut](std::string& b) { b.resize(cut); });
+      }
+      damage(name + " first byte flipped", party, i, [](std::string& b) { b[0] = char(b[0] ^ 0xFF); });
+    }
+  }
+  return damaged;
+}
+
+// The step of a savegame's session chunk 9009 (after the local player).
+SSavegameChunks WithStep(SSavegameChunks chunks, uint32_t step) {
+  for (SChunk& c : chunks.map) {
+    if (c.header.id != kLogChunkLoadSaveLogic) continue;
+    for (int k = 0; k < 4; ++k) c.bytes[4 + k] = char(step >> (8 * k));
+  }
+  return chunks;
+}
+
+// Damaged savegames loaded from inside a running game: each one a reader
+// refuses leaves the player in the running game with the box, the
+// interface and the working set as they were; a damage no reader can tell
+// loads as a new game. Either way the game that runs on steps as if no load
+// had been tried.
+TEST_F(GUIGameWidgetSaveTest, DamagedSavegamesLoadedInAGameLeaveItRunning) {
+  StartGame();
+  Frames(5);
+  const auto press = [this](SDL_Scancode key) {
+    ui.Input().Key(key, true);
+    Frame();
+    ui.Input().Key(key, false);
+    Frame();
+  };
+  CRecordingMessageBox boxes;
+  const auto errors = [&boxes] {
+    return std::count(boxes.texts.begin(), boxes.texts.end(), "Error while loading savegame!");
+  };
+  press(SDL_SCANCODE_F9);
+  const std::string quick = widget->GetQuickSavePath();
+  ASSERT_TRUE(Exists(quick));
+  const SSavegameChunks good = ReadSavegameChunks(quick);
+  WriteSavegameChunks("good.sav", good);
+
+  // The quick save replaced by one past the last step, then F12 and Ok.
+  WriteSavegameChunks(quick, WithStep(good, 1u << 31));
+  CLogGameStart* running = widget->GetGame();
+  const uint32_t step = widget->GetTrigger()->GetStep();
+  CDbgLogger::Instance()->ClearHistory();
+  press(SDL_SCANCODE_F12);
+  ASSERT_NE(Box(), nullptr);
+  Box()->Close(kMessageBoxOk);
+  Frames(3);
+  ASSERT_TRUE(StillThere());
+  EXPECT_EQ(errors(), 1);
+  EXPECT_TRUE(LoggedLine("past the last step a game can run"));
+  EXPECT_EQ(widget->GetGame(), running);
+  EXPECT_GT(widget->GetTrigger()->GetStep(), step);
+
+  // The reference: the good savegame loaded and played on.
+  constexpr int kFramesOn = 30;
+  LoadSaved("good.sav");
+  Frames(kFramesOn);
+  ASSERT_EQ(widget->Save("reference.sav"), 1u);
+
+  LoadSaved("good.sav");
+  const std::u16string marker = u"the running game";
+  widget->GetMessageLog()->AddMessage(0, marker);
+  auto cases = DamagedSavegames(good);
+  for (const uint32_t late : {kLogLastStep + 1, 1u << 31, 0xFFFFFFFFu}) {
+    cases.emplace_back("step " + std::to_string(late), WithStep(good, late));
+  }
+  const std::string workingSetPath = GetSaveFolder() + kLogWorkingSetName;
+  for (const auto& [label, chunks] : cases) {
+    SCOPED_TRACE(label);
+    WriteSavegameChunks("damaged.sav", chunks);
+    boxes.texts.clear();
+    const std::string workingSet = FileBytes(workingSetPath);
+    running = widget->GetGame();
+    widget->LoadSavegame("damaged.sav");
+    if (label.starts_with("step ") || label.starts_with("chunk 9007 cut")) {
+      EXPECT_EQ(errors(), 1);
+    }
+    if (errors() == 1) {
+      EXPECT_EQ(widget->GetGame(), running);
+      const CGUIMessageLog* log = widget->GetMessageLog();
+      EXPECT_TRUE(log && !log->GetEntries().empty() && log->GetEntries().back().m_text == marker);
+      EXPECT_EQ(FileBytes(workingSetPath), workingSet);
+      EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());  // no load screen left
+    } else {
+      ASSERT_EQ(errors(), 0);
+      EXPECT_NE(widget->GetGame(), nullptr);
+      LoadSaved("good.sav");
+      widget->GetMessageLog()->AddMessage(0, marker);
+    }
+  }
+  Frames(kFramesOn);
+  ASSERT_TRUE(StillThere());
+  ASSERT_EQ(widget->Save("after.sav"), 1u);
+  const SSavegameChunks reference = ReadSavegameChunks("reference.sav");
+  const SSavegameChunks after = ReadSavegameChunks("after.sav");
+  ASSERT_EQ(after.map.size(), reference.map.size());
+  for (size_t i = 0; i < after.map.size(); ++i) {
+    // (The interface's chunk holds the cameras and the log this test marked.)
+    const uint16_t id = after.map[i].header.id;
+    if (id == kLogChunkLoadSaveGUI || id == kLogChunkMessageLog) continue;
+    SCOPED_TRACE(id);
+    std::string bytes = after.map[i].bytes, expected = reference.map[i].bytes;
+    // The session's start time is the clock's, which went on between the two
+    // runs; the step beside it is the game's.
+    if (id == kLogChunkLoadSaveLogic) {
+      ASSERT_GE(bytes.size(), 12u);
+      ASSERT_EQ(expected.size(), bytes.size());
+      bytes.erase(8, 4);
+      expected.erase(8, 4);
+    }
+    EXPECT_EQ(bytes, expected);
+  }
 }
 
 TEST_F(GUIGameWidgetSaveTest, QuickSaveOnlyInARunningSinglePlayerGame) {
@@ -521,3 +683,4 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItW
 }
 
 }  // namespace
+

@@ -72,13 +72,15 @@ TEST_F(GUIInventoryDialogTest, TheLastPageIsTheLastOccupiedOneAndThePageButtonsS
 TEST_F(GUIInventoryDialogTest, OnlyAChangeOnTheShownPageRebuildsIt) {
   data->SetItem(2, 0, Equipment(kRing));
   Open();
-  CUIButton* ring = d->GetSlotWidgets().at(0).button;
+  // Widget ids are never given twice; a new button may take a freed one's
+  // address.
+  const int32_t ring = d->GetSlotWidgets().at(0).button->GetId();
   data->SetItem(2, 45, Misc(kPotion));
-  EXPECT_EQ(d->GetSlotWidgets().at(0).button, ring);
+  EXPECT_EQ(d->GetSlotWidgets().at(0).button->GetId(), ring);
   EXPECT_EQ(d->GetSlotWidgets().size(), 1u);
   data->SetItem(2, 3, Misc(kPotion));
   EXPECT_EQ(d->GetSlotWidgets().size(), 2u);
-  EXPECT_NE(d->GetSlotWidgets().at(0).button, ring);
+  EXPECT_NE(d->GetSlotWidgets().at(0).button->GetId(), ring);
 }
 
 TEST_F(GUIInventoryDialogTest, TheDestroyButtonFollowsTheMouseItemAndTheTutorialAndConfirmsFirst) {
