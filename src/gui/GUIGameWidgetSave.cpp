@@ -125,7 +125,7 @@ class CGUIProgressBesideRunningGame final : public CGtLoadProgressListener {
 
 }  // namespace
 
-// A savegame's map state read whole into new objects, not yet in place.
+// A savegame's map state read whole into new objects, beside the running game it may replace.
 struct SGUILoadedMapState {
   std::unique_ptr<CLogGameStart> game;
   std::unique_ptr<CGUIMessageLog> messageLog;
