@@ -14,7 +14,6 @@
 
 namespace {
 constexpr const char* kSaveSource = "GdListenerLoadSaveSave";
-constexpr const char* kLoadSource = "GdListenerLoadSaveLoad";
 constexpr uint16_t kChunkIds = 2000;
 constexpr uint16_t kChunkLinks = 2001;
 constexpr uint16_t kChunkType = 1;
@@ -102,11 +101,14 @@ void CGdListenerLoadSaveSave::AllEntitiesSaved(CCnkFileOutput& container) {
 
 CGdListenerLoadSaveLoad::CGdListenerLoadSaveLoad(CCnkFileInput& container)
     : m_ids(nullptr, 0, true), m_links(nullptr, 0, true) {
+  // A savegame is outside input: what is missing or damaged here ends the
+  // load with its reason (the caller's box), never with an assertion box
+  // whose Cancel would end the process and the running game with it.
   if (!container.FindChunk(kChunkIds, 0, kChunkType)) {
-    BaseAssertMsg(kLoadSource, __LINE__, "", "CGdLIstenerLoadSaveLoad::Constructor: Chunk ListenerID not existing.");
+    throw std::runtime_error("CGdLIstenerLoadSaveLoad::Constructor: Chunk ListenerID not existing.");
   }
   if (!container.FindChunk(kChunkLinks, 0, kChunkType)) {
-    BaseAssertMsg(kLoadSource, __LINE__, "", "CGdLIstenerLoadSaveLoad::Constructor: Chunk ListenerLink not existing.");
+    throw std::runtime_error("CGdLIstenerLoadSaveLoad::Constructor: Chunk ListenerLink not existing.");
   }
   m_ids.Assign(*container.GetChunk(kChunkIds, 0, kChunkType));
   container.CloseChunk();
@@ -129,10 +131,9 @@ void CGdListenerLoadSaveLoad::ReadSinkPointer(CGdListener* sink, const char* /*d
 void CGdListenerLoadSaveLoad::AllEntitiesLoaded() {
   while (!m_links.IsEof()) {
     if (m_links.GetRemaining() < 8) {
-      BaseAssertMsg(kLoadSource, __LINE__, "remaining >= 8",
-                    "CGdListenerLoadSaveLoad::AllEntitiesLoaded: Not enough data left in linkstream (size: %u, "
-                    "position: %u, needed: 2x %u bytes).",
-                    m_links.GetSize(), m_links.Tell(), 4u);
+      throw std::runtime_error("CGdListenerLoadSaveLoad::AllEntitiesLoaded: Not enough data left in linkstream (size: " +
+                               std::to_string(m_links.GetSize()) + ", position: " + std::to_string(m_links.Tell()) +
+                               ", needed: 2x 4 bytes).");
     }
     std::string sourceDesc, sinkDesc;
     StreamReadString(m_links, sourceDesc);
@@ -141,17 +142,13 @@ void CGdListenerLoadSaveLoad::AllEntitiesLoaded() {
     const uint32_t sinkId = StreamRead<uint32_t>(m_links);
     auto sink = m_sinks.find(sinkId);
     if (sink == m_sinks.end()) {
-      BaseAssertMsg(kLoadSource, __LINE__, "sink",
-                    "CGdListenerLoadSaveLoad::AllEntitiesLoaded: sink id %u, desc %s not found in sinkmap.", sinkId,
-                    sinkDesc.c_str());
-      continue;
+      throw std::runtime_error("CGdListenerLoadSaveLoad::AllEntitiesLoaded: sink id " + std::to_string(sinkId) +
+                               ", desc " + sinkDesc + " not found in sinkmap.");
     }
     auto source = m_sources.find(sourceId);
     if (source == m_sources.end()) {
-      BaseAssertMsg(kLoadSource, __LINE__, "source",
-                    "CGdListenerLoadSaveLoad::AllEntitiesLoaded: sourceid %u, desc %s not found in sourcemap.",
-                    sourceId, sourceDesc.c_str());
-      continue;
+      throw std::runtime_error("CGdListenerLoadSaveLoad::AllEntitiesLoaded: sourceid " + std::to_string(sourceId) +
+                               ", desc " + sourceDesc + " not found in sourcemap.");
     }
     // A sink that is not of the list's interface (a damaged or forged
     // savegame) would leave the game deaf to that list's events: the load

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/CnkException.h"
@@ -344,7 +345,9 @@ struct SIgnoringBox : plat::IPlatMessageBox {
   }
 };
 
-TEST_F(GdWorldSaveLoadTest, ASavegameWithoutListenerChunksReportsBothAndFailsInTheReader) {
+// A savegame is outside input: a missing or damaged link table ends the load
+// with its reason and shows no assertion box (whose Cancel ends the process).
+TEST_F(GdWorldSaveLoadTest, ASavegameWithoutOrWithDamagedListenerChunksEndsTheLoadWithoutABox) {
   {
     SGame g;
     SSmallWorld w(g);
@@ -352,12 +355,32 @@ TEST_F(GdWorldSaveLoadTest, ASavegameWithoutListenerChunksReportsBothAndFailsInT
   }
   SIgnoringBox box;
   plat::SetMessageBox(&box);
-  CCnkFileInput in(temp / "map.cnk");
-  EXPECT_THROW(CGdListenerLoadSaveLoad load(in), CCnkException);
+  {
+    CCnkFileInput in(temp / "map.cnk");
+    try {
+      CGdListenerLoadSaveLoad load(in);
+      ADD_FAILURE() << "loaded without its chunks";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("Chunk ListenerID not existing."), std::string::npos);
+    }
+  }
+  // A link naming ids that no entity gave, and a link cut short.
+  const uint8_t unknownIds[] = {1, 0, 0, 0, 'a', 7, 0, 0, 0, 1, 0, 0, 0, 'b', 9, 0, 0, 0};
+  const uint8_t cut[] = {1, 'a', 7};
+  for (const auto& [bytes, size, text] :
+       {std::tuple{unknownIds, sizeof unknownIds, "not found in sinkmap."},
+        std::tuple{cut, sizeof cut, "Not enough data left in linkstream"}}) {
+    SCOPED_TRACE(text);
+    CGdListenerLoadSaveLoad load(nullptr, 0, bytes, static_cast<uint32_t>(size));
+    try {
+      load.AllEntitiesLoaded();
+      ADD_FAILURE() << "relinked a damaged table";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+    }
+  }
   plat::SetMessageBox(nullptr);
-  ASSERT_EQ(box.texts.size(), 2u);
-  EXPECT_NE(box.texts[0].find("Chunk ListenerID not existing."), std::string::npos);
-  EXPECT_NE(box.texts[1].find("Chunk ListenerLink not existing."), std::string::npos);
+  EXPECT_TRUE(box.texts.empty());
 }
 
 TEST_F(GdWorldSaveLoadTest, AspectsAndAbilitiesComeBackWithTheirEntity) {
