@@ -22,7 +22,9 @@ endif()
 set(MB2_GL_ASAN_OPTIONS "quarantine_size_mb=16")
 if(MB2_BUILD_FUZZ)
   # Coverage for libFuzzer in every library; the fuzzer's main comes with each target.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # A sanitizer's report ends the run: libFuzzer keeps the input as a crash.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(MB2_TSAN)

@@ -30,6 +30,12 @@ inline void FuzzWriteSeeds(int argc, char** argv, const FuzzSeedList& seeds) {
   }
 }
 
+// The bytes of a file a writer made; empty when it cannot be read.
+inline std::string FuzzReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A file of the repository's data/ folder (MB2_FUZZ_DATA_DIR); empty when it
 // cannot be read.
 inline std::string FuzzDataFile(const std::string& relative) {

@@ -8,8 +8,32 @@
 #include <cstring>
 #include <exception>
 
+#include "FuzzSeeds.h"
 #include "base/BaseMemoryStream.h"
 #include "log/LogGameSetup.h"
+#include "log/LogTeamSetup.h"
+
+// Setups of one and of two players with a team of their own, by the record's
+// writer.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  FuzzSeedList seeds;
+  for (const bool computer : {false, true}) {
+    SGameSetup setup;
+    setup.GameMode = computer ? 3 : 1;
+    CLogTeamSetup teams("setup");
+    teams.AddTeam("left", 1);
+    setup.TeamManager = teams.GetTeamManager();
+    const CRPGData rpg;
+    setup.Players.emplace_back("Human", 100, 1, 4, 0, 1, 1, rpg);
+    if (computer) setup.Players.emplace_back("AI1", 101, 2, 4, 1, 1, 2, rpg);
+    CBaseMemoryStreamOutput out;
+    setup.Save(out);
+    seeds.emplace_back(computer ? "two_players" : "one_player",
+                       std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  }
+  FuzzWriteSeeds(*argc, *argv, seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);

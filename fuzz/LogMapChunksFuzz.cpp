@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 
+#include "FuzzSeeds.h"
 #include "base/BaseMemoryStream.h"
 #include "log/LogTeamSetup.h"
 
@@ -38,6 +39,32 @@ void RoundTrip(const uint8_t* data, size_t size) {
   }
 }
 }  // namespace
+
+// A team setup list of two setups and a map description, by their writers
+// (the first byte picks the reader).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  auto bytes = [](uint8_t kind, const auto& value) {
+    CBaseMemoryStreamOutput out;
+    StreamWrite<uint8_t>(out, kind);
+    value.Write(out);
+    return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  };
+  CLogTeamSetupList teams;
+  CLogTeamSetup versus("versus");
+  const uint8_t left = versus.AddTeam("left", 1);
+  const uint8_t right = versus.AddTeam("right", 2);
+  versus.TeamGet(left).Slots.push_back(SLogTeamSlot{"pl_Human", 0, 1, 1, "kit1"});
+  versus.TeamGet(right).Slots.push_back(SLogTeamSlot{"pl_AI", 4, 2, 2, "kit2"});
+  teams.Add(versus);
+  teams.Add(CLogTeamSetup("empty"));
+  CLogMapDescription description;
+  description.SetKind(2);
+  description.SetLabel("label");
+  description.SetTitle("map_title");
+  description.SetDescription("A map of two teams.");
+  FuzzWriteSeeds(*argc, *argv, {{"teams", bytes(0, teams)}, {"description", bytes(1, description)}});
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

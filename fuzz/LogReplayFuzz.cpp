@@ -10,9 +10,11 @@
 
 #include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
+#include "FuzzSeeds.h"
 #include "base/BaseMemoryStream.h"
 #include "log/LogGameSetup.h"
 #include "log/LogMovie.h"
+#include "log/LogCommands.h"
 #include "log/LogReplayPrefix.h"
 #include "pg/PGDialogReplays.h"
 
@@ -31,6 +33,35 @@ void FuzzReplayPrefix(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// Replays of the movie recorder: an empty one and one of a few steps with
+// command frames, over a setup of one player.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  const CFuzzScratch scratch("LogReplayFuzzSeeds");
+  SGameSetup setup;
+  setup.Players.emplace_back("Human", 100, 1, 4, 0, 1, 1, CRPGData());
+  FuzzSeedList seeds;
+  for (const bool steps : {false, true}) {
+    SLogMovieInfo info;
+    info.FilePath = (scratch.Path() / (steps ? "steps.zrv" : "empty.zrv")).string();
+    info.MapName = "base/map/PVP/Arena_1vs1.map";
+    info.Setup = &setup;
+    {
+      CLogMovieRecorder recorder(info);
+      if (steps) {
+        CBaseMemoryStreamOutput frames;
+        LogCmdWriteFrame(frames, SLogCmdGroupStop{});
+        LogCmdWriteFrame(frames, SLogCmdSetDifficulty{});
+        recorder.WriteStep(1, 0, nullptr);
+        recorder.WriteStep(4, frames.GetSize(), frames.GetData());
+        recorder.WriteStep(9, 0, nullptr);
+      }
+    }
+    seeds.emplace_back(steps ? "steps.zrv" : "empty.zrv", FuzzReadFile(info.FilePath));
+  }
+  FuzzWriteSeeds(*argc, *argv, seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzQuietLogger("LogReplayFuzz");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "FuzzSeeds.h"
 #include "base/BaseMemoryStream.h"
 #include "res/ResAbility.h"
 #include "res/ResBuildingNPC.h"
@@ -35,6 +36,7 @@
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
 #include "res/ResUnitUpgrade.h"
+#include "resbuild/ResContentBuilder.h"
 
 namespace {
 
@@ -115,6 +117,53 @@ const std::function<void(CBaseStreamInput&)> kReaders[] = {
 };
 
 }  // namespace
+
+// For every reader, two records of the content builder's writers (the first
+// byte picks the reader, in the order of the table above).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  FuzzSeedList seeds;
+  auto add = [&seeds](uint8_t kind, auto... records) {
+    CBaseMemoryStreamOutput out;
+    StreamWrite<uint8_t>(out, kind);
+    uint32_t id = 11;
+    auto write = [&](auto record) {
+      if constexpr (requires { record.id; }) record.id = id++;
+      resbuild::Write(out, record);
+    };
+    (write(records), ...);
+    seeds.emplace_back("kind" + std::to_string(kind), std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  };
+  using namespace resbuild;
+  add(0, Spell{}, Spell{});
+  add(1, SpellManager{}, SpellManager{});
+  add(2, Skill{}, Skill{});
+  add(3, Ability{}, Ability{});
+  add(4, UnitNPC{}, UnitNPC{});
+  add(5, UnitRTS{}, UnitRTS{});
+  add(6, UnitAvatar{}, UnitAvatar{});
+  add(7, UnitHero{}, UnitHero{});
+  add(8, ItemEquipment{}, ItemEquipment{});
+  add(9, ItemGenericBase{}, ItemGenericBase{});
+  add(10, ItemGenericPrefix{}, ItemGenericPrefix{});
+  add(11, ItemGenericSuffix{}, ItemGenericSuffix{});
+  add(12, ItemGenericGroup{}, ItemGenericGroup{});
+  add(13, ItemMisc{}, ItemMisc{});
+  add(14, ItemSet{}, ItemSet{});
+  add(15, ItemSlot{}, ItemSlot{});
+  add(16, BuildingNPC{}, BuildingNPC{});
+  add(17, BuildingRTS{}, BuildingRTS{});
+  add(18, UnitUpgrade{}, UnitUpgrade{});
+  add(19, Object{}, Object{});
+  add(20, Resource{}, Resource{});
+  add(21, Head{}, Head{});
+  add(22, Race{}, Race{});
+  add(23, PlayerTemplate{}, PlayerTemplate{});
+  add(24, Quest{}, Quest{});
+  add(25, ItemGenericBase{}, ItemGenericPrefix{}, ItemGenericSuffix{}, ItemSlot{});
+  add(26, LocatorList{});
+  FuzzWriteSeeds(*argc, *argv, seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   extruded.billboards360 = true;
   extruded.horizontalBillboard = true;
   add("extruded.spt", extruded);
+  // The conifer with the separator before a spline's closing brace turned
+  // into a zero byte: it asks for tens of thousands of leaves.
+  std::vector<uint8_t> damaged = WriteTreeFile(PlnTestConifer());
+  if (damaged.size() > 2042) damaged[2042] = 0;
+  seeds.emplace_back("damaged_conifer.spt", std::string(damaged.begin(), damaged.end()));
   FuzzWriteSeeds(*argc, *argv, seeds);
   return 0;
 }

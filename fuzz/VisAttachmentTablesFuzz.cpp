@@ -7,7 +7,20 @@
 #include <string>
 
 #include "FuzzScratch.h"
+#include "FuzzSeeds.h"
+#include "support/VisAttachmentTableWriter.h"
 #include "vis/base/VisAttachedFigures.h"
+
+// Both tables as their writers make them.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  const CFuzzScratch scratch("VisAttachmentTablesFuzzSeeds");
+  const std::string figures = (scratch.Path() / "figures.xml").string();
+  const std::string sets = (scratch.Path() / "sets.xml").string();
+  VisWriteAttachedFigures(figures, {{"1211", "1212"}, {"1300", "17"}, {"x", "4"}});
+  VisWriteAttachmentAnimationSets(sets, {{"2101", "horse_rider.ams"}, {"2102", "wolf_rider.ams"}, {"9", ""}});
+  FuzzWriteSeeds(*argc, *argv, {{"figures.xml", FuzzReadFile(figures)}, {"sets.xml", FuzzReadFile(sets)}});
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CFuzzScratch scratch("VisAttachmentTablesFuzz");

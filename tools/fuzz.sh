@@ -19,6 +19,9 @@ artifacts="$root/build/fuzz/artifacts/$name/"
 mkdir -p "$artifacts"
 seeds=()
 [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
+# A sanitizer's report is a failure (the build does not recover from one
+# either); keep what the caller set beside it.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # Scratch files of the targets go to memory where the machine has it: small
 # inputs written to a busy disk would spend most of their time there.
 if [ -z "${MB2_FUZZ_SCRATCH_DIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then

@@ -54,6 +54,8 @@ foreach(name IN LISTS fuzz_names)
     list(APPEND seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
   endif()
   add_test(NAME FuzzSeeds.${name} COMMAND mb2_fuzz_seeds ${name} ${seeds} ${extra_${name}})
-  set(environment UBSAN_OPTIONS=print_stacktrace=1 ${environment_${name}})
+  # A report of the undefined-behaviour sanitizer fails the run (the build
+  # does not recover from one either).
+  set(environment UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ${environment_${name}})
   set_tests_properties(FuzzSeeds.${name} PROPERTIES LABELS fuzz TIMEOUT 300 ENVIRONMENT "${environment}")
 endforeach()

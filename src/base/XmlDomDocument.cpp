@@ -1,5 +1,6 @@
 #include "base/XmlDomDocument.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/FsException.h"
@@ -38,11 +39,9 @@ void CopyAsDomElements(const TiXmlNode& from, TiXmlNode& to) {
 }
 }  // namespace
 
-bool CXmlDomDocument::ReadAndParse(TiXmlDocument& doc, const std::string& path) {
-  CFsFileInput in(path);
-  const uint32_t size = in.GetSize();
-  std::vector<char> buf(size_t(size) + kXmlParsePadding, '\0');
-  if (size) in.Read(buf.data(), size);
+namespace {
+// `buf` holds `size` bytes of text and kXmlParsePadding zeros after them.
+bool ParsePadded(TiXmlDocument& doc, const std::vector<char>& buf, size_t size) {
   doc.Clear();
   doc.ClearError();
   // Measured before the parser sees it: nested too deeply, a file would
@@ -52,6 +51,21 @@ bool CXmlDomDocument::ReadAndParse(TiXmlDocument& doc, const std::string& path) 
   if (!doc.Error()) return true;
   doc.Clear();  // no half-read tree: a broken file reads as an empty one
   return false;
+}
+}  // namespace
+
+bool CXmlDomDocument::ReadAndParse(TiXmlDocument& doc, const std::string& path) {
+  CFsFileInput in(path);
+  const uint32_t size = in.GetSize();
+  std::vector<char> buf(size_t(size) + kXmlParsePadding, '\0');
+  if (size) in.Read(buf.data(), size);
+  return ParsePadded(doc, buf, size);
+}
+
+bool CXmlDomDocument::ParseText(TiXmlDocument& doc, std::string_view text) {
+  std::vector<char> buf(text.size() + kXmlParsePadding, '\0');
+  std::copy(text.begin(), text.end(), buf.begin());
+  return ParsePadded(doc, buf, text.size());
 }
 
 bool CXmlDomDocument::PrintToFile(const TiXmlDocument& doc, const std::string& path) {

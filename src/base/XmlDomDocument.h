@@ -3,6 +3,7 @@
 // saved to disk, reporting failures as CFsException.
 
 #include <string>
+#include <string_view>
 
 #include "base/XmlDomElement.h"
 
@@ -29,6 +30,10 @@ class CXmlDomDocument : public TiXmlDocument {
   // Shared with CXmlFile: reads the whole file through CFsFileInput and parses
   // it into `doc`, replacing its content; false on a parse error.
   static bool ReadAndParse(TiXmlDocument& doc, const std::string& path);
+  // The same over text in memory: parsed from a copy followed by the zeros
+  // the parser's look-ahead needs (a name cut inside a multi-byte character
+  // steps past the text's end), after the nesting check.
+  static bool ParseText(TiXmlDocument& doc, std::string_view text);
   // Prints the document to a game path on disk; false on failure.
   static bool PrintToFile(const TiXmlDocument& doc, const std::string& path);
 };

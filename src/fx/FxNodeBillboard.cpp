@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fx/FxTrack.h"
 #include "base/GeoTransform.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr float kNoOffset[2] = {0.0f, 0.0f};
 constexpr float kFullTexture[2] = {1.0f, 1.0f};
 
-int32_t Floor(float value) { return static_cast<int32_t>(std::floor(value)); }
+int32_t Floor(float value) { return FxFloor<int32_t>(value); }
 
 }  // namespace
 
@@ -59,7 +60,7 @@ void CFxNodeBillboard::PlaceTile(float shape) {
   const uint32_t rows = 1u << (static_cast<uint32_t>(m_divisionV) % 32u);
   const float su = 1.0f / static_cast<float>(columns);
   const float sv = 1.0f / static_cast<float>(rows);
-  const auto n = static_cast<uint32_t>(static_cast<int64_t>(shape));
+  const auto n = static_cast<uint32_t>(FxTruncate<int64_t>(shape));
   SetTextureOffset(static_cast<float>(n % columns) * su, static_cast<float>((n / columns) % rows) * sv);
   SetTextureSize(su, sv);
 }

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fx/FxTrack.h"
 #include "fx/FxContext.h"
 #include "fx/PtlEmitter.h"
 #include "fx/PtlSatellite.h"
 
 namespace {
 
-int32_t FloorInt(float value) { return static_cast<int32_t>(std::floor(value)); }
-int32_t Truncate(float value) { return static_cast<int32_t>(value); }
+int32_t FloorInt(float value) { return FxFloor<int32_t>(value); }
+int32_t Truncate(float value) { return FxTruncate<int32_t>(value); }
 
 // Blend modes outside the table draw as "blend"; the effect file's loader
 // says so, once per file.
@@ -67,7 +68,7 @@ float EffectTime(const SFxContext* context) { return context ? context->time - c
 }  // namespace
 
 void SFxParticleTiles::Offset(float shape, float& u, float& v) const {
-  const auto n = static_cast<uint32_t>(static_cast<int64_t>(shape));
+  const auto n = static_cast<uint32_t>(FxTruncate<int64_t>(shape));
   u = static_cast<float>(n % count) * size;
   v = static_cast<float>(n / count) * size;
 }

@@ -1,6 +1,8 @@
 // Reading an effect definition file into the node tree of an instance.
 #include <tinyxml.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,7 +88,7 @@ CGeoVector3 ReadVectorValue(const TiXmlElement& e) {
 // A particle blend mode outside 1-7 draws as 5 (the nodes see to that); the
 // file being read says so once, however many nodes and keys carry one.
 void CheckParticleBlendMode(float value, SFxLoadState& state) {
-  int32_t mode = static_cast<int32_t>(value);
+  int32_t mode = FxTruncate<int32_t>(value);
   if (!CPtlParticleSystem::SanitiseBlendMode(mode) || state.blendSaid.empty() || state.blendSaid.back()) return;
   state.blendSaid.back() = true;
   CDbgLogger::Instance()->LogFormatted(kLogWarn, "FX", "Particle BlendMode %g in %s is not 1-7; drawn as 5.",
@@ -94,6 +96,28 @@ void CheckParticleBlendMode(float value, SFxLoadState& state) {
 }
 
 constexpr const char* kParticleBlendMode = "Particle BlendMode";
+
+// The most particles, either sign, an effect file may ask a node for: the
+// shared mesh draws 1024 at most, and twice the count is the node's
+// primitive count, an i32.
+constexpr int32_t kFxMaxParticleCount = 1 << 20;
+constexpr int32_t kFxParticlesId = 36;
+
+// What an effect file may give a parameter: finite numbers, and a particle
+// count within kFxMaxParticleCount. Anything else is refused by name: the
+// track or value that carries it is left out, with an error line.
+bool ValueAccepted(int32_t id, const float* values, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+    if (id == kFxParticlesId && std::fabs(values[i]) > static_cast<float>(kFxMaxParticleCount)) return false;
+  }
+  return true;
+}
+
+void SayRefused(const SFxLoadState& state, const std::string& parameter, const char* what) {
+  CDbgLogger::Instance()->LogFormatted(kLogError, "FX", "%s: %s of \"%s\" is not a finite number in range; skipped.",
+                                       state.names.empty() ? "" : state.names.back().c_str(), what, parameter.c_str());
+}
 
 }  // namespace
 
@@ -193,15 +217,21 @@ void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, co
         if (row.name != type) continue;
         // The row persists through the list: components left out keep the
         // values of an earlier Static of the same name.
+        float value[3] = {row.value[0], row.value[1], row.value[2]};
         if (row.valueType == FloatValue) {
-          row.value[0] = FloatAttribute(*e, "value", row.value[0]);
+          value[0] = FloatAttribute(*e, "value", value[0]);
         } else if (row.valueType == VectorValue) {
-          row.value[0] = FloatAttribute(*e, "value1", row.value[0]);
-          row.value[1] = FloatAttribute(*e, "value2", row.value[1]);
-          row.value[2] = FloatAttribute(*e, "value3", row.value[2]);
+          value[0] = FloatAttribute(*e, "value1", value[0]);
+          value[1] = FloatAttribute(*e, "value2", value[1]);
+          value[2] = FloatAttribute(*e, "value3", value[2]);
         } else if (const char* text = e->Attribute("value")) {
           row.stringValue = text;
         }
+        if (!ValueAccepted(-1, value, row.valueType == VectorValue ? 3 : 1)) {
+          SayRefused(state, row.name, "a Static value");
+          break;
+        }
+        std::copy(value, value + 3, row.value);
         if (row.valueType == FloatValue && row.name == kParticleBlendMode) CheckParticleBlendMode(row.value[0], state);
         parent.SetParameter(row);
         break;
@@ -211,17 +241,28 @@ void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, co
       for (const SFxParameter& row : description.parameters) {
         if (row.name != type) continue;
         CFxTrack* track = nullptr;
+        bool accepted = true;
         if (row.valueType == VectorValue) {
           auto* v = new CFxTrackVector3(row.id);
           ReadEntries(*e, *v, &ReadVectorValue);
+          for (const auto& [t, key] : v->GetKeys()) {
+            const float xyz[3] = {key.x, key.y, key.z};
+            accepted = accepted && ValueAccepted(row.id, xyz, 3);
+          }
           track = v;
         } else {
           auto* f = new CFxTrackFloat(row.id);
           ReadEntries(*e, *f, &ReadFloatValue);
-          if (row.name == kParticleBlendMode) {
+          for (const auto& [t, key] : f->GetKeys()) accepted = accepted && ValueAccepted(row.id, &key, 1);
+          if (accepted && row.name == kParticleBlendMode) {
             for (const auto& [t, v] : f->GetKeys()) CheckParticleBlendMode(v, state);
           }
           track = f;
+        }
+        if (!accepted) {
+          SayRefused(state, row.name, "a Track key");
+          delete track;
+          break;
         }
         track->SetTimeBase(TimeBaseOf(Attribute(*e, "dim", "TimeAbsolute")));
         track->SetMode(ModeOf(Attribute(*e, "mode", "Loop")));
@@ -277,6 +318,13 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
 
   if (type != "Effect" && type != "Billboard" && type != "Decal" && type != "WaterDecal" && type != "Mesh" &&
       type != "AnimatedMesh" && type != "Light" && type != "Emitter" && type != "Satellite") {
+    return nullptr;
+  }
+
+  if ((type == "Emitter" || type == "Satellite") &&
+      std::abs(static_cast<int64_t>(IntAttribute(element, "particles", 0))) > kFxMaxParticleCount) {
+    CDbgLogger::Instance()->LogFormatted(kLogError, "FX", "%s: \"particles\" of the %s element is out of range; skipped.",
+                                         state.names.empty() ? file.c_str() : state.names.back().c_str(), type.c_str());
     return nullptr;
   }
 

@@ -5,7 +5,9 @@
 // table of keys.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,6 +28,23 @@ enum EFxTimeBase : int32_t {
 };
 
 enum EFxTrackMode : int32_t { Loop = 0, Bounce = 1, Clamp = 2 };
+
+// A parameter's value as an integer, truncated toward zero: keys interpolate
+// and effects nest, so any float may arrive here; NaN gives 0 and values past
+// the type's range its nearest end.
+template <class TInt>
+TInt FxTruncate(float value) {
+  constexpr float kLow = static_cast<float>(std::numeric_limits<TInt>::min());  // -2^31 or -2^63, exact
+  if (!(value == value)) return 0;
+  if (value >= -kLow) return std::numeric_limits<TInt>::max();
+  if (value < kLow) return std::numeric_limits<TInt>::min();
+  return static_cast<TInt>(value);
+}
+// The same rounded down.
+template <class TInt>
+TInt FxFloor(float value) {
+  return FxTruncate<TInt>(std::floor(value));
+}
 
 class CFxTrack {
  public:

@@ -84,6 +84,9 @@ void CGUISelectionManager::NotifySelectionChanged(int32_t slot) {
   Notify([slot](CGUISelectionListener& l) { l.OnSelectionChanged(slot); });
 }
 
+// Entities of the object category are objects of the class the game's
+// plug-ins register for it; a selection block names any entity, so the class
+// is checked rather than taken from the category.
 void CGUISelectionManager::Listen(CGdEntity* entity) {
   static const char* const kTag = "CGUISelectionManager::AddEntity";
   switch (entity->GetCategory()) {
@@ -97,7 +100,7 @@ void CGUISelectionManager::Listen(CGdEntity* entity) {
       static_cast<CGdObjectResource*>(entity)->AddListener(static_cast<CGdObjectResourceListener*>(this), kTag);
       break;
     case kGdCategoryObject:
-      static_cast<CGdObject*>(entity)->AddListener(static_cast<CGdObjectListener*>(this), kTag);
+      if (auto* object = dynamic_cast<CGdObject*>(entity)) object->AddListener(static_cast<CGdObjectListener*>(this), kTag);
       break;
     default:
       break;
@@ -116,7 +119,7 @@ void CGUISelectionManager::Unlisten(CGdEntity* entity) {
       static_cast<CGdObjectResource*>(entity)->RemoveListener(static_cast<CGdObjectResourceListener*>(this));
       break;
     case kGdCategoryObject:
-      static_cast<CGdObject*>(entity)->RemoveListener(static_cast<CGdObjectListener*>(this));
+      if (auto* object = dynamic_cast<CGdObject*>(entity)) object->RemoveListener(static_cast<CGdObjectListener*>(this));
       break;
     default:
       break;

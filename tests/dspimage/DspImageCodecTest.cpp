@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
+// jpeglib.h needs size_t and FILE first.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <cstdlib>
 #include <string>
@@ -33,6 +37,99 @@ SDspRgbaImage Gradient(uint32_t width, uint32_t height) {
 
 void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// A grey JPG in arithmetic coding, which the project's writer never makes.
+std::vector<uint8_t> ArithmeticJpeg(uint32_t side) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr jerr;
+  info.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long bytes = 0;
+  jpeg_mem_dest(&info, &buffer, &bytes);
+  info.image_width = info.image_height = side;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  info.arith_code = TRUE;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(side, 128);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + bytes);
+  std::free(buffer);
+  return out;
+}
+
+// Sets the picture size in a JPG's frame header (any start-of-frame marker).
+void ClaimJpegSize(std::vector<uint8_t>& jpg, uint16_t width, uint16_t height) {
+  for (size_t i = 2; i + 8 < jpg.size(); ++i) {
+    if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC9)) {
+      jpg[i + 5] = static_cast<uint8_t>(height >> 8);
+      jpg[i + 6] = static_cast<uint8_t>(height);
+      jpg[i + 7] = static_cast<uint8_t>(width >> 8);
+      jpg[i + 8] = static_cast<uint8_t>(width);
+      return;
+    }
+  }
+}
+
+void AppendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
+  const size_t at = png.size();
+  png.resize(at + 4);
+  PutBigEndian32(png, at, static_cast<uint32_t>(body.size()));
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), body.begin(), body.end());
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + at + 4, static_cast<uInt>(body.size() + 4)));
+  png.resize(png.size() + 4);
+  PutBigEndian32(png, png.size() - 4, crc);
+}
+
+// A PNG of one-bit grey pixels whose pixel data is the given bytes.
+std::vector<uint8_t> OneBitPng(uint32_t width, uint32_t height, const std::vector<uint8_t>& idat) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header(13, 0);
+  PutBigEndian32(header, 0, width);
+  PutBigEndian32(header, 4, height);
+  header[8] = 1;  // bit depth; colour type 0, grey
+  AppendPngChunk(png, "IHDR", header);
+  AppendPngChunk(png, "IDAT", idat);
+  AppendPngChunk(png, "IEND", {});
+  return png;
+}
+
+struct SPngBuffer {
+  std::vector<uint8_t> bytes;
+};
+
+// An interlaced RGBA PNG, by libpng's own writer.
+std::vector<uint8_t> InterlacedPng(const SDspRgbaImage& image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  SPngBuffer out;
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* o = static_cast<SPngBuffer*>(png_get_io_ptr(p));
+        o->bytes.insert(o->bytes.end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows;
+  for (uint32_t y = 0; y < image.height; ++y) {
+    rows.push_back(const_cast<png_bytep>(image.rgba.data() + size_t{y} * image.width * 4));
+  }
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out.bytes;
 }
 
 }  // namespace
@@ -100,6 +197,29 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
       break;
     }
   }
+  // A grey JPG in arithmetic coding claiming the same: its data ends at once,
+  // and the decoder would supply zeros for every row after it.
+  std::vector<uint8_t> arithJpg = ArithmeticJpeg(16);
+  ClaimJpegSize(arithJpg, 8192, 8192);
+  const std::string arithClaim =
+      "JPG: a file of " + std::to_string(arithJpg.size()) + " bytes cannot hold an image of 8192 x 8192";
+  // A one-bit PNG of 8192 x 8192 with about as many bytes as such a picture
+  // can pack into: its pixel data breaks after the stream's header.
+  std::vector<uint8_t> brokenData(9000, 0x5A);
+  brokenData[0] = 0x78;
+  brokenData[1] = 0x9C;
+  brokenData[2] = 0xFF;  // a block of the reserved type
+  const std::vector<uint8_t> brokenPng = OneBitPng(8192, 8192, brokenData);
+  // The same whose pixel data stops after its first rows.
+  std::vector<uint8_t> firstRows(8192 / 8 + 1, 0);
+  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(firstRows.size() * 4)));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  std::vector<uint8_t> fourRows;
+  for (int i = 0; i < 4; ++i) fourRows.insert(fourRows.end(), firstRows.begin(), firstRows.end());
+  compress(packed.data(), &packedSize, fourRows.data(), static_cast<uLong>(fourRows.size()));
+  packed.resize(packedSize);
+  packed.resize(9000, 0);  // padding after the stream's end
+  const std::vector<uint8_t> shortPng = OneBitPng(8192, 8192, packed);
   const std::string pngClaim = "PNG: a file of " + std::to_string(png.size()) + " bytes cannot hold an image of 8192 x 8192";
   const std::string jpgClaim = "JPG: a file of " + std::to_string(jpg.size()) + " bytes cannot hold an image of 8192 x 8192";
   struct Case {
@@ -120,6 +240,11 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
       {"JPG too large", false, hugeJpg, "JPG: an image of 60000 x 60000 is too large"},
       {"PNG claiming a huge picture", true, claimPng, pngClaim.c_str()},
       {"JPG claiming a huge picture", false, claimJpg, jpgClaim.c_str()},
+      {"arithmetic JPG claiming a huge picture", false, arithJpg, arithClaim.c_str()},
+      {"one-bit PNG whose pixel data breaks", true, brokenPng,
+       "PNG: the pixel data of an image of 8192 x 8192 is damaged or ends early"},
+      {"one-bit PNG whose pixel data ends early", true, shortPng,
+       "PNG: the pixel data of an image of 8192 x 8192 is damaged or ends early"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +273,23 @@ TEST(DspImageCodec, FlatLargePicturesStillRead) {
   EXPECT_EQ(back.rgba, flat.rgba);
   EXPECT_TRUE(DspReadJpeg(jpg.data(), jpg.size(), back, &error)) << error;
   EXPECT_EQ(back.rgba.size(), flat.rgba.size());
+}
+
+// Arithmetic coding and interlacing are read where the file holds its picture.
+TEST(DspImageCodec, ArithmeticJpgAndInterlacedPngRead) {
+  const std::vector<uint8_t> jpg = ArithmeticJpeg(64);
+  SDspRgbaImage back;
+  std::string error;
+  ASSERT_TRUE(DspReadJpeg(jpg.data(), jpg.size(), back, &error)) << error;
+  EXPECT_EQ(back.width, 64u);
+  for (size_t i = 0; i < back.rgba.size(); ++i) EXPECT_NEAR(back.rgba[i], i % 4 == 3 ? 255 : 128, 2) << i;
+
+  for (const auto& [w, h] : {std::pair{37u, 23u}, {1u, 1u}, {3u, 9u}}) {
+    const SDspRgbaImage image = Pattern(w, h);
+    const std::vector<uint8_t> png = InterlacedPng(image);
+    ASSERT_TRUE(DspReadPng(png.data(), png.size(), back, &error)) << error;
+    EXPECT_EQ(back.rgba, image.rgba) << w << " x " << h;
+  }
 }
 
 TEST(DspImageCodec, WritersRefuseAnImageWhoseSizeAndPixelsDisagree) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -210,6 +212,65 @@ TEST(FxNodeEmitter, ABadBlendModeIsSaidOncePerFile) {
   auto* satellite = dynamic_cast<CFxNodeSatellite*>(copy.GetChildren()[1]);
   ASSERT_NE(satellite, nullptr);
   EXPECT_EQ(satellite->GetSatellite().GetParameters().blendMode, 5);
+}
+
+// An effect file may not ask for values that are no finite numbers or for
+// more particles than an i32 primitive count holds: the track, value or
+// element that carries one is refused with an error line naming it, and the
+// rest of the file loads.
+TEST(FxNodeEmitter, NonFiniteValuesAndHugeParticleCountsAreRefused) {
+  CTestTempFolder folder;
+  CTestFxEffectFile fx;
+  fx.Element("Emitter", {{"resource", "spark.dds"}})
+      .Track("Particles", {{0.0f, 60.0f}, {1.0f, 2.0e9f}})
+      .Track("Particle Texture Division", {{0.0f, INFINITY}})
+      .Track("Shape", {{0.0f, 5.0f}})
+      .TrackVector("Force Gravity", {{0.0f, 0.0f, NAN, 0.0f}})
+      .End()
+      .Element("Satellite", {{"resource", "spark.dds"}, {"particles", "2000000000"}})
+      .End()
+      .Element("Emitter", {{"resource", "spark.dds"}})
+      .Static("FXVersion", "nan")
+      .Track("Particles", {{0.0f, -70.0f}})
+      .End();
+  folder.WriteFile("a.xml", fx.Xml());
+  CDbgLogger* log = CDbgLogger::Instance();
+  log->ClearHistory();
+  CFxNodeMaster prototype(folder / "a.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  std::vector<std::string> said;
+  for (size_t i = 0; i < log->GetHistoryCount(); ++i) {
+    if (log->GetHistoryLine(i).find("skipped") != std::string::npos) said.push_back(log->GetHistoryLine(i));
+  }
+  ASSERT_EQ(said.size(), 5u);
+  for (const char* what : {"\"Particles\"", "\"Particle Texture Division\"", "\"Force Gravity\"",
+                           "\"particles\" of the Satellite", "\"FXVersion\""}) {
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+      return line.find(what) != std::string::npos && line.find("a.xml") != std::string::npos;
+    })) << what;
+  }
+  CFxNodeMaster copy(prototype, nullptr, nullptr);
+  for (int frame = 0; frame < 3; ++frame) copy.UpdateTree(nullptr, static_cast<uint64_t>(frame));
+  ASSERT_EQ(copy.GetChildren().GetCount(), 2u);
+  auto* first = dynamic_cast<CFxNodeEmitter*>(copy.GetChildren()[0]);
+  auto* second = dynamic_cast<CFxNodeEmitter*>(copy.GetChildren()[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->GetTracks(36, false).empty());
+  EXPECT_EQ(first->GetTiles().count, 8u);
+  EXPECT_EQ(second->GetEmitter().GetParameters().particleCount, -70);
+}
+
+// Conversions of track values to integers saturate: keys interpolate, so a
+// value out of an integer's range or no number at all can reach them.
+TEST(FxNodeEmitter, TrackValuesConvertToIntegersSaturating) {
+  EXPECT_EQ(FxTruncate<int32_t>(NAN), 0);
+  EXPECT_EQ(FxTruncate<int32_t>(INFINITY), INT32_MAX);
+  EXPECT_EQ(FxTruncate<int32_t>(-INFINITY), INT32_MIN);
+  EXPECT_EQ(FxTruncate<int32_t>(3.0e9f), INT32_MAX);
+  EXPECT_EQ(FxTruncate<int32_t>(-2147483648.0f), INT32_MIN);
+  EXPECT_EQ(FxTruncate<int32_t>(2147483520.0f), 2147483520);
+  EXPECT_EQ(FxTruncate<int32_t>(-2.5f), -2);
+  EXPECT_EQ(FxFloor<int32_t>(-2.5f), -3);
+  EXPECT_EQ(FxTruncate<int64_t>(1.0e19f), INT64_MAX);
 }
 
 TEST(FxNodeEmitter, TheFuzzSeedsBadValuesLoadCopyAndUpdateSafely) {

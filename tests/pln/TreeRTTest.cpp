@@ -342,6 +342,38 @@ TEST(TreeRT, ComputeFailures) {
   }
 }
 
+// Leaf collisions and the pairing of coarser leaf levels are quadratic in the
+// leaves: a file that asks for tens of thousands fails by name in
+// milliseconds instead of computing for a minute.
+TEST(TreeRT, LeafWorkIsBounded) {
+  const char* const bound = "CTreeRT::Compute - failed [leaf tests exceed 33554432]";
+  std::vector<std::vector<uint8_t>> files;
+  // The dev conifer with the separator before a spline's closing brace
+  // turned into a zero byte.
+  std::vector<uint8_t> conifer = WriteTreeFile(PlnTestConifer());
+  ASSERT_EQ(conifer.at(2042), ' ');
+  conifer[2042] = 0;
+  files.push_back(conifer);
+  // The bush with two hundred times its leaves (below the cap on leaves),
+  // none colliding, tested against their branch's while growing (the conifer
+  // tests against all), or only while pairing its coarser levels.
+  for (int mode : {1, 0}) {
+    STreeFileDescription bush = PlnTestBush();
+    bush.levels[bush.levels.size() - 2].childFrequency *= 200.0f;
+    bush.collisionScale = 0.0f;
+    bush.collisionMode = mode;
+    files.push_back(WriteTreeFile(bush));
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(i);
+    CTreeRTContext context;
+    CTreeRT tree(context);
+    ASSERT_TRUE(tree.LoadTree(files[i].data(), files[i].size())) << tree.GetLastErrorText();
+    EXPECT_FALSE(tree.Compute(nullptr, 1, true));
+    EXPECT_EQ(tree.GetLastErrorText(), bound);
+  }
+}
+
 TEST(TreeRT, BillboardsFadeInAndThe360ImagesStayInTheirTable) {
   CTreeRTContext context;
   STreeFileDescription d = PlnTestBroadleaf();

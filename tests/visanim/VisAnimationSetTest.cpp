@@ -252,6 +252,20 @@ TEST(VisAnimationSet, TheManagerSharesOneSetPerFileAndDeletesItAtTheLastRelease)
 
 // The fuzz target's seeds are the writer's files: each committed seed must
 // equal what the writer makes now and read into a set with groups. With
+// A multi-byte character's lead byte at the very end: the parser steps over
+// the character's width, past the text's terminating zero. What lies there
+// must be zeros of the reader's own, never the string's storage beyond its
+// end (here a quote and a tag end that would close the document).
+TEST(VisAnimationSet, TextCutInsideAMultiByteCharacterEndsAtItsEnd) {
+  const std::string cut = "\xEF\xBB\xBF<set a=\"\xF0";
+  std::string text = cut + "?xx\"/>";
+  text.resize(cut.size());
+  ASSERT_EQ(std::string(text.c_str() + cut.size() + 1, 5), "xx\"/>");
+  CVisAnimationSet set;
+  EXPECT_FALSE(set.ReadText(text));
+  EXPECT_TRUE(set.GetAnimations().empty());
+}
+
 // MB2_FUZZ_SEEDS set to a folder they are also written below it.
 TEST(VisAnimationSet, FuzzSeedsAreTheWritersFilesAndReadWhole) {
   const std::map<std::string, std::string> seeds = {

@@ -1,6 +1,7 @@
 #include "dsp/image/DspImageCodec.h"
 
 #include <png.h>
+#include <zlib.h>
 // jpeglib.h needs size_t and FILE first.
 #include <cstdio>
 #include <jpeglib.h>
@@ -34,24 +35,71 @@ bool Holds(const char* kind, uint64_t width, uint64_t height, size_t size, uint6
                          std::to_string(width) + " x " + std::to_string(height));
 }
 
-// The fewest bytes a PNG of this header can have: deflate packs at most
-// 1032 bytes into one, and every row is a filter byte and its samples.
-uint64_t PngLeastBytes(const uint8_t* data, uint64_t width, uint64_t height) {
-  // IHDR is the first chunk (checked by libpng): bit depth, colour type.
+// The bytes a PNG's rows inflate to: each row is a filter byte and its
+// samples, and an interlaced file has a row set for each of its seven passes.
+uint64_t PngRawBytes(const uint8_t* data, uint64_t width, uint64_t height) {
+  // IHDR is the first chunk (checked by libpng): bit depth, colour type,
+  // interlace method.
   const uint64_t depth = data[24];
   static constexpr uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-  const uint64_t channels = data[25] < 7 && kChannels[data[25]] ? kChannels[data[25]] : 1;
-  const uint64_t raw = height * (1 + (width * channels * depth + 7) / 8);
-  return raw / 1032;
+  const uint64_t bits = depth * (data[25] < 7 && kChannels[data[25]] ? kChannels[data[25]] : 1);
+  const auto rows = [bits](uint64_t w, uint64_t h) { return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
+  if (data[28] == 0) return rows(width, height);
+  static constexpr uint8_t kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+  static constexpr uint8_t kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+  uint64_t total = 0;
+  for (int p = 0; p < 7; ++p) {
+    const auto count = [](uint64_t n, uint64_t start, uint64_t step) { return n > start ? (n - start + step - 1) / step : 0; };
+    total += rows(count(width, kStart[p][0], kStep[p][0]), count(height, kStart[p][1], kStep[p][1]));
+  }
+  return total;
 }
 
-// The fewest bytes a JPEG of this header can have where each block costs at
-// least a bit: every block of every component has its DC difference coded
-// with a Huffman code of one bit or more (in the first DC scan of a
-// progressive file, too). Arithmetic coding can go below a bit, so a
-// single-scan arithmetic file gets no bound; its rows are read one by one.
+// Whether the file's pixel data (its IDAT chunks) inflates to `need` bytes,
+// without keeping them: deflate packs at most 1032 bytes into one, so a few
+// kilobytes may claim a 256 MB picture, and a stream that breaks or ends
+// early is refused before that picture's buffer exists.
+bool PngDataHolds(const uint8_t* data, size_t size, uint64_t need) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  uint8_t scratch[32768];
+  uint64_t out = 0;
+  int status = Z_OK;
+  size_t at = 8;
+  while (status == Z_OK && out < need && size - at >= 12) {
+    const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+                            uint32_t{data[at + 3]};
+    if (length > size - at - 12) break;
+    const uint8_t* type = data + at + 4;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    if (std::memcmp(type, "IDAT", 4) == 0) {
+      z.next_in = const_cast<uint8_t*>(data + at + 8);
+      z.avail_in = length;
+      while (status == Z_OK && out < need && (z.avail_in > 0 || z.avail_out == 0)) {
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        status = inflate(&z, Z_NO_FLUSH);
+        out += sizeof scratch - z.avail_out;
+        // No progress: the stream wants the next chunk's bytes.
+        if (status == Z_BUF_ERROR) {
+          status = Z_OK;
+          break;
+        }
+      }
+    }
+    at += size_t{length} + 12;
+  }
+  inflateEnd(&z);
+  return out >= need;
+}
+
+// The fewest bytes a JPEG of this header may have: one bit a block of every
+// component. A Huffman code costs every block's DC difference a bit or more
+// (in the first DC scan of a progressive file, too); arithmetic coding can go
+// below a bit on a flat picture, so for it this is the reader's own limit: a
+// few hundred bytes of it would otherwise decode as a 256 MB picture of zeros,
+// which it supplies after the end of its data without a warning.
 uint64_t JpegLeastBytes(const jpeg_decompress_struct& info) {
-  if (info.arith_code && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info))) return 0;
   uint64_t blocks = 0;
   for (int c = 0; c < info.num_components; ++c) {
     blocks += uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
@@ -105,10 +153,16 @@ bool DspReadPng(const uint8_t* data, size_t size, SDspRgbaImage& out, std::strin
   if (!png_image_begin_read_from_memory(&image, data, size)) {
     return Fail(error, std::string("PNG: ") + image.message);
   }
+  const uint64_t raw = PngRawBytes(data, image.width, image.height);
   if (!SizeAccepted("PNG", image.width, image.height, error) ||
-      !Holds("PNG", image.width, image.height, size, PngLeastBytes(data, image.width, image.height), error)) {
+      !Holds("PNG", image.width, image.height, size, raw / 1032, error)) {
     png_image_free(&image);
     return false;
+  }
+  if (!PngDataHolds(data, size, raw)) {
+    png_image_free(&image);
+    return Fail(error, "PNG: the pixel data of an image of " + std::to_string(image.width) + " x " +
+                           std::to_string(image.height) + " is damaged or ends early");
   }
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
@@ -172,14 +226,12 @@ bool DspReadJpeg(const uint8_t* data, size_t size, SDspRgbaImage& out, std::stri
   jpeg_start_decompress(&info);
   out.width = info.output_width;
   out.height = info.output_height;
-  // Where the bound above held, the picture fits the file: its buffer is made
-  // at once. Otherwise it grows with the rows decoded, so that a stream that
-  // ends early fails at its last row, not after a whole picture's buffer.
+  // The bound above held: the picture fits the file, and its buffer is made
+  // at once.
   const size_t rowBytes = static_cast<size_t>(out.width) * 4;
-  if (!info.arith_code) out.rgba.reserve(rowBytes * out.height);
+  out.rgba.resize(rowBytes * out.height);
   while (info.output_scanline < info.output_height) {
-    out.rgba.resize(out.rgba.size() + rowBytes);
-    JSAMPROW row = out.rgba.data() + out.rgba.size() - rowBytes;
+    JSAMPROW row = out.rgba.data() + size_t{info.output_scanline} * rowBytes;
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);

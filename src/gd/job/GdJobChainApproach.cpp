@@ -79,7 +79,9 @@ void CGdJobChainApproach::Listen(bool on) {
       figure->RemoveListener(&m_figurePart);
     }
   } else if (target && target->GetCategory() == kGdCategoryObject && m_names.saveObject) {
-    auto* object = static_cast<CGdObject*>(target);
+    // The class registered for the object category need not be CGdObject.
+    auto* object = dynamic_cast<CGdObject*>(target);
+    if (!object) return;
     if (on) {
       object->AddListener(&m_objectPart, m_names.startTag);
     } else {

@@ -31,6 +31,12 @@ std::string TagOf(const CGdEntity* e) {
 bool IsTalking(const CGdJobChain* chain) {
   return chain && chain->GetCurrentJob() && chain->GetCurrentJob()->GetType() == kGdJobTalk;
 }
+
+// A partner of the object category, when it is of the game's object class:
+// the class the plug-ins register for the category need not be.
+CGdObject* ObjectOf(CGdEntity* partner) {
+  return partner->GetCategory() == kGdCategoryObject ? dynamic_cast<CGdObject*>(partner) : nullptr;
+}
 }  // namespace
 
 // --- talk chain -------------------------------------------------------------------------
@@ -110,14 +116,14 @@ void CGdJobChainTalk::AddPartnerListener() {
   CGdEntity* partner = EntityById(m_target);
   if (!partner) return;
   if (partner->GetCategory() == kGdCategoryFigure) static_cast<CGdFigure*>(partner)->AddListener(&m_figurePart, kStartTag);
-  if (partner->GetCategory() == kGdCategoryObject) static_cast<CGdObject*>(partner)->AddListener(&m_objectPart, kStartTag);
+  if (auto* object = ObjectOf(partner)) object->AddListener(&m_objectPart, kStartTag);
 }
 
 void CGdJobChainTalk::RemovePartnerListener() {
   CGdEntity* partner = EntityById(m_target);
   if (!partner) return;
   if (partner->GetCategory() == kGdCategoryFigure) static_cast<CGdFigure*>(partner)->RemoveListener(&m_figurePart);
-  if (partner->GetCategory() == kGdCategoryObject) static_cast<CGdObject*>(partner)->RemoveListener(&m_objectPart);
+  if (auto* object = ObjectOf(partner)) object->RemoveListener(&m_objectPart);
 }
 
 void CGdJobChainTalk::Begin() {

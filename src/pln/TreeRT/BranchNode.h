@@ -73,6 +73,8 @@ struct STreeGrowth {
   std::vector<const CBillboardLeaf*> sameBranch;
   // Children and leaves tried so far: a bound on hostile files.
   size_t attempts = 0;
+  // Leaf-to-leaf collision tests so far (TreeCountLeafTests).
+  size_t leafTests = 0;
 };
 
 // Grows `node` (and its children and leaves) at level `depth`.

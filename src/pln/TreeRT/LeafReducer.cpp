@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "pln/TreeRT/TreeRandom.h"
 
@@ -32,6 +34,11 @@ void CBillboardLeaf::ApplyLight(const STreeVec3& centre, const STreeVec3& light,
   SetColor(GetColor() * w, true);
 }
 
+void TreeCountLeafTests(size_t& used, size_t count) {
+  used += count;
+  if (used > kTreeMaxLeafTests) throw std::runtime_error("leaf tests exceed " + std::to_string(kTreeMaxLeafTests));
+}
+
 CLeafList CLeafReducer::Reduce(const CLeafList& leaves, CTreeRandom& random) {
   CLeafList out;
   PairLeaves(leaves);
@@ -45,7 +52,8 @@ void CLeafReducer::PairLeaves(const CLeafList& leaves) {
   for (size_t i = 0; i < n; ++i) {
     size_t best = n;
     float bestDistance = 0.0f;
-    for (size_t j = i + 1; j < n && !taken[j]; ++j) {
+    size_t j = i + 1;
+    for (; j < n && !taken[j]; ++j) {
       const STreeVec3 d = leaves[j]->position - leaves[i]->position;
       const float distance = TreeFastSqrt(d.Dot(d));
       if (distance < maxDistance && (best == n || distance < bestDistance)) {
@@ -53,6 +61,7 @@ void CLeafReducer::PairLeaves(const CLeafList& leaves) {
         bestDistance = distance;
       }
     }
+    if (tests) TreeCountLeafTests(*tests, j - i - 1);
     if (best < n) {
       taken[best] = true;
       pairs.emplace_back(leaves[i].get(), leaves[best].get());

@@ -2,12 +2,21 @@
 // Coarser leaf levels from finer ones: nearby leaves are paired, and each
 // pair is replaced, with a chance, by one leaf at the pair's middle.
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "pln/TreeRT/TreeRecords.h"
 
 class CTreeRandom;
+
+// The leaf-to-leaf tests one tree's Compute may make (collisions while its
+// leaves grow, pairing for its coarser leaf levels), both quadratic in the
+// leaves: some tens of milliseconds. A damaged file that asks for more fails
+// by name instead of taking a minute.
+inline constexpr size_t kTreeMaxLeafTests = size_t{1} << 25;
+// Adds `count` tests to `used`; past the bound throws "leaf tests exceed ...".
+void TreeCountLeafTests(size_t& used, size_t count);
 
 class CLeafReducer {
  public:
@@ -19,6 +28,8 @@ class CLeafReducer {
   void MergePairs(CLeafList& out, CTreeRandom& random);
 
   std::vector<std::pair<const CBillboardLeaf*, const CBillboardLeaf*>> pairs;
+  // The count of leaf tests the pairing adds to, when given.
+  size_t* tests = nullptr;
 
  private:
   const CLeafSettings& m_settings;

@@ -4,6 +4,7 @@
 
 #include "pln/TreeRT/BranchNode.h"
 #include "pln/TreeRT/FrondEngine.h"
+#include "pln/TreeRT/LeafReducer.h"
 #include "pln/TreeRT/StripGeometry.h"
 #include "pln/TreeRT/TreeLighting.h"
 #include "pln/TreeRT/TreeRTContext.h"
@@ -180,6 +181,7 @@ void GrowCreateLeaf(STreeGrowth& g, CBranchNode* node, const STreeVec3& position
       const STreeVec3 d = other.position - position;
       return std::fabs(d.x) < half && std::fabs(d.y) < half && std::fabs(d.z) < half;
     };
+    TreeCountLeafTests(g.leafTests, s.collisionMode == 1 ? g.sameBranch.size() : g.leaves->size());
     if (s.collisionMode == 1) {
       for (const CBillboardLeaf* other : g.sameBranch) {
         if (inside(*other)) return;

@@ -115,6 +115,7 @@ void CTreeModel::Compute(CTreeRTContext& context, CStripGeometry& branches, CFro
   if (!branchLevels.empty()) {
     TreeGrowBranch(growth, *root, seed, 0, position, 0.0f, kIdentity, {0.0f, 0.0f, 1.0f}, 1.0f, seed, -1.0f);
   }
+  leafTests = growth.leafTests;
   ComputeBranchLods(context, branches);
   if (!precomputed) ComputeLeafLods(context, leafSizeIncrease);
 }
@@ -193,6 +194,7 @@ void CTreeModel::ComputeLeafLods(CTreeRTContext& context, float increase) {
     for (size_t k = 1; k < lists.size(); ++k) {
       const float factor = static_cast<float>(k) * increase + 1.0f;
       CLeafReducer reducer(leafSettings, radius, leafReduction, factor);
+      reducer.tests = &leafTests;
       lists[k] = reducer.Reduce(lists[k - 1], context.Random());
     }
   }

@@ -3,6 +3,7 @@
 // for all its instances: the branch node tree, the leaves, the branch strips
 // per level of detail and the leaf lists per level of detail.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,4 +56,7 @@ class CTreeModel : public CTreePoint {
   // the wind level. Kept with the model it came from, so that one tree's file
   // never changes how another tree grows.
   bool branchWindSwitch = false;
+  // The leaf-to-leaf tests of the running Compute, its leaves' growth and
+  // their coarser levels together (TreeCountLeafTests).
+  size_t leafTests = 0;
 };

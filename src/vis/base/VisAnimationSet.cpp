@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/FastRandom.h"
+#include "base/XmlDomDocument.h"
 #include "base/XmlFile.h"
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisManager.h"
@@ -95,8 +96,7 @@ CVisAnimationSet::CVisAnimationSet(const std::string& fileName, CVisManager* cli
 
 bool CVisAnimationSet::ReadText(const std::string& text) {
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-  if (document.Error() || !document.RootElement()) return false;
+  if (!CXmlDomDocument::ParseText(document, text) || !document.RootElement()) return false;
   Read(document.RootElement());
   return true;
 }

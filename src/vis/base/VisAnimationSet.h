@@ -67,7 +67,8 @@ class CVisAnimationSet {
   CVisAnimationSet(const std::string& fileName, CVisManager* clips);
   // Reads the elements below a document's root (any name).
   void Read(const TiXmlElement* root);
-  // Parses XML text (the fuzz target and tests); false when it is no XML.
+  // Parses XML text (the fuzz target and tests) as the game parses the file
+  // (CXmlDomDocument::ParseText); false when it is no XML.
   bool ReadText(const std::string& text);
 
   // 0-29, or -1 for a name that is none of the 30.
