@@ -360,6 +360,13 @@ TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreenAndHasABackgroundOfIts
       y += oy;
       const char* name = e.Attribute("name");
       EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1024.01 && y + h <= 768.01) << (name ? name : "?");
+      // The background colour tints the image: a clear one hides it. And a
+      // bare container (or slider) draws the toolkit's white behind its parts.
+      const char* alpha = e.Attribute("bg_alpha");
+      EXPECT_FALSE(e.Attribute("texture") && alpha && std::string(alpha) == "0") << (name ? name : "?") << ": hidden image";
+      const std::string kind = e.Value();
+      const bool container = kind == "UISlider" || (kind == "UIWidget" && e.FirstChildElement("Children"));
+      EXPECT_FALSE(container && !e.Attribute("texture") && !alpha) << (name ? name : "?") << ": bare white background";
       if (const TiXmlElement* children = e.FirstChildElement("Children")) {
         for (const TiXmlElement* c = children->FirstChildElement(); c; c = c->NextSiblingElement()) visit(*c, x, y);
       }

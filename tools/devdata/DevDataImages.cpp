@@ -200,15 +200,20 @@ SDevImage PointerButton(EPointing pointing, uint32_t face, uint32_t border, uint
   return image;
 }
 
-// An action-bar icon of a unit: a tile in the unit's own hue with a sign of
-// what it does (a hammer for workers, a sword, a bow, a star for casters, a
-// horseshoe for riders), so that each button tells its unit at a glance.
-SDevImage UnitIcon(const std::string& n, uint32_t gold) {
+// An action-bar icon: a tile in its own hue with a sign of what it stands
+// for (units: a hammer for workers, a sword, a bow, a star for casters, a
+// horseshoe for riders; a house for a building, an arrow up for an upgrade),
+// so that each button tells its meaning at a glance.
+SDevImage ActionIcon(const std::string& n, uint32_t gold) {
   constexpr uint32_t kSide = 64;
-  enum class ESign { kHammer, kSword, kBow, kStar, kHorseshoe };
+  enum class ESign { kHammer, kSword, kBow, kStar, kHorseshoe, kHouse, kUpgrade };
   ESign sign = ESign::kHammer;
   uint32_t hue = Argb(255, 120, 96, 60);
-  if (Contains(n, "_300_")) sign = ESign::kSword, hue = Argb(255, 150, 50, 44);
+  const uint32_t h = NameHash(n);
+  const uint32_t named = Argb(255, 50 + (h & 0x5F), 50 + ((h >> 8) & 0x5F), 50 + ((h >> 16) & 0x5F));
+  if (Contains(n, "icon/buildings/")) sign = ESign::kHouse, hue = named;
+  else if (Contains(n, "icon/upgrades/")) sign = ESign::kUpgrade, hue = named;
+  else if (Contains(n, "_300_")) sign = ESign::kSword, hue = Argb(255, 150, 50, 44);
   else if (Contains(n, "_301_")) sign = ESign::kBow, hue = Argb(255, 48, 120, 60);
   else if (Contains(n, "_302_")) sign = ESign::kStar, hue = Argb(255, 70, 70, 160);
   else if (Contains(n, "_303_")) sign = ESign::kHorseshoe, hue = Argb(255, 150, 110, 40);
@@ -239,6 +244,8 @@ SDevImage UnitIcon(const std::string& n, uint32_t gold) {
           break;
         }
         case ESign::kHorseshoe: on = r >= 11.0f && r < 18.0f && !(dy > 6.0f && std::fabs(dx) < 9.0f); break;
+        case ESign::kHouse: on = in(18, 30, 46, 52) || (fy >= 12 && fy < 30 && std::fabs(fx - 32.0f) <= (fy - 12.0f) * 1.1f); break;
+        case ESign::kUpgrade: on = in(27, 30, 37, 52) || (fy >= 10 && fy < 30 && std::fabs(fx - 32.0f) <= (fy - 10.0f) * 0.8f); break;
       }
       if (on) image.argb[y * kSide + x] = ink;
     }
@@ -265,12 +272,24 @@ SDevImage DevPlaceholderImage(const std::string& path) {
   if (Contains(n, "scrollbar_scroll_btn") || Contains(n, "scrollbar_handle")) return Panel(32, 32, Scale(gold, 0.8f), bronze, 2);
   // An empty action-bar slot: a dark recess, plainly unlike any button.
   if (Contains(n, "actionbar_empty")) return Panel(64, 64, Argb(255, 26, 22, 18), Argb(255, 58, 48, 36), 3);
-  if (Contains(n, "icon/units/")) return UnitIcon(n, gold);
-  // Minimap dots are small and white (the minimap colours them): the image
-  // clear at its rim over an opaque dark outline; alert markers are frames.
+  if (Contains(n, "icon/units/") || Contains(n, "icon/buildings/") || Contains(n, "icon/upgrades/")) {
+    return ActionIcon(n, gold);
+  }
+  // Minimap dots are white discs (the minimap colours them), drawn over an
+  // outline of the same size: a dark ring round the disc, so that a dot
+  // stands out on any ground; alert markers are frames.
   if (Contains(n, "minimap/ui_oth_minimap_dot_")) {
-    return Contains(n, "_outline") ? Panel(8, 8, Argb(255, 16, 16, 16), Argb(255, 16, 16, 16), 0)
-                                   : Panel(8, 8, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0), 1);
+    constexpr uint32_t kSide = 12;
+    const bool outline = Contains(n, "_outline");
+    SDevImage image = Filled(kSide, kSide, 0);
+    for (uint32_t y = 0; y < kSide; ++y) {
+      for (uint32_t x = 0; x < kSide; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - 6.0f, dy = static_cast<float>(y) + 0.5f - 6.0f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        if (outline ? (r >= 3.5f && r < 6.0f) : r < 4.5f) image.argb[y * kSide + x] = outline ? Argb(255, 12, 12, 12) : Argb(255, 255, 255, 255);
+      }
+    }
+    return image;
   }
   if (Contains(n, "minimap/marker_")) return Panel(16, 16, Argb(0, 0, 0, 0), Argb(255, 255, 255, 255), 2);
   // Over an item's icon: the set highlight a frame, the set marker a corner.
