@@ -317,17 +317,18 @@ TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForEveryScreenSizeOffered) {
       EXPECT_TRUE(baked[shape].count(font)) << font << " at " << shape;
     }
   }
+  std::map<std::string, std::string> named;  // font -> the first layout naming it
   for (const std::string& relative : AllLayouts()) {
-    SCOPED_TRACE(relative);
     TiXmlDocument layout;
-    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str())) << relative;
     ForEachElement(layout.RootElement(), [&](const TiXmlElement& e) {
-      const char* font = e.Attribute("font");
-      if (!font) return;
-      for (const std::string& shape : shapes) {
-        EXPECT_TRUE(baked[shape].count(font)) << font << " at " << shape;
-      }
+      if (const char* font = e.Attribute("font")) named.emplace(font, relative);
     });
+  }
+  for (const auto& [font, relative] : named) {
+    for (const std::string& shape : shapes) {
+      EXPECT_TRUE(baked[shape].count(font)) << font << " (named in " << relative << ") at " << shape;
+    }
   }
 }
 
