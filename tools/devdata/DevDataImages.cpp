@@ -270,8 +270,11 @@ SDevImage DevPlaceholderImage(const std::string& path) {
                          disabled ? Argb(255, 110, 106, 100) : gold);
   }
   if (Contains(n, "scrollbar_scroll_btn") || Contains(n, "scrollbar_handle")) return Panel(32, 32, Scale(gold, 0.8f), bronze, 2);
-  // An empty action-bar slot: a dark recess, plainly unlike any button.
-  if (Contains(n, "actionbar_empty")) return Panel(64, 64, Argb(255, 26, 22, 18), Argb(255, 58, 48, 36), 3);
+  // An empty action-bar slot and a skill slot before its skill's icon: a
+  // dark recess, plainly unlike any button.
+  if (Contains(n, "actionbar_empty") || Contains(n, "skill_slot_empty")) {
+    return Panel(64, 64, Argb(255, 26, 22, 18), Argb(255, 58, 48, 36), 3);
+  }
   if (Contains(n, "icon/units/") || Contains(n, "icon/buildings/") || Contains(n, "icon/upgrades/")) {
     return ActionIcon(n, gold);
   }
