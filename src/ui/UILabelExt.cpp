@@ -137,6 +137,12 @@ template <class Base>
 void CUIRichTextWidget<Base>::Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip,
                                      int32_t drawWhileDragged) {
   SUIRect r = this->GetAbsoluteRect(), t;
+  // A list may have moved this row since the frame's update (a row above it
+  // fitted its height to its text): the text is laid out where it now is.
+  if (!(r == m_lastAbsoluteRect)) {
+    m_layoutDirty = 1;
+    m_lastAbsoluteRect = r;
+  }
   const bool visible = CUIWidget::ClipRect(r, t, clip);
   if (m_layoutDirty && visible) {
     m_richText->Layout(m_markup, TextArea(), view, &clip, this->GetDepth() + 1, false);

@@ -77,6 +77,9 @@ void CUISlider::BuildParts() {
 
 CUIButton* CUISlider::MakeStepButton(const std::string& name, const char* texture, bool up) {
   auto* button = new CUIButton(name, u"", SUIRect{}, this);
+  // A widget made in code starts clear, and its colour tints its texture: a
+  // clear step button showed the slider's own background in its place.
+  button->SetBackgroundColor(kOpaqueWhite);
   button->SetTexture(texture, 0);
   int32_t* held = up ? &m_rightHeld : &m_leftHeld;
   button->SetRecordBinding(kRecMouseDown, BindCallable<CUIWidget*, const CUIMouseEvent*>(

@@ -26,6 +26,13 @@
 #include "res/ResPlayerTemplate.h"
 #include "res/ResUnitAvatar.h"
 #include "res/ResUnitRTS.h"
+#include "res/ResAbility.h"
+#include "res/ResRace.h"
+#include "res/ResSpell.h"
+#include "res/ResBuildingRTS.h"
+#include "res/ResBuildingUpgrade.h"
+#include "res/ResResource.h"
+#include "res/ResUnitNPC.h"
 #include "content/TempFolder.h"
 
 namespace {
@@ -114,6 +121,43 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
     }
     ASSERT_TRUE(db.UnitExistsRTS(69));
     EXPECT_EQ(db.UnitGetRTS(69).CResLocaStrings::GetName(), u"Worker");
+    // What the tooltips name has its texts: units, buildings, upgrades,
+    // deposits, and the abilities and spells of units and races (a record
+    // no language file reaches reads "no string" and "no description").
+    std::vector<std::pair<std::string, const CResLocaStrings*>> named;
+    for (const auto& [id, unit] : db.GetUnitRTSTable()) named.emplace_back("unit " + std::to_string(id), &unit);
+    for (const auto& [id, unit] : db.GetUnitNPCTable()) named.emplace_back("creature " + std::to_string(id), &unit);
+    for (const auto& [id, b] : db.GetBuildingRTSTable()) named.emplace_back("building " + std::to_string(id), &b);
+    for (const auto& [id, u] : db.GetBuildingUpgradeTable()) named.emplace_back("upgrade " + std::to_string(id), &u);
+    for (const auto& [id, r] : db.GetResourceTable()) named.emplace_back("deposit " + std::to_string(id), &r);
+    std::set<uint32_t> abilities, spells;
+    const auto collect = [&](const CResUnitBase& unit) {
+      abilities.insert(unit.GetAbilities().begin(), unit.GetAbilities().end());
+      for (const SResSpellEntry& e : unit.GetSpellManager().GetSpells()) spells.insert(e.SpellID);
+      if (db.RaceExists(unit.GetRace())) {
+        const std::vector<uint32_t>& own = db.RaceGet(unit.GetRace()).GetAbilities();
+        abilities.insert(own.begin(), own.end());
+      }
+    };
+    for (const auto& [id, unit] : db.GetUnitRTSTable()) collect(unit);
+    for (const auto& [id, unit] : db.GetUnitNPCTable()) collect(unit);
+    ASSERT_FALSE(abilities.empty());
+    for (uint32_t id : abilities) named.emplace_back("ability " + std::to_string(id), &db.AbilityGet(id));
+    for (uint32_t id : spells) {
+      if (db.SpellExists(id)) named.emplace_back("spell " + std::to_string(id), &db.SpellGet(id));
+    }
+    for (const auto& [what, record] : named) {
+      SCOPED_TRACE(what);
+      EXPECT_NE(record->GetName(), u"no string");
+      EXPECT_NE(record->GetDescription(), u"no description");
+    }
+    // The tooltips' headers put the level right after the name ("%1%%2% %3%"):
+    // its text begins with what parts the two ("Archer, level 1").
+    for (const char* tag : {"DVTTFigureLvl", "DVTTBuildingLvl"}) {
+      const std::u16string level = db.GetLocalizedText(tag);
+      ASSERT_FALSE(level.empty()) << tag;
+      EXPECT_FALSE(std::isalnum(static_cast<unsigned char>(level.front()))) << tag;
+    }
   }
   CResMain::Destroy();
   CFsFileSystem::Destroy();
@@ -140,16 +184,18 @@ TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeN
   // characters in the source. Patterns (with %) are not names.
   const std::regex literal(R"re("((?:\.(?:/|\\\\))?base(?:/|\\\\)(?:[A-Za-z0-9_.\-]+(?:/|\\\\))*[A-Za-z0-9_\-]+\.[A-Za-z0-9]{2,4})")re");
   std::map<std::string, std::string> named;  // name -> the first source naming it
+  const auto unescape = [](std::string name) {
+    for (size_t at = name.find("\\\\"); at != std::string::npos; at = name.find("\\\\", at + 1))
+      name.replace(at, 2, "\\");
+    return name;
+  };
   for (const char* folder : {"vis", "gui", "ui", "pg", "fx", "snd", "trn", "dsp", "app"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(MB2_SOURCE_DIR) / folder)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       const std::string text = ReadBytes(entry.path());
       for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
-        std::string name = (*m)[1].str();
-        for (size_t at = name.find("\\\\"); at != std::string::npos; at = name.find("\\\\", at + 1))
-          name.replace(at, 2, "\\");
-        named.emplace(name, fs::relative(entry.path(), MB2_SOURCE_DIR).generic_string());
+        named.emplace(unescape((*m)[1].str()), fs::relative(entry.path(), MB2_SOURCE_DIR).generic_string());
       }
     }
   }
@@ -162,6 +208,42 @@ TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeN
                                         "base/sound/figure_avatar_female.xml",
                                         "base/sound/figure_avatar_male.xml",
                                         "base/gfx/effects/effect_misc_levelup.xml"};
+  // An image the code names without an extension (the drop-downs' opener)
+  // is loaded as the first of the texture formats that is there.
+  const std::regex bare(R"re("((?:\.(?:/|\\\\))?base(?:/|\\\\)gfx(?:/|\\\\)(?:[A-Za-z0-9_\-]+(?:/|\\\\))*[A-Za-z0-9_\-]+)")re");
+  // An image the code names by its file alone joins a folder at run time
+  // ("main_lan_host_settings_button_large_up.tga"): some folder holds it.
+  const std::regex file(R"re("([A-Za-z0-9_\-]+\.(?:tga|dds|bmp|jpg))")re");
+  std::map<std::string, std::string> extensionless, files;
+  std::set<std::string> stagedFiles;
+  for (const std::string& path : staged) stagedFiles.insert(fs::path(path).filename().string());
+  for (const char* folder : {"gui", "ui", "pg"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(MB2_SOURCE_DIR) / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      const std::string text = ReadBytes(entry.path());
+      const std::string source = fs::relative(entry.path(), MB2_SOURCE_DIR).generic_string();
+      for (std::sregex_iterator m(text.begin(), text.end(), bare), end; m != end; ++m) {
+        extensionless.emplace(key(unescape((*m)[1].str())), source);
+      }
+      for (std::sregex_iterator m(text.begin(), text.end(), file), end; m != end; ++m) {
+        files.emplace(key((*m)[1].str()), source);
+      }
+    }
+  }
+  ASSERT_TRUE(extensionless.count("base/gfx/ui/icon/dropdown_down_btn"));
+  ASSERT_TRUE(files.count("main_lan_host_settings_button_large_up.tga"));
+  // A name ending or beginning with "_" is a piece the code joins to others.
+  for (const auto& [name, source] : extensionless) {
+    if (name.back() == '_') continue;
+    bool there = false;
+    for (const char* ext : {".dds", ".jpg", ".tga", ".bmp"}) there = there || staged.count(name + ext) != 0;
+    EXPECT_TRUE(there) << name << " (named in " << source << ")";
+  }
+  for (const auto& [name, source] : files) {
+    if (name.front() == '_') continue;
+    EXPECT_TRUE(stagedFiles.count(name)) << name << " (named in " << source << ")";
+  }
   for (const auto& [name, source] : named) {
     const bool there = staged.count(key(name)) != 0;
     if (notYet.count(key(name))) {

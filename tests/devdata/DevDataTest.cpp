@@ -22,6 +22,8 @@
 #include "DevDataLayoutNames.h"
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
+#include "base/HwDatabase.h"
+#include "base/XmlDomDocument.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
 #include "gui/GUIFactory.h"
@@ -29,6 +31,7 @@
 #include "platform/audio/AudioSoundFile.h"
 #include "platform/video/VideoDecoder.h"
 #include "pg/PGLayoutNames.h"
+#include "platform/display/DspScreenSizes.h"
 #include "res/ResMain.h"
 #include "resbuild/ResGameDataWriter.h"
 #include "rpg/RPGData.h"
@@ -254,10 +257,18 @@ TEST_F(DevDataFolder, EveryCursorAndTextureNamedHasItsImage) {
   }
   for (const char* presence : {"addon1/data/addon1.xml", "addon2/data/addon2.xml", "base/data/GameData.cff",
                                "base/data/teamColors.xml", "base/data/litConfig.xml", "base/script/GDS/GdsBase.lua",
-                               "base/sound/trackSkipInPoints.xml", "base/sound/config.xml"}) {
+                               "base/sound/trackSkipInPoints.xml", "base/sound/config.xml", "base/data/hwdb.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(InGame(presence))) << presence;
   }
   EXPECT_FALSE(fs::exists(InGame("base/data/english.cff.txt")));  // the source is compiled, not copied
+  // The hardware database the start-up reads: it loads, and warns about no
+  // driver and recommends no setting.
+  CXmlDomDocument hwdb;
+  EXPECT_NO_THROW(hwdb.Load(InGame("base/data/hwdb.xml")));
+  CHwDatabase database;
+  ParseHardwareDatabase(hwdb.GetRootElement(), database);
+  EXPECT_NE(hwdb.GetRootElement(), nullptr);
+  EXPECT_TRUE(database.hazards.empty() && database.settings.empty());
 }
 
 // The base lighting keeps the ground under the iso camera (45-62 m away)
@@ -281,27 +292,43 @@ TEST_F(DevDataFolder, TheBaseLightingLeavesTheGroundNearTheCameraClear) {
   EXPECT_LT(blue(300.0f), 0.1f);
 }
 
-// A font name the baked settings lack would quietly draw in the default font.
-TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
+// A font name the baked settings lack would quietly draw in the default font,
+// and a screen size without its group draws every text in the one global
+// default, sized for 768 rows: each size the display devices offer (the
+// options dialog lists them) has the three fonts, its default and every font
+// a layout names.
+TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForEveryScreenSizeOffered) {
   TiXmlDocument settings;
   ASSERT_TRUE(settings.LoadFile(InGame("base/ui/fonts/FontSettings.xml").c_str()));
   std::map<std::string, std::set<std::string>> baked;  // "1024x768" -> font names
   ForEachElement(settings.RootElement(), [&](const TiXmlElement& e) {
     const TiXmlElement* group = e.Parent() ? e.Parent()->ToElement() : nullptr;
-    if (std::string(e.Value()) != "Font" || !group || !e.Attribute("name")) return;
-    baked[std::string(group->Attribute("width")) + "x" + group->Attribute("height")].insert(e.Attribute("name"));
+    if (!group || !group->Attribute("width") || !group->Attribute("height")) return;
+    const std::string size = std::string(group->Attribute("width")) + "x" + group->Attribute("height");
+    if (std::string(e.Value()) == "FontDefault" && e.Attribute("filename")) baked[size].insert("(default)");
+    if (std::string(e.Value()) == "Font" && e.Attribute("name")) baked[size].insert(e.Attribute("name"));
   });
+  std::vector<std::string> shapes;
+  for (const SDspScreenSize& size : kDspCommonScreenSizes) {
+    shapes.push_back(std::to_string(size.width) + "x" + std::to_string(size.height));
+  }
+  for (const std::string& shape : shapes) {
+    for (const char* font : {"Small", "Medium", "Large", "(default)"}) {
+      EXPECT_TRUE(baked[shape].count(font)) << font << " at " << shape;
+    }
+  }
+  std::map<std::string, std::string> named;  // font -> the first layout naming it
   for (const std::string& relative : AllLayouts()) {
-    SCOPED_TRACE(relative);
     TiXmlDocument layout;
-    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str())) << relative;
     ForEachElement(layout.RootElement(), [&](const TiXmlElement& e) {
-      const char* font = e.Attribute("font");
-      if (!font) return;
-      for (const char* shape : {"1024x768", "1280x720"}) {
-        EXPECT_TRUE(baked[shape].count(font)) << font << " at " << shape;
-      }
+      if (const char* font = e.Attribute("font")) named.emplace(font, relative);
     });
+  }
+  for (const auto& [font, relative] : named) {
+    for (const std::string& shape : shapes) {
+      EXPECT_TRUE(baked[shape].count(font)) << font << " (named in " << relative << ") at " << shape;
+    }
   }
 }
 
@@ -334,6 +361,13 @@ TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreenAndHasABackgroundOfIts
       y += oy;
       const char* name = e.Attribute("name");
       EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1024.01 && y + h <= 768.01) << (name ? name : "?");
+      // The background colour tints the image: a clear one hides it. And a
+      // bare container (or slider) draws the toolkit's white behind its parts.
+      const char* alpha = e.Attribute("bg_alpha");
+      EXPECT_FALSE(e.Attribute("texture") && alpha && std::string(alpha) == "0") << (name ? name : "?") << ": hidden image";
+      const std::string kind = e.Value();
+      const bool container = kind == "UISlider" || (kind == "UIWidget" && e.FirstChildElement("Children"));
+      EXPECT_FALSE(container && !e.Attribute("texture") && !alpha) << (name ? name : "?") << ": bare white background";
       if (const TiXmlElement* children = e.FirstChildElement("Children")) {
         for (const TiXmlElement* c = children->FirstChildElement(); c; c = c->NextSiblingElement()) visit(*c, x, y);
       }

@@ -51,6 +51,20 @@ TEST_F(UISlider, TrackClicksPickTheFifthUnderThePointerAndTheHandleFollows) {
   EXPECT_FLOAT_EQ(slider->GetHandle()->GetRect().left, 80);
 }
 
+// Each part draws its texture untinted: a clear part drew nothing at all.
+TEST_F(UISlider, EveryPartDrawsItsTextureOnAnOpaqueWhiteBackground) {
+  const std::pair<CUIWidget*, const char*> parts[] = {{slider->GetTrack(), CUISlider::kTrackTexture},
+                                                      {slider->GetHandle(), CUISlider::kHandleTexture},
+                                                      {slider->GetLeftButton(), CUISlider::kLeftTexture},
+                                                      {slider->GetRightButton(), CUISlider::kRightTexture}};
+  for (const auto& [part, texture] : parts) {
+    SCOPED_TRACE(texture);
+    EXPECT_EQ(part->GetBackgroundColor(), 0xFFFFFFFFu);
+    ASSERT_NE(part->GetStateTexture(0), nullptr);
+    EXPECT_EQ(part->GetStateTexture(0)->imageName, texture);
+  }
+}
+
 TEST_F(UISlider, SetPosClampsAndFiresWhileStepsAtTheEndsFireNothing) {
   spy.fired.clear();
   slider->SetPos(10);

@@ -363,7 +363,8 @@ void AddLanguageText(resbuild::LanguageFile& language, const SDevDataText& text)
   }
   const std::pair<const char*, std::vector<resbuild::LocaEntry>*> tables[] = {
       {"UnitRTS", &language.unitsRTS}, {"UnitNPC", &language.unitsNPC}, {"BuildingRTS", &language.buildingsRTS},
-      {"Object", &language.objects},   {"Resource", &language.resources}, {"BuildingUpgrade", &language.buildingUpgrades}};
+      {"Object", &language.objects},   {"Resource", &language.resources}, {"BuildingUpgrade", &language.buildingUpgrades},
+      {"Ability", &language.abilities}, {"Spell", &language.spells}};
   const auto found = std::find_if(std::begin(tables), std::end(tables), [&](const auto& t) { return table == t.first; });
   if (!decimal || (words >> rest) || found == std::end(tables)) {
     throw std::runtime_error("language text \"" + text.tag + "\": expected \"@Table id\" of a known table");

@@ -56,7 +56,8 @@ struct LanguageFile;
 }
 // One text into the language file: a plain tag is an interface string; a tag
 // "@Table id" names a game-data record (tables UnitRTS, UnitNPC, BuildingRTS,
-// Object, Resource) whose text is "Name | Description", or a quest ("@Quest
+// BuildingUpgrade, Object, Resource, Ability, Spell) whose text is
+// "Name | Description", or a quest ("@Quest
 // id": "Name | Goal | Description"). A record tag of
 // another table or without a decimal id is an error naming the tag.
 void AddLanguageText(resbuild::LanguageFile& language, const SDevDataText& text);

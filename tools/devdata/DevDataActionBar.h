@@ -19,7 +19,13 @@ inline constexpr const char* kDevActionBarTextures[] = {
     "base/gfx/ui/icon/units/pact/icon_unit_pact_worker_stone_up.tga",
     "base/gfx/ui/icon/units/pact/icon_unit_pact_worker_iron_up.tga",
     "base/gfx/ui/icon/units/pact/icon_unit_pact_worker_verdin_up.tga",
-    // The skirmish's buildings and upgrades (tools/skirmish BuildingIconOf, UpgradeIconOf).
+    // The skirmish's units, buildings and upgrades (tools/skirmish UnitIconOf,
+    // BuildingIconOf, UpgradeIconOf).
+    "base/gfx/ui/icon/units/icon_unit_69_up.tga",
+    "base/gfx/ui/icon/units/icon_unit_300_up.tga",
+    "base/gfx/ui/icon/units/icon_unit_301_up.tga",
+    "base/gfx/ui/icon/units/icon_unit_302_up.tga",
+    "base/gfx/ui/icon/units/icon_unit_303_up.tga",
     "base/gfx/ui/icon/buildings/icon_building_115_up.tga",
     "base/gfx/ui/icon/buildings/icon_building_116_up.tga",
     "base/gfx/ui/icon/buildings/icon_building_118_up.tga",

@@ -177,15 +177,122 @@ SDevImage Arrow(bool left, uint32_t colour) {
   return image;
 }
 
+// A triangle pointing up, down, left or right in the middle of a square
+// button, in `colour` over the button's own face.
+enum class EPointing { kUp, kDown, kLeft, kRight };
+SDevImage PointerButton(EPointing pointing, uint32_t face, uint32_t border, uint32_t colour) {
+  constexpr uint32_t kSide = 32;
+  SDevImage image = Panel(kSide, kSide, face, border, 2);
+  for (uint32_t y = 0; y < kSide; ++y) {
+    for (uint32_t x = 0; x < kSide; ++x) {
+      // along: 0 at the triangle's back, 1 at its point; across: from its axis.
+      float along = 0, across = 0;
+      const float fx = (static_cast<float>(x) + 0.5f - 16.0f) / 9.0f, fy = (static_cast<float>(y) + 0.5f - 16.0f) / 9.0f;
+      switch (pointing) {
+        case EPointing::kUp: along = 0.5f - fy * 0.5f; across = fx; break;
+        case EPointing::kDown: along = 0.5f + fy * 0.5f; across = fx; break;
+        case EPointing::kLeft: along = 0.5f - fx * 0.5f; across = fy; break;
+        case EPointing::kRight: along = 0.5f + fx * 0.5f; across = fy; break;
+      }
+      if (along >= 0.0f && along <= 1.0f && std::fabs(across) <= 1.0f - along) image.argb[y * kSide + x] = colour;
+    }
+  }
+  return image;
+}
+
+// An action-bar icon: a tile in its own hue with a sign of what it stands
+// for (units: a hammer for workers, a sword, a bow, a star for casters, a
+// horseshoe for riders; a house for a building, an arrow up for an upgrade),
+// so that each button tells its meaning at a glance.
+SDevImage ActionIcon(const std::string& n, uint32_t gold) {
+  constexpr uint32_t kSide = 64;
+  enum class ESign { kHammer, kSword, kBow, kStar, kHorseshoe, kHouse, kUpgrade };
+  ESign sign = ESign::kHammer;
+  uint32_t hue = Argb(255, 120, 96, 60);
+  const uint32_t h = NameHash(n);
+  const uint32_t named = Argb(255, 50 + (h & 0x5F), 50 + ((h >> 8) & 0x5F), 50 + ((h >> 16) & 0x5F));
+  if (Contains(n, "icon/buildings/")) sign = ESign::kHouse, hue = named;
+  else if (Contains(n, "icon/upgrades/")) sign = ESign::kUpgrade, hue = named;
+  else if (Contains(n, "_300_")) sign = ESign::kSword, hue = Argb(255, 150, 50, 44);
+  else if (Contains(n, "_301_")) sign = ESign::kBow, hue = Argb(255, 48, 120, 60);
+  else if (Contains(n, "_302_")) sign = ESign::kStar, hue = Argb(255, 70, 70, 160);
+  else if (Contains(n, "_303_")) sign = ESign::kHorseshoe, hue = Argb(255, 150, 110, 40);
+  // Resource workers: the hammer over the colour of their good.
+  else if (Contains(n, "stone")) hue = Argb(255, 110, 110, 116);
+  else if (Contains(n, "iron") || Contains(n, "silver")) hue = Argb(255, 90, 110, 150);
+  else if (Contains(n, "verdin")) hue = Argb(255, 60, 130, 90);
+  SDevImage image = Panel(kSide, kSide, Scale(hue, 1.3f), gold, 3);
+  const uint32_t ink = Argb(255, 245, 235, 210);
+  for (uint32_t y = 0; y < kSide; ++y) {
+    for (uint32_t x = 0; x < kSide; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      const auto in = [&](float l, float t, float r, float b) { return fx >= l && fx < r && fy >= t && fy < b; };
+      const float dx = fx - 32.0f, dy = fy - 30.0f, r = std::sqrt(dx * dx + dy * dy);
+      bool on = false;
+      switch (sign) {
+        case ESign::kHammer: on = in(16, 14, 48, 25) || in(29, 25, 35, 52); break;
+        case ESign::kSword: on = in(29, 10, 35, 42) || in(18, 42, 46, 47) || in(30, 47, 34, 55); break;
+        case ESign::kBow: {
+          const float bx = fx - 40.0f, by = fy - 32.0f, br = std::sqrt(bx * bx + by * by);
+          on = (br >= 19.0f && br < 22.5f && bx < 0.0f) || in(38, 12, 40, 52) || in(14, 31, 50, 33) ||
+               (fx >= 46 && fx < 52 && std::fabs(fy - 32.0f) <= 52.0f - fx);
+          break;
+        }
+        case ESign::kStar: {
+          const float a = std::atan2(dy, dx);
+          on = r < 9.0f + 11.0f * std::pow(std::fabs(std::cos(2.5f * a)), 3.0f);
+          break;
+        }
+        case ESign::kHorseshoe: on = r >= 11.0f && r < 18.0f && !(dy > 6.0f && std::fabs(dx) < 9.0f); break;
+        case ESign::kHouse: on = in(18, 30, 46, 52) || (fy >= 12 && fy < 30 && std::fabs(fx - 32.0f) <= (fy - 12.0f) * 1.1f); break;
+        case ESign::kUpgrade: on = in(27, 30, 37, 52) || (fy >= 10 && fy < 30 && std::fabs(fx - 32.0f) <= (fy - 10.0f) * 0.8f); break;
+      }
+      if (on) image.argb[y * kSide + x] = ink;
+    }
+  }
+  return image;
+}
+
 SDevImage DevPlaceholderImage(const std::string& path) {
   const std::string n = Lower(path);
   const uint32_t bronze = Argb(255, 92, 70, 44);
   const uint32_t gold = Argb(255, 200, 170, 110);
-  // Minimap dots are small and white (the minimap colours them): the image
-  // clear at its rim over an opaque dark outline; alert markers are frames.
+  const bool disabled = Contains(n, "disabled") || Contains(n, "disabeld");
+  // The drop-downs' opener and the scroll bars' and sliders' step buttons
+  // point where they move; the thumb and handle are raised bronze.
+  if (Contains(n, "dropdown_down_btn") || Contains(n, "scrollbar_up_btn") || Contains(n, "scrollbar_down_btn") ||
+      Contains(n, "scrollbar_left") || Contains(n, "scrollbar_right")) {
+    const EPointing pointing = Contains(n, "scrollbar_up") ? EPointing::kUp
+                               : Contains(n, "left")       ? EPointing::kLeft
+                               : Contains(n, "right")      ? EPointing::kRight
+                                                           : EPointing::kDown;
+    return PointerButton(pointing, Argb(255, 52, 42, 30), disabled ? Argb(255, 90, 86, 80) : gold,
+                         disabled ? Argb(255, 110, 106, 100) : gold);
+  }
+  if (Contains(n, "scrollbar_scroll_btn") || Contains(n, "scrollbar_handle")) return Panel(32, 32, Scale(gold, 0.8f), bronze, 2);
+  // An empty action-bar slot and a skill slot before its skill's icon: a
+  // dark recess, plainly unlike any button.
+  if (Contains(n, "actionbar_empty") || Contains(n, "skill_slot_empty")) {
+    return Panel(64, 64, Argb(255, 26, 22, 18), Argb(255, 58, 48, 36), 3);
+  }
+  if (Contains(n, "icon/units/") || Contains(n, "icon/buildings/") || Contains(n, "icon/upgrades/")) {
+    return ActionIcon(n, gold);
+  }
+  // Minimap dots are white discs (the minimap colours them), drawn over an
+  // outline of the same size: a dark ring round the disc, so that a dot
+  // stands out on any ground; alert markers are frames.
   if (Contains(n, "minimap/ui_oth_minimap_dot_")) {
-    return Contains(n, "_outline") ? Panel(8, 8, Argb(255, 16, 16, 16), Argb(255, 16, 16, 16), 0)
-                                   : Panel(8, 8, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0), 1);
+    constexpr uint32_t kSide = 12;
+    const bool outline = Contains(n, "_outline");
+    SDevImage image = Filled(kSide, kSide, 0);
+    for (uint32_t y = 0; y < kSide; ++y) {
+      for (uint32_t x = 0; x < kSide; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - 6.0f, dy = static_cast<float>(y) + 0.5f - 6.0f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        if (outline ? (r >= 3.5f && r < 6.0f) : r < 4.5f) image.argb[y * kSide + x] = outline ? Argb(255, 12, 12, 12) : Argb(255, 255, 255, 255);
+      }
+    }
+    return image;
   }
   if (Contains(n, "minimap/marker_")) return Panel(16, 16, Argb(0, 0, 0, 0), Argb(255, 255, 255, 255), 2);
   // Over an item's icon: the set highlight a frame, the set marker a corner.
@@ -201,6 +308,8 @@ SDevImage DevPlaceholderImage(const std::string& path) {
     return Arrow(Contains(n, "arrow_left"), Scale(gold, Contains(n, "over") ? 1.25f : Contains(n, "down") ? 0.7f : 1.0f));
   }
   if (Contains(n, "button")) {
+    // A button that cannot be pressed is grey.
+    if (disabled) return Panel(128, 32, Argb(255, 70, 68, 64), Argb(255, 120, 116, 110), 2);
     const float f = Contains(n, "over") ? 1.35f : Contains(n, "down") ? 0.7f : 1.0f;
     return Panel(128, 32, Scale(bronze, f), Scale(gold, f), 2);
   }

@@ -171,6 +171,17 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/icon/scrollbar_left.tga", "base/gfx/ui/icon/scrollbar_right.tga",
     "base/gfx/ui/icon/scrollbar_handle_vertical.tga", "base/gfx/ui/icon/scrollbar_vertical_back.tga",
     "base/gfx/ui/main_menu/dummy_minimap.bmp",
+    // The drop-downs' opener, named without extension (the loader tries each).
+    "base/gfx/ui/icon/dropdown_down_btn.tga", "base/gfx/ui/icon/dropdown_down_btn_disabled.tga",
+    // The Internet host room's place buttons.
+    "base/gfx/ui/main_menu/main_lan_host_settings_button_large_up.tga",
+    // The equipment's combat-mode button in its looks.
+    "base/gfx/ui/equipment/equi_button_range_melee_up.tga", "base/gfx/ui/equipment/equi_button_range_melee_over.tga",
+    "base/gfx/ui/equipment/equi_button_range_melee_down.tga", "base/gfx/ui/equipment/equi_button_range_pasive_up.tga",
+    "base/gfx/ui/equipment/equi_button_range_pasive_over.tga",
+    "base/gfx/ui/equipment/equi_button_range_pasive_down.tga",
+    "base/gfx/ui/equipment/equi_button_range_pasive_disabeld.tga",
+    "base/gfx/ui/equipment/equi_button_range_disabled.tga",
     // The quest book's page and the world map's back.
     "base/gfx/ui/questbook/questbook_page_left_solved.tga", "addon2/gfx/ui/worldmap/worldmap_back.tga"};
 

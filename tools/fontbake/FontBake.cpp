@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/DspScreenSizes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,10 +44,6 @@ struct SRange {
 };
 constexpr SRange kRanges[] = {{0x20, 0x17F}, {0x2000, 0x206F}, {0x20AC, 0x20AC}};
 
-struct SResolution {
-  int width, height;
-};
-constexpr SResolution kResolutions[] = {{1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}};
 
 struct SFontKind {
   const char* name;
@@ -53,7 +51,7 @@ struct SFontKind {
 };
 constexpr SFontKind kKinds[] = {{"Small", 12}, {"Medium", 15}, {"Large", 20}};
 
-int PixelSize(const SFontKind& kind, const SResolution& res) {
+int PixelSize(const SFontKind& kind, const SDspScreenSize& res) {
   return static_cast<int>(std::lround(kind.pixelsAt768 * static_cast<float>(res.height) / 768.0f));
 }
 
@@ -198,7 +196,9 @@ std::string Settings(const std::map<int, SBaked>& baked, int defaultPixels) {
   std::ostringstream x;
   x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x << "<Fonts Default=\"" << kFontFolder << baked.at(defaultPixels).dftName << "\">\n";
-  for (const SResolution& res : kResolutions) {
+  // Every screen size the display devices offer: a size without its group
+  // would draw every text in the one global default font, sized for 768 rows.
+  for (const SDspScreenSize& res : kDspCommonScreenSizes) {
     x << "  <Resolution width=\"" << res.width << "\" height=\"" << res.height << "\">\n";
     for (const SFontKind& kind : kKinds) {
       const std::string file = std::string(kFontFolder) + baked.at(PixelSize(kind, res)).dftName;
@@ -216,7 +216,7 @@ bool BakeAll(const std::string& ttf, std::map<std::string, std::string>& files, 
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) return false;
   std::set<int> sizes;
-  for (const SResolution& res : kResolutions) {
+  for (const SDspScreenSize& res : kDspCommonScreenSizes) {
     for (const SFontKind& kind : kKinds) sizes.insert(PixelSize(kind, res));
   }
   bool ok = true;
@@ -226,7 +226,7 @@ bool BakeAll(const std::string& ttf, std::map<std::string, std::string>& files, 
   }
   FT_Done_FreeType(lib);
   if (!ok) return false;
-  const int defaultPixels = PixelSize(kKinds[1], kResolutions[0]);
+  const int defaultPixels = PixelSize(kKinds[1], {1024, 768});
   files["FontSettings.xml"] = Settings(baked, defaultPixels);
   files["system.dft"] = files[baked[defaultPixels].dftName];
   return true;

@@ -1202,6 +1202,7 @@ void AddVisualRecords(resbuild::GameData& data) {
     if (id != kWorker && id != kMelee && id != kRanged && id != kAdept && id != kRider) continue;
     u.base.models = figure(body, id == kRanged || id == kAdept);
     u.base.texts[0] = body;
+    u.base.texts[3] = UnitIconOf(id);
   }
   for (resbuild::UnitNPC& u : data.unitsNPC) {
     if (u.base.id != kCreature) continue;
@@ -1322,6 +1323,10 @@ std::string BuildingModelOf(uint16_t type) {
 
 std::string BuildingIconOf(uint16_t type) {
   return "base/gfx/ui/icon/buildings/icon_building_" + std::to_string(type) + "_up.tga";
+}
+
+std::string UnitIconOf(uint32_t unit) {
+  return "base/gfx/ui/icon/units/icon_unit_" + std::to_string(unit) + "_up.tga";
 }
 
 std::string UpgradeIconOf(uint16_t upgrade) {

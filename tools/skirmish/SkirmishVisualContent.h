@@ -88,9 +88,10 @@ enum class EBuildingLook : uint8_t { kHouse, kHall, kTower, kKeep };
 // The model file (without ".drs") of a building type, and the look it has.
 std::string BuildingModelOf(uint16_t type);
 EBuildingLook BuildingLookOf(uint16_t type);
-// The action-bar icons of a building type and of a building upgrade (the
-// dev game folder draws placeholders for them).
+// The action-bar icons of a building type, a unit and a building upgrade
+// (the dev game folder draws placeholders for them).
 std::string BuildingIconOf(uint16_t type);
+std::string UnitIconOf(uint32_t unit);
 std::string UpgradeIconOf(uint16_t upgrade);
 
 // A building model: the collision shapes and the work and shooting places

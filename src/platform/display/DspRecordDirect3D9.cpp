@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/display/DspPixelFormat.h"
+#include "platform/display/DspScreenSizes.h"
 
 SDspRecordAdapter DspDefaultRecordAdapter() {
   SDspRecordAdapter a;
@@ -12,12 +13,8 @@ SDspRecordAdapter DspDefaultRecordAdapter() {
   a.identifier.deviceName = "record0";
   a.identifier.driver = "record";
   a.identifier.driverVersion = (uint64_t{1} << 48) | (uint64_t{0} << 32) | (uint64_t{0} << 16) | 1;
-  static constexpr uint32_t kSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},
-                                           {1280, 800},  {1280, 960},  {1280, 1024}, {1366, 768},  {1440, 900},
-                                           {1600, 900},  {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},
-                                           {2560, 1440}};
   for (EDspD3DFormat f : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
-    for (const auto& s : kSizes) a.modes.push_back({s[0], s[1], 60, f});
+    for (const SDspScreenSize& s : kDspCommonScreenSizes) a.modes.push_back({s.width, s.height, 60, f});
   }
   return a;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/display/DspPixelFormat.h"
+#include "platform/display/DspScreenSizes.h"
 
 std::string GlProgramPairName(const SDspProgramDesc& vertex, const SDspProgramDesc& pixel);
 
@@ -223,11 +224,8 @@ void CGlDirect3D9::ListModes() {
     if (SDL_GetDisplayMode(0, i, &m) == 0) add(static_cast<uint32_t>(m.w), static_cast<uint32_t>(m.h),
                                                  static_cast<uint32_t>(std::max(m.refresh_rate, 0)));
   }
-  static constexpr uint32_t kCommon[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 720},
-                                            {1280, 800},  {1280, 1024}, {1366, 768},  {1600, 900},
-                                            {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
-  for (const auto& s : kCommon) {
-    if (m_desktop.width == 0 || (s[0] <= m_desktop.width && s[1] <= m_desktop.height)) add(s[0], s[1], 60);
+  for (const SDspScreenSize& s : kDspCommonScreenSizes) {
+    if (m_desktop.width == 0 || (s.width <= m_desktop.width && s.height <= m_desktop.height)) add(s.width, s.height, 60);
   }
   add(m_desktop.width, m_desktop.height, m_desktop.refreshRate);
   int w = 0, h = 0;
