@@ -184,9 +184,7 @@ void CDrwResource::ReadContainer(const CGeoResourceFile& file) {
       Report("GeoOBBTree", "CGeoOBBTree: " + e.GetMessage());
     }
   }
-  if (CGeoResourceIterator it(file, "CGeoLocatorList", CGeoResourceIterator::kModeVariants); it.IsValid()) {
-    ReadLocators(*it.OpenStream());
-  }
+  if (const uint32_t locators = CGeoLocatorList::FindEntry(file)) ReadLocators(*file.OpenStream(locators));
   if (m_locators && m_meshFile) {
     if (const SGeoLocator* pivot = m_locators->Find(SGeoLocator::kTypePivot)) {
       const float* box = m_meshFile->GetBox();

@@ -1,6 +1,7 @@
 #include "geo/GeoLocatorList.h"
 
 #include "base/BaseStream.h"
+#include "geo/GeoResourceFile.h"
 
 namespace {
 
@@ -9,6 +10,11 @@ void ReadTransform(CBaseStreamInput& in, SGeoLocator& locator) {
 }
 
 }  // namespace
+
+uint32_t CGeoLocatorList::FindEntry(const CGeoResourceFile& file) {
+  const uint32_t index = file.Find("CGdLocatorList");
+  return index != 0 ? index : file.Find("CGeoLocatorList");
+}
 
 bool CGeoLocatorList::Read(CBaseStreamInput& in, std::string& error) {
   m_locators.clear();

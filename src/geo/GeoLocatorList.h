@@ -8,6 +8,7 @@
 #include <vector>
 
 class CBaseStreamInput;
+class CGeoResourceFile;
 
 struct SGeoLocator {
   static constexpr uint32_t kTypePivot = 0x10000;
@@ -21,6 +22,10 @@ struct SGeoLocator {
 class CGeoLocatorList {
  public:
   CGeoLocatorList() = default;
+  // The container entry that holds the list: "CGdLocatorList", else the name
+  // our own tools once wrote ("CGeoLocatorList"), so that model files built
+  // before still give their locators; 0 when there is neither.
+  static uint32_t FindEntry(const CGeoResourceFile& file);
   // Reads a list of version 1 (a name per locator, dropped; type 0) or 2 (a
   // type per locator). Another version, or a count past the bytes left,
   // leaves the list empty and answers the reason in `error`.

@@ -2,6 +2,7 @@
 
 #include "base/CnkFileInput.h"
 #include "gd/GdMain.h"
+#include "gd/core/GdScriptRuntime.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
@@ -31,6 +32,10 @@ void LogStartMap(CLogTypeBase& session, CCnkFileInput& container, const SGameSet
   session.SetupGame(*session.GetTeamSetupList(), setup, wide);
   const uint8_t flags = setup.Players.empty() ? 1 : setup.Players.front().RPGData.GetFlags();
   session.GetGdMain()->RollInitialLoot(flags);
+  // Every peer and every replay of the map does this at the same point of
+  // the load, before the first step; a condition on a counter that no action
+  // has written then reads 0 instead of failing.
+  session.GetGdMain()->GetScriptMain().CreateDeclaredVariables();
 }
 
 CLogTypeGameLoadTestMap::CLogTypeGameLoadTestMap(CLogTriggerBase* trigger, CCnkFileInput& container,

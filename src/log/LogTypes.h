@@ -39,6 +39,7 @@ class CLogTypeGameLoadSavegameSinglePlayer : public CLogTypeBase {
 };
 
 // The map start shared by the map types (and the network type): world,
-// receiver, sender, groups, team setups, description, players, start loot.
+// receiver, sender, groups, team setups, description, players, start loot,
+// the variables the map's scripts declared.
 void LogStartMap(CLogTypeBase& session, CCnkFileInput& container, const SGameSetup& setup,
                  CGtLoadProgressListener* progress, bool wide);

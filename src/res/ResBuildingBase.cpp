@@ -3,6 +3,7 @@
 #include "base/BaseStream.h"
 #include "base/DbgLogger.h"
 #include "base/FsFile.h"
+#include "geo/GeoLocatorList.h"
 #include "geo/GeoResourceFile.h"
 #include "res/ResRead.h"
 
@@ -102,7 +103,7 @@ void CResBuildingBase::LoadLocators() const {
   try {
     CFsFileInput file(name + ".drs");
     const CGeoResourceFile container(file);
-    const uint32_t index = container.Find("CGeoLocatorList");
+    const uint32_t index = CGeoLocatorList::FindEntry(container);
     if (index == 0 || container.GetEntry(index).dataSize == 0) return;
     const std::unique_ptr<CBaseStreamInputSeekable> in = container.OpenStream(index);
     ReadLocatorList(*in, m_locators);

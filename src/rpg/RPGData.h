@@ -186,6 +186,7 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   // The first match by position; null when none.
   CRPGHero* FindHeroByTag(const std::string& tag);
   uint16_t GetHeroPositionByTag(const std::string& tag) const override;
+  uint16_t FindHeroByName(const std::string& name) const override;
   bool HasHeroWithTemplate(uint32_t heroUnitId) const override;
   // Position kNoPosition: the first free one of the hero's group (5 and 6
   // for special heroes, else 0 to 4). An occupied or invalid position, or no

@@ -55,6 +55,14 @@ uint16_t CRPGData::GetHeroPositionByTag(const std::string& tag) const {
   return kNoPosition;
 }
 
+uint16_t CRPGData::FindHeroByName(const std::string& name) const {
+  const std::u16string wanted = WideToUpper(AnsiToWide(name));
+  for (const auto& [position, hero] : m_heroes) {
+    if (WideToUpper(hero.GetName()) == wanted) return position;
+  }
+  return kNoPosition;
+}
+
 bool CRPGData::HasHeroWithTemplate(uint32_t heroUnitId) const {
   for (const auto& entry : m_heroes) {
     if (entry.second.GetTemplate() == heroUnitId) return true;

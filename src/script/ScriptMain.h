@@ -133,7 +133,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   CRPGScriptData* GetVariableStore(const std::string& playerTag, bool clans = false);
   // Remembers that a variable shall exist as integer 0 once the map is loaded.
   void DeclareVariable(const std::string& name, const std::string& playerTag);
-  void CreateDeclaredVariables();
+  void CreateDeclaredVariables() override;
   const std::map<std::string, std::string>& GetDeclaredVariables() const { return m_declared; }
 
   // --- Bound helpers for scripts ---

@@ -239,7 +239,7 @@ TEST(DrwResource, ContainerFormByEntriesLevelsAndPivot) {
   full.Add(0, "CSkSkinInfo", WriteTestSkinInfo(3));
   full.Add(0, "CDspJointMap", WriteTestJointMap({{7}}));
   full.Add(0, "CSkSkeleton", TestWriteSkSkeleton(TestSkTreeSkeleton(4)));
-  full.Add(0, "CGeoLocatorList", WriteTestLocatorList({{{5, 5, 5}, 3}, {{1, 2, 3}, 0x10000}}));
+  full.Add(0, "CGdLocatorList", WriteTestLocatorList({{{5, 5, 5}, 3}, {{1, 2, 3}, 0x10000}}));
   CDrwResource r(write("full.drs", full), 1);
   ASSERT_NE(r.GetMeshFile(), nullptr);
   EXPECT_EQ(r.GetMeshFile()->GetBox()[0], -2.0f);
@@ -259,6 +259,7 @@ TEST(DrwResource, ContainerFormByEntriesLevelsAndPivot) {
   CTestDrwResourceWriter oldLocators;
   oldLocators.Add(0, "CDspMeshFile", MeshBody(-2), 1);
   oldLocators.Add(0, "CGeoMesh", Geo());
+  // A version-1 list under the entry name our tools once wrote.
   oldLocators.Add(0, "CGeoLocatorList", WriteTestLocatorList({{{1, 2, 3}, 0x10000, "pivot"}}, 1));
   const std::string oldPath = write("old.drs", oldLocators);
   CDrwResource old(oldPath, 1);

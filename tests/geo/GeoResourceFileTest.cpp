@@ -55,7 +55,7 @@ TEST(CGeoResourceFile, FindsEntriesByPathAndReadsTheirData) {
   w.Add(mesh, "placementShape", "placement");
   const int tree = w.Add(0, "CGeoOBBTree");
   w.Add(tree, "collisionShape", "tree");
-  w.Add(0, "CGeoLocatorList", "locators");
+  w.Add(0, "CGdLocatorList", "locators");
   const std::string image = "prefix" + w.Build();  // the container need not start the stream
 
   CBaseMemoryStreamInput in(image.data(), static_cast<uint32_t>(image.size()), false);
@@ -66,13 +66,13 @@ TEST(CGeoResourceFile, FindsEntriesByPathAndReadsTheirData) {
   EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGeoMesh/collisionShape"))), "collision");
   EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGeoMesh/placementShape"))), "placement");
   EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGeoOBBTree/collisionShape"))), "tree");
-  EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGeoLocatorList"))), "locators");
+  EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGdLocatorList"))), "locators");
   EXPECT_EQ(file.Find("CGeoMesh"), w.Index(mesh));
   // Not found: a missing last component, a missing middle component, and a
   // path below an entry without children.
   EXPECT_EQ(file.Find("CGeoMesh/occlusionShape"), 0u);
   EXPECT_EQ(file.Find("CSkSkeleton/collisionShape"), 0u);
-  EXPECT_EQ(file.Find("CGeoLocatorList/collisionShape"), 0u);
+  EXPECT_EQ(file.Find("CGdLocatorList/collisionShape"), 0u);
   // An empty component takes the first child.
   EXPECT_NE(file.Find("CGeoOBBTree/"), 0u);
   EXPECT_EQ(file.Find("CGeoOBBTree/"), file.Find("CGeoOBBTree/collisionShape"));

@@ -28,8 +28,10 @@ class MeshCacheTest : public ::testing::Test {
   }
 
   // A model file with a triangle as collision mesh, box trees, a placement
-  // mesh of an unknown version and, when given, a locator list.
-  void WriteModel(const std::string& file, const std::string& locators = "") const {
+  // mesh of an unknown version and, when given, a locator list under the
+  // entry name.
+  void WriteModel(const std::string& file, const std::string& locators = "",
+                  const char* locatorEntry = "CGdLocatorList") const {
     CTestDrwResourceWriter w;
     const int mesh = w.Add(0, "CGeoMesh");
     w.Add(mesh, "collisionShape", WriteTestGeoMesh({0, 1, 2}, {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}}));
@@ -37,7 +39,7 @@ class MeshCacheTest : public ::testing::Test {
     const int tree = w.Add(0, "CGeoOBBTree");
     w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(0, 0, 0, 1, 1, 1)}));
     w.Add(tree, "placementShape", WriteTestOBBTree(1, {STestOBBNode::Box(0, 0, 0, 2, 2, 2)}));
-    if (!locators.empty()) w.Add(0, "CGeoLocatorList", locators);
+    if (!locators.empty()) w.Add(0, locatorEntry, locators);
     tmp.WriteFile(file, w.Build());
   }
 };
@@ -122,6 +124,8 @@ TEST_F(MeshCacheTest, BuildingsReadTheLocatorsOfTheirMainModel) {
   const std::array<float, 12> spot = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1};
   list.locators = {{door, 1}, {spot, 4}, {door, 4}, {spot, 7}, {spot, 8}};
   WriteModel("hut.drs", Bytes(list));
+  // Model files our tools wrote under the older entry name.
+  WriteModel("staged_hut.drs", Bytes(list), "CGeoLocatorList");
   list.formatVersion = 1;
   WriteModel("old_hut.drs", Bytes(list));
 
@@ -138,6 +142,11 @@ TEST_F(MeshCacheTest, BuildingsReadTheLocatorsOfTheirMainModel) {
   // A copy keeps the locators read so far.
   const CResBuildingNPC copy = hut;
   EXPECT_EQ(copy.GetLocators(4).size(), 2u);
+
+  stored.base.models = {{0, 1, 0, "staged_hut", ""}};
+  const CResBuildingNPC staged = ReadAll<CResBuildingNPC>(Bytes(stored));
+  EXPECT_EQ(staged.GetSpawnPosition(), door);
+  EXPECT_EQ(staged.GetWorkPositions(), (std::vector<CResBuildingBase::Transform>{spot, door}));
 
   stored.base.models = {{0, 1, 0, "old_hut", ""}};
   const CResBuildingNPC old = ReadAll<CResBuildingNPC>(Bytes(stored));

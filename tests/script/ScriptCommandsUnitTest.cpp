@@ -263,17 +263,23 @@ TEST(ScriptCommandsUnitTest, SpawnRTSToPlayerHandsItsKitOverEvenWithCountZero) {
   }
 }
 
-TEST(ScriptCommandsUnitTest, HeroRemoveFindsTheHeroInAnyLetterCase) {
+TEST(ScriptCommandsUnitTest, HeroRemoveFindsTheHeroByItsNameInAnyLetterCase) {
   CTestGameData data;
   CScriptTestGame game;
   CRPGData& rpg = game.Player("pl_A");
   CGdCommandsScript::DoCmdScriptPlayerHeroAdd("pl_A", gdtest::kUnitHero);
   const uint16_t position = rpg.GetHeroPositionByTag("Hero");
   ASSERT_NE(position, IGdRPGScript::kNoHero);
+  rpg.GetHero(position).SetName(u"Verdin");
   const uint32_t figure = game.Figure("")->GetId();
   PlayerOf(game, "pl_A").SetHeroFigure(position, figure);
 
+  // The hero's script tag is no name.
   CGdCommandsScript::DoCmdScriptPlayerHeroRemove("pl_A", "hero");
+  EXPECT_EQ(rpg.GetHeroPositionByTag("Hero"), position);
+  ASSERT_NE(game.Registry().GetEntity(figure), nullptr);
+
+  CGdCommandsScript::DoCmdScriptPlayerHeroRemove("pl_A", "vERDIN");
   EXPECT_EQ(rpg.GetHeroPositionByTag("Hero"), IGdRPGScript::kNoHero);
   EXPECT_EQ(PlayerOf(game, "pl_A").GetHeroFigure(position), 0u);
   EXPECT_EQ(game.Registry().GetEntity(figure), nullptr);

@@ -95,7 +95,7 @@ std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& 
       list.locators.push_back({{1, 0, 0, 0, 1, 0, 0, 0, 1, l.at[0], l.at[1], l.at[2]}, l.kind});
     CBaseMemoryStreamOutput out;
     resbuild::Write(out, list);
-    w.Add(0, "CGeoLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+    w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
   }
   return w.Build();
 }

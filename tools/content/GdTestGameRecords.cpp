@@ -474,6 +474,6 @@ std::string GdTestBuildingModel(float half, float work, float shoot) {
   w.Add(shapes, "collisionShape", mesh);
   const int tree = w.Add(0, "CGeoOBBTree");
   w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
-  w.Add(0, "CGeoLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
   return w.Build();
 }

@@ -414,7 +414,7 @@ struct UnitUpgrade {
   CostList costsAlternative;
 };
 
-// The "CGeoLocatorList" entry of a model's display resource.
+// The "CGdLocatorList" entry of a model's display resource.
 struct Locator {
   std::array<float, 12> transform{};
   uint32_t kind = 0;

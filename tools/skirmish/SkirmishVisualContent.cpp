@@ -1344,7 +1344,7 @@ std::string BuildingModelFile(float half, float work, float shoot, EBuildingLook
   const int tree = w.Add(0, "CGeoOBBTree");
   w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
   const float roof = look == EBuildingLook::kTower ? 7.0f : 3.4f;
-  w.Add(0, "CGeoLocatorList", LocatorEntry({{4, {work, 0, 0}},
+  w.Add(0, "CGdLocatorList", LocatorEntry({{4, {work, 0, 0}},
                                            {4, {-work, 0, 0}},
                                            {7, {0, 0, shoot}},
                                            {8, {h * 0.5f, roof, h * 0.5f}},

@@ -163,7 +163,7 @@ void CGdCommandsScript::DoCmdScriptPlayerHeroRemove(const std::string& playerTag
   CGdPlayerBase* player = FindPlayer(playerTag);
   IGdRPGScript* rpg = GdRPGScript(player);
   if (!rpg) return;
-  const uint16_t position = rpg->GetHeroPositionByTag(heroName);
+  const uint16_t position = rpg->FindHeroByName(heroName);
   if (position == IGdRPGScript::kNoHero) return;
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (auto* figure = dynamic_cast<CGdFigure*>(registry->GetEntity(player->GetHeroFigure(position)))) {

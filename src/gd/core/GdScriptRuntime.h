@@ -38,6 +38,10 @@ class CGdScriptRuntime : public CGdTriggerBase {
   // player from a text.
   virtual void SetVariable(const std::string& /*name*/, const std::string& /*value*/,
                            const std::string& /*playerTag*/) {}
+  // Once a map is loaded and its players have their tags: every variable the
+  // scripts' actions and conditions declared and that does not exist yet
+  // becomes an integer 0, in the map's store or the tagged player's.
+  virtual void CreateDeclaredVariables() {}
   // In network games the script's message boxes ask nobody.
   virtual void SetNetworked(bool /*networked*/) {}
   // Forgets everything the scripts built and runs the map's scripts again.

@@ -37,6 +37,9 @@ class IGdRPGScript {
   virtual bool HasItemEquipped(const std::string& heroTag, uint32_t item) const = 0;
   // The position of the hero whose tag matches in any letter case; kNoHero.
   virtual uint16_t GetHeroPositionByTag(const std::string& tag) const = 0;
+  // The position of the hero whose name (a narrow script text) matches in
+  // any letter case; kNoHero.
+  virtual uint16_t FindHeroByName(const std::string& name) const = 0;
   virtual bool HasHeroWithTemplate(uint32_t heroUnitId) const = 0;
   // kNoHero: the first free position of the hero's group.
   virtual void AddHero(uint16_t position, uint32_t heroUnitId) = 0;
