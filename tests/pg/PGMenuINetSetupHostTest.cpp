@@ -350,6 +350,9 @@ TEST_F(PGMenuINetSetupHostTest, AfterTheGameTheHostLeavesItsChannelForTheLobby) 
   EXPECT_EQ(service.Got("PART " + name), 1u);
   EXPECT_EQ(MenuId(), kPGMenuINetLobby);
   EXPECT_NE(shell->GetConnection(), nullptr);
+  // Out of every channel, the lobby chat is joined again at the next list.
+  ListGames({});
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return service.Got("JOIN " + MtMFormatChannelName(kChatId)) > 0; }));
 }
 
 TEST_F(PGMenuINetSetupHostTest, ACooperativeNewAvatarWithSavegamesIsRefusedOnlyOnceTheChannelIsEntered) {
