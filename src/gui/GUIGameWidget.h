@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gd/entity/GdIdAdministrationListener.h"
+#include "gui/GUISessionNotices.h"
 #include "gui/GUIVisualWorld.h"
 #include "gui/GUITutorialStates.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -132,7 +133,8 @@ struct SGUIPlaceUnitChoice {
 class CGUIGameWidget : public CUIWidget,
                        public CScriptMainListener,
                        public CGdIdAdministrationListener,
-                       public CGdPlayerBaseListener {
+                       public CGdPlayerBaseListener,
+                       public IGUISessionNotices {
  public:
   static constexpr const char* kName = "gui_game_widget";
   // The camera modes of the visual world.
@@ -385,6 +387,11 @@ class CGUIGameWidget : public CUIWidget,
   // A map switch to a map file that does not exist ends the game; another
   // is posted to the widget for the local player.
   void OnSwitchPlatform(CGdPlayerBase* player, const std::string& map, const std::string& entry) override;
+  // A networked game's session: a box "Network" / "%1% has left the
+  // session!" for a leaver; the session-ended box, whose answer closes the
+  // game (in a versus game after asking whether to keep the replay).
+  void OnPlayerLeftSession(const std::u16string& playerName) override;
+  void OnSessionTerminated() override;
   // ---- The end of the game and the session's notices ----
   // The local player's defeat and victory (not in a replay). With "gui"
   // "ignore_gameover" set only an outcry line tells of them. A campaign whose
@@ -549,6 +556,8 @@ class CGUIGameWidget : public CUIWidget,
   void OnQuickLoadAnswered(CUIDialog* dialog, EMessageBoxResult result);
   void OnPortalAnswered(CUIDialog* dialog, EMessageBoxResult result);
   void OnDesyncAnswered(CUIDialog* dialog, EMessageBoxResult result);
+  void OnSessionEndAnswered(CUIDialog* dialog, EMessageBoxResult result);
+  void OnSessionReplayAnswered(CUIDialog* dialog, EMessageBoxResult result);
   // The platform switch of GUI event 0x1000018.
   void SwitchPlatform(const class CGUIEventSwitchPlatform& e);
   void HandleGuiEvent(CUIEvent* event);

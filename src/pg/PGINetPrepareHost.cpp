@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "base/DbgLogger.h"
-#include "gui/GUISessionNotices.h"
+#include "gui/GUIGameWidget.h"
 #include "mtm/MtMMain.h"
 #include "net/NetConnection.h"
 #include "net/NetJoinedSession.h"
@@ -118,6 +118,9 @@ void CPGINetPrepareHost<Room>::Back() {
 
 template <class Room>
 void CPGINetPrepareHost<Room>::LeaveAfterGame() {
+  // The finished game's channel goes from the list, and the lobby chat,
+  // which waits while the player is in any channel, is joined again.
+  if (CMtMMain* mtm = PGINetMatchmaking(this->GetMain())) mtm->LeaveChannel();
   if (PGINetMatchmaking(this->GetMain())) {
     this->SwitchToNew([&] {
       return new CPGMenuINetLobby(CUIDesktop::Instance(), this->m_setup.OnlineName, this->GetMain(), this->GetMenuId());
@@ -142,7 +145,7 @@ void CPGINetPrepareHost<Room>::OnDisconnected() {
     main->DestroyMatchmaking();
   }
   if (this->GetGameWidget()) {
-    this->GetNotices().OnSessionTerminated();
+    this->GetGameWidget()->OnSessionTerminated();
     return;
   }
   this->ReleaseGameWidget(false);

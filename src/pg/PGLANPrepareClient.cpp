@@ -344,7 +344,7 @@ void CPGLANPrepareClient::OnSessionTerminated(uint32_t /*result*/) {
   m_session = nullptr;
   m_leaving = true;
   if (GetGameWidget()) {
-    GetNotices().OnSessionTerminated();
+    GetGameWidget()->OnSessionTerminated();
   } else {
     Back();
   }

@@ -170,6 +170,12 @@ void CPGMenuINetSetupHost::OnHostClicked(CUIWidget* /*sender*/, const CUIMouseEv
     ShowError("MBMessageSelectMap");
     return;
   }
+  // The channel record carries the path in 127 characters: a longer one
+  // would reach the joiners cut, naming no file.
+  if (SetupOfMode().MapPath.size() > SMtMGameDescription::kMapNameChars) {
+    ShowError("MBMessageMapPathTooLong");
+    return;
+  }
   if (!CheckTeamSetup() || !CheckNewAvatarName()) return;
   if (m_gameMode == kPGGameModeCoop && AvatarSaveStem().empty()) return;
   CreateGame();

@@ -16,7 +16,6 @@
 #include "pg/PGMenuSkirmishSetup.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIButton.h"
-#include "gui/GUISessionNotices.h"
 #include "pg/PGMain.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "pg/PGSetupRecords.h"
@@ -26,18 +25,6 @@
 #include "ui/UIListView.h"
 
 namespace {
-
-// Until the game widget shows them, the notices of a running game are logged.
-class CPGLoggedNotices final : public IGUISessionNotices {
- public:
-  void OnPlayerLeftSession(const std::u16string& playerName) override {
-    CDbgLogger::Instance()->LogFormatted(kLogInfo, "Network", "%s has left the session!",
-                                         WideToUtf8(playerName).c_str());
-  }
-  void OnSessionTerminated() override {
-    CDbgLogger::Instance()->LogFormatted(kLogInfo, "Network", "The session has ended.");
-  }
-};
 
 CUILabel* NewSlotCellLabel(const std::u16string& text, float width, float height) {
   auto* label = new CUILabel("", text, {0, 0, width, height}, nullptr);
@@ -87,9 +74,7 @@ CUIDropDown* BuildColorDropDown(float width, float height, const std::vector<uin
 
 CPGMultiplayerBase::CPGMultiplayerBase(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main,
                                        int32_t previousMenuId)
-    : CPGMenuBase(desktop, std::move(layout), main, previousMenuId),
-      m_logNotices(std::make_unique<CPGLoggedNotices>()),
-      m_notices(m_logNotices.get()) {
+    : CPGMenuBase(desktop, std::move(layout), main, previousMenuId) {
   m_playerList = dynamic_cast<CUIListView*>(FindChild(kPlayerListName));
   if (!m_playerList) PGThrowMissingWidget(GetLayoutPath(), kPlayerListName, "CUIListView");
   const float time = CBaseTimer::Instance()->GetTime();
@@ -193,7 +178,7 @@ void CPGMultiplayerBase::OnPlayerLeft(uint32_t playerId) {
   if (!m_gameWidget) return;
   for (const SPlayerSlot& slot : m_slots) {
     if (slot.Info.PlayerId == playerId && playerId != 0) {
-      m_notices->OnPlayerLeftSession(slot.Info.GetName());
+      m_gameWidget->OnPlayerLeftSession(slot.Info.GetName());
       return;
     }
   }

@@ -21,7 +21,6 @@ class CUICloseEvent;
 class CUIDropDown;
 class CLogTeamSetup;
 class CUIListView;
-class IGUISessionNotices;
 struct SGameSetup;
 
 struct SPlayerSlot {
@@ -130,10 +129,6 @@ class CPGMultiplayerBase : public CPGMenuBase, public CNetJoinedSessionListener 
   // The game widget's close: back to the menu before the room.
   virtual void OnGameWidgetClosed(CUIWidget* sender, const CUICloseEvent* e);
 
-  // Where the notices of a running game go (the game widget once it shows
-  // them; a log line until then). Not owned.
-  void SetSessionNotices(IGUISessionNotices* notices) { m_notices = notices; }
-
   std::vector<SPlayerSlot>& GetSlots() { return m_slots; }
   const std::vector<SPlayerSlot>& GetSlots() const { return m_slots; }
   CUIListView* GetPlayerList() const { return m_playerList; }
@@ -142,7 +137,6 @@ class CPGMultiplayerBase : public CPGMenuBase, public CNetJoinedSessionListener 
   CFastRandom& GetRandom() { return *m_random; }
 
  protected:
-  IGUISessionNotices& GetNotices() { return *m_notices; }
   // Puts a cell into the place's row, or replaces (and deletes) the old one.
   void PutCell(SPlayerSlot& slot, CUIWidget* SPlayerSlot::*cell, CUIWidget* widget, int32_t column);
 
@@ -153,6 +147,4 @@ class CPGMultiplayerBase : public CPGMenuBase, public CNetJoinedSessionListener 
   CUIListView* m_playerList = nullptr;
   CGUIGameWidget* m_gameWidget = nullptr;
   std::unique_ptr<CFastRandom> m_random;
-  std::unique_ptr<IGUISessionNotices> m_logNotices;
-  IGUISessionNotices* m_notices = nullptr;
 };

@@ -40,7 +40,8 @@
 //                       shown with a text beginning so), near=TAG (the local avatar stands
 //                       within 11 m of the thing of that script tag), console=TEXT (the
 //                       running game's console shown with an output line of that text),
-//                       base (the local player holds a headquarters and its game goes on);
+//                       base (the local player holds a headquarters and its game goes on),
+//                       screenshots=N, replays=N (the user's folder of them holds N files);
 //                       FRAMES written as Nms: within N milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown

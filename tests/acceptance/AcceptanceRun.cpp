@@ -855,10 +855,12 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   }
   // file=NAME: a script outside the process wrote DIR/NAME.
   if (kind == "file") return std::filesystem::exists(Out(value));
-  if (kind == "screenshots") {
-    // screenshots=N: the user's screenshots folder holds exactly N files.
-    const std::filesystem::path folder = CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName)) +
-                                         std::string(kScreenshotFolderName);
+  if (kind == "screenshots" || kind == "replays") {
+    // screenshots=N, replays=N: the user's screenshots (kept replays) folder
+    // holds exactly N files.
+    const std::filesystem::path folder =
+        CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName)) +
+        std::string(kind == "replays" ? kReplayFolderName : kScreenshotFolderName);
     std::error_code error;
     int count = 0;
     for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::end(it);

@@ -108,6 +108,12 @@ class PGCoopPrepareClientTest : public PgShellTest {
     }
     return nullptr;
   }
+  CUIMessageBoxDialog* DesktopBox() {
+    for (CUIWidget* child : Desktop().GetChildren()) {
+      if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(child)) return box;
+    }
+    return nullptr;
+  }
   size_t Heard(uint16_t kind) const {
     return static_cast<size_t>(std::count_if(heard.received.begin(), heard.received.end(),
                                              [&](const SNetReceived& r) { return r.kind == kind; }));
@@ -125,8 +131,6 @@ class PGCoopPrepareClientTest : public PgShellTest {
 
 TEST_F(PGCoopPrepareClientTest, MirrorsTheHostsPlacesAndStartsWithIt) {
   ASSERT_NE(Join(kClientMap), nullptr);
-  CPgRecordingSessionNotices notices;
-  room->SetSessionNotices(&notices);
   ASSERT_TRUE(Pump([&] { return Heard(kNetMsgSlotRequest) == 1; }));
   const std::vector<SPlayerSlot>& slots = room->GetSlots();
   ASSERT_EQ(slots.size(), 4u);
@@ -175,12 +179,15 @@ TEST_F(PGCoopPrepareClientTest, MirrorsTheHostsPlacesAndStartsWithIt) {
   EXPECT_EQ(startedLocal, self);
   EXPECT_FALSE(room->IsVisible());
 
-  // The host ends the session during the game: the game says so; its close leads back.
+  // The host ends the session during the game: the game says so, and its
+  // answer closes the game and leads back.
   hostSession->RemoveListener(&heard);
   hostSession = nullptr;
   host.reset();
-  ASSERT_TRUE(Pump([&] { return notices.terminated == 1; }));
-  room->OnGameWidgetClosed(room->GetGameWidget(), nullptr);
+  ASSERT_TRUE(Pump([&] { return DesktopBox() != nullptr; }));
+  EXPECT_EQ(DesktopBox()->GetMessage(), GetLocalizedText("MBSessionTerminatedText"));
+  EXPECT_NE(room->GetGameWidget(), nullptr);
+  Click(DesktopBox()->GetFirstButton()->GetName());
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
 }

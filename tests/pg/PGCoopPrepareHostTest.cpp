@@ -334,6 +334,21 @@ TEST_F(PGCoopPrepareHostTest, StartsHostAndClientAndGoesBackToTheBrowserAfterwar
     EXPECT_EQ(entry.Setup.Seed, started.Seed);
   }
 
+  // The guest leaves the running game: the host's game names it.
+  clientSession->RemoveListener(&clientMessages);
+  clientSession = nullptr;
+  client.reset();
+  CUIMessageBoxDialog* left = nullptr;
+  ASSERT_TRUE(Pump([&] {
+    for (CUIWidget* child : Desktop().GetChildren()) {
+      if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(child)) left = box;
+    }
+    return left != nullptr;
+  }));
+  EXPECT_EQ(left->GetMessage(), u"Guest has left the session!");
+  Click(left->GetFirstButton()->GetName());
+  EXPECT_NE(room->GetGameWidget(), nullptr);  // the game goes on
+
   // The game ends: the LAN browser with the connection still there. (The
   // stand-in game data only had to be summed; the browser's avatars would read it.)
   std::filesystem::remove(game.Tmp().Path() + "/base/data/Gamedata.cff");

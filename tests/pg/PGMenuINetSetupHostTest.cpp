@@ -7,13 +7,16 @@
 // channel is entered (hosting on loopback, the addresses published).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "PgTestShell.h"
 #include "base/Config.h"
 #include "base/StringConversion.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
+#include "gui/GUIGameWidget.h"
 #include "gui/GUILocalization.h"
+#include "log/LogGameSetup.h"
 #include "log/LogTeamSetup.h"
 #include "mtm/MtMIrcNames.h"
 #include "mtm/MtMMainIrc.h"
@@ -28,6 +31,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIButton.h"
 #include "ui/UIEdit.h"
+#include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
 #include "ui/UIScrollView.h"
 
@@ -136,6 +140,20 @@ class PGMenuINetSetupHostTest : public PgShellTest {
     }
     return channel;
   }
+  // Hosts a versus game named "Game" through the set-up menu up to its room.
+  SMtMChannel HostVersusGame() {
+    shell->SetConnection(std::make_unique<CNetConnectionDPlay>(u"Online", true, NetTestOptions(port)));
+    Open();
+    NameEdit()->SetText(u"Game");
+    CGUICreateLoadAvatarWidget* avatar = menu->GetAvatarWidget();
+    avatar->SetMode(CGUICreateLoadAvatarWidget::kModeShown);
+    avatar->SetAvatar(new CRPGData());
+    menu->OnHostClicked(nullptr, nullptr);
+    const SMtMChannel created = Create(0);
+    EXPECT_TRUE(service.RunUntil(frame, [&] { return dynamic_cast<CPGMenuINetPvPPrepareHost*>(Menu()) != nullptr; }));
+    Frames(2);
+    return created;
+  }
   // The member lists the service handed out.
   class UserLists final : public CMtMCallbacks {
    public:
@@ -223,6 +241,22 @@ TEST_F(PGMenuINetSetupHostTest, TheChecksOfOkInOrderThenTheChannelRecordAndItsBo
   // Created and entered: the menu leads on (the versus room's test).
 }
 
+TEST_F(PGMenuINetSetupHostTest, AMapPathTheChannelRecordWouldCutIsRefused) {
+  // ".\\base\\map\\PVP\\" (15 characters) and the file name: 128 characters.
+  const std::string folder = game.Tmp().Path() + "/base/map/PVP/";
+  std::filesystem::rename(folder + "Six.map", folder + std::string(128 - 15 - 4, 'm') + ".map");
+  Open();
+  ListGames({});
+  ASSERT_EQ(menu->GetMapEntries().size(), 1u);
+  ASSERT_EQ(menu->GetPvPSetup().MapPath.size(), 128u);
+  NameEdit()->SetText(u"Long");
+  Click(CPGMenuINetSetupHost::kNames.okButton);
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageMapPathTooLong"));
+  Frame();
+  EXPECT_TRUE(Creations().empty());
+}
+
 TEST_F(PGMenuINetSetupHostTest, TheAddonSwitchSetsTheContentOnlyWhenTheAddonIsInstalled) {
   CConfig::Instance()->SetInt("pregame", "mp_inet_addon_1_features_enabled", 1);
   Open();
@@ -278,17 +312,8 @@ TEST_F(PGMenuINetSetupHostTest, TheChannelListIsAskedForFiveSecondsAfterEachAnsw
 }
 
 TEST_F(PGMenuINetSetupHostTest, TheEnteredChannelOpensTheVersusRoomWhichPublishesItsAddresses) {
-  shell->SetConnection(std::make_unique<CNetConnectionDPlay>(u"Online", true, NetTestOptions(port)));
-  Open();
-  NameEdit()->SetText(u"Game");
-  CGUICreateLoadAvatarWidget* avatar = menu->GetAvatarWidget();
-  avatar->SetMode(CGUICreateLoadAvatarWidget::kModeShown);
-  avatar->SetAvatar(new CRPGData());
-  menu->OnHostClicked(nullptr, nullptr);
-  const SMtMChannel created = Create(0);
+  const SMtMChannel created = HostVersusGame();
   const std::string name = MtMFormatChannelName(created.Id);
-  EXPECT_TRUE(service.RunUntil(frame, [&] { return dynamic_cast<CPGMenuINetPvPPrepareHost*>(Menu()) != nullptr; }));
-  Frames(2);
   auto* room = dynamic_cast<CPGMenuINetPvPPrepareHost*>(Menu());
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(room->GetHostSetup().ChannelIdLow, created.IdLow());
@@ -308,6 +333,26 @@ TEST_F(PGMenuINetSetupHostTest, TheEnteredChannelOpensTheVersusRoomWhichPublishe
   service.server.Hang();
   EXPECT_TRUE(service.RunUntil(frame, [&] { return shell->GetMatchmaking() == nullptr; }));
   EXPECT_EQ(MenuId(), kPGMenuMain);
+}
+
+TEST_F(PGMenuINetSetupHostTest, AfterTheGameTheHostLeavesItsChannelForTheLobby) {
+  const std::string name = MtMFormatChannelName(HostVersusGame().Id);
+  auto* room = dynamic_cast<CPGMenuINetPvPPrepareHost*>(Menu());
+  ASSERT_NE(room, nullptr);
+  // The game's widget closes (its game-over dialog's menu button posts this).
+  CGUIGameWidget::SetStartHook([](CGUIGameWidget&, const SGUIGameStart&) {});
+  room->StartGame(room->GetHostSetup().MapPath, SGameSetup(), true);
+  ASSERT_NE(room->GetGameWidget(), nullptr);
+  EXPECT_EQ(service.Got("PART " + name), 0u);
+  Desktop().PostEvent(new CUICloseEvent(room->GetGameWidget()));
+  Frames(2);
+  CGUIGameWidget::SetStartHook(nullptr);
+  EXPECT_EQ(service.Got("PART " + name), 1u);
+  EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+  EXPECT_NE(shell->GetConnection(), nullptr);
+  // Out of every channel, the lobby chat is joined again at the next list.
+  ListGames({});
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return service.Got("JOIN " + MtMFormatChannelName(kChatId)) > 0; }));
 }
 
 TEST_F(PGMenuINetSetupHostTest, ACooperativeNewAvatarWithSavegamesIsRefusedOnlyOnceTheChannelIsEntered) {

@@ -28,6 +28,7 @@
 #include "support/UiDialogKit.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIMessageBoxDialog.h"
 #include "ui/UIDropDown.h"
 #include "ui/UILabel.h"
 #include "ui/UIListView.h"
@@ -481,18 +482,23 @@ TEST_F(PGRoomBaseTest, RandomFractionDrawsThePlayableOnes) {
 
 TEST_F(PGRoomBaseTest, LeaversReachTheGameOnlyWhileItRuns) {
   CTestRoom* room = Room(false, kProductBase);
-  CPgRecordingSessionNotices notices;
-  room->SetSessionNotices(&notices);
+  const auto boxes = [&] {
+    std::vector<std::u16string> shown;
+    for (CUIWidget* child : Desktop().GetChildren()) {
+      if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(child)) shown.push_back(box->GetMessage());
+    }
+    return shown;
+  };
   SPlayerSlot& slot = room->AddSlot(4);
   slot.Info.PlayerId = 12;
   slot.Info.SetName(u"Guest");
   room->OnPlayerLeft(12);
-  EXPECT_TRUE(notices.leavers.empty());
+  EXPECT_TRUE(boxes().empty());
   room->CreateGameWidget();
   ASSERT_NE(room->GetGameWidget(), nullptr);
   room->OnPlayerLeft(13);
   room->OnPlayerLeft(12);
-  EXPECT_EQ(notices.leavers, std::vector<std::u16string>{u"Guest"});
+  EXPECT_EQ(boxes(), std::vector<std::u16string>{u"Guest has left the session!"});
   room->ReleaseGameWidget(false);
   EXPECT_EQ(room->GetGameWidget(), nullptr);
   room->ReleaseGameWidget(true);  // nothing to release

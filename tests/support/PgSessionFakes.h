@@ -1,22 +1,12 @@
 #pragma once
-// Recording stand-ins for what the preparation rooms tell a running game.
+// A recording stand-in for a room's chat widget.
 
 #include <string>
 #include <vector>
 
 #include "gui/GUIPregameChat.h"
-#include "gui/GUISessionNotices.h"
 #include "ui/UIFactory.h"
 #include "ui/UIWidget.h"
-
-class CPgRecordingSessionNotices final : public IGUISessionNotices {
- public:
-  void OnPlayerLeftSession(const std::u16string& playerName) override { leavers.push_back(playerName); }
-  void OnSessionTerminated() override { ++terminated; }
-
-  std::vector<std::u16string> leavers;
-  int terminated = 0;
-};
 
 // A chat widget of a room's layout that records the session it was bound to;
 // tests install it in the desktop's factory under the chat's class name.

@@ -38,6 +38,7 @@ inline constexpr const char* kDevCodeTextTags[] = {
     // The campaign's load and save dialogs and the end of a game.
     "IGMenuLoad_MBDeleteCaption", "IGMenuLoad_MBDeleteText", "IGMenuSave_MBDeleteCaption", "IGMenuSave_MBDeleteText",
     "IGMenuSave_MBOverwriteCaption", "IGMenuSave_MBOverwriteText", "ErrCaption", "ErrDeSync",
+    "MBNetworkCaption", "MBSessionTerminatedText",
     "MBMessageSaveFailed",
     // The options dialog's entries and its Default question.
     "PGDialogOptions_ON_Btn", "PGDialogOptions_OFF_Btn", "PGDialogOptions_LOW_Btn", "PGDialogOptions_MEDIUM_Btn",
@@ -79,7 +80,8 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "PGLANPvPStatusCol", "PGInetPvPSetupGameModePvP", "PGInetPvPSetupGameModeCoop", "PGMPSessionStateOpen",
     "PGMPSessionStateClosed", "MBMessageGameRunning", "MBMessageNoPlayerName", "MBMessageInvalidPlayerName",
     // The LAN host set-up: title, default game name, refusals.
-    "PGLANPvPSetupTitle", "PGDefaultSessionName", "MBMessageSelectMap", "MBMessageNoSessionName",
+    "PGLANPvPSetupTitle", "PGDefaultSessionName", "MBMessageSelectMap", "MBMessageMapPathTooLong",
+    "MBMessageNoSessionName",
     "MBMessageInvalidSessionName", "MBMessageNoTeamsetup", "MBMessageAvatarExists",
     // The LAN nickname dialog's default name.
     "PGDefaultPlayerName",
