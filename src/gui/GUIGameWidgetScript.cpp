@@ -30,6 +30,7 @@
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIMouseToolModes.h"
+#include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIPanelSlider.h"
 #include "gui/GUISpeech.h"
 #include "gui/GUIActionBar.h"
@@ -146,7 +147,15 @@ void CGUIGameWidget::SetCutsceneAudio(bool on) {
 // ---- Modes -------------------------------------------------------------------------------------
 
 void CGUIGameWidget::EnterSpecialMode(CGUIMouseTool* tool, CGUIKeyboardHandler* handler, uint32_t group) {
-  if (m_controls) m_controls->ResetMouseTool();
+  if (m_controls) {
+    m_controls->ResetMouseTool();
+    CGUIMouseToolSelection& selection = m_controls->GetSelectionTool();
+    if (group == kModeDialogueGroup) {
+      selection.EnterDialogMode();
+    } else {
+      selection.EnterCutsceneMode();
+    }
+  }
   m_currentTool = tool;
   if (tool) tool->Activate();
   m_currentHandler = handler;
@@ -169,6 +178,14 @@ void CGUIGameWidget::LeaveSpecialMode(uint32_t group) {
   }
   UIPressedKeys().clear();
   m_currentHandler = m_defaultHandler.get();
+  if (m_controls) {
+    CGUIMouseToolSelection& selection = m_controls->GetSelectionTool();
+    if (group == kModeDialogueGroup) {
+      selection.LeaveDialogMode();
+    } else {
+      selection.LeaveCutsceneMode();
+    }
+  }
   if (m_panelSlider) m_panelSlider->SlideGroup(group, true);
   if (m_controls) m_controls->GetCursorManager().RefreshVisibility();
   if (m_actionBar) m_actionBar->SetVisible(m_replay ? 0 : 1);

@@ -8,6 +8,7 @@
 #include "gui/GUIOrderChecks.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
+#include "gui/GUIThirdPersonController.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
 #include "ui/UIDesktop.h"
@@ -220,7 +221,7 @@ int32_t CGUIMouseToolSelection::OnKeyUp(const CUIKeyboardEvent* e) {
     }
   }
   m_escapePressed = 0;
-  m_controller->OnKey(e, 0);
+  m_controller->OnKey(e, ThirdPersonFlag());
   return CGUIMouseToolScroll::OnKeyUp(e);
 }
 
@@ -249,10 +250,33 @@ void CGUIMouseToolSelection::OnGuiEvent(const CGUIEvent* e) {
 void CGUIMouseToolSelection::OnDetailViewCommand(const CGUIEvent* e) {
   const auto* view = dynamic_cast<const CGUIEventDetailView*>(e);
   if (view == nullptr) return;
-  // No third-person figure is ever followed yet.
   m_controller->OnNextEnemyButton(static_cast<int32_t>(view->GetMouseKind()),
-                                  static_cast<uint32_t>(view->GetArgument()), 0);
+                                  static_cast<uint32_t>(view->GetArgument()), ThirdPersonFlag());
 }
+
+int32_t CGUIMouseToolSelection::ThirdPersonFlag() const {
+  return m_controls->GetThirdPersonController().GetFigure() != nullptr ? 1 : 0;
+}
+
+void CGUIMouseToolSelection::StopForMode() {
+  StopCameraDrag();
+  LeaveThirdPerson();
+  m_band->End();
+}
+
+void CGUIMouseToolSelection::EnterCutsceneMode() {
+  StopForMode();
+  m_controller->OnCutsceneBegin();
+}
+
+void CGUIMouseToolSelection::EnterDialogMode() {
+  StopForMode();
+  m_controller->OnDialogBegin();
+}
+
+void CGUIMouseToolSelection::LeaveCutsceneMode() { m_controller->OnCutsceneEnd(); }
+
+void CGUIMouseToolSelection::LeaveDialogMode() { m_controller->OnDialogEnd(); }
 
 void CGUIMouseToolSelection::OnMiniMapCommand(const CGUIEventMiniMap* e) {
   if (e == nullptr) return;

@@ -46,6 +46,14 @@ class CGUIMouseToolSelection : public CGUIMouseToolScroll {
   // Called by the game widget whichever tool is current: a command click on
   // the minimap sends the selection there when the goto behaviour can act.
   void OnMiniMapCommand(const CGUIEventMiniMap* e);
+  // The modes of cut-scenes, conversations and the game-over camera: no
+  // camera drag, third person or rubber band goes on under them, and the
+  // selection's circles, health bars and name labels are hidden until the
+  // mode is left.
+  void EnterCutsceneMode();
+  void EnterDialogMode();
+  void LeaveCutsceneMode();
+  void LeaveDialogMode();
 
   void Save(CBaseStreamOutput& out) const;
   void Load(CBaseStreamInput& in);
@@ -63,6 +71,10 @@ class CGUIMouseToolSelection : public CGUIMouseToolScroll {
   void ClearWayPoints();
   void SendWayPoints();
   void FlushAttack();
+  void StopForMode();
+  // Tab, Space and the next-enemy button pick by direction while the
+  // avatar is steered in third person.
+  int32_t ThirdPersonFlag() const;
 
   CUISelectionRectangle* m_band = nullptr;  // a child of the game widget when there is one
   std::unique_ptr<CUISelectionRectangle> m_ownBand;

@@ -21,15 +21,19 @@
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
 #include "gui/GUICutsceneBottom.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIMouseToolSelection.h"
+#include "gui/GUISelectionController.h"
 #include "gui/GUITutorialStates.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
 #include "script/ScriptMain.h"
+#include "support/GuiTestVisualWorld.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/ScriptMapWriter.h"
@@ -131,6 +135,47 @@ class GUICameraModesTest : public GUICutsceneTakeTest {
   const char* MapScript() const override { return "-- nothing\n"; }
 };
 
+// A conversation with "npc_Bob" that the player's answer 1 ends, and a
+// cut-scene of one line that answer 2 starts.
+constexpr const char* kTalkAndScene = R"(
+local d = ScriptMain:CreateStateMachine("talk", 0)
+local idle = d:AddState("idle")
+local talking = d:AddState("talking")
+local over = d:AddState("over")
+local begin = idle:AddTransition("begin", talking)
+begin:AddCondition(CScriptConditionDialogStarted("pl_Human", "npc_Bob"))
+local bye = talking:AddTransition("bye", over)
+bye:AddCondition(CScriptConditionDialogSelected("pl_Human", "npc_Bob", 1))
+bye:AddAction(CScriptActionDialogRequestEnd("pl_Human", "npc_Bob"))
+
+local c = ScriptMain:CreateStateMachine("cutscene", 0)
+local wait = c:AddState("wait")
+local scene = c:AddState("scene")
+local done = c:AddState("done")
+local start = wait:AddTransition("start", scene)
+start:AddCondition(CScriptConditionDialogSelected("pl_Human", "npc_Bob", 2))
+start:AddAction(CScriptActionCutSceneBegin(""))
+start:AddAction(CScriptActionCutSceneSay("txt_Line1", "npc_Bob", "Long ago...", 1))
+local stop = scene:AddTransition("stop", done)
+stop:AddCondition(CScriptConditionCutSceneSayEnded())
+stop:AddAction(CScriptActionCutSceneEnd())
+)";
+
+// The same game with that script, the selection's marks recorded.
+class GUISelectionMarksModesTest : public GUICutsceneTakeTest {
+ protected:
+  const char* MapScript() const override { return kTalkAndScene; }
+  // The selected entity's circle, health bar and name label.
+  struct SMarks {
+    uint32_t circle, bar, label;
+    bool operator==(const SMarks&) const = default;
+  };
+  SMarks Marks(const CGdEntity& e) {
+    return {marks.MarkOf(&e), marks.healthBars[e.GetId()], marks.nameLabels[e.GetId()].shown};
+  }
+  CTestGUIVisualWorld marks;
+};
+
 TEST_F(GUICutsceneTakeTest, TheTrackCameraFliesTheTakeUnderTheLineAndTheIsoCameraComesBackAtTheEnd) {
   for (int i = 0; i < 200 && !widget->IsCutsceneActive(); ++i) Frame();
   ASSERT_TRUE(widget->IsCutsceneActive());
@@ -206,6 +251,47 @@ TEST_F(GUICutsceneTakeTest, UnderTheUiDriverTheViewFliesTheTakeBelowTheLineAndEs
   EXPECT_EQ(skips.size(), 1u);
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
   widget->GetCmdSender()->SetSendObserver(nullptr);
+}
+
+// The script's conversation and cut-scene hide the selection's circle,
+// health bar and name label while they run, frames included, and the
+// selection shows them again once each is over.
+TEST_F(GUISelectionMarksModesTest, TheSelectionsMarksGoWhileTheScriptsConversationAndCutSceneRun) {
+  CGUIGameControls& controls = *widget->GetControls();
+  controls.SetVisualWorld(&marks);
+  const CGdEntity* bob = GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob");
+  ASSERT_NE(bob, nullptr);
+  controls.GetSelectionTool().GetController().ReplaceSelection({bob->GetRef()});
+  Frame();
+  const SMarks shown = Marks(*bob), hidden{0, 0, 0};
+  ASSERT_NE(shown.circle, 0u);
+  ASSERT_EQ(shown.bar, 1u);
+  ASSERT_EQ(shown.label, 1u);
+
+  // The talk chain's start, as the avatar reaching the NPC gives it; the
+  // answers go out as the player's commands.
+  dynamic_cast<CGdPlayer&>(*widget->GetLocalPlayer()).NotifyDialogStarted("pl_Human", "npc_Bob");
+  Frame();
+  ASSERT_EQ(widget->IsDialogueRunning(), 1u);
+  EXPECT_EQ(Marks(*bob), hidden);
+  Frame();
+  EXPECT_EQ(Marks(*bob), hidden);
+  widget->GetCmdSender()->SendCmdDialogAnswer("txt", 1);
+  for (int i = 0; i < 40 && widget->IsDialogueRunning() != 0; ++i) Frame();
+  ASSERT_EQ(widget->IsDialogueRunning(), 0u);
+  Frame();
+  EXPECT_EQ(Marks(*bob), shown);
+
+  widget->GetCmdSender()->SendCmdDialogAnswer("txt", 2);
+  for (int i = 0; i < 40 && !widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_TRUE(widget->IsCutsceneActive());
+  EXPECT_EQ(Marks(*bob), hidden);
+  Frame();
+  EXPECT_EQ(Marks(*bob), hidden);
+  for (int i = 0; i < 200 && widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_FALSE(widget->IsCutsceneActive());
+  Frame();
+  EXPECT_EQ(Marks(*bob), shown);
 }
 
 // Without a take the track's begin keeps the camera; the end still goes back

@@ -300,7 +300,7 @@ TEST_F(GUIGameWidgetDebugTest, TheWidgetsDebugPageNamesTheTerrainUnderTheMouseAn
 }
 
 // Through the whole widget with the debug keys on: Z shows and hides the
-// overlay, X and C page forwards and back, V and B step the page's value;
+// overlay, X and C page forwards and back, V (Alt held or not) and B step the page's value;
 // C still toggles the crusade tool and B the spell book. N goes on from the
 // iso camera to the free one.
 TEST_F(GUIGameWidgetDebugTest, ZXCVBWorkTheOverlayWhileCAndBKeepTheirHotKeysAndNCyclesTheCamera) {
@@ -333,6 +333,10 @@ TEST_F(GUIGameWidgetDebugTest, ZXCVBWorkTheOverlayWhileCAndBKeepTheirHotKeysAndN
   EXPECT_EQ(pages.GetValue(), 1);
   ui.Key(SDL_SCANCODE_B);
   EXPECT_EQ(pages.GetValue(), 0);
+  ui.Input().Key(SDL_SCANCODE_LALT, true);
+  ui.Key(SDL_SCANCODE_V);
+  ui.Input().Key(SDL_SCANCODE_LALT, false);
+  EXPECT_EQ(pages.GetValue(), 1) << "V steps with Alt held too";
   EXPECT_NE(dialogs->IsCharacterDialogVisible(CGUIIngameDialogManager::kSpellBook), spellBook);
   ui.Key(SDL_SCANCODE_B);
   EXPECT_EQ(dialogs->IsCharacterDialogVisible(CGUIIngameDialogManager::kSpellBook), spellBook);

@@ -426,59 +426,6 @@ TEST_F(GUIIngameMenuTest, EventKeysPostOnlyWithTheirModifiers) {
   EXPECT_TRUE(widget->guiEvents.empty());
 }
 
-// The keys of work not built yet (the message log, the minimap's alerts, the debug overlay, camera takes and tracks,
-// cycling cameras) do nothing through the whole widget, mouse tool included: no other action
-// takes them over.
-TEST_F(GUIIngameMenuTest, KeysOfWorkNotBuiltDoNothingAndFallThroughToNoOtherAction) {
-  constexpr uint32_t kCtrl = kUIModLeftCtrl;
-  struct SCase {
-    int32_t key;
-    uint32_t mods;
-    bool debug;
-    std::vector<int32_t> posted;  // the events the key posts, which the widget leaves alone
-  };
-  const SCase cases[] = {
-      {Letter('L'), 0, false, {}},
-      {51, 0, false, {kGUIEventNewestAlert}},
-      {51, kUIModRightShift, false, {kGUIEventOlderAlert}},
-      {Letter('Z'), 0, true, {}},
-      {Letter('X'), 0, true, {}},
-      {Letter('V'), kUIModLeftAlt, true, {}},
-      {88, kCtrl, true, {}},     // Ctrl + keypad 1: a camera take
-      {89, kCtrl, true, {}},     // Ctrl + keypad 2
-      {90, kCtrl, true, {}},     // Ctrl + keypad 3
-      {52, kCtrl, true, {}},     // Ctrl + comma
-      {53, kCtrl, true, {}},     // Ctrl + period
-      {Letter('N'), 0, true, {}},
-  };
-  Start(1);
-  const auto* tool = widget->GetCurrentMouseTool();
-  const size_t children = widget->GetChildren().size();
-  for (const SCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key " << c.key << " mods " << c.mods << " debug " << c.debug);
-    widget->SetDebugControls(c.debug ? 1 : 0);
-    widget->guiEvents.clear();
-    const CTestCommandsRecorder commands;
-    const CUIKeyboardEvent e(kUIEventKeyUp, c.mods, c.key);
-    widget->OnKeyUp(&e);
-    Frames(6);
-    EXPECT_EQ(widget->guiEvents, c.posted);
-    EXPECT_TRUE(commands.calls.empty()) << commands.calls.front();
-    EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 1.0f);
-    EXPECT_FALSE(widget->IsPaused());
-    EXPECT_EQ(widget->GetCurrentMouseTool(), tool);
-    EXPECT_EQ(widget->GetChildren().size(), children);
-    EXPECT_TRUE(ui.Desktop().GetModalLayers().empty());
-    EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
-    const CGUIIngameDialogManager& dialogs = *widget->GetIngameDialogManager();
-    EXPECT_FALSE(dialogs.IsWorldMapDialogVisible(0));
-    EXPECT_FALSE(dialogs.IsQuestDialogVisible(0));
-    for (int32_t d = CGUIIngameDialogManager::kEquipment; d <= CGUIIngameDialogManager::kSpellBook; ++d) {
-      EXPECT_FALSE(dialogs.IsCharacterDialogVisible(d));
-    }
-  }
-}
-
 TEST_F(GUIIngameMenuTest, GSendsTheInverseFollowFlagForTheLocalPlayer) {
   Start(1);
   auto* player = widget->GetLocalPlayer();

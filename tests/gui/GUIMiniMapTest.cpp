@@ -410,6 +410,26 @@ TEST_F(GUIMiniMapTest, AlertsMarkThePlaceAndTheGotoButtonWalksThem) {
   EXPECT_EQ(map->GetMiniMapAlertBuffer().GetEntries().back().kind, kGUIMiniMapAlertScript);
 }
 
+// Backspace through the desktop centres the camera on the newest alert,
+// Shift+Backspace on the next older one.
+TEST_F(GUIMiniMapTest, BackspaceJumpsToTheNewestAlertAndShiftBackspaceToTheOlderOne) {
+  Start();
+  ASSERT_NE(map->AddAlert(25.0f, 24.0f, kGUIMiniMapAlertScript), 0u);
+  const float mid = map->GetMapWidth() * CGUIMiniMap::kCellSize * 0.5f;
+  ASSERT_NE(map->AddAlert(mid, mid, kGUIMiniMapAlertScript), 0u);
+  const auto near = [this](float x, float z) {
+    return std::fabs(Focus().x - x) < 0.5f && std::fabs(Focus().z - z) < 0.5f;
+  };
+  ui.Key(SDL_SCANCODE_BACKSPACE);
+  for (int i = 0; i < 30 && !near(mid, mid); ++i) Frame();
+  EXPECT_TRUE(near(mid, mid)) << Focus().x << " " << Focus().z;
+  ui.Input().Key(SDL_SCANCODE_LSHIFT, true);
+  ui.Key(SDL_SCANCODE_BACKSPACE);
+  ui.Input().Key(SDL_SCANCODE_LSHIFT, false);
+  for (int i = 0; i < 30 && !near(25.0f, 24.0f); ++i) Frame();
+  EXPECT_TRUE(near(25.0f, 24.0f)) << Focus().x << " " << Focus().z;
+}
+
 // Quests of a small table: 7 a main quest (its root, 6, is of the main
 // tree) with a target on this map and one on another, 8 a side quest with a
 // target here, 9 a side quest with a target here that is already done.

@@ -42,6 +42,7 @@
 #include "gui/GUIMouseToolFollow.h"
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIMouseToolWaypoints.h"
+#include "gui/GUIThirdPersonController.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
@@ -457,6 +458,58 @@ TEST_F(CGUIOrderTest, TheCrusadeAndFollowKeysTakeTheirOrdersFromTheMouse) {
   EXPECT_EQ(go.mode, 3u);
   EXPECT_EQ(go.option, 1u);
   EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
+}
+
+// An iso camera that stays where it is: at (20, 10, 10), looking at (20, 0, 20).
+class CStillIsoCamera : public IGUICamera {
+ public:
+  uint8_t GetKind() const override { return 0; }
+  CGeoVector3 GetPosition() const override { return {20.0f, 10.0f, 10.0f}; }
+  CGeoVector3 GetLookAtPoint() const override { return {20.0f, 0.0f, 20.0f}; }
+  void MoveTo(const CGeoVector3&) override {}
+  void SetPosition(const CGeoVector3&) override {}
+  void Pan(float, float, float) override {}
+  void Rotate(const CGeoVector3&) override {}
+  void SetUserMoved(bool) override {}
+  void SetDistance(float) override {}
+  int32_t GetZoomLevel() const override { return 7; }
+  void SetZoomStep(int8_t) override {}
+};
+
+// Tab while the avatar is steered in third person takes the enemy nearest
+// the avatar on the camera's side (the later, equally strong one is farther
+// behind it); by strength, out of third person, the later one comes first.
+TEST_F(CGUIOrderTest, TabInThirdPersonPicksTheEnemyByDirectionFromTheAvatar) {
+  Start();
+  CStillIsoCamera camera;
+  world.camera = &camera;
+  CGdFigure* avatar = Soldier(20.0f, 20.0f);
+  avatar->SetTask(CGdFigure::kTaskAvatar);
+  human->SetAvatarFigure(avatar->GetId());
+  CGdFigure* near = GdTestCreateFighter(hostile, 20.0f, 17.0f, gdtest::kUnitWolf, 0, true);
+  world.Add(near);
+  CGdFigure* behind = GdTestCreateFighter(hostile, 20.0f, 24.0f, gdtest::kUnitWolf, 0, true);
+  world.Add(behind);
+  MoveTo(X(60.0f), Y(60.0f));  // the pointer over nothing
+  const auto tab = [this](bool ctrl) {
+    if (ctrl) Hold(SDL_SCANCODE_LCTRL, true);
+    Hold(SDL_SCANCODE_TAB, true);
+    Hold(SDL_SCANCODE_TAB, false);
+    if (ctrl) Hold(SDL_SCANCODE_LCTRL, false);
+  };
+  Hold(SDL_SCANCODE_INSERT, true);
+  Hold(SDL_SCANCODE_INSERT, false);
+  ASSERT_EQ(controls->GetThirdPersonController().GetFigure(), avatar);
+  tab(false);
+  EXPECT_EQ(Selection().GetEntities(kGUISlotActive), Refs({near}));
+  tab(true);
+  EXPECT_EQ(Selection().GetEntities(kGUISlotActive), Refs({near})) << "the one behind is too far from the best";
+
+  controls->LeaveThirdPerson();
+  ASSERT_EQ(controls->GetThirdPersonController().GetFigure(), nullptr);
+  tab(true);
+  EXPECT_EQ(Selection().GetEntities(kGUISlotActive), Refs({behind}));
+  world.camera = nullptr;
 }
 
 TEST_F(CGUIOrderTest, AShrineRaisesTheAvatarWhoseSpellsAreCastFromItsBar) {

@@ -160,6 +160,29 @@ TEST_F(CGUISelectionShortcutsTest, StrengthOrderTakesTheHighestLevelThenScoreThe
   EXPECT_EQ(Controller().GetEnemyCandidates().front().ref, low->GetRef());
 }
 
+// The directional score: the avatar at (20, 20) and the look vector +z, the
+// distance along it weighted 1 in front and 10 behind, across it 3; no
+// avatar scores 0.
+TEST_F(CGUISelectionShortcutsTest, DirectionalDistanceWeighsFrontBackAndSide) {
+  CTestFigure* avatar = Own(CGdFigure::kTaskAvatar, 20, 20);
+  struct SCase {
+    float x, z, score;
+  };
+  const SCase cases[] = {
+      {20, 24, 4.0f},          // 4 in front
+      {20, 16, 40.0f},         // 4 behind
+      {23, 20, 9.0f},          // 3 to the side
+      {23, 24, 9.0f + 4.0f},   // to the side and in front
+      {17, 18, 9.0f + 20.0f},  // to the side and behind
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
+    const CTestFigure* enemy = Enemy(c.x, c.z);
+    EXPECT_FLOAT_EQ(Controller().GetDirectionalDistance(*enemy, avatar, 0.0f, 1.0f), c.score);
+    EXPECT_EQ(Controller().GetDirectionalDistance(*enemy, nullptr, 0.0f, 1.0f), 0.0f);
+  }
+}
+
 TEST_F(CGUISelectionShortcutsTest, ArmyKeysAndSelectionEvents) {
   CTestFigure* soldier = Seen(Own(CGdFigure::kTaskUnit, 10, 10));
   CTestFigure* worker = Seen(Own(CGdFigure::kTaskWorker, 12, 10));
