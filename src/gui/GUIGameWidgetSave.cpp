@@ -148,8 +148,8 @@ void CGUIGameWidget::QuickSave() {
     ShowSaveFailed();
     return;
   }
-  // Save reports its own failure.
-  (void)Save(path);
+  // Save reports its own failure; a success is told on screen.
+  if (Save(path) && m_outcryLayer) m_outcryLayer->AddSavegameSaved();
 }
 
 // ---- Quick load and savegames -----------------------------------------------------
@@ -238,6 +238,8 @@ void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName, b
   m_replayPath.clear();
   m_mapPath = mapName;
   CGUILoadScreen* loadScreen = new CGUILoadScreen(this, m_mapPath);
+  // The map path is the file name alone: its title comes from the savegame.
+  loadScreen->ShowMapDescription(container);
   try {
     m_game = CLogGameStart::QuickLoad(container, *m_setup, m_logClock, std::move(carried), keepTrigger, loadScreen);
     loadScreen->SetSession(&m_game->GetTrigger(), &m_game->GetSession());
@@ -325,6 +327,7 @@ void CGUIGameWidget::AutoSave() {
   const uint32_t saved = path.empty() ? 0 : Save(path);
   if (path.empty()) ShowSaveFailed();
   if (saved && m_autoSave && m_autoSave->IsVisible()) m_autoSave->SetVisible(0);
+  if (saved && m_outcryLayer) m_outcryLayer->AddSavegameSaved();
   m_autoSavePending = 0;
   if (pause && trigger == GetTrigger() && trigger->IsPaused()) SetPaused(false);
 }
