@@ -828,7 +828,7 @@ void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
 }
 void CGUIGameWidget::OnLoadingFinished() {
   if (m_outcryLayer) m_outcryLayer->ShowFirstEntry();
-  if (m_tutorialWidget) m_tutorialWidget->ShowNext();
+  if (m_tutorialWidget) m_tutorialWidget->ShowAtGameStart();
 }
 
 // ---- Input --------------------------------------------------------------------------------

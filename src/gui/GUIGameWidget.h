@@ -453,8 +453,8 @@ class CGUIGameWidget : public CUIWidget,
 
   // ---- The campaign's game-over camera ----
   // The game-over tool and keys become current, the HUD's game-over group
-  // slides off, and the track camera flies the game-over take (its target
-  // track on the avatar's tag) from the place of the defeat; then every
+  // slides off, and the track camera flies the game-over take (both its
+  // tracks relative to the avatar's tag) to the place of the defeat; then every
   // click over the view and every key release opens one more game-over
   // dialog through `open`. Without the take the camera stays where it is.
   static constexpr const char* kGameOverTake = "base\\script\\DialogCameraTakes\\GameOver_Camera.tak";

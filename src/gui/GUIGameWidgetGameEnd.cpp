@@ -29,6 +29,7 @@
 #include "gui/GUIOutcryLayer.h"
 #include "gui/GUIPanelSlider.h"
 #include "gui/GUITimerDisplay.h"
+#include "gui/GUITutorialWidget.h"
 #include "log/LogCampaign.h"
 #include "log/LogGameStart.h"
 #include "log/LogGenTeamStartup.h"
@@ -87,21 +88,28 @@ void CGUIGameWidget::OnGameOver(CGdPlayerBase* player, const std::string& avatar
     return;
   }
   const CGdIdAdministration* ids = m_gdMain ? &m_gdMain->GetIdAdministration() : nullptr;
-  const bool avatarThere = ids && !avatarTag.empty() &&
-                           (ids->GetEntityByScriptTag(avatarTag) || ids->GetEntityByScriptTag(avatarTag + "_DEAD"));
+  // A fallen avatar bears its tag with "_DEAD": the camera looks for that.
+  const std::string deadTag = avatarTag + "_DEAD";
+  const bool living = ids && !avatarTag.empty() && ids->GetEntityByScriptTag(avatarTag);
+  const bool avatarThere = living || (ids && !avatarTag.empty() && ids->GetEntityByScriptTag(deadTag));
   if (!avatarThere) {
     ShowGameOverDialog();
     return;
   }
   if (m_outcryLayer) {
+    // The closing line stays up while the dialog is awaited, and nothing
+    // else queues behind it.
     m_outcryLayer->Clear();
+    m_outcryLayer->SetNoTimeout(true);
     if (!text.empty()) m_outcryLayer->AddGameOverText(text);
+    m_outcryLayer->SetLocked(true);
     m_outcryLayer->ShowFirstEntry();
     m_outcryLayer->SetVisible(1);
   }
+  if (m_tutorialWidget) m_tutorialWidget->SetVisible(0);
   // The camera flies to the avatar (the HUD's game-over group slides off);
   // a click or a key then opens the dialog.
-  RunGameOverCamera(avatarTag, [this] { ShowGameOverDialog(); });
+  RunGameOverCamera(living ? avatarTag : deadTag, [this] { ShowGameOverDialog(); });
 }
 
 void CGUIGameWidget::ShowGameOverDialog() {

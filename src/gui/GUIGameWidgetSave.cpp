@@ -200,8 +200,8 @@ void CGUIGameWidget::QuickSave() {
     ShowSaveFailed();
     return;
   }
-  // Save reports its own failure.
-  (void)Save(path);
+  // Save reports its own failure; a success is told on screen.
+  if (Save(path) && m_outcryLayer) m_outcryLayer->AddSavegameSaved();
 }
 
 // ---- Quick load and savegames -----------------------------------------------------
@@ -254,6 +254,8 @@ void CGUIGameWidget::LoadSavegame(const std::string& name) {
     if (replace) {
       SetLoadScreenSavegameFlag(1);
       loadScreen = new CGUILoadScreen(this, mapName);
+      // The map path is the file name alone: its title comes from the savegame.
+      loadScreen->ShowMapDescription(*map);
       loaded = ReadMapState(*map, loadScreen);
     }
   } catch (const std::exception& e) {
@@ -339,6 +341,8 @@ void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName, b
   std::unique_ptr<CLogTriggerBase> carried;
   TearDownGame(keepTrigger, carried);
   CGUILoadScreen* loadScreen = new CGUILoadScreen(this, mapName);
+  // The map path is the file name alone: its title comes from the savegame.
+  loadScreen->ShowMapDescription(container);
   try {
     SGUILoadedMapState state = ReadMapState(container, loadScreen, std::move(carried), keepTrigger);
     SwapInGame(state, container, mapName, loadScreen, keepTrigger);
@@ -414,6 +418,7 @@ void CGUIGameWidget::AutoSave() {
   const uint32_t saved = path.empty() ? 0 : Save(path);
   if (path.empty()) ShowSaveFailed();
   if (saved && m_autoSave && m_autoSave->IsVisible()) m_autoSave->SetVisible(0);
+  if (saved && m_outcryLayer) m_outcryLayer->AddSavegameSaved();
   m_autoSavePending = 0;
   if (pause && trigger == GetTrigger() && trigger->IsPaused()) SetPaused(false);
 }

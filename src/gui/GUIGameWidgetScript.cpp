@@ -365,7 +365,9 @@ void CGUIGameWidget::RunGameOverCamera(const std::string& avatarTag, std::functi
   m_currentHandler = m_gameOverHandler.get();
   if (m_visualWorld) {
     m_visualWorld->ClearCameraTakes();
-    m_visualWorld->AddCameraTake(kGameOverTake, "", avatarTag);
+    // Both tracks are relative to the avatar, so that the one take flies
+    // to it wherever on whichever map it fell.
+    m_visualWorld->AddCameraTake(kGameOverTake, avatarTag, avatarTag);
     if (m_visualWorld->PlayCameraTakes()) m_visualWorld->SetCameraMode(IGUIVisualWorld::kCameraTrack);
   }
   if (m_panelSlider) m_panelSlider->SlideGroup(kModeGameOverGroup, false);

@@ -123,6 +123,15 @@ void CGUILoadScreen::SetMapPicture(const std::string& mapFile) {
 void CGUILoadScreen::ShowMapDescription() {
   try {
     CCnkFileInput container(m_mapFile);
+    ShowMapDescription(container);
+  } catch (const std::exception&) {
+    // A map without a readable description still loads; only its name goes.
+    m_mapNameBack->SetVisible(0);
+  }
+}
+
+void CGUILoadScreen::ShowMapDescription(CCnkFileInput& container) {
+  try {
     const CLogMapDescription description(container);
     const std::u16string title = UITextOrTag(description.GetTitle());
     const std::u16string text = UITextOrTag(description.GetDescription());

@@ -12,6 +12,7 @@
 #include "gd/core/GtLoadProgressListener.h"
 #include "ui/UIScreenLayer.h"
 
+class CCnkFileInput;
 class CGUIGameWidget;
 class CGtGameSettings;
 class CLogTriggerBase;
@@ -48,6 +49,10 @@ class CGUILoadScreen : public CUIScreenLayer, public CGtLoadProgressListener {
   // whose path does not name the second add-on.
   static std::string GetPicturePath(const std::string& mapFile, uint32_t gameMode);
 
+  // The map's title and description read from a container (the constructor
+  // reads the map file's): a savegame's map state, whose map is known by its
+  // file name alone.
+  void ShowMapDescription(CCnkFileInput& container);
   uint32_t IsClosed() const { return m_closed; }
   uint32_t GetProgressCount() const { return m_progressCount; }
   CUIProgressBar* GetProgressBar() const { return m_progress; }

@@ -137,21 +137,29 @@ void CGUIMouseToolBuildHouse::Update() {
   IGUIVisualWorld& world = m_controls->GetVisualWorld();
   const CGdEntity* player = m_controls->GetLocalPlayer();
   CGeoVector3 hit;
-  if (player && m_controls->PickTerrain(m_controls->GetCursorX(), m_controls->GetCursorY(), hit)) {
-    const CGeoVector3 site = FindSite(player->GetId(), hit, m_angle, m_building, false, false);
-    const bool found = !IsNullPoint(site);
-    world.SetBuildingGhostTransform(found ? site : hit, m_angle);
-    const bool dragFree = IsDragFree();
-    bool visible = m_permitted != 0;
-    if (dragFree && SetCursorOverWidget()) {
-      visible = false;
-    } else if (dragFree) {
-      SetCursor(m_permitted == 0 ? "BuildHouse_Invalid_Cursor"
-                                 : found ? "BuildHouse_Possible_Cursor" : "BuildHouse_BadPlace_Cursor");
-    }
-    const bool green = m_permitted != 0 && found;
-    world.SetBuildingGhostColour(0.5f, green ? 0.0f : 1.0f, green ? 1.0f : 0.0f, 0.0f, visible);
+  if (!player) {
+    CGUIMouseToolScroll::Update();
+    return;
   }
+  // Off the map nothing can be built: the ghost goes rather than stay green
+  // where the cursor last found ground, and the cursor says no.
+  const bool onGround = m_controls->PickTerrain(m_controls->GetCursorX(), m_controls->GetCursorY(), hit);
+  bool found = false;
+  if (onGround) {
+    const CGeoVector3 site = FindSite(player->GetId(), hit, m_angle, m_building, false, false);
+    found = !IsNullPoint(site);
+    world.SetBuildingGhostTransform(found ? site : hit, m_angle);
+  }
+  const bool dragFree = IsDragFree();
+  bool visible = m_permitted != 0 && onGround;
+  if (dragFree && SetCursorOverWidget()) {
+    visible = false;
+  } else if (dragFree) {
+    SetCursor(m_permitted == 0 ? "BuildHouse_Invalid_Cursor"
+                               : found ? "BuildHouse_Possible_Cursor" : "BuildHouse_BadPlace_Cursor");
+  }
+  const bool green = m_permitted != 0 && found;
+  world.SetBuildingGhostColour(0.5f, green ? 0.0f : 1.0f, green ? 1.0f : 0.0f, 0.0f, visible);
   CGUIMouseToolScroll::Update();
 }
 

@@ -104,6 +104,16 @@ void CGUITutorialWidget::ShowNext() {
   ShowText(next);
 }
 
+void CGUITutorialWidget::ShowAtGameStart() {
+  if (!m_hasCurrent) {
+    ShowNext();
+    return;
+  }
+  SGUITutorialText again = m_current;
+  again.Elapsed = 0;
+  ShowText(again);
+}
+
 std::u16string CGUITutorialWidget::BuildText(const std::string& tag, const std::string& text, uint32_t colour) {
   std::u16string body;
   if (CResMain::HasInstance() && CResMain::Instance()->StringExistsDialog(tag)) {

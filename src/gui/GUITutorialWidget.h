@@ -44,6 +44,10 @@ class CGUITutorialWidget : public CUIWidget {
 
   void AddText(uint32_t id, const std::string& tag, const std::string& text, uint8_t kind, uint32_t colour);
   void ShowNext();
+  // The game's start behind the load screen: a text that became current
+  // while the load screen hid it is shown again from its start (the map
+  // script's first line comes in the first step); without one, ShowNext.
+  void ShowAtGameStart();
   void SetSolved(uint32_t id);
   bool IsTextOnScreen(uint32_t id) const { return m_current.Id == id; }
   bool IsTextFinished(uint32_t id) const;

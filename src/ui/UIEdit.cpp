@@ -15,6 +15,9 @@ namespace {
 constexpr float kBlinkPeriod = 0.5f;
 constexpr float kCaretWidth = 2;
 constexpr int32_t kColorEditFont = 3, kColorEditOutline = 4, kColorCursor = 5;
+// The key of the letter A, and the see-through blue that marks a selected text.
+constexpr int32_t kKeyA = 10;
+constexpr uint32_t kSelectionColor = 0x803070D0;
 
 float Now() { return CBaseTimer::Instance()->GetTime(); }
 
@@ -114,6 +117,7 @@ void CUIEdit::SetText(const std::u16string& text) {
   if (const size_t lf = t.find(u'\n'); lf != std::u16string::npos) t.resize(lf);
   m_entered = t;
   m_caretIndex = static_cast<int32_t>(m_entered.size());
+  Deselect();
   Changed();
   UpdateTextMetrics();
   PlaceCaret();
@@ -123,6 +127,11 @@ void CUIEdit::InsertChar(char16_t c) {
   if (!Accepts(c)) return;
   if (c == u'\n' || c == u'\r') return;
   if (c != u' ' && (!m_editFont || c < m_editFont->GetFirstCode() || c > m_editFont->GetLastCode())) return;
+  if (m_allSelected) {
+    m_allSelected = 0;
+    m_entered.clear();
+    m_caretIndex = 0;
+  }
   if (static_cast<int64_t>(m_entered.size()) + 1 > m_maxLength) return;
   m_entered.insert(m_entered.begin() + m_caretIndex, c);
   ++m_caretIndex;
@@ -131,7 +140,27 @@ void CUIEdit::InsertChar(char16_t c) {
   PlaceCaret();
 }
 
+bool CUIEdit::DeleteSelection() {
+  if (!m_allSelected) return false;
+  m_allSelected = 0;
+  m_entered.clear();
+  m_caretIndex = 0;
+  Changed();
+  UpdateTextMetrics();
+  PlaceCaret();
+  return true;
+}
+
+void CUIEdit::SelectAll() {
+  if (m_entered.empty()) return;
+  m_caretIndex = static_cast<int32_t>(m_entered.size());
+  PlaceCaret();
+  m_allSelected = 1;
+  UpdateCaretBlink();
+}
+
 void CUIEdit::DeleteBack() {
+  if (DeleteSelection()) return;
   if (m_entered.empty() || m_caretIndex <= 0) return;
   --m_caretIndex;
   m_entered.erase(static_cast<size_t>(m_caretIndex), 1);
@@ -141,6 +170,7 @@ void CUIEdit::DeleteBack() {
 }
 
 void CUIEdit::DeleteForward() {
+  if (DeleteSelection()) return;
   if (m_caretIndex >= static_cast<int32_t>(m_entered.size())) return;
   m_entered.erase(static_cast<size_t>(m_caretIndex), 1);
   Changed();
@@ -175,6 +205,7 @@ void CUIEdit::UpdateTextMetrics() {
 }
 
 void CUIEdit::PlaceCaret() {
+  Deselect();
   m_lastBlinkTime = Now();
   m_caretShown = 1;
   m_caret->SetBackgroundColor(m_caretColor);
@@ -218,6 +249,15 @@ void CUIEdit::SetCaretFromPoint(float x, float /*y*/) {
 }
 
 void CUIEdit::UpdateCaretBlink() {
+  // The focus gone, the mark goes and the caret takes its own shape again.
+  if (!IsActive() && m_allSelected) PlaceCaret();
+  if (m_allSelected) {
+    // The caret widget stretches over the text as its highlight.
+    const float lineHeight = m_editFont ? m_editFont->GetLineHeight() * UIGetScreenScale().pixelToVirtualY : 0;
+    m_caret->SetRect({m_scrollOffset, m_textTop, m_scrollOffset + m_textWidth, m_textTop + lineHeight}, 0);
+    m_caret->SetBackgroundColor(kSelectionColor);
+    return;
+  }
   if (!IsActive()) {
     m_caretShown = 0;
   } else if (const float now = Now(); now > m_lastBlinkTime + kBlinkPeriod) {
@@ -275,6 +315,9 @@ int32_t CUIEdit::OnWmKeyDown(const CUI_WM_KEYDOWN_Event* e) {
 
 int32_t CUIEdit::OnKeyDown(const CUIKeyboardEvent* e) {
   if (!IsActive()) return 0;
+  // The window's key messages carry the editing keys alone: Ctrl+A comes as
+  // the device's key.
+  if (e->GetKey() == kKeyA && CtrlHeld()) SelectAll();
   CUIWidget::OnKeyDown(e);
   return 1;
 }

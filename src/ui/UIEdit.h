@@ -59,6 +59,11 @@ class CUIEdit : public CUIWidget {
   void DeleteForward();
   void CaretWordLeft();
   void CaretWordRight();
+  // Ctrl+A: the whole text is marked (drawn under a highlight) and the next
+  // typed character, Backspace or Delete replaces it; a caret move, a click,
+  // SetText or the focus leaving drop the mark.
+  void SelectAll();
+  bool IsAllSelected() const { return m_allSelected != 0; }
 
   int32_t GetCaretIndex() const { return m_caretIndex; }
   float GetScrollOffset() const { return m_scrollOffset; }
@@ -73,6 +78,9 @@ class CUIEdit : public CUIWidget {
   float MeasureText(const std::u16string& text) const;
   bool Accepts(char16_t c) const;
   void Changed();
+  void Deselect() { m_allSelected = 0; }
+  // The marked text goes; false when nothing was marked.
+  bool DeleteSelection();
 
   SBaseDelegateBinding m_submitDelegate;
   SBaseDelegateBinding m_changedDelegate;
@@ -96,4 +104,5 @@ class CUIEdit : public CUIWidget {
   std::u16string m_excluded;
   std::u16string m_allowed;
   uint32_t m_caretColor = 0xFF000000;
+  int32_t m_allSelected = 0;
 };

@@ -43,6 +43,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
+#include "gui/GUIVisualWorld.h"
 #include "log/LogAvatarSaveGame.h"
 #include "log/LogCmdSender.h"
 #include "log/LogSaveGame.h"
@@ -682,6 +683,23 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     // The local player holds a headquarters of its own and plays on.
     const CScriptWorld world;
     return world.Headquarters() != nullptr && !Holds("game-over");
+  }
+  if (kind == "looks-at") {
+    // looks-at=TAG: the running game's camera looks at a point within 3 m
+    // (on the ground) of the thing of that script tag, from within 40 m.
+    CGUIGameWidget* game = RunningGame();
+    const IGUICamera* camera = game && game->GetVisualWorld() ? game->GetVisualWorld()->GetCamera() : nullptr;
+    const CScriptWorld world;
+    const auto* thing =
+        dynamic_cast<const CGdEntityPositioned*>(world.Main().GetIdAdministration().GetEntityByScriptTag(value));
+    if (!camera || !thing) return false;
+    const CGeoVector3 eye = camera->GetPosition();
+    const CGeoVector3 at = camera->GetLookAtPoint();
+    const CGeoVector3 there = thing->GetPosition();
+    m_lastCamera = "eye " + std::to_string(eye.x) + ", " + std::to_string(eye.y) + ", " + std::to_string(eye.z) +
+                   "; looking at " + std::to_string(at.x) + ", " + std::to_string(at.z) + "; " + value + " at " +
+                   std::to_string(there.x) + ", " + std::to_string(there.z);
+    return GroundDistance(at, there) < 3.0f && (eye - there).Length() < 40.0f;
   }
   if (kind == "game-over") {
     // The local player's game is over (its avatar fell).

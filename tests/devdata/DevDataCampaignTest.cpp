@@ -387,3 +387,36 @@ TEST_F(DevDataCampaign, TheAvatarAloneFallsToThePackWhateverStepItAttacksAt) {
     EXPECT_GT(WolvesLeft(), 0u);
   }
 }
+
+// The hunt won by play: asked again after the hunt is given, the mentor
+// offers to call the wolves to the avatar one at a time and to tend it
+// between. Declined, nothing comes; taken, the avatar slays each as it comes
+// where it stands, the hunt is solved and the campaign ends.
+TEST_F(DevDataCampaign, TheMentorsHelpWinsTheHuntOneWolfAtATime) {
+  Start();
+  // The player's talk order and answer, then the end of the conversation.
+  const auto converse = [this](const char* answer, uint32_t choice) {
+    TalkToMentor();
+    ASSERT_EQ(JobOf(Avatar()), kGdJobTalk);
+    game->Run(3);
+    game->At(game->GetStep() + 1, [answer, choice](CLogCmdSender& c) { c.SendCmdDialogAnswer(answer, choice); });
+    game->Run(3);
+    game->At(game->GetStep() + 1, [](CLogCmdSender& c) { c.SendCmdDialogEnd(); });
+    game->Run(3);
+  };
+  converse("TxtP500Yes", 1);
+  ASSERT_EQ(HuntState(), 1u);
+  converse("TxtP500Alone", 2);
+  game->Run(100);
+  EXPECT_EQ(WolvesLeft(), 3u);
+  converse("TxtP500Call", 1);
+  const CGdAspectHealth* health = Avatar().GetAspectHealth();
+  ASSERT_EQ(health->GetCurrent(), health->GetMaximum());
+  for (int i = 0; i < 600 && WolvesLeft() > 0 && Human().GetGameOver() == 0; ++i) game->Step(false);
+  EXPECT_EQ(Human().GetGameOver(), 0u);
+  EXPECT_EQ(WolvesLeft(), 0u);
+  game->Run(5);
+  EXPECT_EQ(HuntState(), 2u);
+  game->Run(70);
+  EXPECT_EQ(ends.ends, 1);
+}

@@ -643,16 +643,59 @@ TEST_F(DevDataFolder, TheWorldSoundSetsNameOnlySoundsOfTheFolder) {
   EXPECT_TRUE(tones.count(kDevDuelDayMusic));
 }
 
-// The game-over camera take the game widget plays looped loads as a take of
-// the take reader, flying for 20 s round the middle of the map.
-TEST_F(DevDataFolder, TheGameOverCameraTakeLoads) {
-  const CVisGameCameraTagWorld noTags;
+// The action bar moves its buttons down by the layout's single-row offset
+// when no action uses the lower row (a barracks' or a stable's list): both
+// rows stay inside the bar's screen, moved or not.
+TEST_F(DevDataFolder, TheActionBarsRowsStayOnItsScreenWhateverRowsAreInUse) {
+  for (const char* layout : {"base/ui/dialogs/gui_action_bar.xml", "base/ui/dialogs/gui_action_bar_01.xml"}) {
+    SCOPED_TRACE(layout);
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(InGame(layout).c_str()));
+    const TiXmlElement* screen = doc.RootElement();
+    double height = 0, offset = 0;
+    screen->QueryDoubleAttribute("height", &height);
+    screen->QueryDoubleAttribute("SingleRowYOffset", &offset);
+    const TiXmlElement* container = nullptr;
+    ForEachElement(screen, [&](const TiXmlElement& e) {
+      if (const char* n = e.Attribute("name"); n && std::string(n) == "gui_action_bar_btn_container") container = &e;
+    });
+    ASSERT_NE(container, nullptr);
+    double top = 0, rows = 0;
+    container->QueryDoubleAttribute("pos_y", &top);
+    container->QueryDoubleAttribute("height", &rows);
+    EXPECT_LE(top + rows, height);
+    EXPECT_LE(offset + rows, height);  // the container's top becomes the offset
+  }
+}
+
+// The game-over camera take loads as a take of the take reader; given the
+// fallen avatar's tag, as the game widget gives both its tracks, its eye
+// comes down from high above to a few metres beside the avatar over 16 s,
+// looking a metre above it.
+TEST_F(DevDataFolder, TheGameOverCameraTakeFliesToTheTaggedAvatar) {
+  struct SAvatarAt final : IVisCameraTagWorld {
+    bool GetTransform(const std::string& tag, CGeoTransform& out) const override {
+      if (tag != "pl_HumanAvatar_DEAD") return false;
+      out = CGeoTransform();
+      out.translation = CGeoVector3(40, 2, 50);
+      return true;
+    }
+    bool GetPosition(const std::string&, CGeoVector3&) const override { return false; }
+  } world;
   const std::unique_ptr<CVisCameraTake> take =
-      CVisCameraTake::Load(InGame("base/script/DialogCameraTakes/GameOver_Camera.tak"), &noTags);
+      CVisCameraTake::Load(InGame("base/script/DialogCameraTakes/GameOver_Camera.tak"), &world);
   ASSERT_NE(take, nullptr);
-  EXPECT_EQ(take->GetSourceTrack()->GetType(), kVisTrackInterpolated);
-  EXPECT_EQ(take->GetSourceTrack()->GetDuration(), 20.0f);
-  EXPECT_LT((take->GetTargetTrack()->GetPosition(3.0f) - CGeoVector3(100, 0, 100)).Length(), 1e-4f);
+  CVisCameraTrack& eye = *take->GetSourceTrack();
+  CVisCameraTrack& focus = *take->GetTargetTrack();
+  eye.SetScriptTag("pl_HumanAvatar_DEAD");
+  focus.SetScriptTag("pl_HumanAvatar_DEAD");
+  EXPECT_EQ(eye.GetDuration(), 16.0f);
+  EXPECT_LT((focus.GetPosition(3.0f) - CGeoVector3(40, 3, 50)).Length(), 1e-4f);
+  const CGeoVector3 start = eye.GetPosition(0.0f) - CGeoVector3(40, 2, 50);
+  const CGeoVector3 end = eye.GetPosition(16.0f) - CGeoVector3(40, 2, 50);
+  EXPECT_GT(start.Length(), 25.0f);
+  EXPECT_GT(end.y, 2.0f);
+  EXPECT_LT(end.Length(), 10.0f);
 }
 
 // The game opens on the logo video: 3 s of 640 x 480 that the video reader

@@ -462,17 +462,30 @@ TEST_F(GUICameraModesTest, CtrlKeysLoadFlyAndEndTheHandWrittenTake) {
   CBaseTimer::Instance()->SetTimeScale(1.0f);
 }
 
-// The campaign's game-over camera: the take's target track follows the
-// avatar's tag; clicks and key releases each open one more dialog, nothing
-// else acts.
+// The campaign's game-over camera: both the take's tracks follow the
+// avatar's tag (the eye's keys point from the eye back to the avatar);
+// clicks and key releases each open one more dialog, nothing else acts.
 TEST_F(GUICameraModesTest, TheGameOverCameraFliesToTheAvatarAndClicksAndKeyReleasesOpenTheDialog) {
   SVisCameraTakeFile take;
   take.source.type = kVisTrackFixedPosition;
-  take.source.keys.push_back({CGeoVector3(10.0f, 20.0f, 0.0f), 0.0f});
+  take.source.keys.push_back({CGeoVector3(10.0f, -20.0f, 5.0f), 0.0f});
   take.target.type = kVisTrackScriptTag;
   take.target.keys.push_back({CGeoVector3(0.0f, 0.0f, 0.0f), 0.0f});
   take.target.keys.push_back({CGeoVector3(0.0f, 0.0f, 0.0f), 20.0f});
   folder.WriteFile("base/script/DialogCameraTakes/GameOver_Camera.tak", VisWriteCameraTake(take));
+  // Bob's visual stands where he does (the test's figure has none of its own).
+  struct SBobsVisual final : IVisCameraTagWorld {
+    bool GetTransform(const std::string& tag, CGeoTransform& out) const override {
+      out = CGeoTransform();
+      out.translation = CGeoVector3(30.0f, 0.0f, 30.0f);
+      return tag == "npc_Bob";
+    }
+    bool GetPosition(const std::string& tag, CGeoVector3& out) const override {
+      out = CGeoVector3(30.0f, 0.0f, 30.0f);
+      return tag == "npc_Bob";
+    }
+  } bob;
+  Track().SetTagWorld(&bob);
   int opened = 0;
   widget->RunGameOverCamera("npc_Bob", [&opened] { ++opened; });
   EXPECT_TRUE(widget->IsGameOverModeActive());
@@ -480,8 +493,8 @@ TEST_F(GUICameraModesTest, TheGameOverCameraFliesToTheAvatarAndClicksAndKeyRelea
   for (int i = 0; i < 5; ++i) Frame();
   const CGeoVector3 eye = widget->GetVisualWorld()->GetCamera()->GetPosition();
   const CGeoVector3 focus = widget->GetVisualWorld()->GetCamera()->GetLookAtPoint();
-  EXPECT_NEAR(eye.x, 10.0f, 0.05f);
-  EXPECT_NEAR(eye.z, 0.0f, 0.05f);
+  EXPECT_NEAR(eye.x, 20.0f, 0.05f);
+  EXPECT_NEAR(eye.z, 25.0f, 0.05f);
   EXPECT_NEAR(focus.x, 30.0f, 0.05f);
   EXPECT_NEAR(focus.z, 30.0f, 0.05f);
   EXPECT_EQ(opened, 0);

@@ -439,6 +439,7 @@ TEST_F(GUIGameWidgetSaveTest, DamagedSavegamesLoadedInAGameLeaveItRunning) {
 }
 
 TEST_F(GUIGameWidgetSaveTest, QuickSaveOnlyInARunningSinglePlayerGame) {
+  WriteGuiOutcryTestLayout(folder);
   StartGame();
   const std::string path = widget->GetQuickSavePath();
   ASSERT_NE(path.find("~Quicksave.sav"), std::string::npos);
@@ -457,7 +458,26 @@ TEST_F(GUIGameWidgetSaveTest, QuickSaveOnlyInARunningSinglePlayerGame) {
     widget->PostEvent(new CGUIEvent(kGUIEventQuickSave, 0));
     Frame();
     EXPECT_EQ(Exists(path), c.saved);
+    // A save that was written is told on screen.
+    const std::vector<SOutcryEntry>& queue = widget->GetOutcryLayer()->GetQueue();
+    EXPECT_EQ(std::any_of(queue.begin(), queue.end(),
+                          [](const SOutcryEntry& e) { return e.Kind == kOutcrySavegameSaved; }),
+              c.saved);
   }
+  EXPECT_NE(widget->GetOutcryLayer()->GetLabel()->GetText().find(GetLocalizedText("OCSavegameSaved")),
+            std::u16string::npos);
+}
+
+// A savegame names its map by the file name alone: the load screen takes the
+// map's title from the savegame.
+TEST_F(GUIGameWidgetSaveTest, TheLoadScreenOfASavegameShowsTheMapsTitle) {
+  StartGame();
+  widget->QuickSave();
+  widget->LoadSavegame(widget->GetQuickSavePath());
+  const CUIWidget* title = widget->FindChild("gui_load_screen_mapname_text");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetText(), u"map_title");
+  EXPECT_TRUE(widget->FindChild("gui_load_screen_mapname_back")->IsVisible());
 }
 
 TEST_F(GUIGameWidgetSaveTest, QuickSaveDuringAReplayDoesNothing) {
@@ -551,6 +571,7 @@ TEST_F(GUIGameWidgetSaveTest, ANamedCopyThatFailsKeepsTheOldFileAndSaysSo) {
 }
 
 TEST_F(GUIGameWidgetSaveTest, AnAutoSaveAskedInACutSceneWaitsForItsEnd) {
+  WriteGuiOutcryTestLayout(folder);
   StartGame();
   const std::string path = widget->GetAutoSavePath();
   widget->OnCutSceneBegin("");
@@ -561,9 +582,12 @@ TEST_F(GUIGameWidgetSaveTest, AnAutoSaveAskedInACutSceneWaitsForItsEnd) {
   // The first quiet frame starts the wait; three frames later it is written.
   Frames(3);
   EXPECT_FALSE(Exists(path));
+  EXPECT_TRUE(widget->GetOutcryLayer()->GetQueue().empty());
   Frame();
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(widget->IsAutoSavePending(), 0u);
+  ASSERT_FALSE(widget->GetOutcryLayer()->GetQueue().empty());
+  EXPECT_EQ(widget->GetOutcryLayer()->GetQueue().back().Kind, kOutcrySavegameSaved);
   // After the game is over a request asks nothing and answers the value.
   human->SetGameOver(2);
   EXPECT_EQ(widget->OnAutoSaveRequest(), 2u);

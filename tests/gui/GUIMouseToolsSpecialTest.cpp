@@ -189,6 +189,19 @@ TEST_F(CGUIBuildHouseToolTest, GhostAndCursorFollowTheSearchAndThePermission) {
   EXPECT_EQ(Count(kLogCmdGroupBuildHouse), 0u);
   EXPECT_TRUE(controls->IsBuildHouseToolActive());
 
+  // Beyond the map's edge no ray meets ground: after a green spot the ghost
+  // goes and the cursor says no, and a click sends nothing.
+  HoverAt(30.33f, 30.05f);
+  Frame();
+  ASSERT_EQ(Cursor(), "BuildHouse_Possible_Cursor");
+  world.groundMissing = true;
+  Frame();
+  EXPECT_EQ(Cursor(), "BuildHouse_BadPlace_Cursor");
+  EXPECT_FALSE(world.ghost.visible);
+  Click(30.33f, 30.05f);
+  EXPECT_EQ(Count(kLogCmdGroupBuildHouse), 0u);
+  world.groundMissing = false;
+
   // Not permitted: hidden, and the cursor says so.
   tool->SetPermitted(0);
   HoverAt(30.33f, 30.05f);

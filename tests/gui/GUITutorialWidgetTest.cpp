@@ -27,6 +27,7 @@
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
+#include "gui/GUIEvents.h"
 #include "ui/UIEvent.h"
 
 namespace {
@@ -299,6 +300,23 @@ TEST_F(GUITutorialGameTest, TheGameHidesPanelAndMarkerDuringACutScene) {
   widget->SuspendTutorial(false);
   EXPECT_TRUE(panel->IsVisible());
   EXPECT_TRUE(marker->IsVisible());
+}
+
+// A text the map script gave in the game's first step, behind the load
+// screen, is on screen when the game begins, its full time again.
+TEST_F(GUITutorialGameTest, AFirstTextGivenBehindTheLoadScreenShowsWhenTheGameBegins) {
+  StartGame(LogTestGameSetup(1, false));
+  if (HasFatalFailure()) return;
+  CGUITutorialWidget* panel = widget->GetTutorialWidget();
+  ASSERT_NE(panel, nullptr);
+  panel->AddText(1, "t", "Speak to the mentor", 1, 0xFFFFFFFF);
+  const int32_t firstTimer = panel->GetTimerId();
+  widget->PostEvent(new CGUIEvent(kGUIEventLoadingFinished, 0));
+  Frame();
+  ASSERT_TRUE(panel->HasCurrent());
+  EXPECT_EQ(panel->GetCurrent().Id, 1u);
+  EXPECT_TRUE(panel->IsVisible());
+  EXPECT_NE(panel->GetTimerId(), firstTimer);
 }
 
 // The tutorial's questions about the interface in a running game: the game

@@ -76,7 +76,7 @@ GUIPickList CTestGUIVisualWorld::CollectVisualsInFrustum() const {
 }
 
 bool CTestGUIVisualWorld::IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const {
-  if (ray.direction.y >= 0.0f) return false;
+  if (groundMissing || ray.direction.y >= 0.0f) return false;
   const float t = -ray.origin.y / ray.direction.y;
   point = CGeoVector3{ray.origin.x + t * ray.direction.x, 0.0f, ray.origin.z + t * ray.direction.z};
   return true;

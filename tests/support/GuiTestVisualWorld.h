@@ -30,6 +30,8 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   float screenHeight = 768.0f;
   float cameraHeight = 1000.0f;
   bool fogDisplayed = false;
+  // Rays that meet no ground (the cursor beyond the map's edge).
+  bool groundMissing = false;
   // The current camera (none unless a test hands one) and the visual clock in steps.
   IGUICamera* camera = nullptr;
   float stepTime = 0.0f;

@@ -109,6 +109,55 @@ TEST_F(UIEdit, EditingKeysMoveTheCaretAndDeleteAroundIt) {
   EXPECT_EQ(edit->GetCaretIndex(), 8);
 }
 
+// Ctrl+A marks the whole text under a highlight the width of the text; the
+// next character typed, Backspace or Delete replaces it, and a caret move or
+// the focus leaving drops the mark.
+TEST_F(UIEdit, CtrlAMarksTheTextThatTheNextKeyReplaces) {
+  const auto ctrlA = [this] {
+    ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+    ui.Frame();
+    ui.Key(SDL_SCANCODE_A);
+    ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+    ui.Frame();
+  };
+  ui.Type("player");
+  ui.Key(SDL_SCANCODE_A);  // without Ctrl the key alone marks nothing
+  EXPECT_FALSE(edit->IsAllSelected());
+  ctrlA();
+  ASSERT_TRUE(edit->IsAllSelected());
+  EXPECT_FLOAT_EQ(edit->GetCaret()->GetRect().Width(), 60.0f);
+  ui.Type("hanna");
+  EXPECT_EQ(edit->GetText(), u"hanna");
+  EXPECT_FALSE(edit->IsAllSelected());
+  EXPECT_FLOAT_EQ(edit->GetCaret()->GetRect().Width(), 2.0f);
+
+  for (const SDL_Scancode erase : {SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_DELETE}) {
+    edit->SetText(u"ab");
+    ctrlA();
+    ui.Key(erase);
+    EXPECT_EQ(edit->GetText(), u"");
+  }
+  ctrlA();  // an empty text has nothing to mark
+  EXPECT_FALSE(edit->IsAllSelected());
+
+  edit->SetText(u"ab");
+  ctrlA();
+  ui.Key(SDL_SCANCODE_HOME);
+  EXPECT_FALSE(edit->IsAllSelected());
+  ui.Type("c");
+  EXPECT_EQ(edit->GetText(), u"cab");
+
+  ctrlA();
+  auto* other = new CUIWidget("other", u"", SUIRect{300, 300, 400, 400}, &ui.Desktop());
+  other->SetFocusable(1);
+  ui.Click("other");
+  ui.Frame();
+  EXPECT_FALSE(edit->IsAllSelected());
+  ui.Click("edit");
+  ui.Type("d");
+  EXPECT_EQ(edit->GetText().find(u"cab"), 0u);
+}
+
 TEST_F(UIEdit, TheTextScrollsToKeepTheCaretInsideTheMarginsAlsoWhenMasked) {
   for (char16_t mask : {u'\0', u'a'}) {  // plain, then masked by a letter as wide as the others
     SCOPED_TRACE(static_cast<int>(mask));

@@ -28,11 +28,17 @@ class CTestTagWorld : public IVisCameraTagWorld {
   }
   bool GetPosition(const std::string& tag, CGeoVector3& out) const override {
     auto it = transforms.find(tag);
-    if (it == transforms.end()) return false;
-    out = it->second.translation;
+    if (it != transforms.end()) {
+      out = it->second.translation;
+      return true;
+    }
+    auto only = positionsOnly.find(tag);
+    if (only == positionsOnly.end()) return false;
+    out = only->second;
     return true;
   }
   std::map<std::string, CGeoTransform> transforms;
+  std::map<std::string, CGeoVector3> positionsOnly;  // entities without a visual
 };
 
 void ExpectNearPoint(const CGeoVector3& a, const CGeoVector3& b, float tol = 1e-4f) {
@@ -132,6 +138,18 @@ TEST_F(CVisCameraTakeTest, RelativeTracksAndTheScriptTagTrackFollowTheirEntity) 
   EXPECT_EQ(follow.GetFrame(3.0f).fov, 0.8f);
   follow.SetScriptTag("nobody");
   ExpectNearPoint(follow.GetPosition(3.0f), {0, 0, 0});
+
+  // An entity never seen with a visual (a fallen avatar's marker) stands at
+  // its position; once seen, losing the visual keeps the transform seen last.
+  tags.positionsOnly["pl_HumanAvatar_DEAD"] = {40, 2, 50};
+  CVisCameraTrackFixedPosition marker(&tags);
+  marker.AddKeyFrame({0, -2, 5}, 0.8f, 0.0f);
+  marker.SetScriptTag("pl_HumanAvatar_DEAD");
+  ExpectNearPoint(marker.GetPosition(0.0f), {40, 4, 45});
+  still.SetRelativeRotation(0);
+  tags.transforms.erase("pl_HumanAvatar");
+  tags.positionsOnly["pl_HumanAvatar"] = {0, 0, 0};
+  ExpectNearPoint(still.GetPosition(0.0f), {30, 6, 45});
 }
 
 TEST_F(CVisCameraTakeTest, TheFileReaderKeepsTagsRollsAndAcceleration) {

@@ -107,23 +107,25 @@ std::vector<fs::path> FilesBelow(const fs::path& folder) {
   return files;
 }
 
-// The game-over camera: a slow flight round the middle of the dev maps,
-// looking at it, played looped.
+// The game-over camera: both tracks follow the fallen avatar (the game
+// gives them its tag), so the keys are offsets pointing from the eye back to
+// it: from high above it sweeps down and round to a low view of the avatar,
+// looking a metre above its feet; played once, it rests there.
 SVisCameraTakeFile GameOverTake() {
   SVisCameraTakeFile take;
   take.name = "GameOver_Camera";
   take.source.type = kVisTrackInterpolated;
-  const float ring[][3] = {{70, 40, 70}, {130, 45, 70}, {130, 40, 130}, {70, 45, 130}, {70, 40, 70}};
+  const float flight[][3] = {{-18, -14, -18}, {-10, -8, -4}, {-6, -4, 6}, {4, -4, 7}, {7, -3.5f, -2}};
   for (int k = 0; k < 5; ++k) {
     SVisCameraTakeKey key;
-    key.position = {ring[k][0], ring[k][1], ring[k][2]};
-    key.time = 5.0f * static_cast<float>(k);
+    key.position = {flight[k][0], flight[k][1], flight[k][2]};
+    key.time = 4.0f * static_cast<float>(k);
     take.source.keys.push_back(key);
   }
   take.target.type = kVisTrackFixedPosition;
-  SVisCameraTakeKey centre;
-  centre.position = {100, 0, 100};
-  take.target.keys = {centre};
+  SVisCameraTakeKey above;
+  above.position = {0, -1, 0};
+  take.target.keys = {above};
   return take;
 }
 

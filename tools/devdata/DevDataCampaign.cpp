@@ -33,8 +33,10 @@ constexpr const char* kKit = "pk_kit1";
 // The tree whose look the stones borrow (the skirmish's conifer).
 constexpr uint32_t kStoneLook = 900;
 constexpr uint32_t kDevGodModeAbility = 90;
-// The wolf's bite, least and most (the skirmish's creature bites 3 to 9).
-constexpr float kWolfBite[2] = {15.0f, 25.0f};
+// The wolf's bite, least and most (the skirmish's creature bites 3 to 9),
+// and its health: the avatar outlasts one wolf, not two or three at once.
+constexpr float kWolfBite[2] = {8.0f, 12.0f};
+constexpr uint16_t kWolfHealth = 12;
 // A quest's notice flags: an outcry when it is given, when it is solved.
 constexpr uint8_t kQuestNoticeNew = 0x01;
 constexpr uint8_t kQuestNoticeSolved = 0x04;
@@ -88,10 +90,7 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   giver.base.race = 1;
   resbuild::UnitNPC wolf = *creature;
   wolf.base.id = kDevWolfUnit;
-  wolf.base.health = 20;
-  // Bites that no timing of the fight survives: however the roaming pack
-  // stands when the avatar attacks, it falls (only the god-mode cheat keeps
-  // it standing).
+  wolf.base.health = kWolfHealth;
   for (resbuild::Attack& attack : wolf.attacks.attacks) {
     for (resbuild::Damage& damage : attack.damage) {
       damage.minDamage = kWolfBite[0];

@@ -7,9 +7,10 @@
 //   - the human place "pl_Human" (kit "pk_kit1") and the avatar's start point;
 //   - the quest giver "npc_Mentor", who offers the hunt in a conversation;
 //   - the hunt "qu_P500_Hunt": three kills of the wolf, whose three figures
-//     "cr_Wolf1" to "cr_Wolf3" stand a few steps from the camp (their bites
-//     fell the avatar alone whenever it attacks; under the god-mode cheat it
-//     slays them); outcries when it is given and when it is solved;
+//     "cr_Wolf1" to "cr_Wolf3" stand a few steps from the camp (the avatar
+//     outlasts one wolf, not the pack at once: the mentor's help, asked for
+//     in a second talk, calls them one at a time); outcries when it is given
+//     and when it is solved;
 //   - the travel stones "ts_Dream_Camp" and "ts_Dream_Ruins".
 
 #include <cstdint>

@@ -66,9 +66,18 @@ void CVisCameraTrack::Save(CBaseStreamOutput& out) const {
 
 CGeoVector3 CVisCameraTrack::TransformPoint(const CGeoVector3& point) {
   if (m_tag.empty()) return point;
-  // An entity without a visual keeps the transform seen last.
+  // An entity without a visual keeps the transform seen last; without one
+  // ever seen its position stands in, where the origin would send the camera
+  // off the map.
   CGeoTransform found;
-  if (m_world && m_world->GetTransform(m_tag, found)) m_entityTransform = found;
+  CGeoVector3 position;
+  if (m_world && m_world->GetTransform(m_tag, found)) {
+    m_entityTransform = found;
+    m_transformSeen = true;
+  } else if (!m_transformSeen && m_world && m_world->GetPosition(m_tag, position)) {
+    m_entityTransform = CGeoTransform();
+    m_entityTransform.translation = position;
+  }
   const CGeoVector3& t = m_entityTransform.translation;
   if (m_relativeRotation == 0) return t - point;
   return t - m_entityTransform.TransformVector(point);

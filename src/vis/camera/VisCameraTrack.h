@@ -83,13 +83,18 @@ class CVisCameraTrack {
   void Save(CBaseStreamOutput& out) const;
   virtual void ScaleTimes(float /*factor*/, bool /*fromLength*/) {}
   virtual void SelectKey(uint32_t /*index*/) {}
-  void SetScriptTag(const std::string& tag) { m_tag = tag; }
+  void SetScriptTag(const std::string& tag) {
+    m_tag = tag;
+    m_transformSeen = false;
+  }
   virtual void SetKeyPosition(uint32_t index, const CGeoVector3& point, bool transform);
   virtual void SetKeyTime(uint32_t index, float time);
   virtual void SetKeyFov(uint32_t index, float fov);
   virtual void SetKeyFrame(uint32_t index, const SVisCameraKeyFrame& frame);
   // Without a tag the point; else the entity's translation minus the point
-  // (turned into the entity's axes with relative rotation).
+  // (turned into the entity's axes with relative rotation). An entity
+  // without a visual keeps the transform seen last; one never seen with a
+  // visual (a fallen avatar's marker) stands at its position, unturned.
   CGeoVector3 TransformPoint(const CGeoVector3& point);
   void ApplyTransformToKeys();
 
@@ -114,6 +119,7 @@ class CVisCameraTrack {
   float m_timeFactor = 0.1f;
   CGeoSpline m_path{CGeoSpline::kTableByLength};
   CGeoTransform m_entityTransform;
+  bool m_transformSeen = false;
 };
 
 // The fixed-position and jump-cut tracks step a cursor through their keys.
