@@ -360,7 +360,11 @@ bool CGUIGameWidget::IsGameOverModeActive() const {
 
 void CGUIGameWidget::RunGameOverCamera(const std::string& avatarTag, std::function<void()> open) {
   m_openGameOverDialog = std::move(open);
-  if (m_controls) m_controls->LeaveThirdPerson();
+  if (m_controls) {
+    m_controls->LeaveThirdPerson();
+    // No selection marks over the game-over scene.
+    m_controls->GetSelectionTool().EnterCutsceneMode();
+  }
   ActivateGameOverTool();
   m_currentHandler = m_gameOverHandler.get();
   if (m_visualWorld) {

@@ -135,8 +135,9 @@ class GUICameraModesTest : public GUICutsceneTakeTest {
   const char* MapScript() const override { return "-- nothing\n"; }
 };
 
-// A conversation with "npc_Bob" that the player's answer 1 ends, and a
-// cut-scene of one line that answer 2 starts.
+// A conversation with "npc_Bob" that the player's answer 1 ends, a
+// cut-scene of one line that answer 2 starts, and the player's game over
+// (the camera looking at Bob) that answer 3 gives.
 constexpr const char* kTalkAndScene = R"(
 local d = ScriptMain:CreateStateMachine("talk", 0)
 local idle = d:AddState("idle")
@@ -159,6 +160,13 @@ start:AddAction(CScriptActionCutSceneSay("txt_Line1", "npc_Bob", "Long ago...", 
 local stop = scene:AddTransition("stop", done)
 stop:AddCondition(CScriptConditionCutSceneSayEnded())
 stop:AddAction(CScriptActionCutSceneEnd())
+
+local g = ScriptMain:CreateStateMachine("gameover", 0)
+local playing = g:AddState("playing")
+local lost = g:AddState("lost")
+local fall = playing:AddTransition("fall", lost)
+fall:AddCondition(CScriptConditionDialogSelected("pl_Human", "npc_Bob", 3))
+fall:AddAction(CScriptActionPlayerGameOver("pl_Human", "npc_Bob", "The end"))
 )";
 
 // The same game with that script, the selection's marks recorded.
@@ -255,7 +263,7 @@ TEST_F(GUICutsceneTakeTest, UnderTheUiDriverTheViewFliesTheTakeBelowTheLineAndEs
 
 // The script's conversation and cut-scene hide the selection's circle,
 // health bar and name label while they run, frames included, and the
-// selection shows them again once each is over.
+// selection shows them again once each is over; the game over hides them.
 TEST_F(GUISelectionMarksModesTest, TheSelectionsMarksGoWhileTheScriptsConversationAndCutSceneRun) {
   CGUIGameControls& controls = *widget->GetControls();
   controls.SetVisualWorld(&marks);
@@ -292,6 +300,14 @@ TEST_F(GUISelectionMarksModesTest, TheSelectionsMarksGoWhileTheScriptsConversati
   ASSERT_FALSE(widget->IsCutsceneActive());
   Frame();
   EXPECT_EQ(Marks(*bob), shown);
+
+  // The game over's camera hides them too, for good.
+  widget->GetCmdSender()->SendCmdDialogAnswer("txt", 3);
+  for (int i = 0; i < 40 && !widget->IsGameOverModeActive(); ++i) Frame();
+  ASSERT_TRUE(widget->IsGameOverModeActive());
+  EXPECT_EQ(Marks(*bob), hidden);
+  Frame();
+  EXPECT_EQ(Marks(*bob), hidden);
 }
 
 // Without a take the track's begin keeps the camera; the end still goes back
