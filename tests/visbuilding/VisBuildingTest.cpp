@@ -16,6 +16,9 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "content/GdTestGameData.h"
 #include "gd/core/GdTriggerManager.h"
+#include "content/FxTestFiles.h"
+#include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
 #include "support/SndTestSfxRecorder.h"
 #include "vis/base/VisSettings.h"
 #include "vis/building/VisBuilding.h"
@@ -25,6 +28,7 @@
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/sound/VisSound.h"
+#include "vis/sound/VisSoundNode.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "VisBuildingTestKit.h"
 
@@ -308,6 +312,79 @@ TEST_F(VisBuildingTest, ACollapseAndAnOwnFinishedUpgradeAreHeard) {
   ASSERT_EQ(sfx.lines.size(), 1u);
   EXPECT_EQ(sfx.lines[0], std::string("3d fxfx base\\sound\\07_ui\\ui_building_destroyed_01.wav") + where);
   sound->SetSfx(nullptr);
+}
+
+// The building's effects carry the sounds their files name: a sound system
+// without output, so that they make their sound nodes in the scene.
+class VisBuildingSoundTest : public VisBuildingTest {
+ protected:
+  VisBuildingSoundTest() {
+    // Each effect its own sound, so that the nodes tell whose they are.
+    const std::pair<const char*, const char*> effects[] = {
+        {gdtest::kVisHallEffect, "smoke"},
+        {gdtest::kVisTorch, "torch"},
+        {"base/gfx/effects/Effect_Building_Fire.xml", "fire"},
+        {"base/gfx/effects/Effect_Building_Dust.xml", "dust"}};
+    for (const auto& [file, name] : effects) {
+      const std::string set = std::string("fx/") + name + ".xml";
+      world.Folder().WriteFile(set, TestWriteFxSoundSet({{100, std::string(name) + ".wav"}}));
+      CTestFxEffectFile effect;
+      effect.Static("SoundFilename", set);
+      world.Folder().WriteFile(file, effect.Xml());
+    }
+    SSndStartupSettings settings;
+    settings.device = ESndDevice::None;
+    sound = std::make_unique<CSndMain>(settings, SSndCrossFadeConfig());
+    SVisSoundContext context;
+    context.sound = sound.get();
+    context.game = world.Vis().GetGdMain();
+    context.scene = world.Vis().GetScene();
+    CreateVisSound(context);
+  }
+  ~VisBuildingSoundTest() override {
+    // The scene's sound nodes go before the sound system.
+    world.DestroyVisMain();
+    DestroyVisSound();
+  }
+  // How many sound nodes of the scene play the file.
+  size_t Playing(const std::string& file) {
+    CVisScene& scene = *world.Vis().GetScene();
+    const float* b = scene.GetSettings().bounds;
+    std::vector<CDrwNode*> nodes;
+    scene.CollectInBox(CGeoBox(b[0], b[1], b[2], b[3], b[4], b[5]), 1u << CVisSoundNode::kIndexList, nodes);
+    return static_cast<size_t>(std::count_if(nodes.begin(), nodes.end(), [&](CDrwNode* node) {
+      auto* sound = dynamic_cast<CVisSoundNode*>(node);
+      return sound && sound->GetFile() == file && sound->GetTag() == kVisEffectSoundCategory;
+    }));
+  }
+
+  std::unique_ptr<CSndMain> sound;
+};
+
+// A hall entering the game sounds its model's and its locators' effects, a
+// site its dust; the first fire that damage lights crackles, the others
+// burn silently.
+TEST_F(VisBuildingSoundTest, BuildingEffectsAndTheFirstFireAreHeard) {
+  Hall();
+  EXPECT_EQ(Playing("smoke.wav"), 2u) << "on the main model and on the visual";
+  EXPECT_GE(Playing("torch.wav"), 1u);
+  EXPECT_EQ(Playing("dust.wav"), 0u) << "complete";
+  EXPECT_EQ(Playing("fire.wav"), 0u);
+
+  SGdDamageList hit = SGdDamageList::Single(kGdDamageWeapon, 50.0f);
+  building->TakeDamage(0, kGdAttackKindMelee, hit);
+  ASSERT_EQ(visual->GetFires().size(), 4u);
+  EXPECT_EQ(Playing("fire.wav"), 1u);
+  // The crackle hangs below the first fire and goes with it.
+  CFxNodeMaster* first = visual->GetFires()[0].effect.Get();
+  ASSERT_NE(first, nullptr);
+  bool below = false;
+  for (uint32_t i = 0; i < first->GetChildren().GetCount(); ++i)
+    below = below || dynamic_cast<CVisSoundNode*>(first->GetChildren()[i]) != nullptr;
+  EXPECT_TRUE(below);
+
+  Build(gdtest::kVisHall, false, Human()->GetId(), 40.0f, 40.0f);
+  EXPECT_EQ(Playing("dust.wav"), 1u) << "the site's dust";
 }
 
 TEST_F(VisBuildingTest, TheGroundDecalIsAStaticTerrainDecalOfTheDecalMesh) {

@@ -26,6 +26,7 @@
 #include "content/GdTestGameData.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectNPCTag.h"
+#include "dsp/DspDiffSpecMaterials.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspSceneContext.h"
 #include "dsp/DspView.h"
@@ -35,6 +36,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
+#include "vis/base/VisManager.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/object/VisImpostor.h"
 #include "vis/sound/VisSoundNode.h"
@@ -359,6 +361,30 @@ TEST_F(VisLeverTest, BarriersTagsAndTheLargeVolume) {
       EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasPlain);
     }
   }
+}
+
+// An enabled lever wears the highlight colour of colour record 0 on its
+// model; the disable event takes it off, the enable event puts it back.
+TEST_F(VisLeverTest, TheEnableEventsPutTheHighlightColourOnTheModelAndTakeItOff) {
+  CDspMaterialDynamicData* highlight = CVisManager::Instance()->GetObjectColorData(0);
+  ASSERT_NE(highlight, nullptr);
+  CVisLever* lever = Lever(gdtest::kVisLever);
+  ASSERT_NE(lever, nullptr);
+  ASSERT_TRUE(lever->IsMarked());
+  const auto tint = [&]() -> CDspMaterialDynamicData* {
+    CDrwNode* model = lever->GetMainNode();
+    if (auto* animated = dynamic_cast<CDrwAnimatedMeshFileNodeBase*>(model)) return animated->GetMaterialData();
+    if (auto* mesh = dynamic_cast<CDrwMeshFileNode*>(model)) return mesh->GetMaterialData();
+    ADD_FAILURE() << "no mesh model";
+    return nullptr;
+  };
+  EXPECT_EQ(tint(), highlight);
+  EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasHighlight);
+  Aspect()->Disable();
+  EXPECT_EQ(tint(), nullptr);
+  EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasPlain);
+  Aspect()->Enable();
+  EXPECT_EQ(tint(), highlight);
 }
 
 TEST_F(VisLeverTest, ALeverMovedByAPositionEventMovesInTheQuadtree) {

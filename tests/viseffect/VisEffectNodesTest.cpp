@@ -37,6 +37,7 @@
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "vis/sound/VisSound.h"
+#include "vis/sound/VisSoundEffectPlugin.h"
 #include "vis/sound/VisSoundNode.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
@@ -340,6 +341,44 @@ TEST_F(VisEffectNodesTest, EffectSoundsPlayAVariantAtTheNodeInTheEffectCategory)
   new CVisImpactFXNode(&Scene(), "fx/loud.xml", CGeoBox(-1, -1, -1, 1, 1, 1), {7.0f, 1.0f, 9.0f});
   const std::vector<std::string> all = Sounds();
   EXPECT_NE(std::find(all.begin(), all.end(), "effect 66786678 boom.wav at 7 1 9"), all.end());
+}
+
+// The sound plug-in gives an effect's sphere the distances, volume and loop
+// count of its definition, and starts nothing before the camera has placed
+// the listener.
+TEST_F(VisEffectNodesTest, TheSoundSphereTakesItsEffectsValuesAndWaitsForTheListener) {
+  CTestFxEffectFile tuned;
+  tuned.Static("SoundFilename", "fx/boom.xml")
+      .Static("SoundDistanceMin", "3")
+      .Static("SoundDistanceMax", "40")
+      .Static("SoundVolume", "0.5")
+      .Static("SoundLoop", "2");
+  Write("fx/tuned.xml", tuned);
+  CVisSoundEffectPlugin* plugin = GetVisSound()->GetEffectPlugin();
+  ASSERT_NE(plugin, nullptr);
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  CVisFXNode* effect = CVisFXNode::CreateAttached(visual, nullptr, "fx/tuned.xml", 0.0f);
+  ASSERT_NE(effect, nullptr);
+  CVisSoundNode* sphere = plugin->CreateSoundSphere(kVisEffectSoundCategory, *effect, *effect);
+  ASSERT_NE(sphere, nullptr);
+  EXPECT_EQ(sphere->GetFile(), "boom.wav");
+  EXPECT_EQ(sphere->GetTag(), kVisEffectSoundCategory);
+  EXPECT_EQ(sphere->GetMinDistance(), 3.0f);
+  EXPECT_EQ(sphere->GetMaxDistance(), 40.0f);
+  EXPECT_EQ(sphere->GetVolume(), 0.5f);
+  EXPECT_EQ(sphere->GetLoopCount(), 2);
+  CVisFXNode* silent = CVisFXNode::CreateAttached(visual, nullptr, "fx/endless.xml", 0.0f);
+  ASSERT_NE(silent, nullptr);
+  EXPECT_EQ(plugin->CreateSoundSphere(kVisEffectSoundCategory, *silent, *silent), nullptr);
+
+  plugin->Update();
+  EXPECT_FALSE(sphere->IsPlaying()) << "no listener yet";
+  const CGeoVector3 at = visual->GetWorldTransform().translation;
+  const float rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  GetVisSound()->UpdateListener(at + CGeoVector3(0, 2, 0), at, rows);
+  plugin->Update();
+  EXPECT_TRUE(sphere->IsPlaying());
 }
 
 // The simulation's effect events through the visual main.

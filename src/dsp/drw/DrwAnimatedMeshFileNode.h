@@ -32,6 +32,7 @@ class CDrwAnimatedMeshFileNodeBase : public CDrwNode {
 
   bool IntersectRay(SGeoHit& out, const CGeoRay& ray, float limit) const override;
   void SetMaterialData(CDspMaterialDynamicData* data) override { m_data = data; }
+  CDspMaterialDynamicData* GetMaterialData() const { return m_data; }
   void SetMaterial(CDspMaterial* material) override { m_replacement = material; }
   // The mesh file's static box: posing does not move the bounds.
   void UpdateBoundingBox() override;

@@ -53,6 +53,7 @@ class CDrwMeshFileNode : public CDrwNode {
 
   bool IntersectRay(SGeoHit& out, const CGeoRay& ray, float limit) const override;
   void SetMaterialData(CDspMaterialDynamicData* data) override { m_data = data; }
+  CDspMaterialDynamicData* GetMaterialData() const { return m_data; }
   // Draws every pair with this material (null: the pairs' own).
   void SetMaterial(CDspMaterial* material) override { m_replacement = material; }
   void UpdateBoundingBox() override;

@@ -94,6 +94,14 @@ float BuildingVisualTime(const CDrwNode& visual) {
   return time ? time->GetTime() : 0.0f;
 }
 
+// The building's own effects (models, locators, night lights, site dust)
+// carry their sound, which starts at the node they hang from.
+CVisFxNodeBase* AttachSounding(const std::string& file, CDrwNode& parent, const CGeoVector3& offset = {}) {
+  CVisFxNodeBase* effect = VisAttachEffect(file, parent, offset);
+  if (effect) VisFxPlaySound(*effect, parent);
+  return effect;
+}
+
 float DayHour(const CDrwNode& visual) {
   const CVisTime* time = VisTimeOf(visual.GetContext());
   return time ? time->GetDayTime() * 24.0f : 12.0f;
@@ -143,7 +151,7 @@ CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVis
         part->SetPartId(static_cast<int32_t>(main->Value));
         m_parts.push_back(part);
         if (const SResModel* effect = models->FindByExtension(kMainKind, ".xml"))
-          VisAttachEffect(effect->FileName, part->GetDrawNode());
+          AttachSounding(effect->FileName, part->GetDrawNode());
       }
     }
   }
@@ -156,7 +164,7 @@ CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVis
   if (models) {
     for (const SResModel& entry : models->Collect(0)) {
       if (IsEffectFile(entry.FileName) && entry.Kind != kEffectAtLocatorsKind && entry.Kind != kNightKind) {
-        VisAttachEffect(entry.FileName, *this);
+        AttachSounding(entry.FileName, *this);
       } else if (entry.Kind == kDecalKind) {
         if (building->GetBuildingFlags() & kFlagDecal) CreateDecal(entry.FileName);
       } else if (entry.Kind >= 44 && entry.Kind <= 49) {
@@ -167,7 +175,7 @@ CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVis
       } else if (entry.Kind == kEffectAtLocatorsKind) {
         for (const auto& locator : m_record->GetLocators(kLocatorEffect)) {
           const CGeoTransform at = ToTransform(locator);
-          VisAttachEffect(entry.FileName, *this, at.translation);
+          AttachSounding(entry.FileName, *this, at.translation);
         }
       } else if (CVisBuildingUpgradeBase* part = MakePart(entry, kShownAtOnce, kPartMode)) {
         part->SetPartId(static_cast<int32_t>(entry.Value));
@@ -256,7 +264,7 @@ void CVisBuilding::MakeConstructionModel() {
     m_constructionModel = nullptr;
     return;
   }
-  if (CVisFxNodeBase* dust = VisAttachEffect(kDustEffect, *m_constructionModel)) VisMakeEffectEndless(*dust);
+  if (CVisFxNodeBase* dust = AttachSounding(kDustEffect, *m_constructionModel)) VisMakeEffectEndless(*dust);
 }
 
 void CVisBuilding::AddAnimatedParts(const SResModel& entry, uint32_t locatorKind) {
@@ -365,7 +373,7 @@ void CVisBuilding::UpdateNightEffects(uint32_t create) {
   const SResModel* night = m_recordRTS->GetModels().Find(kNightKind, 0);
   if (!night) return;
   for (const auto& locator : m_recordRTS->GetLocators(kLocatorNight)) {
-    if (CVisFxNodeBase* effect = VisAttachEffect(night->FileName, *this, ToTransform(locator).translation))
+    if (CVisFxNodeBase* effect = AttachSounding(night->FileName, *this, ToTransform(locator).translation))
       m_nightEffects.emplace_back(effect);
   }
 }
@@ -482,7 +490,11 @@ void CVisBuilding::UpdateFires(CGdBuilding& building) {
   while (m_fires.size() < want && !m_freeFlames.empty()) {
     const size_t i = RandomBelow(*this, static_cast<uint32_t>(m_freeFlames.size()));
     SVisBuildingFire fire{m_freeFlames[i], VisAttachEffect(kFireEffect, *this, m_freeFlames[i].translation)};
-    if (CVisFxNodeBase* effect = fire.effect.Get()) VisMakeEffectEndless(*effect);
+    if (CVisFxNodeBase* effect = fire.effect.Get()) {
+      VisMakeEffectEndless(*effect);
+      // One crackle per building: the first fire's, which burns longest.
+      if (m_fires.empty()) VisFxPlaySound(*effect, *effect);
+    }
     m_fires.push_back(fire);
     m_freeFlames.erase(m_freeFlames.begin() + static_cast<std::ptrdiff_t>(i));
   }

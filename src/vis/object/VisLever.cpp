@@ -5,6 +5,7 @@
 
 #include "base/DbgAssert.h"
 #include "dsp/DrwResource.h"
+#include "dsp/DspDiffSpecMaterials.h"
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
@@ -185,8 +186,17 @@ void CVisLever::DetachListener() {
 
 void CVisLever::SetHighlight(bool on) {
   const uint32_t bias = on ? kBiasHighlight : kBiasPlain;
-  if (CDrwNode* model = GetMainNode()) model->SetRenderClassMask(bias);
-  for (uint32_t i = 0; i < GetChildren().GetCount(); ++i) GetChildren()[i]->SetRenderClassMask(bias);
+  // The usable tint: the highlight entry of colour record 0.
+  CVisManager* services = on ? VisServicesOf(GetContext()) : nullptr;
+  CDspMaterialDynamicData* tint = services ? services->GetObjectColorData(0) : nullptr;
+  if (CDrwNode* model = GetMainNode()) {
+    model->SetMaterialData(tint);
+    model->SetRenderClassMask(bias);
+  }
+  for (uint32_t i = 0; i < GetChildren().GetCount(); ++i) {
+    GetChildren()[i]->SetMaterialData(tint);
+    GetChildren()[i]->SetRenderClassMask(bias);
+  }
 }
 
 void CVisLever::OnLeverEnabled(CGdObject*) {

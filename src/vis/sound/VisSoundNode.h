@@ -36,6 +36,8 @@ class CVisSoundNode : public CDrwNode {
   uint32_t GetTag() const { return m_tag; }
   const std::string& GetFile() const { return m_file; }
   float GetMaxDistance() const { return m_maxDistance; }
+  float GetMinDistance() const { return m_minDistance; }
+  int32_t GetLoopCount() const { return m_loops; }
   CGeoVector3 GetSoundPosition() const;
 
  protected:
