@@ -65,6 +65,7 @@
 #include "ui/UICanvas.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIListView.h"
+#include "ui/UIScrollBar.h"
 #include "ui/UIScrollView.h"
 #include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
@@ -1275,6 +1276,22 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
         driver.ClickAt(opener.x, opener.y);
         if (!driver.WaitFor(isOpen, 30, spec + " open")) continue;
       }
+      // An entry below the list's view is scrolled to as a player would:
+      // the list's forward arrow, one click at a time.
+      auto below = [&] {
+        const CUIScrollView* list = drop()->GetList();
+        const SUIRect& view = list->GetAbsoluteRect();
+        return Centre(*list->GetEntry(static_cast<size_t>(index))).y >= view.bottom - 1.0f;
+      };
+      for (int scroll = 0; scroll < 64 && isOpen() && below(); ++scroll) {
+        const CUIScrollBar* bar = drop()->GetList()->GetVerticalBar();
+        const CUIButton* forward = bar ? bar->GetForwardButton() : nullptr;
+        if (!forward || !forward->IsVisibleInHierarchy()) break;
+        const SUIPoint arrow = Centre(*forward);
+        driver.ClickAt(arrow.x, arrow.y);
+        driver.Frames(1);
+      }
+      if (!isOpen()) continue;
       const SUIPoint p = Centre(*drop()->GetList()->GetEntry(static_cast<size_t>(index)));
       driver.ClickAt(p.x, p.y);
       driver.WaitFor(isPicked, 30, what);
