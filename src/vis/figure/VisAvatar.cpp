@@ -9,6 +9,7 @@
 #include "rpg/RPGData.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
+#include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisWorld.h"
@@ -181,6 +182,8 @@ void CVisAvatar::OnMounted(CRPGData& data, uint32_t item) {
 }
 
 void CVisAvatar::OnDismounted(CRPGData& data) {
+  // Effects the scripts started on the player's avatar end with the ride.
+  if (CVisManager* manager = VisServicesOf(GetContext())) manager->RemoveNamedEffects("pl_HumanAvatar");
   StartIdleAnimation();
   if (!m_isAvatar || MountChangeTooRecent()) return;
   m_model->Dismount(&data, m_animation);
