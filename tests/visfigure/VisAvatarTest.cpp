@@ -17,7 +17,11 @@
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
+#include "content/FxTestFiles.h"
+#include "log/LogGameStart.h"
+#include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "rpg/RPGData.h"
 #include "support/VisAttachmentTableWriter.h"
@@ -249,6 +253,27 @@ TEST_F(VisAvatarTest, MountingFollowsTheCampaignDataWithinItsDebounce) {
   // The avatar dying while it rides gets off.
   avatar->OnFigureDied(avatar->GetFigure(), 0);
   EXPECT_FALSE(model.IsRiding());
+}
+
+// Getting off (the campaign data's mount cleared) ends the effects that
+// scripts keep on the human player's avatar; other tags keep theirs.
+TEST_F(VisAvatarTest, GettingOffEndsTheScriptEffectsOfTheHumanAvatar) {
+  CVisAvatar* avatar = Spawn();
+  ASSERT_NE(avatar, nullptr);
+  kit.world.Folder().WriteFile("fx/endless.xml", CTestFxEffectFile().Xml());
+  CGdIdAdministration& registry = kit.world.Game().GetSession().GetGdMain()->GetIdAdministration();
+  registry.AddScriptTag("pl_HumanAvatar", avatar->GetFigure()->GetId());
+  registry.AddScriptTag("npc_Rider", avatar->GetFigure()->GetId());
+  rpg->SetMount(gdtest::kAvatarMount);
+  Frames(10);
+  kit.world.Vis().OnStartEffect("pl_HumanAvatar", "fx/endless.xml", 0);
+  kit.world.Vis().OnStartEffect("npc_Rider", "fx/endless.xml", 0);
+  CVisManager& manager = *CVisManager::Instance();
+  ASSERT_EQ(manager.GetNamedEffectCount("pl_HumanAvatar"), 1u);
+  rpg->SetMount(0);
+  EXPECT_FALSE(avatar->GetModel().IsRiding());
+  EXPECT_EQ(manager.GetNamedEffectCount("pl_HumanAvatar"), 0u);
+  EXPECT_EQ(manager.GetNamedEffectCount("npc_Rider"), 1u);
 }
 
 TEST_F(VisAvatarTest, AFemaleAvatarMountingRidesTheMountsFemaleEntry) {
