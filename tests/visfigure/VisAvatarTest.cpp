@@ -348,4 +348,33 @@ TEST_F(VisAvatarCoopTest, EachAvatarFollowsItsOwnersMount) {
   EXPECT_FALSE(riding(Spawn()));
 }
 
+// A script's copy: the second avatar's model wears the first one's sword
+// and shield; its own campaign data is not touched.
+TEST_F(VisAvatarCoopTest, ACopiedEquipmentDressesTheTargetsModelOnly) {
+  auto* second = dynamic_cast<CRPGData*>(kit.Human(1)->GetRPGData());
+  ASSERT_NE(second, nullptr);
+  second->GetAvatar().SetHead(gdtest::kAvatarHead);
+  CRPGEquipment& equipment = rpg->GetAvatar().GetEquipment();
+  equipment.SetSlot(5, Item(gdtest::kAvatarShield));
+  equipment.SetSlot(6, Item(gdtest::kAvatarSword));
+  CVisAvatar* mine = Spawn();
+  CVisAvatar* theirs = Spawn(0, false, kit.Human(1));
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(theirs->GetModel().GetSlot6Node(), nullptr);
+  CGdIdAdministration& registry = kit.world.Game().GetSession().GetGdMain()->GetIdAdministration();
+  registry.AddScriptTag("pl_First", mine->GetFigure()->GetId());
+  registry.AddScriptTag("pl_Second", theirs->GetFigure()->GetId());
+  kit.world.Vis().OnFigureCopyEquipment("pl_First", "pl_Second");
+  ASSERT_NE(theirs->GetModel().GetSlot5Node(), nullptr);
+  ASSERT_NE(theirs->GetModel().GetSlot6Node(), nullptr);
+  EXPECT_EQ(MeshOf(theirs->GetModel().GetSlot6Node()), MeshOf(mine->GetModel().GetSlot6Node()));
+  EXPECT_EQ(MeshOf(theirs->GetModel().GetSlot5Node()), MeshOf(mine->GetModel().GetSlot5Node()));
+  EXPECT_EQ(theirs->GetWeaponKind(), mine->GetWeaponKind());
+  EXPECT_TRUE(RPGIsEmptyItem(second->GetAvatar().GetEquipment().GetSlot(6)));
+  // Unknown tags change nothing.
+  kit.world.Vis().OnFigureCopyEquipment("pl_Nobody", "pl_First");
+  EXPECT_NE(mine->GetModel().GetSlot6Node(), nullptr);
+}
+
 }  // namespace

@@ -208,6 +208,7 @@ class CVisMain : public IVisWorld,
   void OnFigureFreeze(const std::string& tag) override;
   void OnFigureHideWeapons(const std::string& tag, uint32_t flag) override;
   void OnFigureRenderOnly(const std::vector<std::string>& tags, uint32_t keepNPCs) override;
+  void OnFigureCopyEquipment(const std::string& sourceTag, const std::string& targetTag) override;
   void OnFOWDiscover(uint32_t area, float x, float y, float radius, float height, uint32_t value) override;
   void OnFOWCover(uint32_t area) override;
 

@@ -1,6 +1,6 @@
 // The visual main's answers to map scripts that act on figures' visuals
 // and on the fog of war: freezing, hiding weapons, one-time animations,
-// showing only tagged figures, and circles the scripts reveal and cover
+// showing only tagged figures, copied equipment, and circles the scripts reveal and cover
 // again. Only the picture changes; the game data stays as it is.
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "gd/world/GdSpatialQuery.h"
 #include "trn/TrnMain.h"
 #include "vis/base/VisManager.h"
+#include "vis/figure/VisAvatar.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/main/VisMain.h"
 #include "vis/render/VisFOW.h"
@@ -75,6 +76,14 @@ void CVisMain::OnFigureRenderOnly(const std::vector<std::string>& tags, uint32_t
     if (listed || kept) visual->AddFlags(1);
     else visual->RemoveFlags(1);
   }
+}
+
+void CVisMain::OnFigureCopyEquipment(const std::string& sourceTag, const std::string& targetTag) {
+  // Only campaign figures wear equipment; the others look as their unit
+  // record says.
+  auto* source = dynamic_cast<CVisAvatar*>(TaggedFigureVisual(sourceTag));
+  auto* target = dynamic_cast<CVisAvatar*>(TaggedFigureVisual(targetTag));
+  if (source && target && source != target) target->TakeOverEquipment(*source);
 }
 
 void CVisMain::OnFOWDiscover(uint32_t area, float x, float y, float radius, float height, uint32_t /*value*/) {
