@@ -1,7 +1,8 @@
 // The visual main's answers to map scripts that act on figures' visuals
 // and on the fog of war: freezing, hiding weapons, one-time animations,
-// showing only tagged figures, copied equipment, and circles the scripts reveal and cover
-// again. Only the picture changes; the game data stays as it is.
+// showing only tagged figures, copied equipment, and circles the scripts
+// reveal and cover again. Only the picture changes; the game data stays as
+// it is.
 
 #include <algorithm>
 
