@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/core/GdServices.h"
@@ -463,18 +462,6 @@ std::u16string CGUIDialogBottom::FormatChoiceText(uint32_t number, const std::st
 
 std::string CGUIDialogBottom::BuildSpeechPath(const CGdEntity* entity, const std::string& name,
                                               const std::string& extension) {
-  static const char* const kRoots[] = {"./base/sound/speech/", "./addon1/sound/speech/", "./addon2/sound/speech/",
-                                       "./mod/sound/speech/"};
-  std::string folder;
-  if (const auto* figure = dynamic_cast<const CGdFigure*>(entity)) {
-    folder = (figure->GetFlags() & CGdFigure::kFlagFemale) ? "female/" : "male/";
-  }
-  std::string candidate;
-  for (const char* root : kRoots) {
-    for (const std::string& path : {root + folder + name, std::string(root) + name}) {
-      candidate = path;
-      if (CFsFileSystem::Instance()->FileExists(candidate + extension)) return candidate;
-    }
-  }
-  return candidate;
+  // The step waits for the file that this lookup finds.
+  return ScriptSpeechPath(entity, name, extension);
 }

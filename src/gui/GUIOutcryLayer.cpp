@@ -396,23 +396,15 @@ void CGUIOutcryLayer::OnQuestChanged(uint32_t questId, uint32_t oldState, uint32
   }
 }
 
-// The counter names no unit: the quest's counter of that state names it.
-void CGUIOutcryLayer::OnKillCountChanged(uint32_t questId, const SRPGKillCounter& counter) {
+void CGUIOutcryLayer::OnKillCountChanged(uint32_t questId, const CResUnitID& unit, const SRPGKillCounter& counter) {
   const SResQuest* quest = ResFindQuest(questId);
   const CRPGData* data = LocalRPGData();
   if (!quest || !data || !LocalPlayer() || (quest->GetNoticeFlags() & kQuestFlagKills) == 0) return;
-  const auto& entries = data->GetQuests().GetEntries();
-  const auto found = entries.find(questId);
-  if (found == entries.end()) return;
-  for (const auto& [unit, kills] : found->second.KillCounters) {
-    if (!(kills == counter)) continue;
-    SOutcryEntry entry = Make(kOutcryQuestKillCount);
-    entry.UnitName = GetUnitDisplayName(unit, data);
-    entry.KillCount = counter.Count;
-    entry.KillTarget = counter.Target;
-    AddEntry(entry);
-    return;
-  }
+  SOutcryEntry entry = Make(kOutcryQuestKillCount);
+  entry.UnitName = GetUnitDisplayName(unit, data);
+  entry.KillCount = counter.Count;
+  entry.KillTarget = counter.Target;
+  AddEntry(entry);
 }
 
 void CGUIOutcryLayer::OnUnitLevelRaised(CGdPlayerBase* player) {

@@ -82,7 +82,7 @@ class CGUIOutcryLayer : public CUIScreenLayer,
   void OnItemReceived(CRPGData& data, uint32_t type, uint32_t itemId, uint32_t count,
                       const CResGenericItemID& generic) override;
   void OnQuestChanged(uint32_t questId, uint32_t oldState, uint32_t newState) override;
-  void OnKillCountChanged(uint32_t questId, const SRPGKillCounter& counter) override;
+  void OnKillCountChanged(uint32_t questId, const CResUnitID& unit, const SRPGKillCounter& counter) override;
   void OnExperienceChanged(uint32_t added) override;
   // The local player.
   void OnPlayerDestroyed(CGdPlayerBase* player) override;

@@ -283,7 +283,8 @@ void CGUIQuestListDialog::OnQuestChanged(uint32_t /*questId*/, uint32_t /*oldSta
   if (m_description) m_description->Clear();
 }
 
-void CGUIQuestListDialog::OnKillCountChanged(uint32_t questId, const SRPGKillCounter& /*counter*/) {
+void CGUIQuestListDialog::OnKillCountChanged(uint32_t questId, const CResUnitID& /*unit*/,
+                                             const SRPGKillCounter& /*counter*/) {
   const CRPGData* data = GetLocalData();
   if (data && m_description) m_description->UpdateKillCounters(static_cast<int32_t>(questId), *data);
 }

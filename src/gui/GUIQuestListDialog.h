@@ -51,7 +51,7 @@ class CGUIQuestListDialog : public CGUIIngameLayoutDialog, public CRPGDataListen
   void OnCloseClick(CUIWidget* sender, const CUIMouseEvent* e);
 
   void OnQuestChanged(uint32_t questId, uint32_t oldState, uint32_t newState) override;
-  void OnKillCountChanged(uint32_t questId, const SRPGKillCounter& counter) override;
+  void OnKillCountChanged(uint32_t questId, const CResUnitID& unit, const SRPGKillCounter& counter) override;
   int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
   void OnVisibleChanged(int32_t visible) override;
 

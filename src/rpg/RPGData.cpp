@@ -272,7 +272,9 @@ void CRPGData::SetQuestState(uint32_t questId, uint32_t state, uint8_t productBi
 
 void CRPGData::IncrementKillCount(const CResUnitID& unit) {
   for (const auto& [questId, counter] : m_quests.CountKill(unit)) {
-    Notify([questId = questId, counter = counter](CRPGDataListener& l) { l.OnKillCountChanged(questId, counter); });
+    Notify([&unit, questId = questId, counter = counter](CRPGDataListener& l) {
+      l.OnKillCountChanged(questId, unit, counter);
+    });
   }
 }
 

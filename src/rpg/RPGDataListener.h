@@ -8,6 +8,7 @@
 
 class CRPGData;
 class CResGenericItemID;
+class CResUnitID;
 
 struct SRPGKillCounter {
   uint16_t Target = 0;
@@ -35,7 +36,9 @@ class CRPGDataListener {
   // Spells removed and added, 0 for none.
   virtual void OnSpellMemoryChanged(uint8_t /*figureIndex*/, uint32_t /*removed*/, uint32_t /*added*/) {}
   virtual void OnQuestChanged(uint32_t /*questId*/, uint32_t /*oldState*/, uint32_t /*newState*/) {}
-  virtual void OnKillCountChanged(uint32_t /*questId*/, const SRPGKillCounter& /*counter*/) {}
+  // The unit counted: a quest may count several units to equal values.
+  virtual void OnKillCountChanged(uint32_t /*questId*/, const CResUnitID& /*unit*/,
+                                  const SRPGKillCounter& /*counter*/) {}
   virtual void OnSkillsChanged(uint8_t /*figureIndex*/, uint32_t /*skillId*/) {}
   // Slot 0xFFFF: the slot is not named.
   virtual void OnSlotChanged(uint32_t /*container*/, uint16_t /*slot*/) {}

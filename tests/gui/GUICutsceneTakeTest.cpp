@@ -39,11 +39,15 @@
 #include "support/ScriptMapWriter.h"
 #include "support/UiTestDesktop.h"
 #include "vis/base/VisRoomScene.h"
+#include "vis/base/VisManager.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisTime.h"
 #include "vis/main/VisMain.h"
 #include "vis/scene/VisScene.h"
 #include "vis/camera/VisCameraTake.h"
+#include "vis/figure/VisFigureBase.h"
+#include "vis/render/VisFOW.h"
+#include "vis/render/VisRenderState.h"
 #include "vis/camera/VisFreeCameraController.h"
 #include "vis/camera/VisTrackCameraController.h"
 
@@ -183,6 +187,63 @@ class GUISelectionMarksModesTest : public GUICutsceneTakeTest {
   }
   CTestGUIVisualWorld marks;
 };
+
+// The same game whose map script, once "npc_Other" is there, freezes Bob's
+// figure, hides its weapons, shows only Bob and uncovers a circle of the
+// fog, which it covers again once "npc_Late" is there.
+class GUIScriptLooksTest : public GUICutsceneTakeTest {
+ protected:
+  const char* MapScript() const override {
+    return R"(
+local m = ScriptMain:CreateStateMachine("looks", 0)
+local wait = m:AddState("wait")
+local shown = m:AddState("shown")
+local done = m:AddState("done")
+local show = wait:AddTransition("show", shown)
+show:AddCondition(CScriptConditionTagExists("npc_Other"))
+show:AddAction(CScriptActionFigureFreeze("npc_Bob"))
+show:AddAction(CScriptActionFigureHideWeapons("npc_Bob", 1))
+show:AddAction(CScriptActionFigureRenderOnly("npc_Bob"))
+show:AddAction(CScriptActionFOWDiscover(7, 40, 60, 12, 4, 0))
+local cover = shown:AddTransition("cover", done)
+cover:AddCondition(CScriptConditionTagExists("npc_Late"))
+cover:AddAction(CScriptActionFOWCover(7))
+)";
+  }
+};
+
+TEST_F(GUIScriptLooksTest, AMapScriptFreezesHidesAndRevealsInTheVisualWorld) {
+  CGdEntity* other = GdTestSpawn<CTestFigure>(CGeoVector3(50.0f, 0.0f, 50.0f));
+  new CGdAspectNPCTag(other, "npc_Other");
+  const CGdEntity* bob = GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob");
+  ASSERT_NE(bob, nullptr);
+  const auto visual = [](const CGdEntity* entity) {
+    return dynamic_cast<CVisFigureBase*>(CVisManager::Instance()->GetVisual(entity->GetRef()));
+  };
+  ASSERT_NE(visual(bob), nullptr);
+  ASSERT_NE(visual(other), nullptr);
+  EXPECT_FALSE(visual(bob)->IsFrozen());
+  EXPECT_FALSE(visual(bob)->AreWeaponsSheathed());
+  EXPECT_TRUE(visual(other)->GetFlags() & 1);
+  const CVisFOW& fow = *World().GetVisMain()->GetRenderState()->GetFOW();
+  const auto revealed = [&fow] { return fow.GetReveals().count(7) != 0; };
+  EXPECT_FALSE(revealed());
+  for (int i = 0; i < 200 && !revealed(); ++i) Frame();
+  ASSERT_TRUE(revealed());
+  ASSERT_EQ(fow.GetReveals().at(7).size(), 1u);
+  EXPECT_FLOAT_EQ(fow.GetReveals().at(7)[0].radius, 12.0f);
+  EXPECT_FLOAT_EQ(fow.GetReveals().at(7)[0].height, 4.0f);
+  EXPECT_TRUE(visual(bob)->IsFrozen());
+  EXPECT_TRUE(visual(bob)->AreWeaponsSheathed());
+  EXPECT_TRUE(visual(bob)->GetFlags() & 1);
+  EXPECT_FALSE(visual(other)->GetFlags() & 1);
+  // The figure's own animation stays held over the frames that follow.
+  Frame();
+  EXPECT_TRUE(visual(bob)->IsFrozen());
+  new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(60.0f, 0.0f, 60.0f)), "npc_Late");
+  for (int i = 0; i < 200 && revealed(); ++i) Frame();
+  EXPECT_FALSE(revealed());
+}
 
 TEST_F(GUICutsceneTakeTest, TheTrackCameraFliesTheTakeUnderTheLineAndTheIsoCameraComesBackAtTheEnd) {
   for (int i = 0; i < 200 && !widget->IsCutsceneActive(); ++i) Frame();

@@ -11,6 +11,7 @@
 #include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "gd/command/GdCommandsScript.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIMiniMapAlerts.h"
 #include "gui/GUIOutcryEntry.h"
@@ -70,7 +71,7 @@ class COutcrySpeech : public IGUISpeech {
 
 // Quest 5 ("Wolves") announces its start and its end and rewards the misc
 // items 30 ("Pelt", once) and 31 ("Fang", three times); quest 6 announces
-// nothing.
+// nothing; quest 7 announces its kills.
 class COutcryQuestLookup : public CResRecordLookup {
  public:
   COutcryQuestLookup() : m_previous(GetCurrent()) {
@@ -80,6 +81,8 @@ class COutcryQuestLookup : public CResRecordLookup {
     q.RewardMiscItems = {{30, 1}, {31, 3}};
     q.SetTexts(u"Wolves", u"", u"");
     m_quests[6].ID = 6;
+    m_quests[7].ID = 7;
+    m_quests[7].NoticeFlags = 0x02;  // kills
     m_misc[30].SetTexts(u"Pelt", u"");
     m_misc[31].SetTexts(u"Fang", u"");
     SetCurrent(this);
@@ -261,8 +264,33 @@ TEST_F(GUIOutcryLayerTest, AQuestsStartAndEndAnnounceByItsFlagsWithItsRewards) {
   EXPECT_EQ(layer->GetQueue()[2].RewardName, u"Pelt");
   EXPECT_EQ(layer->GetQueue()[3].RewardName, u"Fang (3)");
   // Without the kill flag a kill makes no record.
-  layer->OnKillCountChanged(5, SRPGKillCounter{3, 1});
+  layer->OnKillCountChanged(5, CResUnitID(1, CResUnitID::kKindNPC), SRPGKillCounter{3, 1});
   EXPECT_EQ(layer->GetQueue().size(), 4u);
+}
+
+TEST_F(GUIOutcryLayerTest, AKillCountedByTheScriptNamesItsOwnUnitWhenAnotherCounterStandsEqual) {
+  COutcryQuestLookup lookup;
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  rpg->GetAvatar().SetName(u"Arin");
+  // Quest 7 counts five of an unnamed creature (one killed) and five of
+  // "Arin" (none yet): the kill of "Arin" brings both counters to 1/5.
+  const CResUnitID creature(1, CResUnitID::kKindNPC);
+  const CResUnitID avatar(1, CResUnitID::kKindAvatar);
+  rpgbuild::Quests quests;
+  quests.entries = {
+      {7, 1, {}, {{creature.GetID(), creature.GetKind(), 5, 1}, {avatar.GetID(), avatar.GetKind(), 5, 0}}}};
+  CBaseMemoryStreamOutput out;
+  rpgbuild::Write(out, quests);
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+  rpg->GetQuests().Load(in);
+
+  // What the script's kill-count action runs in its step.
+  CGdCommandsScript::DoCmdScriptPlayerKillCountInc("pl_Human", avatar);
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{kOutcryQuestKillCount}));
+  EXPECT_EQ(layer->GetQueue()[0].UnitName, u"Arin");
+  EXPECT_EQ(layer->GetQueue()[0].KillCount, 1u);
+  EXPECT_EQ(layer->GetQueue()[0].KillTarget, 5u);
 }
 
 TEST_F(GUIOutcryLayerTest, TheScriptsOffsetWrapsThePriority) {

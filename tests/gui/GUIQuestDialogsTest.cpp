@@ -188,9 +188,10 @@ TEST_F(GUIQuestDialogsTest, TheDescriptionCountsOwnedItemsUpToTheRequiredAndKill
   CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
   data->GetQuests() = CRPGQuest();
   data->GetQuests().Load(in);
-  list->OnKillCountChanged(1, {});
+  const CResUnitID wolf(gdtest::kUnitWolf, 0);
+  list->OnKillCountChanged(1, wolf, {});
   EXPECT_TRUE(Holds(description->GetKillRows()[0].Label->GetText(), u">2/6<"));
-  list->OnKillCountChanged(10, {});
+  list->OnKillCountChanged(10, wolf, {});
   EXPECT_TRUE(Holds(description->GetKillRows()[0].Label->GetText(), u">4/6<"));
   // Showing it again changes nothing; after Clear it fills again.
   CUIWidget* row = description->GetKillRows()[0].Label;

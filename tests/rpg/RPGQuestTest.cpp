@@ -130,7 +130,9 @@ TEST_F(RPGQuestTest, KillsCountInActiveQuestsUpToTheTarget) {
   data.AddListener(&listener, "test");
   for (int i = 0; i < 4; ++i) data.IncrementKillCount(kCountedUnit);
   data.IncrementKillCount(CResUnitID(kClanUnit, CResUnitID::kKindNPC));
-  EXPECT_EQ(listener.Take(), (std::vector<std::string>{"KillCount 20 1/3", "KillCount 20 2/3", "KillCount 20 3/3"}));
+  // Each notice names the unit counted (kind 2, id 77).
+  EXPECT_EQ(listener.Take(),
+            (std::vector<std::string>{"KillCount 20 2:77 1/3", "KillCount 20 2:77 2/3", "KillCount 20 2:77 3/3"}));
 
   CRPGData done;
   done.SetQuestState(kQuestWithRewards, 2, 1);

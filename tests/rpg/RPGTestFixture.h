@@ -13,6 +13,7 @@
 #include "base/BaseMemoryStream.h"
 #include "res/ResMain.h"
 #include "res/ResItemSlot.h"
+#include "res/ResUnitID.h"
 #include "rpg/RPGDataListener.h"
 #include "support/RPGTestGameData.h"
 #include "content/TempFolder.h"
@@ -116,8 +117,9 @@ class CRecordingListener : public CRPGDataListener {
   void OnQuestChanged(uint32_t id, uint32_t old, uint32_t now) override {
     Add("Quest " + N(id) + " " + N(old) + " " + N(now));
   }
-  void OnKillCountChanged(uint32_t id, const SRPGKillCounter& c) override {
-    Add("KillCount " + N(id) + " " + N(c.Count) + "/" + N(c.Target));
+  void OnKillCountChanged(uint32_t id, const CResUnitID& unit, const SRPGKillCounter& c) override {
+    Add("KillCount " + N(id) + " " + N(unit.GetKind()) + ":" + N(unit.GetID()) + " " + N(c.Count) + "/" +
+        N(c.Target));
   }
   void OnSkillsChanged(uint8_t f, uint32_t skill) override { Add("Skills " + N(f) + " " + N(skill)); }
   void OnSlotChanged(uint32_t container, uint16_t slot) override { Add("Slot " + N(container) + " " + N(slot)); }

@@ -256,6 +256,11 @@ TEST(ScriptScreenActionsTest, ASpokenLineSetsTheCountdownInTheStepAndTheFirstSay
   EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("gd_Woman", "txt_Long", false), 10.5f);
   EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("gd_Woman", "txt_Short", false), 5.5f);
   EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("gd_Man", "txt_Short", false), 10.5f);
+  // A voice outside the gender folders is the file the bars play: the line
+  // lasts as long.
+  game.Folder().WriteFile("addon2/sound/speech/txt_Plain.mp3", TenSecondsOfVoice());
+  EXPECT_EQ(ScriptSpeechPath(woman, "txt_Plain", ".mp3"), "./addon2/sound/speech/txt_Plain");
+  EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("gd_Woman", "txt_Plain", false), 10.5f);
   EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("gd_Woman", "txt_Long", true), 5.5f) << "peers may lack the file";
   EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("nobody", "txt_Long", false), 5.5f);
   // A tag that names another folder has no voice, even where a file lies.
@@ -288,6 +293,13 @@ t:AddCondition(CScriptConditionCutSceneSayEnded())
   ExecuteEach(t);
   first.Update();
   EXPECT_EQ(first.IsFulfilled(), 1u) << "held until its state is entered again";
+
+  // The map script's line with such a voice waits for it in the step.
+  game.StepTo(game.GetStep() + 105);
+  ASSERT_EQ(game.Script().GetCutSceneSayCountdown(), 0u);
+  ExecuteEach(ScriptTestTransition(
+      game, R"(t:AddAction(CScriptActionCutSceneSay("txt_Plain", "gd_Man", "Hm.", 0)))", "plain"));
+  EXPECT_EQ(game.Script().GetCutSceneSayCountdown(), 105u);
 }
 
 TEST(ScriptScreenActionsTest, TheQuestionBoxIsUnfulfilledOnceThenFollowsItsAnswer) {

@@ -17,7 +17,11 @@
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
+#include "content/FxTestFiles.h"
+#include "log/LogGameStart.h"
+#include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "rpg/RPGData.h"
 #include "support/VisAttachmentTableWriter.h"
@@ -251,6 +255,27 @@ TEST_F(VisAvatarTest, MountingFollowsTheCampaignDataWithinItsDebounce) {
   EXPECT_FALSE(model.IsRiding());
 }
 
+// Getting off (the campaign data's mount cleared) ends the effects that
+// scripts keep on the human player's avatar; other tags keep theirs.
+TEST_F(VisAvatarTest, GettingOffEndsTheScriptEffectsOfTheHumanAvatar) {
+  CVisAvatar* avatar = Spawn();
+  ASSERT_NE(avatar, nullptr);
+  kit.world.Folder().WriteFile("fx/endless.xml", CTestFxEffectFile().Xml());
+  CGdIdAdministration& registry = kit.world.Game().GetSession().GetGdMain()->GetIdAdministration();
+  registry.AddScriptTag("pl_HumanAvatar", avatar->GetFigure()->GetId());
+  registry.AddScriptTag("npc_Rider", avatar->GetFigure()->GetId());
+  rpg->SetMount(gdtest::kAvatarMount);
+  Frames(10);
+  kit.world.Vis().OnStartEffect("pl_HumanAvatar", "fx/endless.xml", 0);
+  kit.world.Vis().OnStartEffect("npc_Rider", "fx/endless.xml", 0);
+  CVisManager& manager = *CVisManager::Instance();
+  ASSERT_EQ(manager.GetNamedEffectCount("pl_HumanAvatar"), 1u);
+  rpg->SetMount(0);
+  EXPECT_FALSE(avatar->GetModel().IsRiding());
+  EXPECT_EQ(manager.GetNamedEffectCount("pl_HumanAvatar"), 0u);
+  EXPECT_EQ(manager.GetNamedEffectCount("npc_Rider"), 1u);
+}
+
 TEST_F(VisAvatarTest, AFemaleAvatarMountingRidesTheMountsFemaleEntry) {
   CVisAvatar* avatar = Spawn(0, true);
   ASSERT_NE(avatar, nullptr);
@@ -321,6 +346,35 @@ TEST_F(VisAvatarCoopTest, EachAvatarFollowsItsOwnersMount) {
   // second player only.
   EXPECT_TRUE(riding(Spawn(0, false, kit.Human(1))));
   EXPECT_FALSE(riding(Spawn()));
+}
+
+// A script's copy: the second avatar's model wears the first one's sword
+// and shield; its own campaign data is not touched.
+TEST_F(VisAvatarCoopTest, ACopiedEquipmentDressesTheTargetsModelOnly) {
+  auto* second = dynamic_cast<CRPGData*>(kit.Human(1)->GetRPGData());
+  ASSERT_NE(second, nullptr);
+  second->GetAvatar().SetHead(gdtest::kAvatarHead);
+  CRPGEquipment& equipment = rpg->GetAvatar().GetEquipment();
+  equipment.SetSlot(5, Item(gdtest::kAvatarShield));
+  equipment.SetSlot(6, Item(gdtest::kAvatarSword));
+  CVisAvatar* mine = Spawn();
+  CVisAvatar* theirs = Spawn(0, false, kit.Human(1));
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(theirs->GetModel().GetSlot6Node(), nullptr);
+  CGdIdAdministration& registry = kit.world.Game().GetSession().GetGdMain()->GetIdAdministration();
+  registry.AddScriptTag("pl_First", mine->GetFigure()->GetId());
+  registry.AddScriptTag("pl_Second", theirs->GetFigure()->GetId());
+  kit.world.Vis().OnFigureCopyEquipment("pl_First", "pl_Second");
+  ASSERT_NE(theirs->GetModel().GetSlot5Node(), nullptr);
+  ASSERT_NE(theirs->GetModel().GetSlot6Node(), nullptr);
+  EXPECT_EQ(MeshOf(theirs->GetModel().GetSlot6Node()), MeshOf(mine->GetModel().GetSlot6Node()));
+  EXPECT_EQ(MeshOf(theirs->GetModel().GetSlot5Node()), MeshOf(mine->GetModel().GetSlot5Node()));
+  EXPECT_EQ(theirs->GetWeaponKind(), mine->GetWeaponKind());
+  EXPECT_TRUE(RPGIsEmptyItem(second->GetAvatar().GetEquipment().GetSlot(6)));
+  // Unknown tags change nothing.
+  kit.world.Vis().OnFigureCopyEquipment("pl_Nobody", "pl_First");
+  EXPECT_NE(mine->GetModel().GetSlot6Node(), nullptr);
 }
 
 }  // namespace

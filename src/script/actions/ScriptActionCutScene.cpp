@@ -179,27 +179,36 @@ bool ScriptIsSpeechTag(const std::string& textTag) {
   return textTag.find_first_of("/\\:") == std::string::npos && textTag.find("..") == std::string::npos;
 }
 
+std::string ScriptSpeechPath(const CGdEntity* entity, const std::string& name, const std::string& extension) {
+  static const char* const kRoots[] = {"./base/sound/speech/", "./addon1/sound/speech/", "./addon2/sound/speech/",
+                                       "./mod/sound/speech/"};
+  std::string folder;
+  if (const auto* figure = dynamic_cast<const CGdFigure*>(entity)) {
+    folder = (figure->GetFlags() & CGdFigure::kFlagFemale) ? "female/" : "male/";
+  }
+  std::string candidate;
+  for (const char* root : kRoots) {
+    for (const std::string& path : {root + folder + name, std::string(root) + name}) {
+      candidate = path;
+      if (CFsFileSystem::Instance()->FileExists(candidate + extension)) return candidate;
+    }
+  }
+  return candidate;
+}
+
 float ScriptCutSceneLineSeconds(const std::string& speakerTag, const std::string& textTag, bool networked) {
   float seconds = kLineSeconds;
   const CGdEntity* speaker = networked || !ScriptIsSpeechTag(textTag) ? nullptr : ScriptActionTagged(speakerTag);
   const uint32_t category = speaker ? speaker->GetCategory() : 0;
   if (category == kGdCategoryFigure || category == kGdCategoryObject) {
-    std::string folder;
-    if (const auto* figure = dynamic_cast<const CGdFigure*>(speaker)) {
-      folder = (figure->GetFlags() & CGdFigure::kFlagFemale) ? "female/" : "male/";
-    }
-    static const char* const kSpeech[] = {"./base/sound/speech/", "./addon1/sound/speech/", "./addon2/sound/speech/",
-                                          "./mod/sound/speech/"};
-    for (const char* root : kSpeech) {
-      const std::string path = root + folder + textTag + ".mp3";
-      if (!CFsFileSystem::Instance()->FileExists(path)) continue;
+    const std::string path = ScriptSpeechPath(speaker, textTag, ".mp3") + ".mp3";
+    if (CFsFileSystem::Instance()->FileExists(path)) {
       try {
         SMp3Info info;
         if (Mp3ReadInfo(path, info) == kMp3Ok) seconds = Mp3GetDuration(info);
       } catch (const CFsException&) {
         // A damaged voice file runs as a line without voice.
       }
-      break;
     }
   }
   return seconds + kLineAfter;

@@ -8,6 +8,7 @@
 #include <string>
 
 class CBaseStreamInput;
+class CGdEntity;
 class CLuaBindings;
 class CScriptAction;
 
@@ -15,10 +16,16 @@ class CScriptAction;
 std::unique_ptr<CScriptAction> CreateScriptActionCutScene(uint32_t type, CBaseStreamInput& in);
 void ScriptBindCutSceneActions(CLuaBindings& b);
 
+// The speech file's path without extension for the entity and the name:
+// the first that exists of root + gender folder ("female/" or "male/" for a
+// figure, nothing for other entities) + name and root + name over the four
+// data roots, else the last root's + name. The step's line length and the
+// bars that play the line look the file up alike.
+std::string ScriptSpeechPath(const CGdEntity* entity, const std::string& name, const std::string& extension);
 // How long a spoken line of the speaker runs, in seconds, as the cut-scene
 // bar presents it: the length of the speaker's voice file for the text tag
-// (figures and objects; figures in "female/" or "male/" below the speech
-// folders), 5 seconds without one, and half a second after it. Networked
+// (figures and objects; ScriptSpeechPath), 5 seconds without one, and half a
+// second after it. Networked
 // games always answer 5.5: peers may hold other speech files.
 // A text tag holding a slash, a backslash, a colon or ".." has no speech, so that a map's
 // script cannot name files outside the speech folders.

@@ -9,6 +9,7 @@
 #include "rpg/RPGData.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
+#include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisWorld.h"
@@ -145,15 +146,25 @@ void CVisAvatar::OnFigurePlaced(CGdFigure* figure, uint32_t, uint32_t value2) {
 void CVisAvatar::OnAvatarLevelUp(uint16_t) { StartEffect(visavatar::kLevelUpEffect); }
 
 void CVisAvatar::EquipmentChanged(uint16_t slot, CRPGData& data, uint32_t female) {
-  const CRPGInventoryBase* equipment = Equipment(data);
-  if (!equipment) return;
-  m_model->UpdateSlot(slot, *equipment, m_animation, &m_weaponNodes, m_teamColor, female);
-  const uint8_t kind = GetWeaponKindOfEquipment(*equipment);
+  if (const CRPGInventoryBase* equipment = Equipment(data)) Wear(*equipment, {slot}, female);
+}
+
+void CVisAvatar::Wear(const CRPGInventoryBase& equipment, std::initializer_list<uint16_t> slots, uint32_t female) {
+  for (const uint16_t slot : slots)
+    m_model->UpdateSlot(slot, equipment, m_animation, &m_weaponNodes, m_teamColor, female);
+  const uint8_t kind = GetWeaponKindOfEquipment(equipment);
   if (kind != GetWeaponKind()) {
     SetWeaponKind(kind);
     PlayJob(m_animationJob, m_lastJobType);
   }
-  if (!m_weaponsSheathed) m_model->SetWeaponMode(*this, *equipment, m_animationJob == kAvatarJobMelee ? 3 : 2);
+  if (!m_weaponsSheathed) m_model->SetWeaponMode(*this, equipment, m_animationJob == kAvatarJobMelee ? 3 : 2);
+}
+
+void CVisAvatar::TakeOverEquipment(const CVisAvatar& source) {
+  CRPGData* data = source.OwnerData();
+  const CRPGInventoryBase* equipment = data ? source.Equipment(*data) : nullptr;
+  // The helmet, the hands and the armour: the slots the model shows.
+  if (equipment) Wear(*equipment, {1, 5, 6, 7}, m_female);
 }
 
 void CVisAvatar::OnAvatarEquipmentChanged(uint16_t slot, CRPGData& data) {
@@ -181,6 +192,8 @@ void CVisAvatar::OnMounted(CRPGData& data, uint32_t item) {
 }
 
 void CVisAvatar::OnDismounted(CRPGData& data) {
+  // Effects the scripts started on the player's avatar end with the ride.
+  if (CVisManager* manager = VisServicesOf(GetContext())) manager->RemoveNamedEffects("pl_HumanAvatar");
   StartIdleAnimation();
   if (!m_isAvatar || MountChangeTooRecent()) return;
   m_model->Dismount(&data, m_animation);

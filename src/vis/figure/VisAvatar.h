@@ -6,6 +6,7 @@
 // is the campaign data's to say; the visual only follows it.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "rpg/RPGDataListener.h"
@@ -44,6 +45,11 @@ class CVisAvatar final : public CVisFigureBase, public CRPGDataListener {
   void OnMounted(CRPGData& data, uint32_t item) override;
   void OnDismounted(CRPGData& data) override;
 
+  // Wears what the other visual's campaign figure wears (a script's copy):
+  // only the picture changes, and this figure's own next equipment change
+  // shows its own item in that slot again.
+  void TakeOverEquipment(const CVisAvatar& source);
+
   bool IsAvatar() const { return m_isAvatar != 0; }
   uint16_t GetHeroId() const { return m_heroId; }
   CVisAvatarModel& GetModel() const { return *m_model; }
@@ -59,6 +65,8 @@ class CVisAvatar final : public CVisFigureBase, public CRPGDataListener {
   void PlayIdle();
   void StartEffect(const char* file);
   void EquipmentChanged(uint16_t slot, CRPGData& data, uint32_t female);
+  // Shows the slots of the equipment, then the weapon that fits.
+  void Wear(const class CRPGInventoryBase& equipment, std::initializer_list<uint16_t> slots, uint32_t female);
   bool MountChangeTooRecent() const;
   uint64_t FrameNow() const;
 

@@ -739,6 +739,10 @@ void CVisFigureBase::PlayAnimationFile(const std::string& file, bool loop) {
   VisFigurePlayFile(VisServicesOf(GetContext()), m_animation, file, loop, m_weaponKind, m_attitude, m_animationJob);
 }
 
+void CVisFigureBase::PlayOneTimeAnimation(const std::string& file, bool cached) {
+  VisFigurePlayFile(VisServicesOf(GetContext()), m_animation, file, cached, m_weaponKind, m_attitude, m_animationJob);
+}
+
 CVisAnimationSystem* CVisFigureBase::FreezeAnimation() {
   SetFrozen(true);
   return m_animation;

@@ -132,6 +132,9 @@ class CVisFigureBase : public CVisNotificationNode,
   void RequestStopSpeech();
   void PlayEmoteByName(const std::string& name);
   void PlayAnimationFile(const std::string& file, bool loop);
+  // A script's animation, played once whatever the figure does: through
+  // the clip cache with a blend when `cached`, else as an emote.
+  void PlayOneTimeAnimation(const std::string& file, bool cached);
   CVisAnimationSystem* FreezeAnimation();
   void StartDirectControl(bool takeControl);
   void StopDirectControl(bool giveBack);
@@ -154,6 +157,7 @@ class CVisFigureBase : public CVisNotificationNode,
   float GetLastAimWeight() const { return m_lastAimWeight; }
   float GetInvisibilityOpacity() const { return m_invisibilityOpacity; }
   bool IsFrozen() const;
+  bool AreWeaponsSheathed() const { return m_weaponsSheathed != 0; }
   bool IsDirectControl() const { return m_directControl != 0; }
   bool IsFollowing() const { return m_follow != 0; }
   float GetSpeed() const { return m_speed; }

@@ -33,6 +33,7 @@ class CLogTypeBase;
 class CSndMain;
 class CUIFontManager;
 class CVisCameraController;
+class CVisFigureBase;
 class CVisInterfaceServices;
 class CVisOcean;
 class CVisRenderState;
@@ -200,6 +201,16 @@ class CVisMain : public IVisWorld,
   // subject (the camera track follows the take from there).
   void OnAddCameraTake(const std::string& take, const std::string& sourceTag, const std::string& targetTag) override;
   void OnFigureRenderOnlyUnhide() override;
+  // Figures' visuals and fog-of-war circles at a script's request
+  // (VisMainScript.cpp); unknown tags and entities without a visual do
+  // nothing.
+  void OnPlayOneTimeAnim(const SGdEntityRef& entity, const std::string& animation, uint32_t flag) override;
+  void OnFigureFreeze(const std::string& tag) override;
+  void OnFigureHideWeapons(const std::string& tag, uint32_t flag) override;
+  void OnFigureRenderOnly(const std::vector<std::string>& tags, uint32_t keepNPCs) override;
+  void OnFigureCopyEquipment(const std::string& sourceTag, const std::string& targetTag) override;
+  void OnFOWDiscover(uint32_t area, float x, float y, float radius, float height, uint32_t value) override;
+  void OnFOWCover(uint32_t area) override;
 
   // Where the render settings go; the default keeps them in this object.
   static void SetDisplaySettings(IVisDisplaySettings* display);
@@ -207,6 +218,7 @@ class CVisMain : public IVisWorld,
 
  private:
   void ReadOptionsAtConstruction();
+  CVisFigureBase* TaggedFigureVisual(const std::string& tag) const;
   struct SPostTargets;
   struct SPostTargetsDeleter {
     void operator()(SPostTargets* targets) const;
