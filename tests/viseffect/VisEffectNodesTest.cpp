@@ -15,6 +15,7 @@
 #include "fx/FxNodeLink.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -26,6 +27,7 @@
 #include "log/LogTypeBase.h"
 #include "content/FxTestFiles.h"
 #include "content/GdTestGameData.h"
+#include "content/GdTestSpellArena.h"
 #include "content/GdTestSpells.h"
 #include "content/GdTestUnitModels.h"
 #include "support/VisTestUnit.h"
@@ -34,6 +36,7 @@
 #include "vis/base/VisAnimationSet.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
+#include "vis/camera/VisCameraShake.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "vis/sound/VisSound.h"
@@ -444,6 +447,22 @@ TEST_F(VisEffectNodesTest, SpellEventsPlayTheirRecordsEffectsOnTheVisuals) {
   human->SetAvatarFigure(caster->GetId());
   registry.NotifyPlayerLeavesMap(human);
   EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(caster)).size(), 1u);
+}
+
+// A warrior that knows the earthquake casts it at the ground nearby: the
+// camera shakes in the step the spell strikes.
+TEST_F(VisEffectNodesTest, AnEarthquakeCastInTheGameShakesTheCamera) {
+  world.Game().GetSession().GetGdMain()->MakeCurrent();
+  CGdFigure* caster = GdTestSpellFigure(gdtest::kUnitWarrior, 0, {20.0f, 20.0f}, 255);
+  static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory))
+      ->AddSpell(gdtest::kSpellShakingEarth, 1.0f, 0);
+  const CVisCameraShake& shake = world.Vis().GetCameraShake();
+  caster->GetJobManager().PushJobChain(std::make_unique<CGdJobChainCastSpell>(
+      caster, CGdTarget::AtPoint({22.0f, 20.0f}), gdtest::kSpellShakingEarth, false));
+  EXPECT_FALSE(shake.IsRunning());
+  for (int step = 0; step < 100 && !shake.IsRunning(); ++step) Step();
+  EXPECT_TRUE(shake.IsRunning());
+  EXPECT_EQ(shake.GetDuration(), 1.5);
 }
 
 TEST_F(VisEffectNodesTest, ASpellOnAFigureHangsItsBuffOnTheFiguresVisual) {

@@ -1,8 +1,8 @@
 #pragma once
-// The camera shake of one visual world: the figure visuals start it, the iso
-// camera adds its offset to the eye. The visual main owns the one shake of
-// its world (so two worlds in one process shake apart); at most one runs at
-// a time, and it is not saved.
+// The camera shake of one visual world: the figure visuals and the
+// earthquake start it, the iso camera adds its offset to the eye. The visual
+// main owns the one shake of its world (so two worlds in one process shake
+// apart); at most one runs at a time, and it is not saved.
 
 #include <cstdint>
 

@@ -178,8 +178,9 @@ class CVisMain : public IVisWorld,
 
   // The simulation's effect events (VisMainEffects.cpp): spell effects on
   // and between entities' visuals, impacts at a point, resists, spell buffs,
-  // a player's avatar leaving the map and loot a script added. Events
-  // without an entity or its visual, and empty effect names, do nothing.
+  // a player's avatar leaving the map, loot a script added and the
+  // earthquake's shake of the camera. Events without an entity or its
+  // visual, and empty effect names, do nothing.
   void OnPlayerLeavesMap(CGdPlayerBase* player) override;
   void OnLootChanged(CGdEntity* entity) override;
   void OnSpellHit(CGdEntity* source, CGdEntity* target, uint32_t spellId) override;
@@ -188,6 +189,7 @@ class CVisMain : public IVisWorld,
   void OnEntityEffect(CGdEntity* source, CGdEntity* target, uint32_t spellId) override;
   void OnSpellOnFigure(CGdFigure* figure, CGdEntity* spell) override;
   void OnSpellCast(CGdEntity* caster, uint32_t spellId) override;
+  void OnShakingEarth(float x, float y, float z, double strength) override;
 
   // Script requests: the overlays hide for cut scenes and digits for
   // dialogues; effects started and stopped under a script tag.

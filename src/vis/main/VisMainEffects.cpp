@@ -1,7 +1,8 @@
 // The visual main's effect operations: the simulation's spell, impact,
 // resist, buff, map-change and loot events become effect nodes on the
 // visuals of the entities involved (the nodes belong to the scene and their
-// parents; the visual main keeps no pointer to them).
+// parents; the visual main keeps no pointer to them); an earthquake shakes
+// the camera.
 
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
@@ -16,6 +17,7 @@
 #include "vis/base/VisManager.h"
 #include "vis/base/VisEffectFiles.h"
 #include "vis/main/VisEffectStarters.h"
+#include "vis/base/VisTime.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
 #include "vis/effect/VisPositionedFXNode.h"
@@ -27,6 +29,8 @@
 namespace {
 
 constexpr const char* kResistEffect = "base\\gfx\\effects\\Effect_Misc_Resist.xml";
+// How long an earthquake shakes the camera: the game's one shake length.
+constexpr double kEarthquakeShakeSeconds = 1.5;
 
 // Effect names of a spell record by slot.
 enum : uint32_t { kSpellEffectCreated = 2, kSpellEffectHit = 3, kSpellEffectBuff = 4, kSpellEffectImpact = 5, kSpellEffectEvent = 6 };
@@ -132,4 +136,10 @@ void CVisMain::OnSpellOnFigure(CGdFigure* figure, CGdEntity* spell) {
 void CVisMain::OnSpellCast(CGdEntity* caster, uint32_t spellId) {
   const std::string file = VisSpellEffectName(spellId, kSpellEffectEvent);
   if (!file.empty() && caster) VisMainAttachToEntity(m_scene.get(), caster->GetId(), nullptr, file);
+}
+
+// The camera shakes wherever the earthquake strikes: the shake has no place
+// and one strength, so only its length is set.
+void CVisMain::OnShakingEarth(float /*x*/, float /*y*/, float /*z*/, double /*strength*/) {
+  m_cameraShake.Start(kEarthquakeShakeSeconds, CVisTime::Instance());
 }
