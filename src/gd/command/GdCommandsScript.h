@@ -126,9 +126,9 @@ class CGdCommandsScript {
   // inventory, the mouse, then (flags) the avatar's and heroes 0-4's equipment.
   static uint32_t PlayerHasItem(const std::string& playerTag, uint32_t kind, uint32_t item, uint32_t count,
                                 uint32_t alsoEquipment, uint32_t alsoHeroes);
-  // Condition HeroHasItemEquipped (players only): the named hero's equipment,
-  // the avatar's when no hero has the name (any letter case).
-  static uint32_t HeroHasItemEquipped(const std::string& playerTag, const std::string& heroName, uint32_t item);
+  // Condition HeroHasItemEquipped (players only): the equipment of the hero
+  // with that script tag, the avatar's when no hero has it (any letter case).
+  static uint32_t HeroHasItemEquipped(const std::string& playerTag, const std::string& heroTag, uint32_t item);
   static void DoCmdScriptPlayerHeroAdd(const std::string& playerTag, uint32_t heroId);
   static void DoCmdScriptPlayerHeroRemove(const std::string& playerTag, const std::string& heroName);
   static void DoCmdScriptPlayerAddBuilding(const std::string& playerTag, uint32_t building);

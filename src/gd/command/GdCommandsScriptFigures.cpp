@@ -407,7 +407,7 @@ void CGdCommandsScript::DoCmdScriptFigureLootableDirectly(const std::string& tag
 void CGdCommandsScript::DoCmdScriptResurrect(const std::string& playerTag, const std::string& heroName) {
   CGdPlayerBase* player = gdscript::FindPlayer(playerTag);
   const IGdRPGScript* rpg = GdRPGScript(player);
-  const uint16_t position = rpg ? rpg->GetHeroPositionByTag(heroName) : IGdRPGScript::kNoHero;
+  const uint16_t position = rpg ? rpg->FindHeroByName(heroName) : IGdRPGScript::kNoHero;
   if (position != IGdRPGScript::kNoHero) {
     const auto* marker = dynamic_cast<const CGdEntityPositioned*>(TaggedEntity(playerTag + heroName + "_DEAD"));
     if (marker) {

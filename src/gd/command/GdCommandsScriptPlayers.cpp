@@ -69,7 +69,7 @@ void CGdCommandsScript::DoCmdScriptSpawnHero(const std::string& playerTag, const
   CGdPlayerBase* player = FindPlayer(playerTag);
   const IGdRPGScript* rpg = GdRPGScript(player);
   if (!rpg) return;
-  const uint16_t position16 = rpg->GetHeroPositionByTag(heroName);
+  const uint16_t position16 = rpg->FindHeroByName(heroName);
   if (position16 == IGdRPGScript::kNoHero) return;
   if (CGdFigure* hero = player->SpawnHero(position, position16, 0, value)) hero->SetAngle(yaw, false);
 }
@@ -148,10 +148,10 @@ uint32_t CGdCommandsScript::PlayerHasItem(const std::string& playerTag, uint32_t
   return rpg && rpg->HasItems(kind, item, count, alsoEquipment != 0, alsoHeroes != 0) ? 1 : 0;
 }
 
-uint32_t CGdCommandsScript::HeroHasItemEquipped(const std::string& playerTag, const std::string& heroName,
+uint32_t CGdCommandsScript::HeroHasItemEquipped(const std::string& playerTag, const std::string& heroTag,
                                                 uint32_t item) {
   const IGdRPGScript* rpg = ScriptRecord(playerTag, true);
-  return rpg && rpg->HasItemEquipped(heroName, item) ? 1 : 0;
+  return rpg && rpg->HasItemEquipped(heroTag, item) ? 1 : 0;
 }
 
 void CGdCommandsScript::DoCmdScriptPlayerHeroAdd(const std::string& playerTag, uint32_t heroId) {
