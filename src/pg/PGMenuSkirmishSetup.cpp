@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int32_t kKeyBackspace = 51;
-constexpr const char* kDummyMinimap = "base/gfx/ui/main_menu/dummy_minimap.bmp";
 
 std::string StripExtension(const std::string& file) {
   const size_t dot = file.rfind('.');
@@ -40,10 +39,15 @@ std::string StripExtension(const std::string& file) {
 
 }  // namespace
 
+std::string PGFindMapPreviewPicture(const std::string& folder, const std::string& mapFile) {
+  const std::string picture = folder + "\\" + StripExtension(mapFile) + "\\UI\\minimappregame.jpg";
+  return CFsFileSystem::Instance()->FileExists(picture) ? picture : std::string();
+}
+
 std::string PGShowMapPreview(CUIWidget& label, const std::string& folder, const std::string& mapFile) {
   CGUIBusy busy;
-  const std::string picture = folder + "\\" + StripExtension(mapFile) + "\\UI\\minimappregame.jpg";
-  const std::string texture = CFsFileSystem::Instance()->FileExists(picture) ? picture : kDummyMinimap;
+  const std::string picture = PGFindMapPreviewPicture(folder, mapFile);
+  const std::string texture = picture.empty() ? kPGDummyMinimap : picture;
   label.SetTexture(texture, 0);
   return texture;
 }

@@ -24,9 +24,15 @@ struct SSkirmishMapEntry {
   uint8_t product = 1;
 };
 
-// Shows the map's preview on the label: the picture "UI\minimappregame.jpg"
-// in the folder named after the map beside it, when it exists, else the
-// placeholder. Returns the texture given to the label.
+// The placeholder of a map without a preview.
+inline constexpr const char* kPGDummyMinimap = "base/gfx/ui/main_menu/dummy_minimap.bmp";
+
+// The picture "UI\minimappregame.jpg" in the folder named after the map
+// beside it, when it exists; else empty.
+std::string PGFindMapPreviewPicture(const std::string& folder, const std::string& mapFile);
+
+// Shows the map's preview on the label: the picture beside the map when it
+// exists, else the placeholder. Returns the texture given to the label.
 std::string PGShowMapPreview(CUIWidget& label, const std::string& folder, const std::string& mapFile);
 
 class CPGMenuSkirmishSetup final : public CPGMenuBase {

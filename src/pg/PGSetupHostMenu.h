@@ -55,6 +55,9 @@ class CPGSetupHostMenu : public CPGMenuBase {
   void RefreshMapList(uint32_t community);
   void FillTeamSetups(const SPGHostMapEntry& entry);
   void UpdateMapEntryColors();
+  // The picture beside the map, else the preview stored in the map, else the
+  // placeholder, on the minimap label.
+  void ShowMinimapPreview(const SPGHostMapEntry& entry);
 
   void OnGameTypePvP(CUIWidget* sender, const CUIMouseEvent* e);
   void OnGameTypeCoop(CUIWidget* sender, const CUIMouseEvent* e);
@@ -124,6 +127,7 @@ class CPGSetupHostMenu : public CPGMenuBase {
   CUIEdit* m_gameName = nullptr;
   CUIDropDown* m_gameType = nullptr;
   CUIWidget* m_minimap = nullptr;
+  uint32_t m_previewTexture = 0;  // the stored preview last shown; released when replaced or with the menu
   CUIWidget* m_mapName = nullptr;
   CGUICreateLoadAvatarWidget* m_avatar = nullptr;
 };

@@ -1,12 +1,15 @@
 // The LAN host set-up menu: the game types and their map lists, the chosen
-// map's team setup in the records, the checks of OK in order, and hosting in
-// the versus host room.
+// map's team setup in the records and its preview, the checks of OK in
+// order, and hosting in the versus host room.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "PgTestShell.h"
+#include "base/CnkFileOutput.h"
 #include "base/Config.h"
 #include "base/StringConversion.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
@@ -72,6 +75,26 @@ class PGMenuLANPvPSetupHostTest : public PgShellTest {
       if (entry.FileName == file) return button;
     }
     return nullptr;
+  }
+
+  // Steps the short list down (its scroll bar's forward arrow) until the
+  // entry's middle is in view, then clicks it.
+  void ClickEntry(const std::string& file) {
+    CUIScrollView* view = menu->GetMapView();
+    CUIWidget* entry = EntryOf(file);
+    const auto inView = [&] {
+      const SUIRect& r = entry->GetAbsoluteRect();
+      const float top = view->GetAbsoluteRect().top + view->GetViewArea().top;
+      const float middle = (r.top + r.bottom) / 2;
+      return middle >= top && middle < top + view->GetViewArea().Height();
+    };
+    view->ScrollToStart();
+    Frame();
+    for (int step = 0; step < 20 && !inView(); ++step) {
+      view->StepDown();
+      Frame();
+    }
+    Click(entry);
   }
 
   CPGMenuLANPvPSetupHost* menu = nullptr;
@@ -178,4 +201,64 @@ TEST_F(PGMenuLANPvPSetupHostTest, TheChecksOfOkInOrderThenTheVersusHostRoom) {
   room->Back();
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuLANPvPSetupHost);
+}
+
+TEST_F(PGMenuLANPvPSetupHostTest, AChosenMapShowsThePictureBesideItElseItsStoredPreviewElseThePlaceholder) {
+  // A 2 x 1 preview stored in the map's description.
+  std::vector<uint8_t> tga = LogBlankTga(2, 1);
+  const uint8_t pixels[] = {10, 20, 30, 255, 40, 50, 60, 128};  // blue, green, red, alpha
+  std::copy(std::begin(pixels), std::end(pixels), tga.begin() + 18);
+  const std::string painted = game.Tmp().Path() + "/base/map/PVP/Painted.map";
+  {
+    CCnkFileOutput out(painted, 0, 1, false);
+    CLogMapDescription description;
+    description.SetKind(1);
+    description.SetPreview({2, 1, tga});
+    description.Save(out);
+    ASSERT_TRUE(out.Close());
+  }
+  const std::string picture = "base/map/PVP/Four/UI/minimappregame.jpg";
+  game.WriteFile(picture, "jpg");
+  // Two entries: the test layout's list shows hardly more.
+  std::filesystem::remove(game.Tmp().Path() + "/base/map/PVP/Machines.map");
+  Open();
+  CUIWidget* minimap = menu->FindChild("pg_menu_lan_pvp_setup_host_minimap_label");
+  ASSERT_NE(minimap, nullptr);
+  const auto shown = [&]() -> std::string {
+    const SUIStateTexture* state = minimap->GetStateTexture(0);
+    if (!state) return "";
+    if (!state->imageName.empty()) return state->imageName;
+    const CUiFakeTextures::SMaterial* material = textures.FindMaterial(state->material);
+    const CUiFakeTextures::STexture* texture = material ? textures.FindTexture(material->texture) : nullptr;
+    if (!texture) return "a material without a texture";
+    EXPECT_EQ(state->textureRect, (SUIRect{0, 1, 1, 0}));
+    EXPECT_EQ(texture->info.width, 2u);
+    EXPECT_EQ(texture->info.height, 1u);
+    EXPECT_EQ(texture->pixels, std::vector<uint8_t>(std::begin(pixels), std::end(pixels)));
+    return "stored";
+  };
+  const struct {
+    const char* file;
+    std::string shows;
+    bool removePicture;
+  } cases[] = {
+      {"Painted.map", "stored", false},
+      {"Four.map", ".\\base\\map\\PVP\\Four\\UI\\minimappregame.jpg", false},
+      // Without the picture: its description holds none.
+      {"Four.map", "base/gfx/ui/main_menu/dummy_minimap.bmp", true},
+      {"Painted.map", "stored", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.removePicture) std::filesystem::remove(game.Tmp().Path() + "/" + picture);
+    ClickEntry(c.file);
+    EXPECT_EQ(menu->GetPvPSetup().MapPath, std::string(".\\base\\map\\PVP\\") + c.file);
+    EXPECT_EQ(shown(), c.shows);
+  }
+  // Showing it again replaced the menu's texture: one preview texture lives.
+  size_t previews = 0;
+  for (const auto& [handle, texture] : textures.GetTextures()) {
+    if (texture.dynamic && texture.info.width == 2) ++previews;
+  }
+  EXPECT_EQ(previews, 1u);
 }

@@ -229,7 +229,12 @@ int32_t PgShellTest::MenuId() { return shell ? shell->GetMenuId() : -1; }
 void PgShellTest::Click(const std::string& name) {
   CUIWidget* w = Find(name);
   ASSERT_NE(w, nullptr) << "no widget " << name;
-  ASSERT_TRUE(w->IsVisibleInHierarchy() && w->IsEnabled()) << name << " cannot be clicked";
+  Click(w);
+}
+
+void PgShellTest::Click(CUIWidget* w) {
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->IsVisibleInHierarchy() && w->IsEnabled()) << w->GetName() << " cannot be clicked";
   const SUIRect& r = w->GetAbsoluteRect();
   input.MoveTo(static_cast<int32_t>(std::floor((r.left + r.right) / 2)),
                static_cast<int32_t>(std::floor((r.top + r.bottom) / 2)));

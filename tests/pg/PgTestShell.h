@@ -50,6 +50,7 @@ class PgShellTest : public ::testing::Test {
   int32_t MenuId();
   // Move, press and release at the widget's centre, a frame each; fails the test when it is not clickable.
   void Click(const std::string& name);
+  void Click(CUIWidget* widget);
   void Escape();
   // Frames (2 ms apart) until `done`, for at most `timeout`; each also runs
   // `pumpAlso` (a test's other peer, say).
