@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +191,8 @@ class CGUIGameWidget : public CUIWidget,
   // over (nothing is asked), else 1 and the auto-save waits for a frame
   // outside cut-scenes and conversations.
   uint32_t OnAutoSaveRequest();
+  // A quest solved by a map script asks for an auto-save.
+  void OnQuestSolved() override;
   void AutoSave();
   // Every frame: a pending auto-save is written 3 frames after the first
   // frame without a cut-scene or conversation.
@@ -408,7 +411,7 @@ class CGUIGameWidget : public CUIWidget,
   void CheckDesync();
   // A map script's message of the domination game: "start", "give" and
   // "dom" with their digits at fixed places of the text.
-  void OnScriptMessage(const std::string& text);
+  void OnDisplayVisualText(std::string text) override;
   struct SDominationScore {
     int32_t teams = 0;
     int32_t points = 0;
@@ -450,6 +453,11 @@ class CGUIGameWidget : public CUIWidget,
   void OnCameraTrackEnd() override;
   void OnPlayBinkVideo(const std::string& file) override;
   void OnEndGame() override;
+  // Script sounds, under their own volume tag; a sound is stopped by the
+  // file name it was started with.
+  void OnStartSound(const std::string& file, uint32_t loop) override;
+  void OnStartSound3D(const SScriptSound3D& sound) override;
+  void OnStopSound(const std::string& file) override;
 
   // ---- The campaign's game-over camera ----
   // The game-over tool and keys become current, the HUD's game-over group
@@ -537,6 +545,8 @@ class CGUIGameWidget : public CUIWidget,
   virtual bool CaptureScreen(SDspImage& image);
 
  private:
+  // A script sound that plays, kept to be stopped by its file name.
+  void KeepScriptSound(uint32_t handle, const std::string& file);
   // The interface chunk's owners, shared by saving and loading.
   SGUISaveStateOwners SaveStateOwners();
   void Start(const SGUIGameStart& start);
@@ -637,6 +647,7 @@ class CGUIGameWidget : public CUIWidget,
   std::function<void()> m_openGameOverDialog;
   VideoLayerFactory m_videoFactory;
   CUIWidget* m_videoLayer = nullptr;  // a child while a video plays
+  std::map<uint32_t, std::string> m_scriptSounds;  // playing handle -> the file it was started with
   CGUIMouseTool* m_toolBeforeVideo = nullptr;
   CGUIKeyboardHandler* m_handlerBeforeVideo = nullptr;
   uint32_t m_cutsceneActive = 0;

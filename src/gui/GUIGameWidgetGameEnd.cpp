@@ -180,7 +180,7 @@ void CGUIGameWidget::OnDesyncAnswered(CUIDialog* /*dialog*/, EMessageBoxResult /
 
 // ---- Domination ---------------------------------------------------------------------
 
-void CGUIGameWidget::OnScriptMessage(const std::string& text) {
+void CGUIGameWidget::OnDisplayVisualText(std::string text) {
   SDominationScore& d = m_domination;
   // Each word's digits stand at fixed places from the start of the whole
   // text; a place past its end or a digit out of range changes nothing.

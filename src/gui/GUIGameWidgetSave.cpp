@@ -395,6 +395,8 @@ uint32_t CGUIGameWidget::OnAutoSaveRequest() {
   return 1;
 }
 
+void CGUIGameWidget::OnQuestSolved() { OnAutoSaveRequest(); }
+
 void CGUIGameWidget::UpdateAutoSave() {
   if (!m_autoSavePending || !m_autoSaveAllowed || m_cutsceneActive || m_dialogueRunning) return;
   if (m_autoSaveFrame == 0) {

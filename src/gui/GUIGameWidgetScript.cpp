@@ -40,6 +40,7 @@
 #include "log/LogTypeBase.h"
 #include "script/ScriptMain.h"
 #include "snd/SndMain.h"
+#include "snd/SndSfxManager.h"
 #include "snd/SndVolumeControl.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
@@ -53,6 +54,10 @@ constexpr uint32_t kModeCutsceneGroup = 0;
 constexpr uint32_t kModeDialogueGroup = 1;
 constexpr uint32_t kModeGameOverGroup = 6;
 constexpr const char* kModeRegistrant = "CGUIGameWidget::InitGameWidgetControls()";
+constexpr uint32_t kScriptSoundTag = SndPackTag("scri");
+// A script's loop flag as the effect player's loop count: 0 plays endlessly.
+int32_t ScriptSoundLoops(uint32_t loop) { return loop != 0 ? 0 : 1; }
+constexpr int32_t kScriptSound3DPlayMode = 2;
 }  // namespace
 
 void CGUIGameWidget::CreateModeControls() {
@@ -344,6 +349,48 @@ void CGUIGameWidget::OnCameraTrackEnd() {
   if (!m_visualWorld) return;
   m_visualWorld->ClearCameraTakes();
   m_visualWorld->SetCameraMode(kCameraIso);
+}
+
+// ---- Script sounds -----------------------------------------------------------------------------
+
+void CGUIGameWidget::OnStartSound(const std::string& file, uint32_t loop) {
+  CSndMain* sound = GetSound();
+  if (!sound) return;
+  const uint32_t handle = sound->GetSfxManager().PlaySound2D(kScriptSoundTag, file, ScriptSoundLoops(loop));
+  KeepScriptSound(handle, file);
+}
+
+void CGUIGameWidget::OnStartSound3D(const SScriptSound3D& s) {
+  CSndMain* sound = GetSound();
+  if (!sound) return;
+  // The far distance is where the sound falls silent, the near one where it
+  // starts to fall off.
+  const uint32_t handle = sound->GetSfxManager().PlaySound3D(kScriptSoundTag, s.file, s.x, s.y, s.z, s.farDistance,
+                                                             s.nearDistance, ScriptSoundLoops(s.loop), 1.0f, 1.0f,
+                                                             kScriptSound3DPlayMode);
+  KeepScriptSound(handle, s.file);
+}
+
+void CGUIGameWidget::KeepScriptSound(uint32_t handle, const std::string& file) {
+  if (handle == 0) return;
+  // Sounds that ended on their own are forgotten, so the map holds only
+  // what a script may still stop.
+  const CSndSfxManager& sfx = GetSound()->GetSfxManager();
+  std::erase_if(m_scriptSounds, [&](const auto& entry) { return sfx.GetChannel(entry.first) == nullptr; });
+  m_scriptSounds[handle] = file;
+}
+
+void CGUIGameWidget::OnStopSound(const std::string& file) {
+  CSndMain* sound = GetSound();
+  // Every sound started with the file stops: a script names sounds by file.
+  for (auto it = m_scriptSounds.begin(); it != m_scriptSounds.end();) {
+    if (it->second != file) {
+      ++it;
+      continue;
+    }
+    if (sound) sound->GetSfxManager().StopSound(it->first, 0);
+    it = m_scriptSounds.erase(it);
+  }
 }
 
 // ---- The game-over camera -------------------------------------------------------------------

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,17 +30,26 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIMouseToolSelection.h"
+#include "gui/GUITimerDisplay.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUITutorialStates.h"
 #include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
 #include "script/ScriptMain.h"
+#include "snd/SndChannel.h"
+#include "snd/SndMain.h"
+#include "snd/SndSfxManager.h"
+#include "snd/SndVolumeControl.h"
+#include "content/TempFolder.h"
+#include "support/SndTestCapture.h"
 #include "support/GuiTestVisualWorld.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/ScriptMapWriter.h"
 #include "support/UiTestDesktop.h"
+#include "ui/UIToolkit.h"
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisSettings.h"
@@ -631,4 +643,112 @@ TEST_F(GUICameraModesTest, AScriptsCameraJumpLeavesTheFreeCameraAlone) {
     EXPECT_EQ(free.GetTarget(), goal);
     EXPECT_EQ(free.GetDistanceGoal(), distance);
   }
+}
+
+// The same game over a real sound system (the loopback device), whose map
+// script, once "npc_Other" is there, starts a looping 2D bell and a 3D wind,
+// tells the domination score and solves a quest; once "npc_Late" is there it
+// stops the bell.
+class GUIScriptRequestsTest : public GUICutsceneTakeTest {
+ protected:
+  static constexpr float kScriptVolume = 0.25f;
+  void SetUp() override {
+    CTestTempFolder tmp;
+    tmp.WriteFile("config.xml", "<c><soundVolume scri=\"0.25\"/></c>");
+    rig.Sound().GetVolumeControl().Load(tmp / "config.xml", "soundVolume");
+    // The toolkit starts again with the sound system, which the game widget
+    // finds through the desktop.
+    ShutdownUIToolkit();
+    InitUIToolkit(1024, 768, false, "", &localization, &rig.Sound(), nullptr);
+    for (const char* name : {"bell", "wind"}) {
+      std::ifstream in(rig.Tone(std::string(name) + ".wav", 440.0, 300), std::ios::binary);
+      folder.WriteFile(std::string("sfx/") + name + ".wav", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    GUICutsceneTakeTest::SetUp();
+  }
+  void TearDown() override {
+    GUICutsceneTakeTest::TearDown();
+    // The desktop lets the sound system go before the rig does.
+    ShutdownUIToolkit();
+    InitUIToolkit(1024, 768, false, "", &localization, nullptr, nullptr);
+  }
+  const char* MapScript() const override {
+    return R"(
+local m = ScriptMain:CreateStateMachine("requests", 0)
+local wait = m:AddState("wait")
+local playing = m:AddState("playing")
+local quiet = m:AddState("quiet")
+local start = wait:AddTransition("start", playing)
+start:AddCondition(CScriptConditionTagExists("npc_Other"))
+start:AddAction(CScriptActionStartSound("sfx\\bell.wav", 1))
+start:AddAction(CScriptActionStartSound("sfx\\wind.wav", 5, 0, 5, 4, 50, 0))
+start:AddAction(CScriptActionDisplayVisualText("start2 1"))
+start:AddAction(CScriptActionDisplayVisualText("give____1"))
+start:AddAction(CScriptActionSetQuestState("pl_Human", "q_Nothing", 2, 0))
+local stop = playing:AddTransition("stop", quiet)
+stop:AddCondition(CScriptConditionTagExists("npc_Late"))
+stop:AddAction(CScriptActionStopSound("sfx\\bell.wav"))
+)";
+  }
+  // The channels playing under the script's volume tag, oldest first.
+  std::vector<CSndChannel*> ScriptChannels() {
+    std::vector<CSndChannel*> found;
+    CSndSfxManager& sfx = rig.Sound().GetSfxManager();
+    for (uint32_t handle = 1; handle <= 64; ++handle) {
+      CSndChannel* c = sfx.GetChannel(handle);
+      if (c && c->GetVolume() == kScriptVolume) found.push_back(c);
+    }
+    return found;
+  }
+  // A figure of that tag appears, and frames run until `done` holds (at most
+  // 10 s of game).
+  void Appear(const char* tag, const std::function<bool()>& done) {
+    new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(50.0f, 0.0f, 50.0f)), tag);
+    for (int i = 0; i < 200 && !done(); ++i) Frame();
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+
+  CTestSoundRig rig;
+  CUiFakeLocalization localization;
+};
+
+TEST_F(GUIScriptRequestsTest, ScriptSoundsPlayUnderTheirTagAndStopByTheirFile) {
+  Frames(10);
+  EXPECT_TRUE(ScriptChannels().empty());
+  Appear("npc_Other", [&] { return ScriptChannels().size() >= 2; });
+  const std::vector<CSndChannel*> started = ScriptChannels();
+  ASSERT_EQ(started.size(), 2u);
+  CSndChannel* bell = started[0];
+  CSndChannel* wind = started[1];
+  // The bell loops: a second later its 300 ms tone still plays; the wind
+  // played once.
+  rig.Step(1000, 1000);
+  EXPECT_TRUE(bell->IsPlaying());
+  EXPECT_FALSE(wind->IsPlaying());
+  EXPECT_EQ(bell->GetEffect().GetFactor(), 1.0f);
+  Appear("npc_Late", [&] { return bell->GetEffect().GetFactor() == 0.0f; });
+  EXPECT_EQ(bell->GetEffect().GetFactor(), 0.0f);
+}
+
+TEST_F(GUIScriptRequestsTest, TheScriptsDominationMessagesShowTheScore) {
+  Frames(10);
+  EXPECT_EQ(widget->GetDominationScore().scores[0], 0u);
+  Appear("npc_Other", [&] { return widget->GetDominationScore().scores[0] != 0; });
+  EXPECT_EQ(widget->GetDominationScore().teams, 2);
+  EXPECT_EQ(widget->GetDominationScore().scores[0], 1u);
+  ASSERT_NE(widget->GetTextDisplay(0), nullptr);
+  EXPECT_EQ(widget->GetTextDisplay(0)->GetText(), u" Team 1: 1 + 0 \n\n");
+  EXPECT_TRUE(widget->GetTextDisplay(0)->IsVisible());
+}
+
+// The request waits a few frames before the save: the first frame that
+// shows it is looked at.
+TEST_F(GUIScriptRequestsTest, AQuestSolvedByTheScriptAsksForAnAutoSave) {
+  Frames(10);
+  EXPECT_EQ(widget->IsAutoSavePending(), 0u);
+  Appear("npc_Other", [&] { return widget->IsAutoSavePending() != 0; });
+  EXPECT_EQ(widget->IsAutoSavePending(), 1u);
 }

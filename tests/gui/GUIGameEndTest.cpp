@@ -282,7 +282,7 @@ TEST_F(GUIGameEndTest, DominationDigitsStandAtFixedPlacesOfTheWholeText) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.text);
-    widget->OnScriptMessage(c.text);
+    widget->OnDisplayVisualText(c.text);
     const auto& d = widget->GetDominationScore();
     EXPECT_EQ(d.teams, c.teams);
     EXPECT_EQ(d.points, c.points);
@@ -301,14 +301,14 @@ TEST_F(GUIGameEndTest, ADominationScoreOfOneThousandEndsNothingAndOneMoreEnds) {
   // A team that is not the local player's: it loses when that team passes 1000.
   const int32_t other = human->GetTeam() == 4 ? 1 : 0;
   const std::string give = std::string("give____") + char('1' + other);
-  widget->OnScriptMessage("start4 5");
-  for (int i = 0; i < 1000; ++i) widget->OnScriptMessage(give);
+  widget->OnDisplayVisualText("start4 5");
+  for (int i = 0; i < 1000; ++i) widget->OnDisplayVisualText(give);
   EXPECT_EQ(widget->GetDominationScore().scores[other], 1000u);
   EXPECT_EQ(Find("gui_dialog_ingame_gameover"), nullptr);
-  widget->OnScriptMessage(give);
+  widget->OnDisplayVisualText(give);
   ASSERT_NE(Find("gui_dialog_ingame_gameover"), nullptr);
   // Told once: the next message adds no second dialog.
-  widget->OnScriptMessage(give);
+  widget->OnDisplayVisualText(give);
   int dialogs = 0;
   for (CUIWidget* child : widget->GetChildren()) dialogs += child->GetName() == "gui_dialog_ingame_gameover" ? 1 : 0;
   EXPECT_EQ(dialogs, 1);
