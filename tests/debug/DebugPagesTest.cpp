@@ -90,6 +90,30 @@ class CDebugPagesFixture : public ::testing::Test {
 };
 
 class DebugPagesTest : public CDebugPagesFixture<nullptr> {};
+
+// A fresh profiler on a clock of 1000 ticks a second that moves only by the
+// samples taken through it; the usual profiler again afterwards.
+class CManualProfilerClock : public plat::IPlatClock {
+ public:
+  CManualProfilerClock() {
+    CDbgProfiler::Destroy();
+    CDbgProfiler::SetClock(this);
+  }
+  ~CManualProfilerClock() override {
+    CDbgProfiler::Destroy();
+    CDbgProfiler::SetClock(nullptr);
+  }
+  int64_t GetCounter() override { return m_now; }
+  int64_t GetFrequency() override { return 1000; }
+  void Sample(const char* label, int64_t ticks) {
+    CDbgProfiler::Instance()->BeginSample(label);
+    m_now += ticks;
+    CDbgProfiler::Instance()->EndSample();
+  }
+
+ private:
+  int64_t m_now = 0;
+};
 class DebugScriptMainPageTest : public CDebugPagesFixture<&ScriptRegisterPlugins> {};
 // With the game's path grid in place of none.
 class DebugPathPageTest : public CDebugPagesFixture<&PathRegisterPlugins> {};
@@ -261,18 +285,8 @@ TEST_F(DebugPagesTest, WithoutSamplesTheProfilerPageShowsItsHeaderAndTwoDrawsInA
 // The computer player's and the path code's labels reach the Summary and
 // Ai sub-pages; an Ai section that took no time is left out.
 TEST_F(DebugPagesTest, TheProfilerPageListsTheSampledPathAndComputerPlayerSections) {
-  struct SStepClock : plat::IPlatClock {
-    int64_t GetCounter() override { return now; }
-    int64_t GetFrequency() override { return 1000; }
-    int64_t now = 0;
-  } clock;
-  CDbgProfiler::Destroy();
-  CDbgProfiler::SetClock(&clock);
-  const auto sample = [&clock](const char* label, int64_t ticks) {
-    CDbgProfiler::Instance()->BeginSample(label);
-    clock.now += ticks;
-    CDbgProfiler::Instance()->EndSample();
-  };
+  CManualProfilerClock clock;
+  const auto sample = [&clock](const char* label, int64_t ticks) { clock.Sample(label, ticks); };
   const auto page = [this, &sample](int32_t value) {
     sample(kDbgProfCalcPathLength, 4);
     sample(kDbgProfAiClanTrigger, 2);
@@ -285,8 +299,6 @@ TEST_F(DebugPagesTest, TheProfilerPageListsTheSampledPathAndComputerPlayerSectio
   const std::string ai = page(2);
   EXPECT_EQ(ai.rfind("Debug - Profiler:Ai\nCAiClan::Trigger : ", 0), 0u) << ai;
   EXPECT_EQ(ai.find("CAiGroup::Trigger"), std::string::npos) << ai;
-  CDbgProfiler::Destroy();
-  CDbgProfiler::SetClock(nullptr);
 }
 
 TEST_F(DebugPagesTest, WithoutComputerPlayersTheAiPageShowsItsLegendAlone) {
@@ -460,18 +472,8 @@ TEST_F(DebugPathPageTest, AccessibilityAndSectorPrintEachVisibleCellsNumberAtIts
 // The Combat sub-page's four lines and the Summary's per-step and per-frame
 // timings from the profiler's samples (a clock of 1000 ticks a second).
 TEST_F(DebugPagesTest, TheProfilerPageTimesTheCombatSectionPerStepAndPerCall) {
-  struct SStepClock : plat::IPlatClock {
-    int64_t GetCounter() override { return now; }
-    int64_t GetFrequency() override { return 1000; }
-    int64_t now = 0;
-  } clock;
-  CDbgProfiler::Destroy();
-  CDbgProfiler::SetClock(&clock);
-  const auto sample = [&clock](const char* label, int64_t ticks) {
-    CDbgProfiler::Instance()->BeginSample(label);
-    clock.now += ticks;
-    CDbgProfiler::Instance()->EndSample();
-  };
+  CManualProfilerClock clock;
+  const auto sample = [&clock](const char* label, int64_t ticks) { clock.Sample(label, ticks); };
   sample(kDbgProfCombat, 3);
   sample(kDbgProfCombat, 5);
   std::vector<std::string> texts = Show(12, 1);
@@ -486,6 +488,4 @@ TEST_F(DebugPagesTest, TheProfilerPageTimesTheCombatSectionPerStepAndPerCall) {
   texts = Show(12, 0);
   ASSERT_FALSE(texts.empty());
   EXPECT_NE(texts.back().find("\nCombat: 4.66667 ms\n"), std::string::npos) << texts.back();
-  CDbgProfiler::Destroy();
-  CDbgProfiler::SetClock(nullptr);
 }
