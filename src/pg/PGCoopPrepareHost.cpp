@@ -77,7 +77,7 @@ void CPGCoopPrepareHost::SetupWidgets() {
                    "main_listview_column_middle3_up.tga", m_names.internetHeaderTags});
   m_levelAtStart = 0;
   m_minimapLabel = &Require(m_names.minimapLabel);
-  UpdateMinimap(*m_minimapLabel, m_setup.MapPath, false);
+  UpdateMinimap(*m_minimapLabel, m_setup.MapPath, false, true);
 }
 
 CUILabel* CPGCoopPrepareHost::NewStatusLabel(bool ready) {

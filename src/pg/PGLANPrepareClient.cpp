@@ -166,7 +166,7 @@ bool CPGLANPrepareClient::OnSessionJoined() {
   m_setup.MapPath = info.MapPath;
   m_teamSetup = setups.GetTeam(static_cast<uint8_t>(info.TeamSetupIndex));
   CreateSlots(m_teamSetup, false, m_teamNames);
-  UpdateMinimap(*m_minimapLabel, m_setup.MapPath, true);
+  UpdateMinimap(*m_minimapLabel, m_setup.MapPath, true, m_coop);
   return true;
 }
 

@@ -30,6 +30,8 @@
 #include "pg/PGMenuSingleplayer.h"
 #include "rpg/RPGData.h"
 #include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
+#include "ui/UILabel.h"
 #include "ui/UIButton.h"
 #include "ui/UICanvas.h"
 #include "ui/UIDesktop.h"

@@ -142,7 +142,7 @@ void CPGMenuSkirmishPrepare::InitPlayerListColumns() {
   }
 }
 
-void CPGMenuSkirmishPrepare::ShowMapPreview() { PGShowMapPreview(*m_minimap, m_settings.folder, m_settings.mapFile); }
+void CPGMenuSkirmishPrepare::ShowMapPreview() { m_preview.Show(*m_minimap, m_settings.folder, m_settings.mapFile, true); }
 
 void CPGMenuSkirmishPrepare::BuildSlots() {
   m_slots.clear();

@@ -13,6 +13,7 @@
 
 #include "gd/entity/GdTeamManager.h"
 #include "log/LogGameSetup.h"
+#include "pg/PGMapPreview.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGSkirmishSettings.h"
 #include "pg/PGStandIns.h"
@@ -125,4 +126,5 @@ class CPGMenuSkirmishPrepare final : public CPGMenuBase {
   CUIButton* m_start = nullptr;
   CUIWidget* m_mapLabel = nullptr;
   CUIWidget* m_minimap = nullptr;
+  CPGMapPreview m_preview;
 };

@@ -44,14 +44,6 @@ std::string PGFindMapPreviewPicture(const std::string& folder, const std::string
   return CFsFileSystem::Instance()->FileExists(picture) ? picture : std::string();
 }
 
-std::string PGShowMapPreview(CUIWidget& label, const std::string& folder, const std::string& mapFile) {
-  CGUIBusy busy;
-  const std::string picture = PGFindMapPreviewPicture(folder, mapFile);
-  const std::string texture = picture.empty() ? kPGDummyMinimap : picture;
-  label.SetTexture(texture, 0);
-  return texture;
-}
-
 CPGMenuSkirmishSetup::CPGMenuSkirmishSetup(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId,
                                            uint8_t domination)
     : CPGMenuSkirmishSetup(desktop, main, previousMenuId, domination, false) {}
@@ -275,7 +267,7 @@ void CPGMenuSkirmishSetup::ShowMapPreview(const SSkirmishMapEntry& entry) {
   } else {
     folder = entry.product == 1 ? kBasePvpFolder : entry.product == 2 ? ".\\addon1\\map\\pvp" : kAddon2PvpFolder;
   }
-  m_previewTexture = PGShowMapPreview(*m_minimap, folder, entry.fileName);
+  m_previewTexture = m_preview.Show(*m_minimap, folder, entry.fileName, true);
 }
 
 bool CPGMenuSkirmishSetup::LoadMapTeamSetup(const SSkirmishMapEntry& entry) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "pg/PGMapPreview.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGSkirmishSettings.h"
 #include "pg/PGStandIns.h"
@@ -30,10 +31,6 @@ inline constexpr const char* kPGDummyMinimap = "base/gfx/ui/main_menu/dummy_mini
 // The picture "UI\minimappregame.jpg" in the folder named after the map
 // beside it, when it exists; else empty.
 std::string PGFindMapPreviewPicture(const std::string& folder, const std::string& mapFile);
-
-// Shows the map's preview on the label: the picture beside the map when it
-// exists, else the placeholder. Returns the texture given to the label.
-std::string PGShowMapPreview(CUIWidget& label, const std::string& folder, const std::string& mapFile);
 
 class CPGMenuSkirmishSetup final : public CPGMenuBase {
  public:
@@ -104,4 +101,5 @@ class CPGMenuSkirmishSetup final : public CPGMenuBase {
   CUIWidget* m_minimap = nullptr;
   CUIWidget* m_selectedMap = nullptr;
   std::string m_previewTexture;
+  CPGMapPreview m_preview;
 };

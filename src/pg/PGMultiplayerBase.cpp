@@ -246,9 +246,9 @@ void CPGMultiplayerBase::AddPlayerRow(SPlayerSlot& slot) {
   BuildColorCell(slot);
 }
 
-void CPGMultiplayerBase::UpdateMinimap(CUIWidget& label, const std::string& mapPath, bool showLabel) {
+void CPGMultiplayerBase::UpdateMinimap(CUIWidget& label, const std::string& mapPath, bool showLabel, bool coop) {
   if (showLabel) label.SetVisible(1);
-  PGShowMapPreview(label, PathGetDirectory(mapPath), PathGetFileName(mapPath));
+  m_minimapPreview.ShowPath(label, mapPath, !coop);
 }
 
 bool CPGMultiplayerBase::IsValidAvatarFileName(const std::u16string& name) {

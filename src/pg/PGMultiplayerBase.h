@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/NetListeners.h"
+#include "pg/PGMapPreview.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGPrepareMessages.h"
 
@@ -111,8 +112,9 @@ class CPGMultiplayerBase : public CPGMenuBase, public CNetJoinedSessionListener 
   void CreateSlots(const CLogTeamSetup& setup, bool onlyHumansOpen, std::vector<SPGTeamName>& teamNames);
   // Builds the place's row; the room may still change its name and state.
   virtual void AddPlayerRow(SPlayerSlot& slot);
-  // The map's preview picture on the label, else the placeholder.
-  void UpdateMinimap(CUIWidget& label, const std::string& mapPath, bool showLabel);
+  // The map's preview on the label: the picture beside the map (versus rooms
+  // only), else the preview stored in the map, else the placeholder.
+  void UpdateMinimap(CUIWidget& label, const std::string& mapPath, bool showLabel, bool coop);
   // The local party into "<avatar>.sav" and, when its level is not below
   // `levelAtStart`, "<avatar>~<level>.sav" in the product's co-op folder. An
   // avatar name that cannot be a file name writes nothing (logged).
@@ -147,4 +149,5 @@ class CPGMultiplayerBase : public CPGMenuBase, public CNetJoinedSessionListener 
   CUIListView* m_playerList = nullptr;
   CGUIGameWidget* m_gameWidget = nullptr;
   std::unique_ptr<CFastRandom> m_random;
+  CPGMapPreview m_minimapPreview;  // released before the label goes with the room's children
 };

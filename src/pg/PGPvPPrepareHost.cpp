@@ -76,7 +76,7 @@ void CPGPvPPrepareHost::SetupWidgets() {
   GetQuickInfoBox()->SetRect({311, 679, 719, 737}, 0);
   BuildPlayerList({m_names.columnPrefix, true, m_names.firstTexture, m_names.otherTexture, m_names.internetHeaderTags});
   m_minimapLabel = &Require(m_names.minimapLabel);
-  UpdateMinimap(*m_minimapLabel, m_setup.MapPath, false);
+  UpdateMinimap(*m_minimapLabel, m_setup.MapPath, false, false);
 }
 
 CUILabel* CPGPvPPrepareHost::NewLabel(const char* name, const std::u16string& text, float width, bool centred) {

@@ -2,13 +2,11 @@
 
 #include <exception>
 
-#include "base/CnkFileInput.h"
 #include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/FsDirectoryListing.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
-#include "dsp/DspImage.h"
 #include "gui/GUIBusy.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUILocalization.h"
@@ -17,11 +15,9 @@
 #include "pg/PGLayoutFile.h"
 #include "pg/PGMenuSkirmishSetup.h"
 #include "pg/PGPrepareMessages.h"
-#include "platform/display/DspPixelFormat.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIButton.h"
 #include "ui/UICanvas.h"
-#include "ui/UIDisplayServices.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIEdit.h"
 #include "ui/UILabel.h"
@@ -34,61 +30,6 @@ namespace {
 constexpr uint32_t kSetupGreyColor = 0xFF808080u;
 constexpr const char16_t* kSetupExcludedChars = u"&<>\u00E4\u00C4\u00F6\u00D6\u00FC\u00DC\u20AC";
 
-// The preview stored in the map's description as a texture of its own
-// (A8R8G8B8, rows from the top) that the caller releases; 0 when the map
-// has none, or when the map or its image cannot be read.
-UITextureHandle LoadStoredMapPreview(IUIDisplayServices& display, const std::string& mapPath) {
-  SLogMapPreview preview;
-  try {
-    CCnkFileInput container(mapPath);
-    preview = CLogMapDescription(container).GetPreview();
-  } catch (const std::exception& e) {
-    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "No preview read from %s: %s", mapPath.c_str(),
-                                         e.what());
-    return 0;
-  }
-  // A description without a picture keeps an image of no size.
-  if (preview.Width == 0 || preview.Height == 0 || preview.Image.empty()) return 0;
-  SDspImageData image;
-  std::string error;
-  if (!CDspImageCodecs::Instance().Load(preview.Image.data(), preview.Image.size(), image, error) ||
-      image.kind != 2 || image.surfaces.empty() || image.width == 0 || image.height == 0) {
-    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "The preview of %s is no image: %s", mapPath.c_str(),
-                                         error.c_str());
-    return 0;
-  }
-  const uint32_t pixelBytes = DspFormatBitsPerPixel(image.format) / 8;
-  const uint32_t pitch = DspFormatPitch(image.format, image.width);
-  const std::vector<uint8_t>& source = image.Surface(0, 0);
-  if (pixelBytes == 0 || source.size() < static_cast<size_t>(pitch) * image.height) return 0;
-  const UITextureHandle texture = display.CreateDynamicTexture(image.width, image.height, kDspPfA8R8G8B8);
-  uint8_t* bits = nullptr;
-  uint32_t lockedPitch = 0;
-  if (!texture || !display.LockTexture(texture, bits, lockedPitch)) {
-    if (texture) display.ReleaseTexture(texture);
-    return 0;
-  }
-  bool converted = true;
-  for (uint32_t y = 0; y < image.height && converted; ++y) {
-    const uint8_t* from = source.data() + static_cast<size_t>(y) * pitch;
-    uint8_t* to = bits + static_cast<size_t>(y) * lockedPitch;
-    for (uint32_t x = 0; x < image.width; ++x) {
-      uint32_t argb = 0;
-      if (!DspReadPixel(image.format, from + static_cast<size_t>(x) * pixelBytes, argb)) {
-        converted = false;
-        break;
-      }
-      for (int i = 0; i < 4; ++i) to[x * 4 + i] = static_cast<uint8_t>(argb >> (8 * i));
-    }
-  }
-  display.UnlockTexture(texture);
-  if (!converted) {
-    display.ReleaseTexture(texture);
-    return 0;
-  }
-  return texture;
-}
-
 }  // namespace
 
 CPGSetupHostMenu::CPGSetupHostMenu(CUIWidget* desktop, const SPGSetupHostNames& names,
@@ -100,29 +41,10 @@ CPGSetupHostMenu::CPGSetupHostMenu(CUIWidget* desktop, const SPGSetupHostNames& 
       m_playerName(playerName),
       m_gameMode(gameMode == kPGGameModeCoop ? kPGGameModeCoop : kPGGameModePvP) {}
 
-CPGSetupHostMenu::~CPGSetupHostMenu() {
-  if (!m_previewTexture) return;
-  // The label's material goes first; the texture it shows is the menu's.
-  if (m_minimap) m_minimap->RemoveTexture(0);
-  if (IUIDisplayServices* display = UIGetDisplayServices()) display->ReleaseTexture(m_previewTexture);
-}
+CPGSetupHostMenu::~CPGSetupHostMenu() = default;
 
 void CPGSetupHostMenu::ShowMinimapPreview(const SPGHostMapEntry& entry) {
-  CGUIBusy busy;
-  const std::string picture = PGFindMapPreviewPicture(entry.Folder, entry.FileName);
-  if (!picture.empty()) {
-    m_minimap->SetTexture(picture, 0);
-    return;
-  }
-  IUIDisplayServices* display = UIGetDisplayServices();
-  const UITextureHandle stored = display ? LoadStoredMapPreview(*display, entry.GetPath()) : 0;
-  if (!stored) {
-    m_minimap->SetTexture(kPGDummyMinimap, 0);
-    return;
-  }
-  m_minimap->SetTextureDirect(stored, {0, 1, 1, 0}, 0);
-  if (m_previewTexture) display->ReleaseTexture(m_previewTexture);
-  m_previewTexture = stored;
+  m_preview.Show(*m_minimap, entry.Folder, entry.FileName, true);
 }
 
 void CPGSetupHostMenu::InitWidgets() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pg/PGHostMapList.h"
+#include "pg/PGMapPreview.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGSetupRecords.h"
 
@@ -127,7 +128,7 @@ class CPGSetupHostMenu : public CPGMenuBase {
   CUIEdit* m_gameName = nullptr;
   CUIDropDown* m_gameType = nullptr;
   CUIWidget* m_minimap = nullptr;
-  uint32_t m_previewTexture = 0;  // the stored preview last shown; released when replaced or with the menu
+  CPGMapPreview m_preview;
   CUIWidget* m_mapName = nullptr;
   CGUICreateLoadAvatarWidget* m_avatar = nullptr;
 };

@@ -13,6 +13,10 @@
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectCollision.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/core/GdServices.h"
+#include "gd/world/GdPathGrid.h"
+#include "path/PathPlugins.h"
+#include "support/GdTestCombat.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/world/GdWorld.h"
@@ -86,7 +90,33 @@ class CDebugPagesFixture : public ::testing::Test {
 };
 
 class DebugPagesTest : public CDebugPagesFixture<nullptr> {};
+
+// A fresh profiler on a clock of 1000 ticks a second that moves only by the
+// samples taken through it; the usual profiler again afterwards.
+class CManualProfilerClock : public plat::IPlatClock {
+ public:
+  CManualProfilerClock() {
+    CDbgProfiler::Destroy();
+    CDbgProfiler::SetClock(this);
+  }
+  ~CManualProfilerClock() override {
+    CDbgProfiler::Destroy();
+    CDbgProfiler::SetClock(nullptr);
+  }
+  int64_t GetCounter() override { return m_now; }
+  int64_t GetFrequency() override { return 1000; }
+  void Sample(const char* label, int64_t ticks) {
+    CDbgProfiler::Instance()->BeginSample(label);
+    m_now += ticks;
+    CDbgProfiler::Instance()->EndSample();
+  }
+
+ private:
+  int64_t m_now = 0;
+};
 class DebugScriptMainPageTest : public CDebugPagesFixture<&ScriptRegisterPlugins> {};
+// With the game's path grid in place of none.
+class DebugPathPageTest : public CDebugPagesFixture<&PathRegisterPlugins> {};
 
 TEST_F(DebugPagesTest, TheFourteenPagesTakeTheFirstIdsWithTheirHeaders) {
   EXPECT_EQ(m_overlay->GetPageCount(), 14u);
@@ -255,18 +285,8 @@ TEST_F(DebugPagesTest, WithoutSamplesTheProfilerPageShowsItsHeaderAndTwoDrawsInA
 // The computer player's and the path code's labels reach the Summary and
 // Ai sub-pages; an Ai section that took no time is left out.
 TEST_F(DebugPagesTest, TheProfilerPageListsTheSampledPathAndComputerPlayerSections) {
-  struct SStepClock : plat::IPlatClock {
-    int64_t GetCounter() override { return now; }
-    int64_t GetFrequency() override { return 1000; }
-    int64_t now = 0;
-  } clock;
-  CDbgProfiler::Destroy();
-  CDbgProfiler::SetClock(&clock);
-  const auto sample = [&clock](const char* label, int64_t ticks) {
-    CDbgProfiler::Instance()->BeginSample(label);
-    clock.now += ticks;
-    CDbgProfiler::Instance()->EndSample();
-  };
+  CManualProfilerClock clock;
+  const auto sample = [&clock](const char* label, int64_t ticks) { clock.Sample(label, ticks); };
   const auto page = [this, &sample](int32_t value) {
     sample(kDbgProfCalcPathLength, 4);
     sample(kDbgProfAiClanTrigger, 2);
@@ -279,8 +299,6 @@ TEST_F(DebugPagesTest, TheProfilerPageListsTheSampledPathAndComputerPlayerSectio
   const std::string ai = page(2);
   EXPECT_EQ(ai.rfind("Debug - Profiler:Ai\nCAiClan::Trigger : ", 0), 0u) << ai;
   EXPECT_EQ(ai.find("CAiGroup::Trigger"), std::string::npos) << ai;
-  CDbgProfiler::Destroy();
-  CDbgProfiler::SetClock(nullptr);
 }
 
 TEST_F(DebugPagesTest, WithoutComputerPlayersTheAiPageShowsItsLegendAlone) {
@@ -359,4 +377,115 @@ TEST_F(DebugPagesTest, TheCombatPageMarksAFighterWhoseCombatIsOff) {
   combat->SwitchOn(false);
   const std::vector<std::string> off = Show(CDebugMythbinder2Main::kPageCombat, 0);
   EXPECT_TRUE(Has(off, "COMBAT OFF")) << testing::PrintToString(off);
+}
+
+// The Combat page's choice and state texts for a fighter whose aspect holds
+// each kind of best choice and each state.
+TEST_F(DebugPagesTest, TheCombatPageShowsAFightersChoiceAndState) {
+  CGdFigure* figure = m_world.AddFigure(10.0f, 7.0f);
+  CGdFigure* enemy = m_world.AddFigure(11.0f, 7.0f);
+  ASSERT_NE(figure, nullptr);
+  ASSERT_NE(enemy, nullptr);
+  for (CGdFigure* f : {figure, enemy}) {
+    const CGeoVector3 at{f->GetWorldPosition().x, 2.5f, f->GetWorldPosition().z};
+    f->SetWorldPosition(at);
+    f->SetVisPosition(at);
+  }
+  CGdAspectCombat* combat = figure->GetAspectCombat();
+  ASSERT_NE(combat, nullptr);
+  Show(CDebugMythbinder2Main::kPageCombat, 0);  // the twins take their places in the frame
+  const std::string id = std::to_string(figure->GetId()), target = std::to_string(enemy->GetId());
+  CGtAttack sword;
+  sword.WeaponType = 2;
+  sword.Range[1] = 1.5f;
+  sword.Damage.push_back({1, 4.0f, 6.0f});
+  CGtAttack inverted = sword;
+  inverted.Range[0] = 2.0f;  // a range that is no range: not an attack
+  const struct {
+    bool aimed;
+    CGtAttack attack;
+    uint32_t spell;
+    std::string shows;
+  } choices[] = {
+      {false, sword, 7, "(0 , 0 ) " + id},  // no target: neither part
+      {true, sword, 7, "(" + target + " , 1 : A 2 ) " + id},
+      {true, inverted, 7, "(" + target + " , 1 : S 7 ) " + id},
+      {true, CGtAttack(), 0, "(" + target + " , 1 ) " + id},
+  };
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.shows);
+    SGdCombatRecord best;
+    if (c.aimed) best.Target.InitEntity(kGdCategoryFigure, enemy->GetId(), 11.0f, 7.0f);
+    best.Attack = c.attack;
+    best.Spell = c.spell;
+    combat->SetBestCombat(best);
+    const std::vector<std::string> texts = Show(CDebugMythbinder2Main::kPageCombat, 0);
+    EXPECT_TRUE(Has(texts, c.shows)) << testing::PrintToString(texts);
+  }
+  const struct {
+    uint32_t state;
+    const char* shows;  // null: nothing printed for the fighter
+  } states[] = {{1, "Idl"}, {2, "WId"}, {4, "Agg"}, {8, "Wai"}, {16, nullptr}};
+  for (const auto& c : states) {
+    SCOPED_TRACE(c.state);
+    combat->SetState(c.state);
+    enemy->GetAspectCombat()->SetState(16);  // prints nothing itself
+    const std::vector<std::string> texts = Show(CDebugMythbinder2Main::kPageCombat, 1);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Debug - Combat: State");
+    for (const char* name : {"Idl", "WId", "Agg", "Wai"}) {
+      EXPECT_EQ(Has(texts, name), c.shows && std::string(name) == c.shows) << name;
+    }
+  }
+}
+
+// Accessibility and Sector print the number of every grid cell on screen
+// (0.7 m apart) at the cell's ground point; the header comes last.
+TEST_F(DebugPathPageTest, AccessibilityAndSectorPrintEachVisibleCellsNumberAtItsPlace) {
+  Game()->MakeCurrent();
+  const IGdPathGrid* grid = GdGetServices().pathGrid;
+  ASSERT_NE(grid, nullptr);
+  for (int32_t value : {4, 5}) {
+    SCOPED_TRACE(value);
+    Show(8, value);
+    const std::vector<SDebugPrintedText>& texts = m_overlay->GetDrawnTexts();
+    ASSERT_GT(texts.size(), 100u);
+    EXPECT_EQ(texts.back().text, value == 4 ? "Debug - Path: Accessibility" : "Debug - Path: Sector");
+    // Cells around the view's centre (10, 7) and the text printed at each.
+    for (uint32_t c = 12; c <= 16; ++c) {
+      for (uint32_t r = 8; r <= 12; ++r) {
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(m_overlay->GroundToScreen(m_view, CGeoVector3(0.7f * float(c), 0.1f, 0.7f * float(r)), x, y));
+        const auto at = std::find_if(texts.begin(), texts.end(),
+                                     [&](const SDebugPrintedText& t) { return t.x == x && t.y == y; });
+        ASSERT_NE(at, texts.end()) << c << ", " << r;
+        const uint32_t sector = grid->GetSectorAtCell(SGdPoint2{float(c), float(r)});
+        const std::string expected = value == 4 ? std::to_string(grid->GetClearanceOfCell(c, r))
+                                     : sector   ? std::to_string(sector)
+                                                : "B";
+        EXPECT_EQ(at->text, expected) << c << ", " << r;
+      }
+    }
+  }
+}
+
+// The Combat sub-page's four lines and the Summary's per-step and per-frame
+// timings from the profiler's samples (a clock of 1000 ticks a second).
+TEST_F(DebugPagesTest, TheProfilerPageTimesTheCombatSectionPerStepAndPerCall) {
+  CManualProfilerClock clock;
+  const auto sample = [&clock](const char* label, int64_t ticks) { clock.Sample(label, ticks); };
+  sample(kDbgProfCombat, 3);
+  sample(kDbgProfCombat, 5);
+  std::vector<std::string> texts = Show(12, 1);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(),
+            "Debug - Profiler:Combat\nAverage Time/Step: 8 ms\nTime: 8 ms\n#Calls: 2\nTime/Call: 4 ms\n");
+  // A draw without calls: the mean over the draws, and no time per call.
+  texts = Show(12, 1);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Debug - Profiler:Combat\nAverage Time/Step: 4 ms\nTime: 0 ms\n#Calls: 0\nTime/Call: 0 ms\n");
+  sample(kDbgProfCombat, 6);
+  texts = Show(12, 0);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.back().find("\nCombat: 4.66667 ms\n"), std::string::npos) << texts.back();
 }

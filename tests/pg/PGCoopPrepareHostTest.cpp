@@ -358,3 +358,12 @@ TEST_F(PGCoopPrepareHostTest, StartsHostAndClientAndGoesBackToTheBrowserAfterwar
   EXPECT_NE(shell->GetConnection(), nullptr);
   EXPECT_EQ(shell->GetConnection()->GetHostSession(), nullptr);
 }
+
+TEST_F(PGCoopPrepareHostTest, TheRoomShowsThePreviewStoredInTheMapAndLooksForNoPictureBesideIt) {
+  PgWriteTeamMap(game, "base/map/Coop/Two.map", CoopTeams(), 2, true);
+  game.WriteFile("base/map/Coop/Two/UI/minimappregame.jpg", "jpg");
+  Open();
+  const CUIWidget* label = room->FindChild("pg_menu_lan_coop_prepare_host_minimap_label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(PgShownPreview(*label, textures), "stored");
+}

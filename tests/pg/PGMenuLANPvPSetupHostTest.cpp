@@ -28,18 +28,23 @@
 
 namespace {
 
+// Two teams of two: a place for anyone, a human one; a computer, a closed one.
+CLogTeamSetup VersusTeams() {
+  CLogTeamSetup versus;
+  for (const char* name : {"North", "South"}) {
+    const uint8_t number = versus.AddTeam(name, 1);
+    std::vector<SLogTeamSlot>& places = versus.TeamGet(number).Slots;
+    const bool north = std::string(name) == "North";
+    places.push_back({"", kPGFractionRandom, north ? kSlotHumanOrComputer : kSlotComputer, 0, ""});
+    places.push_back({"", kPGFractionClan, north ? kSlotHuman : kSlotTypeClosed, 1, ""});
+  }
+  return versus;
+}
+
 class PGMenuLANPvPSetupHostTest : public PgShellTest {
  protected:
   PGMenuLANPvPSetupHostTest() {
-    // Two teams of two: a place for anyone, a human one; a computer, a closed one.
-    CLogTeamSetup versus;
-    for (const char* name : {"North", "South"}) {
-      const uint8_t number = versus.AddTeam(name, 1);
-      std::vector<SLogTeamSlot>& places = versus.TeamGet(number).Slots;
-      const bool north = std::string(name) == "North";
-      places.push_back({"", kPGFractionRandom, north ? kSlotHumanOrComputer : kSlotComputer, 0, ""});
-      places.push_back({"", kPGFractionClan, north ? kSlotHuman : kSlotTypeClosed, 1, ""});
-    }
+    const CLogTeamSetup versus = VersusTeams();
     PgWriteTeamMap(game, "base/map/PVP/Four.map", versus, 1);
     CLogTeamSetup computers;
     const uint8_t number = computers.AddTeam("Machines", 1);
@@ -261,4 +266,41 @@ TEST_F(PGMenuLANPvPSetupHostTest, AChosenMapShowsThePictureBesideItElseItsStored
     if (texture.dynamic && texture.info.width == 2) ++previews;
   }
   EXPECT_EQ(previews, 1u);
+}
+
+TEST_F(PGMenuLANPvPSetupHostTest, TheHostRoomShowsThePictureBesideTheMapElseThePreviewStoredInIt) {
+  PgWriteTeamMap(game, "base/map/PVP/Painted.map", VersusTeams(), 1, true);
+  const struct {
+    const char* picture;  // written beside the map first, or none
+    const char* shows;
+  } cases[] = {
+      {nullptr, "stored"},
+      {"base/map/PVP/Painted/UI/minimappregame.jpg", ".\\base\\map\\PVP\\Painted\\UI\\minimappregame.jpg"},
+  };
+  Open();
+  // Only summed by the session's description (the avatar panel has read its absent game data).
+  game.WriteFile("base/data/Gamedata.cff", "game data");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    if (c.picture) game.WriteFile(c.picture, "jpg");
+    ClickEntry("Painted.map");
+    dynamic_cast<CUIEdit&>(*menu->FindChild(CPGMenuLANPvPSetupHost::kGameNameEdit)).SetText(u"Painted");
+    menu->GetAvatarWidget()->SetMode(CGUICreateLoadAvatarWidget::kModeShown);
+    menu->GetAvatarWidget()->SetAvatar(new CRPGData());
+    menu->OnHostClicked(nullptr, nullptr);
+    ASSERT_TRUE(Pump([&] { return MenuId() != kPGMenuLANPvPSetupHost; }));
+    CPGMenuBase* room = Menu();
+    ASSERT_NE(room, nullptr);
+    const CUIWidget* label = room->FindChild("pg_menu_lan_pvp_prepare_host_minimap_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(PgShownPreview(*label, textures), c.shows);
+    room->Back();
+    ASSERT_TRUE(Pump([&] { return MenuId() == kPGMenuLANPvPSetupHost; }));
+    menu = dynamic_cast<CPGMenuLANPvPSetupHost*>(Menu());
+    ASSERT_NE(menu, nullptr);
+    // The room's texture went with it; the menu keeps at most its own.
+    size_t previews = 0;
+    for (const auto& [handle, texture] : textures.GetTextures()) previews += texture.dynamic && texture.info.width == 2;
+    EXPECT_LE(previews, 1u);
+  }
 }

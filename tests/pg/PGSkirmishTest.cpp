@@ -337,7 +337,8 @@ TEST_F(PgSkirmishTest, TheSetupMenuListsPlayableMapsByFlavourAndShowsTheirPrevie
   WriteMap("base/map/PVP/NoTeams.map", nullptr);  // nothing to play: not listed
   WriteMap("addon2/map/pvp/Arena_1vs1.map", &teams);
   WriteMap("addon2/map/Dom/Hill.map", &teams, "DomTitle");
-  WriteMap("base/map/PvPCommunity/Fan.map", &teams);
+  // Without a picture beside it: the preview stored in the map shows.
+  PgWriteTeamMap(game, "base/map/PvPCommunity/Fan.map", teams, 1, true);
   game.WriteFile("base/map/PVP/Arena_1vs1/UI/minimappregame.jpg", "jpg");
   Boot();
 
@@ -375,7 +376,8 @@ TEST_F(PgSkirmishTest, TheSetupMenuListsPlayableMapsByFlavourAndShowsTheirPrevie
   Click("pg_skirmish_user_maps_btn");
   EXPECT_EQ(menu->GetFillCount(), fills + 1);
   EXPECT_EQ(listed(*menu), std::vector<std::string>{".\\base\\map\\PvPCommunity\\Fan.map"});
-  EXPECT_EQ(menu->GetPreviewTexture(), "base/gfx/ui/main_menu/dummy_minimap.bmp");
+  EXPECT_EQ(menu->GetPreviewTexture(), "");
+  EXPECT_EQ(PgShownPreview(*Find("pg_menu_skirmishsetup_host_minimap_label"), textures), "stored");
   menu->SetVisible(0);
 
   // The lower-case arena of the add-on is a map of its own.

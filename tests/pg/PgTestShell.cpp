@@ -1,7 +1,9 @@
 #include "PgTestShell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "support/UiDialogKit.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIScreenLayout.h"
+#include "ui/UIWidget.h"
 
 namespace {
 
@@ -151,7 +154,8 @@ void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& 
   }
 }
 
-void PgWriteTeamMap(const CPgTestGameFolder& game, const std::string& path, const CLogTeamSetup& teams, uint8_t kind) {
+void PgWriteTeamMap(const CPgTestGameFolder& game, const std::string& path, const CLogTeamSetup& teams, uint8_t kind,
+                    bool paintedPreview) {
   const std::string file = game.Tmp().Path() + "/" + path;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
   CCnkFileOutput out(file, 0, 1, false);
@@ -161,8 +165,28 @@ void PgWriteTeamMap(const CPgTestGameFolder& game, const std::string& path, cons
   CLogMapDescription description;
   description.SetKind(kind);
   description.SetMinLevel(1);
+  if (paintedPreview) {
+    std::vector<uint8_t> tga = LogBlankTga(2, 1);
+    std::copy(std::begin(kPgPaintedPreviewPixels), std::end(kPgPaintedPreviewPixels), tga.begin() + 18);
+    description.SetPreview({2, 1, tga});
+  }
   description.Save(out);
   ASSERT_TRUE(out.Close());
+}
+
+std::string PgShownPreview(const CUIWidget& label, const CUiFakeTextures& textures) {
+  const SUIStateTexture* state = label.GetStateTexture(0);
+  if (!state) return "";
+  if (!state->imageName.empty()) return state->imageName;
+  const CUiFakeTextures::SMaterial* material = textures.FindMaterial(state->material);
+  const CUiFakeTextures::STexture* texture = material ? textures.FindTexture(material->texture) : nullptr;
+  if (!texture) return "a material without a texture";
+  if (!(state->textureRect == SUIRect{0, 1, 1, 0})) return "a texture shown the wrong way up";
+  if (texture->info.width != 2 || texture->info.height != 1 ||
+      texture->pixels != std::vector<uint8_t>(std::begin(kPgPaintedPreviewPixels), std::end(kPgPaintedPreviewPixels))) {
+    return "another texture";
+  }
+  return "stored";
 }
 
 void PgWriteLayoutWithout(const CPgTestGameFolder& game, const std::string& file, const std::string& missing) {

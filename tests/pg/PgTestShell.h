@@ -29,8 +29,16 @@ class CUIWidget;
 // Writes every layout of the contract (and the "_01" twins unless left out).
 void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& withoutTwin = {});
 // A map file of one team setup and a description of the kind (1 versus,
-// 2 cooperative) with lowest level 1, below the game folder.
-void PgWriteTeamMap(const CPgTestGameFolder& game, const std::string& path, const CLogTeamSetup& teams, uint8_t kind);
+// 2 cooperative) with lowest level 1, below the game folder; with
+// `paintedPreview` the description stores the 2 x 1 picture below.
+void PgWriteTeamMap(const CPgTestGameFolder& game, const std::string& path, const CLogTeamSetup& teams, uint8_t kind,
+                    bool paintedPreview = false);
+// The pixels (blue, green, red, alpha) of the stored 2 x 1 preview.
+inline constexpr uint8_t kPgPaintedPreviewPixels[8] = {10, 20, 30, 255, 40, 50, 60, 128};
+// What a map preview label shows in its normal state: the file name of its
+// picture, or "stored" for a texture of its own that holds the painted
+// preview upside down (as the maps' stored previews are shown).
+std::string PgShownPreview(const CUIWidget& label, const CUiFakeTextures& textures);
 // Writes the contract's layout `file` again without the widget `missing`.
 void PgWriteLayoutWithout(const CPgTestGameFolder& game, const std::string& file, const std::string& missing);
 
