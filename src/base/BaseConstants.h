@@ -78,21 +78,3 @@ inline constexpr float kBuildingRotationStep = 0.31415927f;
 inline constexpr std::array<float, 30> kLeafRockingOffsets = {6,  -10, 16, -8, 2,  -18, -14, 0,  -4, 10,
                                                               -6, 8,   4,  -2, 14, -12, 14,  -16, 4, -18,
                                                               13, 9,   17, -9, 3,  -7,  -15, 7,  -5, 15};
-
-// Colour transform: the colour as a row vector times a 3x3 matrix, plus an offset.
-struct SBaseColorTransform {
-  float m[3][3];
-  float offset[3];
-};
-
-// Identity scaled by (a + 1).
-SBaseColorTransform ColorTransformBrightness(float a);
-// Every output channel s * input + (1 - s) * (0.3 r + 0.5 g + 0.2 b).
-SBaseColorTransform ColorTransformDesaturation(float s);
-// First a, then b.
-SBaseColorTransform ColorTransformCombine(const SBaseColorTransform& a, const SBaseColorTransform& b);
-
-// Skill-tree buttons: normal, grey at half brightness, bright.
-const std::array<SBaseColorTransform, 3>& SkillButtonColorTransforms();
-// Action buttons: normal, grey 0.6, bright, grey 0.2, dark.
-const std::array<SBaseColorTransform, 5>& ActionButtonColorTransforms();

@@ -222,7 +222,7 @@ void CFxNode::DescribeStaticParameter(std::vector<SFxStaticParameter>& parameter
 bool FxApplyTransform(CGeoTransform& t, uint32_t id, const CGeoVector3& v, float linkScale) {
   switch (id) {
     case 0:
-      t.Translate(v * linkScale);
+      t.TranslateLocal(v * linkScale);
       return true;
     case 1: {  // y, then z, then x, on every row
       const float cy = std::cos(v.y), sy = std::sin(v.y);
@@ -254,7 +254,7 @@ bool FxApplyTransform(CGeoTransform& t, uint32_t id, const CGeoVector3& v, float
 }
 
 void FxUpdateLocal(CFxNode& fx, CDrwNode& node, CGeoTransform& pending) {
-  pending = CGeoTransform();
+  pending.SetIdentity();
   fx.UpdateTracks(fx.GetFxContext());
   // Updates run parents first, so the ancestors are current.
   node.SetLocalTransformBelowCurrent(pending);

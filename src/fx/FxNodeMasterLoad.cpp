@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseConstants.h"
 #include "base/DbgLogger.h"
 #include "base/FsException.h"
 #include "base/FsFileSystem.h"
@@ -53,19 +54,16 @@ float FloatAttribute(const TiXmlElement& e, const char* name, float fallback) {
   return e.QueryFloatAttribute(name, &value) == TIXML_SUCCESS ? value : fallback;
 }
 
+// The time bases and wrap modes are numbered as their words stand in the
+// process-wide vocabularies.
 int32_t TimeBaseOf(const std::string& word) {
-  static const char* const kWords[] = {"TimeElapsed", "TimeScaled", "TimeRemaining", "TimeAbsolute",
-                                       "Size",        "Power",      "Random"};
-  for (int32_t i = 0; i < 7; ++i) {
-    if (word == kWords[i]) return i;
-  }
-  return TimeAbsolute;
+  const int32_t index = VocabularyIndex(kEffectTrackInputs, std::string_view(word));
+  return index < 0 ? TimeAbsolute : index;
 }
 
 int32_t ModeOf(const std::string& word) {
-  if (word == "Bounce") return Bounce;
-  if (word == "Clamp") return Clamp;
-  return Loop;
+  const int32_t index = VocabularyIndex(kEffectTrackWrapModes, std::string_view(word));
+  return index < 0 ? Loop : index;
 }
 
 // A name that exists as it stands is kept; any other gets the folder.

@@ -124,7 +124,7 @@ void CPGDialogReplays::CreateColumns() {
 }
 
 std::string CPGDialogReplays::GetReplaysFolder() {
-  return CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName)) + "replays/";
+  return CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName)) + std::string(kReplayFolderName) + "/";
 }
 
 void CPGDialogReplays::ScanReplays() {

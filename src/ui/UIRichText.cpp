@@ -1,7 +1,10 @@
 #include "ui/UIRichText.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
+#include "base/BaseConstants.h"
 #include "base/StringConversion.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIFont.h"
@@ -199,10 +202,10 @@ void CUIRichText::Layout(const std::u16string& markup, const SUIRect& rect, CDsp
       }
       if (!reader.AtEnd()) reader.Advance();  // the ';'
       name = WideToLower(name);
-      if (name == u"amp") AddWord(u"&");
-      else if (name == u"quot") AddWord(u"\"");
-      else if (name == u"lt") AddWord(u"<");
-      else if (name == u"gt") AddWord(u">");
+      // The entities' characters in the order of their names' vocabulary.
+      static constexpr std::array<std::u16string_view, 4> kEntityText = {u"&", u"\"", u"<", u">"};
+      const int index = VocabularyIndex(kRichTextEntities, std::u16string_view(name));
+      if (index >= 0) AddWord(std::u16string(kEntityText[static_cast<size_t>(index)]));
     } else {
       reader.ReadWord(word);
       AddWord(word);

@@ -43,18 +43,3 @@ TEST(BaseConstants, FolderNamesAndVocabularies) {
   EXPECT_EQ(kLeafRockingOffsets[29], 15);
 }
 
-TEST(BaseConstants, ButtonColourTransforms) {
-  const auto& skill = SkillButtonColorTransforms();
-  // Grey at half brightness: every output channel is half the luminance.
-  const float r = 1.0f, g = 0.0f, b = 0.0f;
-  for (int out = 0; out < 3; ++out) {
-    const float v = r * skill[1].m[0][out] + g * skill[1].m[1][out] + b * skill[1].m[2][out];
-    EXPECT_FLOAT_EQ(v, 0.15f);
-  }
-  EXPECT_FLOAT_EQ(skill[0].m[1][1], 1.0f);
-  EXPECT_FLOAT_EQ(skill[0].m[0][1], 0.0f);
-  EXPECT_FLOAT_EQ(skill[2].m[2][2], 1.5f);
-  const auto& action = ActionButtonColorTransforms();
-  EXPECT_FLOAT_EQ(action[3].m[1][0], 0.5f * 0.2f);
-  EXPECT_FLOAT_EQ(action[4].m[0][0], 0.75f);
-}

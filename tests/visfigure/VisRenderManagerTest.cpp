@@ -81,6 +81,34 @@ TEST(VisRenderManager, EntitiesGetANodeOnceAndOnlyFiguresOfKnownKinds) {
   }
 }
 
+// A unit whose record names a detail view is looked at from that view's
+// camera; one naming none is framed, not put in a campaign figure's camera.
+TEST(VisRenderManager, UnitsTakeTheirRecordsDetailViewCameraElseAreFramed) {
+  CFigureVisKit kit({}, true);
+  kit.world.Folder().WriteFile(vispreview::kPortraitPositions, R"(<portraitPositions>
+  <renderButton/><equipment/>
+  <selection><camera race="1" camX="9" camY="9" camZ="9" lookAtX="0" lookAtY="0" lookAtZ="0"/></selection>
+  <previewWidget/>
+</portraitPositions>)");
+  CGdFigure* viewed = kit.AddFigure(gdtest::kUnitDetailViewed, 20.0f, 20.0f);
+  CGdFigure* plain = kit.AddFigure(gdtest::kUnitModelled, 22.0f, 20.0f);
+  ASSERT_NE(viewed, nullptr);
+  ASSERT_NE(plain, nullptr);
+  CVisRenderManager manager(0, 0, 128, 128, 3);
+  manager.ShowEntity(viewed->GetRef(), 1);
+  ASSERT_NE(manager.GetNode(), nullptr);
+  CGeoTransform expected;
+  expected.LookAt(CGeoVector3(1.0f, 2.0f, -6.0f), CGeoVector3(0.0f, 1.0f, 0.0f), CGeoVector3(0.0f, 1.0f, 0.0f));
+  EXPECT_EQ(manager.GetCameraTransform(), expected);
+
+  manager.ShowEntity(plain->GetRef(), 1);
+  ASSERT_NE(manager.GetNode(), nullptr);
+  EXPECT_NE(manager.GetCameraTransform(), expected);
+  CGeoTransform campaign;
+  campaign.LookAt(CGeoVector3(9.0f, 9.0f, 9.0f), CGeoVector3(), CGeoVector3(0.0f, 1.0f, 0.0f));
+  EXPECT_NE(manager.GetCameraTransform(), campaign) << "a campaign figure's camera is not a unit's";
+}
+
 TEST(VisRenderManager, ATurnedFigureKeepsItsTurnWhenItsLooksChange) {
   CFigureVisKit kit({}, true);
   CVisRenderManager manager(0, 0, 256, 128, 4);

@@ -384,6 +384,7 @@ resbuild::GameData Records() {
   farReach.base.id = kUnitFarReach;
   data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
   for (const resbuild::UnitNPC& modelled : gdtest::ModelledUnits(wolf)) data.unitsNPC.push_back(modelled);
+  data.detailViews.push_back(gdtest::ModelledDetailView());
   gdtest::AddAvatarModelRecords(data);
 
   resbuild::UnitAvatar avatar;

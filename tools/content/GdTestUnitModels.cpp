@@ -28,7 +28,20 @@ std::vector<resbuild::UnitNPC> ModelledUnits(const resbuild::UnitNPC& like) {
       unit(kUnitEffectParts, {model(5, kUnitBody), model(5, "units/box_aura.xml"), model(16, kUnitSword),
                               model(16, "units/box_never.xml")}),
       unit(kUnitModelledRider, {model(5, kUnitRider)}),
+      [&] {
+        resbuild::UnitNPC u = unit(kUnitDetailViewed, {model(5, kUnitBody)});
+        u.base.detailViewId = kDetailViewModelled;
+        return u;
+      }(),
   };
+}
+
+resbuild::UIDetailView ModelledDetailView() {
+  resbuild::UIDetailView view;
+  view.id = kDetailViewModelled;
+  view.cameraPosition = {1.0f, 2.0f, -6.0f};
+  view.cameraTarget = {0.0f, 1.0f, 0.0f};
+  return view;
 }
 
 void AddAvatarModelRecords(resbuild::GameData& data) {

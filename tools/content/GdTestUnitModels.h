@@ -24,6 +24,10 @@ inline constexpr uint32_t kUnitFlaggedWreck = 1903;
 inline constexpr uint32_t kUnitEffectParts = 1904;
 // The unit the attachment table may hang on a modelled unit: a body alone.
 inline constexpr uint32_t kUnitModelledRider = 1905;
+// A body alone whose record names the detail view below: the interface's
+// preview looks at it from the camera that view gives.
+inline constexpr uint32_t kUnitDetailViewed = 1906;
+inline constexpr uint32_t kDetailViewModelled = 1906;
 
 inline constexpr const char* kUnitBody = "units/box_body";
 inline constexpr const char* kUnitSword = "units/box_sword";
@@ -52,4 +56,6 @@ void AddAvatarModelRecords(resbuild::GameData& data);
 // The records, each a copy of `like` (race, health, attacks) with its own
 // id, models and sets.
 std::vector<resbuild::UnitNPC> ModelledUnits(const resbuild::UnitNPC& like);
+// The detail view of kUnitDetailViewed: eye (1, 2, -6) looking at (0, 1, 0).
+resbuild::UIDetailView ModelledDetailView();
 }  // namespace gdtest

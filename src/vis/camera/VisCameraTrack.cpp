@@ -75,7 +75,7 @@ CGeoVector3 CVisCameraTrack::TransformPoint(const CGeoVector3& point) {
     m_entityTransform = found;
     m_transformSeen = true;
   } else if (!m_transformSeen && m_world && m_world->GetPosition(m_tag, position)) {
-    m_entityTransform = CGeoTransform();
+    m_entityTransform.SetIdentity();
     m_entityTransform.translation = position;
   }
   const CGeoVector3& t = m_entityTransform.translation;

@@ -221,7 +221,7 @@ void CVisRenderManager::StartIdle(uint8_t weaponKind, float start) {
   m_animation->SetFrozen(start == 0.0f ? 1 : 0);
 }
 
-void CVisRenderManager::ShowEntity(const SGdEntityRef& ref, uint32_t /*useDetailView*/) {
+void CVisRenderManager::ShowEntity(const SGdEntityRef& ref, uint32_t useDetailView) {
   if (m_hasEntity && ref.id == m_entity.id) {
     m_shown = 1;
     return;
@@ -237,7 +237,12 @@ void CVisRenderManager::ShowEntity(const SGdEntityRef& ref, uint32_t /*useDetail
     ++m_builds;
     const auto* figure = dynamic_cast<const CGdFigure*>(entity);
     const uint32_t female = figure && (figure->GetFlags() & CGdFigure::kFlagFemale) ? 1 : 0;
-    PlaceCamera(m_node.get(), figure ? static_cast<uint8_t>(1) : static_cast<uint8_t>(0), female, 0);
+    // The renderer's hand-placed cameras are for the campaign figures; other
+    // units and buildings take their record's detail view, else are framed.
+    const bool campaign = figure && (figure->GetUnitKind() == CGdFigure::kUnitKindHero ||
+                                     figure->GetUnitKind() == CGdFigure::kUnitKindAvatar);
+    if (campaign) PlaceCamera(m_node.get(), 1, female, 0);
+    else if (!useDetailView || !PlaceDetailViewCamera(*entity)) PlaceCamera(m_node.get(), 0, 0, 0);
   }
   m_shown = 1;
 }
@@ -266,6 +271,29 @@ void CVisRenderManager::PlaceCamera(const CVisNodeBase* node, uint8_t race, uint
                   CGeoVector3(fit.target[0], fit.target[1], fit.target[2]), CGeoVector3(0.0f, 1.0f, 0.0f));
   m_scaleX = fit.scaleX;
   m_scaleY = fit.scaleY;
+}
+
+bool CVisRenderManager::PlaceDetailViewCamera(const CGdEntity& entity) {
+  const CResMain* data = CResMain::HasInstance() ? CResMain::Instance() : nullptr;
+  if (!data) return false;
+  uint32_t id = 0;
+  if (const auto* figure = dynamic_cast<const CGdFigure*>(&entity)) {
+    const uint32_t unit = figure->GetUnitId();
+    if (figure->GetUnitKind() == CGdFigure::kUnitKindNPC && data->UnitExistsNPC(unit))
+      id = data->UnitGetNPC(unit).GetDetailViewID();
+    else if (figure->GetUnitKind() == CGdFigure::kUnitKindRTS && data->UnitExistsRTS(unit))
+      id = data->UnitGetRTS(unit).GetDetailViewID();
+  } else if (const auto* building = dynamic_cast<const CGdBuilding*>(&entity)) {
+    if (const CResBuildingBase* record = building->GetRecord()) id = record->GetDetailViewID();
+  }
+  if (id == 0) return false;
+  const SResUIDetailView& view = data->UIDetailViewGet(id);
+  const auto eye = view.GetCameraPosition();
+  const auto at = view.GetCameraTarget();
+  m_camera.LookAt(CGeoVector3(eye[0], eye[1], eye[2]), CGeoVector3(at[0], at[1], at[2]), CGeoVector3(0.0f, 1.0f, 0.0f));
+  m_scaleX = kPreviewCameraScale;
+  m_scaleY = -1.0f;
+  return true;
 }
 
 void CVisRenderManager::ShowFigureDescription(const SVisFigureDescription& description) {

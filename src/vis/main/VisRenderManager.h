@@ -145,6 +145,9 @@ class CVisRenderManager {
   std::unique_ptr<CVisNodeBase> MeshGet(CGdEntity& entity);
   // From the renderer's camera for the race and sex, else framing the node.
   void PlaceCamera(const CVisNodeBase* node, uint8_t race, uint32_t female, uint16_t heroId);
+  // The camera of the record's detail view (units and buildings); false when
+  // the record names none.
+  bool PlaceDetailViewCamera(const CGdEntity& entity);
 
   CVisNodeBase* GetNode() const { return m_node.get(); }
   uint32_t GetShown() const { return m_shown; }
