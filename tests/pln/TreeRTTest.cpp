@@ -222,15 +222,20 @@ TEST(TreeRT, RadiusLimit) {
   EXPECT_FLOAT_EQ(node.crossSections[0].radius, 1.7f);
 }
 
+// A frond of five points a unit apart along +z, its second axis +x.
+void TreeRTAddStraightFrond(CFrondEngine& fronds, float size) {
+  fronds.NewFrond();
+  const float frame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int k = 0; k < 5; ++k) fronds.AddFrondPoint({0, 0, static_cast<float>(k)}, frame, 1.0f, 0);
+  fronds.FinishFrond(size);
+}
+
 TEST(TreeRT, FrondBlades) {
   CTreeRTContext context;
   CFrondEngine fronds(context);
   fronds.type = 0;
   fronds.bladeCount = 2;
-  fronds.NewFrond();
-  const float frame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
-  for (int k = 0; k < 5; ++k) fronds.AddFrondPoint({0, 0, static_cast<float>(k)}, frame, 1.0f, 0);
-  fronds.FinishFrond(1.0f);
+  TreeRTAddStraightFrond(fronds, 1.0f);
   CWindState wind;
   CStripGeometry geometry(context, wind, true);
   CLightingSettings lighting;
@@ -327,12 +332,7 @@ TEST(TreeRT, FrondLevelsPutTheLargeFrondsFirstAndEndPastTheirBudgets) {
     context.Random().Seed(9);
     CFrondEngine fronds(context);
     fronds.priorityVariance = variance;
-    const float frame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
-    for (float size : sizes) {
-      fronds.NewFrond();
-      for (int k = 0; k < 5; ++k) fronds.AddFrondPoint({0, 0, static_cast<float>(k)}, frame, 1.0f, 0);
-      fronds.FinishFrond(size);
-    }
+    for (float size : sizes) TreeRTAddStraightFrond(fronds, size);
     CWindState wind;
     CStripGeometry geometry(context, wind, true);
     CLightingSettings lighting;
@@ -361,11 +361,8 @@ TEST(TreeRT, AnExtrusionFrondSweepsItsProfileAndThinsItsStripPerLevel) {
   CTreeRTContext context;
   CFrondEngine fronds(context);
   fronds.lastLodFraction = 1.0f;  // every level keeps the frond
-  fronds.NewFrond();
-  // Along +z; the profile spans the second axis (+x), half-width 2 (length 4, no textures).
-  const float frame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
-  for (int k = 0; k < 5; ++k) fronds.AddFrondPoint({0, 0, static_cast<float>(k)}, frame, 1.0f, 0);
-  fronds.FinishFrond(1.0f);
+  // The profile spans the second axis (+x), half-width 2 (length 4, no textures).
+  TreeRTAddStraightFrond(fronds, 1.0f);
   CWindState wind;
   CStripGeometry geometry(context, wind, true);
   CLightingSettings lighting;
