@@ -2,9 +2,9 @@
 // The handler of the textured material ("Textured"): interface and effect
 // quads under the blend codes, premultiplied-alpha variants, channel views for
 // tools, the sky dome and the star field. The display mode picks the
-// programs, the blend code the blend state. The accumulation-blur and warp
-// modes (10, 11, 0x400-0x402) belong to the post effects: their programs
-// exist, but the handler binds no pixel program for them yet.
+// programs, the blend code the blend state. The accumulation-blur modes
+// (0x400-0x402) are the steps of the display main's glow blur; the warp modes
+// (10, 11) read its accumulated image.
 
 #include <cstdint>
 #include <memory>

@@ -132,7 +132,7 @@ uint32_t CMtlRushwater2Handler::Render(CDspView* view, const CMtlRushwater2& m, 
   float cameraX[4], cameraY[4], highlight[4];
   mtl::CameraRow(view, 0, 0.5f * f.scale[0], cameraX);
   mtl::CameraRow(view, 1, 0.5f * f.scale[1], cameraY);
-  for (int i = 0; i < 4; ++i) highlight[i] = 11.3f * f.light[i];
+  ScaleVector4(highlight, 11.3f, f.light);
   DspSetPixelEntry(ps, kWpExtinction, e);
   DspSetPixelEntry(ps, kWpExtinctionReflect, er);
   DspSetPixelEntry(ps, kWpRipple, ripple);

@@ -274,7 +274,7 @@ uint32_t CMtlWaterHandler::RenderWater(CDspView* view, const CMtlWater& m, const
     const float a4 = m.waveConstants.rippleAmplitudes[0], a5 = m.waveConstants.rippleAmplitudes[1];
     const float ripple[4] = {-a4 - a5, 2.0f * a4, -a4 - a5, 2.0f * a5};
     float highlight[4], cameraX[4], cameraY[4], e7[4];
-    for (int i = 0; i < 4; ++i) highlight[i] = 11.3f * f.light[i];
+    ScaleVector4(highlight, 11.3f, f.light);
     mtl::CameraRow(view, 0, 0.5f * f.scale[0], cameraX);
     mtl::CameraRow(view, 1, 0.5f * f.scale[1], cameraY);
     Vec3(e, reflect ? 1.0f : 0.0f, e7);

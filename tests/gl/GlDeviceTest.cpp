@@ -477,6 +477,39 @@ TEST(GlDevice, AlphaTestClipPlaneAndDepthComparisonFollowTheirStates) {
   }
 }
 
+// A zero factor is a factor like any other: after an additive draw, a
+// multiply (destination colour, zero) and a keep (zero, one) blend by their
+// own factors.
+TEST(GlDevice, BlendFactorsOfZeroReplaceTheFactorsOfTheDrawBefore) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  CGlScene scene(gl);
+  struct SCase {
+    const char* name;
+    uint32_t source, destination, clear, color;
+    std::array<uint8_t, 4> expected;
+  };
+  const SCase cases[] = {
+      {"multiply", 9, 1, 0xFF808080, 0xFF808080, {64, 64, 64, 255}},
+      {"keep", 1, 2, 0xFF204060, 0xFFFFFFFF, {0x20, 0x40, 0x60, 255}},
+  };
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, c.clear, 1.0f, 0);
+    d->SetRenderState(D3DRS_SRCBLEND, 2);
+    d->SetRenderState(D3DRS_DESTBLEND, 2);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFF000000);  // adds nothing
+    d->SetRenderState(D3DRS_SRCBLEND, c.source);
+    d->SetRenderState(D3DRS_DESTBLEND, c.destination);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, c.color);
+    const auto pixel = gl.Capture().At(32, 32);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], c.expected[i], 1) << i;
+  }
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+}
+
 TEST(GlDevice, ConstantsWrittenBeforeAnEarlierDrawStillReachTheProgram) {
   CTestGlDevice gl;
   MB2_SKIP_WITHOUT_GL(gl);

@@ -26,6 +26,7 @@
 #include "log/LogTeamSetup.h"
 #include "pg/PGGameDebugOverlay.h"
 #include "res/ResUnitID.h"
+#include "support/DspTestImage.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/UiFakeTextures.h"
 #include "ui/UILabel.h"
@@ -239,7 +240,7 @@ TEST_F(GUIGameWidgetDebugTest, TheConsolesSquareShotIs1024PixelsForAnyOtherSize)
   ASSERT_EQ(widget->ConsoleScreenshot(shot, 3000), 1);
   SDspRgbaImage image;
   std::string error;
-  EXPECT_TRUE(DspReadImageFile(shot, image, &error)) << error;
+  EXPECT_TRUE(TestReadImageFile(shot, image, &error)) << error;
   EXPECT_EQ(image.width, 1024u);
   EXPECT_EQ(image.height, 1024u);
   ui.Desktop().RemoveChild(widget, 1);

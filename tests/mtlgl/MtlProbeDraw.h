@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
+#include "dsp/DspDrawParams.h"
 #include "dsp/DspMaterial.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
@@ -79,3 +81,11 @@ inline CDspTexture* MtlFlatTexture(uint32_t argb) {
 inline double MtlSrgbEncode(double linear) {
   return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
+
+// The water probes' light: the sun 0.6 up (its highlight, 0.6^256,
+// vanishes), colour 0.25; ambient 0.36 from above and 0.04 from below.
+inline void MtlProbeWaterLight(SDspDrawParams& params) {
+  const float directional[12] = {0.0f, 0.6f, 0.8f, 0.25f, 0.25f, 0.25f, 0.36f, 0.36f, 0.36f, 0.04f, 0.04f, 0.04f};
+  std::copy(std::begin(directional), std::end(directional), params.directional);
+}
+

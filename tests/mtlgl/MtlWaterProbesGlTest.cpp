@@ -85,10 +85,7 @@ TEST(MtlWaterProbes, ThePass1InScatterAtQualityTwoFollowsTheColumnsDepth) {
     SDspDrawParams params;
     params.opacity = 1.0f;
     params.scene = &scene;
-    // The sun 0.6 up (its highlight, 0.6^256, vanishes), colour 0.25;
-    // ambient 0.36 from above and 0.04 from below.
-    const float directional[12] = {0.0f, 0.6f, 0.8f, 0.25f, 0.25f, 0.25f, 0.36f, 0.36f, 0.36f, 0.04f, 0.04f, 0.04f};
-    std::copy(std::begin(directional), std::end(directional), params.directional);
+    MtlProbeWaterLight(params);
     const SWaterProbeVertex quad[6] = {{{-20, -20}, {-depth, 1}}, {{20, -20}, {-depth, 1}}, {{-20, 20}, {-depth, 1}},
                                        {{20, -20}, {-depth, 1}},  {{20, 20}, {-depth, 1}},   {{-20, 20}, {-depth, 1}}};
     std::array<uint8_t, 4> pixel{};

@@ -222,15 +222,20 @@ TEST(TreeRT, RadiusLimit) {
   EXPECT_FLOAT_EQ(node.crossSections[0].radius, 1.7f);
 }
 
+// A frond of five points a unit apart along +z, its second axis +x.
+void TreeRTAddStraightFrond(CFrondEngine& fronds, float size) {
+  fronds.NewFrond();
+  const float frame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int k = 0; k < 5; ++k) fronds.AddFrondPoint({0, 0, static_cast<float>(k)}, frame, 1.0f, 0);
+  fronds.FinishFrond(size);
+}
+
 TEST(TreeRT, FrondBlades) {
   CTreeRTContext context;
   CFrondEngine fronds(context);
   fronds.type = 0;
   fronds.bladeCount = 2;
-  fronds.NewFrond();
-  const float frame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
-  for (int k = 0; k < 5; ++k) fronds.AddFrondPoint({0, 0, static_cast<float>(k)}, frame, 1.0f, 0);
-  fronds.FinishFrond(1.0f);
+  TreeRTAddStraightFrond(fronds, 1.0f);
   CWindState wind;
   CStripGeometry geometry(context, wind, true);
   CLightingSettings lighting;
@@ -249,6 +254,178 @@ TEST(TreeRT, FrondBlades) {
   EXPECT_FLOAT_EQ(geometry.texCoords[2 * 9 + 1], 1.0f);
   fronds.type = 2;
   EXPECT_THROW(fronds.Compute(geometry, lighting), TreeFileError);
+}
+
+// A trunk and six branches of the given weights, each with one segment of a
+// two-vertex ring whose strip's second index is the node's first vertex.
+std::vector<uint16_t> TreeRTLevelFirstVertices(const CStripGeometry& g, size_t lod) {
+  std::vector<uint16_t> out;
+  for (size_t i = 0; i < g.stripLengths[lod].size(); ++i) {
+    EXPECT_EQ(g.stripLengths[lod][i], 8u);
+    out.push_back(g.strips[lod][i][1]);
+  }
+  return out;
+}
+
+TEST(TreeRT, BranchLevelsKeepTheHeaviestBranchesFirst) {
+  const float weights[7] = {10.0f, 9.6f, 8.0f, 7.0f, 6.0f, 5.0f, 4.0f};  // 9.6 within 5 % of the trunk
+  struct SCase {
+    const char* name;
+    int lods;
+    float blending;
+    std::vector<size_t> counts;  // empty: mixed by chance
+  };
+  const SCase cases[] = {
+      // Fractions 1 down to 0.5 of 49.6; the last level stops at 27.6, the first sum past 24.8.
+      {"six levels", 6, 0.0f, {7, 6, 5, 5, 4, 3}},
+      {"one level keeps all", 1, 0.0f, {7}},
+      {"mixed towards the heaviest", 6, 1.0f, {}},
+  };
+  // By weight, the near-heaviest ahead of the trunk (the keep list goes in reversed).
+  const std::vector<uint16_t> byWeight = {10, 0, 20, 30, 40, 50, 60};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTreeRTContext context;
+    context.Random().Seed(5);
+    CTreeModel model;
+    model.branchLodCount = c.lods;
+    model.branchBlendingLimit = c.blending;
+    auto node = [&weights](int i) {
+      auto n = std::make_unique<CBranchNode>();
+      n->ringVertices = 2;
+      n->crossSections.resize(2);
+      n->firstVertex = 10 * i;
+      n->weight = weights[i];
+      return n;
+    };
+    model.root = node(0);
+    for (int i = 1; i < 7; ++i) {
+      CBranchNode::SChild child;
+      child.node = node(i);
+      child.node->parent = model.root.get();
+      model.root->children.push_back(std::move(child));
+    }
+    CWindState wind;
+    CStripGeometry branches(context, wind, false);
+    branches.ResetLods(static_cast<uint16_t>(c.lods));
+    branches.vertexCount = 70;
+    model.ComputeBranchLods(context, branches);
+    for (int k = 0; k < c.lods; ++k) {
+      SCOPED_TRACE(k);
+      const std::vector<uint16_t> first = TreeRTLevelFirstVertices(branches, static_cast<size_t>(k));
+      ASSERT_GE(first.size(), 2u);
+      EXPECT_EQ(first[0], 10);
+      EXPECT_EQ(first[1], 0);
+      if (!c.counts.empty()) {
+        EXPECT_EQ(first, std::vector<uint16_t>(byWeight.begin(), byWeight.begin() + c.counts[static_cast<size_t>(k)]));
+      }
+    }
+  }
+}
+
+TEST(TreeRT, FrondLevelsPutTheLargeFrondsFirstAndEndPastTheirBudgets) {
+  // Weights 4 x size (each frond four units long); 10 and 9.6 are within 5 % of the largest, 9.4 is not.
+  const float sizes[7] = {1.0f, 10.0f, 3.0f, 9.6f, 2.0f, 4.0f, 9.4f};
+  for (float variance : {0.0f, 1.0f}) {
+    SCOPED_TRACE(variance);
+    CTreeRTContext context;
+    context.Random().Seed(9);
+    CFrondEngine fronds(context);
+    fronds.priorityVariance = variance;
+    for (float size : sizes) TreeRTAddStraightFrond(fronds, size);
+    CWindState wind;
+    CStripGeometry geometry(context, wind, true);
+    CLightingSettings lighting;
+    fronds.Compute(geometry, lighting);
+    ASSERT_EQ(fronds.lodFronds.size(), 4u);
+    for (const std::vector<SFrond>& level : fronds.lodFronds) {
+      if (level.empty()) continue;
+      ASSERT_GE(level.size(), 2u);
+      EXPECT_FLOAT_EQ(level[0].weight + level[1].weight, 4.0f * 19.6f);
+    }
+    if (variance > 0.0f) continue;
+    // Budgets 39, 26 and 13 of 39 (x 4): each level ends with the frond that carries it past.
+    std::vector<std::vector<float>> kept;
+    for (const std::vector<SFrond>& level : fronds.lodFronds) {
+      kept.emplace_back();
+      for (const SFrond& f : level) kept.back().push_back(f.weight / 4.0f);
+    }
+    const std::vector<std::vector<float>> expected = {
+        {9.6f, 10.0f, 9.4f, 4.0f, 3.0f, 2.0f, 1.0f}, {9.6f, 10.0f, 9.4f}, {9.6f, 10.0f}, {}};
+    EXPECT_EQ(kept, expected);
+    for (uint16_t lod = 0; lod < 4; ++lod) EXPECT_EQ(geometry.stripLengths[lod].size(), expected[lod].size());
+  }
+}
+
+TEST(TreeRT, AnExtrusionFrondSweepsItsProfileAndThinsItsStripPerLevel) {
+  CTreeRTContext context;
+  CFrondEngine fronds(context);
+  fronds.lastLodFraction = 1.0f;  // every level keeps the frond
+  // The profile spans the second axis (+x), half-width 2 (length 4, no textures).
+  TreeRTAddStraightFrond(fronds, 1.0f);
+  CWindState wind;
+  CStripGeometry geometry(context, wind, true);
+  CLightingSettings lighting;
+  fronds.Compute(geometry, lighting);
+  ASSERT_EQ(geometry.StoredVertexCount(), 35u);  // 5 points x 7 profile vertices
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    // Stored as (-x, z, y): the middle column runs along the axis, the edges 2 to either side.
+    const STreeVec3 middle = geometry.GetPosition(static_cast<size_t>(7 * k + 3));
+    EXPECT_NEAR(middle.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(middle.y, static_cast<float>(k), 1e-5f);
+    EXPECT_NEAR(geometry.GetPosition(static_cast<size_t>(7 * k)).x, 2.0f, 1e-5f);
+    EXPECT_NEAR(geometry.GetPosition(static_cast<size_t>(7 * k + 6)).x, -2.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(geometry.texCoords[2 * (7 * k + 6)], 1.0f);
+    EXPECT_NEAR(geometry.texCoords[2 * (7 * k + 6) + 1], 0.999f * static_cast<float>(k) / 4.0f, 1e-6f);
+  }
+  // 4 steps over 7 columns, then 3 x 5, 2 x 4 and 2 x 3.
+  const uint16_t lengths[4] = {59, 32, 17, 13};
+  for (uint16_t lod = 0; lod < 4; ++lod) {
+    ASSERT_EQ(geometry.stripLengths[lod].size(), 1u);
+    EXPECT_EQ(geometry.stripLengths[lod][0], lengths[lod]) << lod;
+  }
+  const uint16_t* first = geometry.strips[0][0].get();
+  EXPECT_EQ(std::vector<uint16_t>(first, first + 15),
+            (std::vector<uint16_t>{0, 7, 1, 8, 2, 9, 3, 10, 4, 11, 5, 12, 6, 13, 13}));
+  const uint16_t* last = geometry.strips[3][0].get();
+  EXPECT_EQ(std::vector<uint16_t>(last, last + 13),
+            (std::vector<uint16_t>{0, 14, 3, 17, 6, 20, 20, 20, 34, 17, 31, 14, 28}));
+}
+
+// Level 0's vertices must fit 16-bit indices: 4369 fronds of 3 points x 5
+// profile vertices make 65535 and draw; one more frond is refused before
+// anything is written.
+TEST(TreeRT, FrondVerticesStopAtTheIndexRange) {
+  for (int count : {4369, 4370}) {
+    SCOPED_TRACE(count);
+    CTreeRTContext context;
+    CFrondEngine fronds(context);
+    fronds.profileSegments = 3;
+    const float frame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < count; ++i) {
+      fronds.NewFrond();
+      for (int k = 0; k < 3; ++k) fronds.AddFrondPoint({static_cast<float>(i), 0, static_cast<float>(k)}, frame, 1, 0);
+      fronds.FinishFrond(1.0f);
+    }
+    CWindState wind;
+    CStripGeometry geometry(context, wind, true);
+    CLightingSettings lighting;
+    if (count == 4369) {
+      fronds.Compute(geometry, lighting);
+      EXPECT_EQ(geometry.StoredVertexCount(), 65535u);
+      EXPECT_EQ(geometry.strips[0].back()[0], 65535 - 15);
+    } else {
+      try {
+        fronds.Compute(geometry, lighting);
+        ADD_FAILURE() << "no refusal";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "frond vertices exceed 65535");
+      }
+      EXPECT_EQ(geometry.StoredVertexCount(), 0u);
+      EXPECT_EQ(geometry.lodCount, 0u);
+    }
+  }
 }
 
 TEST(TreeRT, LeafCardsAndLeafRecords) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "dsp/image/DspImageCodec.h"
 
@@ -22,6 +24,18 @@ CTestImage CTestImage::FromArgb(const void* bytes, uint32_t width, uint32_t heig
   return image;
 }
 
+bool TestReadImageFile(const std::string& path, SDspRgbaImage& out, std::string* error) {
+  out = SDspRgbaImage{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (DspIsJpeg(bytes.data(), bytes.size())) return DspReadJpeg(bytes.data(), bytes.size(), out, error);
+  return DspReadPng(bytes.data(), bytes.size(), out, error);
+}
+
 std::array<uint8_t, 4> CTestImage::At(uint32_t x, uint32_t y) const {
   const size_t i = (static_cast<size_t>(y) * m_width + x) * 4;
   return {m_rgba[i], m_rgba[i + 1], m_rgba[i + 2], m_rgba[i + 3]};
@@ -33,7 +47,7 @@ void CTestImage::Set(uint32_t x, uint32_t y, std::array<uint8_t, 4> rgba) {
 
 bool CTestImage::ReadPng(const std::string& path, std::string* error) {
   SDspRgbaImage image;
-  if (!DspReadImageFile(path, image, error)) return false;
+  if (!TestReadImageFile(path, image, error)) return false;
   m_width = image.width;
   m_height = image.height;
   m_rgba = std::move(image.rgba);

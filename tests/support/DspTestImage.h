@@ -15,6 +15,12 @@
 #include <string>
 #include <vector>
 
+struct SDspRgbaImage;
+
+// A PNG or JPG file through the file system's native paths; false with the
+// reader's error (or "cannot open <path>"), `out` left empty then.
+bool TestReadImageFile(const std::string& path, SDspRgbaImage& out, std::string* error);
+
 class CTestImage {
  public:
   CTestImage() = default;

@@ -16,6 +16,7 @@
 #include "dsp/image/DspImageCodec.h"
 #include "platform/display/DspDevice9Types.h"
 #include "platform/display/DspRecordDevice.h"
+#include "support/DspTestImage.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/VisTestHeights.h"
 #include "support/VisTestWorld.h"
@@ -52,7 +53,7 @@ class VisScreenshotTest : public testing::Test {
   static SDspRgbaImage Read(const std::string& path) {
     SDspRgbaImage image;
     std::string error;
-    EXPECT_TRUE(DspReadImageFile(path, image, &error)) << path << ": " << error;
+    EXPECT_TRUE(TestReadImageFile(path, image, &error)) << path << ": " << error;
     return image;
   }
   static uint8_t RedAt(const SDspRgbaImage& image, uint32_t x, uint32_t y) {

@@ -1,8 +1,8 @@
 #pragma once
 // The device-wide objects of the back end, each behind one slot that device
 // creation, release (before a reset), restore (after it) and shutdown walk in
-// their fixed orders. Objects that are not built yet keep an empty slot; tests
-// put recording slots in their place to see the orders.
+// their fixed orders. Tests put recording slots in their place to see the
+// orders; a slot replaced by nothing becomes an empty one.
 
 #include <cstdint>
 

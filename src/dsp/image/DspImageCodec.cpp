@@ -273,15 +273,6 @@ bool DspWriteJpeg(const SDspRgbaImage& image, int quality, std::vector<uint8_t>&
   return true;
 }
 
-bool DspReadImageFile(const std::string& path, SDspRgbaImage& out, std::string* error) {
-  out = SDspRgbaImage{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, "cannot open " + path);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (DspIsJpeg(bytes.data(), bytes.size())) return DspReadJpeg(bytes.data(), bytes.size(), out, error);
-  return DspReadPng(bytes.data(), bytes.size(), out, error);
-}
-
 bool DspWritePngFile(const std::string& path, const SDspRgbaImage& image, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!DspWritePng(image, bytes, error)) return false;

@@ -31,5 +31,4 @@ bool DspWritePng(const SDspRgbaImage& image, std::vector<uint8_t>& out, std::str
 bool DspWriteJpeg(const SDspRgbaImage& image, int quality, std::vector<uint8_t>& out, std::string* error);
 
 // Files: the same, through the file system's native paths.
-bool DspReadImageFile(const std::string& path, SDspRgbaImage& out, std::string* error);
 bool DspWritePngFile(const std::string& path, const SDspRgbaImage& image, std::string* error);

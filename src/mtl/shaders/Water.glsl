@@ -362,7 +362,8 @@ vec4 ps_main() {
   vec4 r2 = texture(RIPPLE_MAP, T6.xy);
   vec4 k = c[REG_RIPPLE];
   vec3 n = normalize(T2.xyz + vec3(k.x + k.y * r1.a + k.w * r2.a, 0.0, k.z + k.y * r1.r + k.w * r2.r));
-  vec3 v = T3.xyz;
+  // Unit at the corners only: across a large triangle the mean is shorter.
+  vec3 v = normalize(T3.xyz);
   float a = clamp(1.0 + dot(v, n), 0.0, 1.0);
   float fresnel = clamp(0.05 + 0.95 * a * a, 0.0, 1.0);
   vec4 m = (texture(s0, T0.xy) + texture(s0, T1.xy)) * 0.5;

@@ -20,6 +20,10 @@ GLenum Compare(uint32_t f) {
   return f >= 1 && f <= 8 ? k[f - 1] : 0;
 }
 
+// GL_ZERO is 0, so a factor or operation outside the tables answers this
+// instead.
+constexpr GLenum kGlNone = GL_INVALID_ENUM;
+
 GLenum BlendFactor(uint32_t b) {
   switch (b) {
     case 1: return GL_ZERO;
@@ -35,7 +39,7 @@ GLenum BlendFactor(uint32_t b) {
     case 11: return GL_SRC_ALPHA_SATURATE;
     case 14: return GL_CONSTANT_COLOR;
     case 15: return GL_ONE_MINUS_CONSTANT_COLOR;
-    default: return 0;
+    default: return kGlNone;
   }
 }
 
@@ -46,7 +50,7 @@ GLenum BlendOp(uint32_t op) {
 
 GLenum StencilOp(uint32_t op) {
   static constexpr GLenum k[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-  return op >= 1 && op <= 8 ? k[op - 1] : 0;
+  return op >= 1 && op <= 8 ? k[op - 1] : kGlNone;
 }
 
 GLenum Address(uint32_t a) {
@@ -312,7 +316,7 @@ void CGlDevice::ApplyRenderStates() {
     }
     const GLenum fail = StencilOp(rs[kRsStencilFail]), zfail = StencilOp(rs[kRsStencilZFail]),
                  pass = StencilOp(rs[kRsStencilPass]);
-    if (fail && zfail && pass) glStencilOp(fail, zfail, pass);
+    if (fail != kGlNone && zfail != kGlNone && pass != kGlNone) glStencilOp(fail, zfail, pass);
     glStencilMask(rs[kRsStencilWriteMask]);
   } else {
     glDisable(GL_STENCIL_TEST);
@@ -362,7 +366,9 @@ void CGlDevice::ApplyRenderStates() {
       dstA = BlendFactor(rs[kRsDestBlendAlpha]);
       opA = BlendOp(rs[kRsBlendOpAlpha]);
     }
-    if (src && dst && srcA && dstA) glBlendFuncSeparate(src, dst, srcA, dstA);
+    if (src != kGlNone && dst != kGlNone && srcA != kGlNone && dstA != kGlNone) {
+      glBlendFuncSeparate(src, dst, srcA, dstA);
+    }
     if (op && opA) glBlendEquationSeparate(op, opA);
     const uint32_t f = rs[kRsBlendFactor];
     glBlendColor(static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
