@@ -20,6 +20,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
+#include "gui/GUIInventoryDialog.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIOutcryLayer.h"
 #include "gui/GUISelectionManager.h"
@@ -538,8 +539,12 @@ uint32_t CGUIGameWidget::AnswerTutorialQuery(const SScriptTutorialQuery& q) cons
                      m_controls->GetBuildHouseTool().GetBuilding() == q.a
                  ? 1
                  : 0;
+    case EScriptTutorialHook::InventoryPageSelected: {
+      const CGUIInventoryDialog* inventory = m_dialogManager ? m_dialogManager->GetInventoryDialog() : nullptr;
+      return inventory && inventory->GetPage() == q.a ? 1 : 0;
+    }
     default:
-      // The inventory page has no answer here yet; the texts are the helper's.
+      // The texts are the helper's.
       return 0;
   }
 }

@@ -1,8 +1,10 @@
 // A map started through the session with the game's own script runtime: the
 // variables the map script's conditions and actions name exist as 0 once the
 // map is loaded (the map's and the tagged player's), so a condition on a
-// counter nothing has written yet holds; and the script's hero removal,
-// spawn and resurrection find the hero of the player's party by its name.
+// counter nothing has written yet holds, and again after the scripts are
+// restarted; the script's hero removal, spawn and resurrection find the hero
+// of the player's party by its name; and every request of the map script to
+// the interface reaches the listeners in the step, with its arguments.
 
 #include <gtest/gtest.h>
 
