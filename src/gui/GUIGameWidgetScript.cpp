@@ -4,6 +4,7 @@
 // data: what a mode changes in the game happens in the script's step, and
 // the player's answers and skips go out as commands.
 
+#include <cmath>
 #include <string>
 
 #include "base/DbgLogger.h"
@@ -329,6 +330,25 @@ void CGUIGameWidget::OnSetCamera(const std::string& tag, uint8_t zoomStep) {
   const CGdEntity* entity = registry ? registry->GetEntityByScriptTag(tag) : nullptr;
   if (entity) JumpCameraToEntity(entity->GetRef(), 1);
   if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->SetZoomStep(static_cast<int8_t>(zoomStep));
+}
+
+void CGUIGameWidget::OnThirdPersonFigureLookAtDirection(const std::string& tag) {
+  if (!m_visualWorld || m_visualWorld->GetCameraMode() != IGUIVisualWorld::kCameraThirdPerson) return;
+  IGUICamera* camera = m_visualWorld->GetCamera();
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  const auto* figure = registry ? dynamic_cast<const CGdFigure*>(registry->GetEntityByScriptTag(tag)) : nullptr;
+  if (!camera || !figure) return;
+  const CGeoVector3 view = camera->GetLookAtPoint() - camera->GetPosition();
+  if (view.x == 0.0f && view.z == 0.0f) return;
+  // A figure of yaw y faces (sin y, -cos y) on the ground, the way a step
+  // straight along the camera turns it; the camera's yaw turns its view
+  // about the figure by the same angle, measured from +z towards +x.
+  constexpr float kPi = 3.14159265f;
+  const float yaw = figure->GetYaw();
+  float turn = std::atan2(std::sin(yaw), -std::cos(yaw)) - std::atan2(view.x, view.z);
+  if (turn > kPi) turn -= 2.0f * kPi;
+  if (turn < -kPi) turn += 2.0f * kPi;
+  camera->Rotate(CGeoVector3(0.0f, turn, 0.0f));
 }
 
 void CGUIGameWidget::OnAddCameraTake(const std::string& take, const std::string& sourceTag,
