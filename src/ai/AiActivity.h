@@ -103,9 +103,9 @@ class CAiActivityNone : public CAiActivity {
   int Update(uint32_t /*sector*/, const SGdEntityRef& /*group*/) override { return kRunning; }
 };
 
-// Rebuilds an activity of the stored type from its record. Types that no
-// class here builds (yet) throw std::runtime_error naming the type, so that
-// the group record that holds it is refused rather than misread.
+// Rebuilds an activity of the stored type from its record. A type outside
+// 1 to 16 throws std::runtime_error naming it, so that the group record that
+// holds it is refused rather than misread.
 std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStreamInput& in);
 
 // A new gathering activity for the good.

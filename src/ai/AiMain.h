@@ -116,8 +116,9 @@ class CAiMain : public CGdComputerPlayers {
   // The grid and resource map if they were made (readers that must not make them).
   const CAiGridMap* FindGridMap() const { return m_grid.get(); }
   const CAiInfluenceMapResource* FindResourceMap() const { return m_resourceMap.get(); }
-  // What the AI reads of deposits, areas and building positions (AiSeams.h);
-  // null until one is installed.
+  // What the AI reads of deposits, areas and building positions (AiSeams.h):
+  // the running game's, made with this object; tests put stand-ins in its
+  // place.
   const IAiWorldSeam* GetWorldSeam() const { return m_world.get(); }
   void SetWorldSeam(std::unique_ptr<IAiWorldSeam> seam) { m_world = std::move(seam); }
   // The chief factory of the game (AiChiefBase.h); null makes no chiefs.

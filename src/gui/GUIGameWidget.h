@@ -445,6 +445,8 @@ class CGUIGameWidget : public CUIWidget,
   void OnSetStillCamera(const CGeoVector3& position, const CGeoVector3& lookAt) override;
   void OnStopStillCamera() override;
   void OnSetCamera(const std::string& tag, uint8_t zoomStep) override;
+  // The third-person view turns to look the way the tagged figure faces.
+  void OnThirdPersonFigureLookAtDirection(const std::string& tag) override;
   // The track camera: a take added, all takes flown once (the track camera
   // current while it holds one), and back to the iso camera without them.
   void OnAddCameraTake(const std::string& take, const std::string& sourceTag, const std::string& targetTag) override;

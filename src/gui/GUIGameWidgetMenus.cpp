@@ -18,6 +18,7 @@
 #include "gui/GUIDialogIngameMenu.h"
 #include "gui/GUIGameWidget.h"
 #include "log/LogGameStart.h"
+#include "log/LogMovie.h"
 #include "log/LogSaveGame.h"
 #include "platform/PlatformFiles.h"
 #include "platform/display/DspPixelFormat.h"
@@ -146,9 +147,10 @@ std::string CGUIGameWidget::MakeScreenshotName(const std::tm& t) {
 }
 
 std::string CGUIGameWidget::MakeReplayName(const std::tm& t, const std::string& mapPath) {
-  // Only the map's file name without its extension: nothing of the path
-  // leads the copy out of the replays folder.
-  std::string map = PathGetFileName(mapPath);
+  // Only the map's file name without its extension, with what a file name
+  // cannot hold replaced: nothing of the path leads the copy out of the
+  // replays folder.
+  std::string map = LogCleanMapNameForFile(mapPath);
   if (const size_t dot = map.rfind('.'); dot != std::string::npos) map.resize(dot);
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d_", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,

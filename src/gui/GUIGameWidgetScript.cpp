@@ -4,6 +4,7 @@
 // data: what a mode changes in the game happens in the script's step, and
 // the player's answers and skips go out as commands.
 
+#include <cmath>
 #include <string>
 
 #include "base/DbgLogger.h"
@@ -20,6 +21,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
+#include "gui/GUIInventoryDialog.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIOutcryLayer.h"
 #include "gui/GUISelectionManager.h"
@@ -330,6 +332,25 @@ void CGUIGameWidget::OnSetCamera(const std::string& tag, uint8_t zoomStep) {
   if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->SetZoomStep(static_cast<int8_t>(zoomStep));
 }
 
+void CGUIGameWidget::OnThirdPersonFigureLookAtDirection(const std::string& tag) {
+  if (!m_visualWorld || m_visualWorld->GetCameraMode() != IGUIVisualWorld::kCameraThirdPerson) return;
+  IGUICamera* camera = m_visualWorld->GetCamera();
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  const auto* figure = registry ? dynamic_cast<const CGdFigure*>(registry->GetEntityByScriptTag(tag)) : nullptr;
+  if (!camera || !figure) return;
+  const CGeoVector3 view = camera->GetLookAtPoint() - camera->GetPosition();
+  if (view.x == 0.0f && view.z == 0.0f) return;
+  // A figure of yaw y faces (sin y, -cos y) on the ground, the way a step
+  // straight along the camera turns it; the camera's yaw turns its view
+  // about the figure by the same angle, measured from +z towards +x.
+  constexpr float kPi = 3.14159265f;
+  const float yaw = figure->GetYaw();
+  float turn = std::atan2(std::sin(yaw), -std::cos(yaw)) - std::atan2(view.x, view.z);
+  if (turn > kPi) turn -= 2.0f * kPi;
+  if (turn < -kPi) turn += 2.0f * kPi;
+  camera->Rotate(CGeoVector3(0.0f, turn, 0.0f));
+}
+
 void CGUIGameWidget::OnAddCameraTake(const std::string& take, const std::string& sourceTag,
                                      const std::string& targetTag) {
   if (m_visualWorld) m_visualWorld->AddCameraTake(take, sourceTag, targetTag);
@@ -538,8 +559,12 @@ uint32_t CGUIGameWidget::AnswerTutorialQuery(const SScriptTutorialQuery& q) cons
                      m_controls->GetBuildHouseTool().GetBuilding() == q.a
                  ? 1
                  : 0;
+    case EScriptTutorialHook::InventoryPageSelected: {
+      const CGUIInventoryDialog* inventory = m_dialogManager ? m_dialogManager->GetInventoryDialog() : nullptr;
+      return inventory && inventory->GetPage() == q.a ? 1 : 0;
+    }
     default:
-      // The inventory page has no answer here yet; the texts are the helper's.
+      // The texts are the helper's.
       return 0;
   }
 }

@@ -255,7 +255,8 @@ void CLogCmdSender::SendConsoleCmdNoManaUsage(uint8_t flag) {
   if (CheatsAllowed()) SendCmdActivateCheat(3, flag, 0.0f, 0.0f, 0, 0);
 }
 void CLogCmdSender::SendConsoleCmdSetPathRevs(uint32_t /*number*/) {
-  // The path grid keeps no revision field yet; in network games the entry
+  // Nothing in the game reads the path grid's first field, whose meaning no
+  // one gives, so the number is kept nowhere; in network games the entry
   // must never change anything, since it acts on this peer alone.
   if (m_networked) return;
 }

@@ -134,7 +134,7 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
     uint32_t packet = 0;
   };
   // A player's orders left, refilled as the execution step moves on, and the
-  // drops and refusals not yet logged (a line a second each).
+  // drops and refusals still to be logged (a line a second each).
   struct SBudget {
     uint32_t step = 0;
     uint32_t left = 0;

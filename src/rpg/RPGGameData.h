@@ -20,8 +20,9 @@ class CResUnitHero;
 struct SResQuest;
 
 const CResSkill* RPGFindSkill(uint32_t id);
-// Whether the skill is a top skill, of which a figure learns one. The
-// database does not mark top skills yet, so until it does no skill is one.
+// Whether the skill is a top skill, of which a figure learns one. The skill's
+// record stores no such mark and the game data gives none elsewhere, so no
+// skill is one.
 bool RPGIsTopSkill(const CResSkill& skill);
 // The first skill, by id, whose spell list holds the spell; 0 when none.
 uint32_t RPGSkillFindBySpell(uint32_t spellId);

@@ -232,4 +232,7 @@ void CScriptMain::RestartScripts() {
   m_fromSave = 0;
   Construct();
   PostScriptLoad(mapPath);
+  // As after the map's load, every variable the scripts' conditions and
+  // actions name starts at 0: a condition on a counter nothing wrote holds.
+  CreateDeclaredVariables();
 }

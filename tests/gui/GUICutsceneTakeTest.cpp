@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -643,6 +644,44 @@ TEST_F(GUICameraModesTest, AScriptsCameraJumpLeavesTheFreeCameraAlone) {
     EXPECT_EQ(free.GetTarget(), goal);
     EXPECT_EQ(free.GetDistanceGoal(), distance);
   }
+}
+
+// The same game whose map script, once "npc_Other" is there, turns the
+// third-person view the way "npc_Bob" faces.
+class GUIScriptThirdPersonTest : public GUICutsceneTakeTest {
+ protected:
+  const char* MapScript() const override {
+    return R"(
+local m = ScriptMain:CreateStateMachine("look", 0)
+local t = m:AddState("wait"):AddTransition("look", m:AddState("done"))
+t:AddCondition(CScriptConditionTagExists("npc_Other"))
+t:AddAction(CScriptActionThirdPersonFigureLookAtDirection("npc_Bob"))
+)";
+  }
+};
+
+TEST_F(GUIScriptThirdPersonTest, AMapScriptTurnsTheThirdPersonViewTheWayTheFigureFaces) {
+  auto* bob = dynamic_cast<CGdEntityPositioned*>(GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob"));
+  ASSERT_NE(bob, nullptr);
+  // Yaw a quarter turn: Bob faces +x.
+  bob->SetAngle(1.5707964f, false);
+  const SGdEntityRef ref = bob->GetRef();
+  World().SetThirdPersonFocus(&ref);
+  World().SetCameraMode(IGUIVisualWorld::kCameraThirdPerson);
+  for (int i = 0; i < 30; ++i) Frame();  // the blend onto Bob is over
+  ASSERT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
+  IGUICamera& camera = *widget->GetVisualWorld()->GetCamera();
+  const auto view = [&camera] {
+    const CGeoVector3 v = camera.GetLookAtPoint() - camera.GetPosition();
+    const float length = std::sqrt(v.x * v.x + v.z * v.z);
+    return CGeoVector3(v.x / length, 0.0f, v.z / length);
+  };
+  EXPECT_LT(view().x, 0.9f) << "the view looks Bob's way already";
+  new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(50.0f, 0.0f, 50.0f)), "npc_Other");
+  for (int i = 0; i < 200 && view().x < 0.99f; ++i) Frame();
+  EXPECT_NEAR(view().x, 1.0f, 0.01f);
+  EXPECT_NEAR(view().z, 0.0f, 0.1f);
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
 }
 
 // The same game over a real sound system (the loopback device), whose map

@@ -550,6 +550,9 @@ TEST_F(GUIIngameMenuTest, ReplayNamesKeepOnlyTheMapsFileName) {
   EXPECT_EQ(CGUIGameWidget::MakeScreenshotName(t), "20260102030405.bmp");
   EXPECT_EQ(CGUIGameWidget::MakeReplayName(t, "base\\map\\Skirmish\\Isle.map"), "20260102_030405_Isle.zrv");
   EXPECT_EQ(CGUIGameWidget::MakeReplayName(t, "../../etc/evil.map"), "20260102_030405_evil.zrv");
+  // A map name from a peer's header: no hidden file, nothing a file name
+  // cannot hold.
+  EXPECT_EQ(CGUIGameWidget::MakeReplayName(t, "maps/.a:b?.map"), "20260102_030405_a_b_.zrv");
 }
 
 // A cooperative game over the loopback hub, this widget one of its two

@@ -23,6 +23,7 @@
 #include "gui/GUIMerchantDialog.h"
 #include "gui/GUISpellbookDialog.h"
 #include "rpg/RPGInventory.h"
+#include "script/ScriptTutorialTable.h"
 #include "support/GdTestAspectRecord.h"
 #include "support/GdTestCombat.h"
 #include "ui/UIButton.h"
@@ -231,6 +232,29 @@ TEST_F(GUIItemDialogsDriverTest, TheScriptSendsTheSameBytesInASecondGame) {
   ItemScript();
   SpellScript();
   EXPECT_EQ(sent, first);
+}
+
+// The tutorial's question which inventory page is shown: the page the
+// player turned to with the page buttons.
+TEST_F(GUIItemDialogsDriverTest, TheTutorialsInventoryPageQuestionFollowsThePageButtons) {
+  Key(SDL_SCANCODE_I);
+  ASSERT_TRUE(manager->GetInventoryDialog()->IsVisible());
+  const auto shown = [&](uint32_t page) {
+    SScriptTutorialQuery q;
+    q.hook = EScriptTutorialHook::InventoryPageSelected;
+    q.a = page;
+    return widget->AnswerTutorialQuery(q);
+  };
+  EXPECT_EQ(shown(0), 1u);
+  EXPECT_EQ(shown(1), 0u);
+  // The test layout stacks the dialog's small buttons in its corner: this
+  // one moves below the slots, where a click finds it.
+  Inventory("next_page_button").SetRect({100, 330, 120, 350}, 0);
+  ClickOn(Inventory("next_page_button"));
+  Frames(2);
+  EXPECT_EQ(manager->GetInventoryDialog()->GetPage(), 1u);
+  EXPECT_EQ(shown(0), 0u);
+  EXPECT_EQ(shown(1), 1u);
 }
 
 }  // namespace

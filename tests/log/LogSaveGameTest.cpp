@@ -14,7 +14,6 @@
 #include "base/CnkException.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
-#include "log/LogCampaign.h"
 #include "log/LogGameStart.h"
 #include "log/LogGenTeamStartup.h"
 #include "log/LogSaveGame.h"
@@ -22,6 +21,7 @@
 #include "platform/PlatformFiles.h"
 #include "rpg/RPGData.h"
 #include "support/GdTestGame.h"
+#include "support/LogTestCampaign.h"
 #include "support/LogTestSession.h"
 #include "content/TempFolder.h"
 

@@ -1,8 +1,10 @@
 // A map started through the session with the game's own script runtime: the
 // variables the map script's conditions and actions name exist as 0 once the
 // map is loaded (the map's and the tagged player's), so a condition on a
-// counter nothing has written yet holds; and the script's hero removal,
-// spawn and resurrection find the hero of the player's party by its name.
+// counter nothing has written yet holds, and again after the scripts are
+// restarted; the script's hero removal, spawn and resurrection find the hero
+// of the player's party by its name; and every request of the map script to
+// the interface reaches the listeners in the step, with its arguments.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "rpg/RPGData.h"
@@ -43,6 +46,50 @@ local call = m:AddState("call"):AddTransition("call", m:AddState("called"))
 call:AddAction(CScriptActionSpawnHero("pl_Human", "VERDIN", 10, 10, 0))
 call:AddAction(CScriptActionPlaceObject(42, 20, 20, 0, "pl_HumanIlwen_DEAD"))
 call:AddAction(CScriptActionResurrect("pl_Human", "Ilwen"))
+)";
+
+// Every action that speaks to the interface, in one transition of the map
+// script, then the on-screen countdown of one second.
+constexpr const char* kBroadcastScript = R"(
+local m = ScriptMain:CreateStateMachine("broadcasts", 0)
+local t = m:AddState("wait"):AddTransition("all", m:AddState("done"))
+t:AddAction(CScriptActionSetQuestState("pl_Human", "q_Find", 2, 0))
+t:AddAction(CScriptActionSetStillCamera(1, 2, 3, 4, 5, 6))
+t:AddAction(CScriptActionStopStillCamera())
+t:AddAction(CScriptActionCutSceneBegin("m.mp3"))
+t:AddAction(CScriptActionCutSceneSay("txt_A", "pl_Human", "Hi", 1))
+t:AddAction(CScriptActionCutSceneOutCry("txt_B", "pl_Human", "Ho", 255, 3, "key"))
+t:AddAction(CScriptActionCutSceneEnd())
+t:AddAction(CScriptActionPlayOneTimeAnim("pl_Human", "wave.ska", 1))
+t:AddAction(CScriptActionStartEffect("pl_Human", "fx.xml"))
+t:AddAction(CScriptActionStopEffect("pl_Human"))
+t:AddAction(CScriptActionStartSound("p.wav", 1, 2, 3, 4, 5, 0))
+t:AddAction(CScriptActionStartSound("s.wav", 1))
+t:AddAction(CScriptActionStopSound("s.wav"))
+t:AddAction(CScriptActionDisplayVisualText("Run!"))
+t:AddAction(CScriptActionSay("pl_Human", "txt_Ask", "Help?", 0))
+t:AddAction(CScriptActionChoice("txt_No", "No.", 2))
+t:AddAction(CScriptActionDialogRequestEnd("pl_Human", "npc_Bob"))
+t:AddAction(CScriptActionShowChoices())
+t:AddAction(CScriptActionAddCameraTake("a.tak", "src", "dst"))
+t:AddAction(CScriptActionCameraTrackBegin())
+t:AddAction(CScriptActionCameraTrackEnd())
+t:AddAction(CScriptActionSetCurrentTake("a.tak"))
+t:AddAction(CScriptActionFigureFreeze("pl_Human"))
+t:AddAction(CScriptActionFOWDiscover(7, 10, 20, 5, 2, 1))
+t:AddAction(CScriptActionFOWCover(7))
+t:AddAction(CScriptActionMinimapAlert(1, 2, 6))
+t:AddAction(CScriptActionSetCamera("pl_Human", 3))
+t:AddAction(CScriptActionFigureHideWeapons("pl_Human", 1))
+t:AddAction(CScriptActionFigureRenderOnly("pl_Human", 1))
+t:AddAction(CScriptActionFigureRenderOnlyUnhide())
+t:AddAction(CScriptActionThirdPersonFigureLookAtDirection("pl_Human"))
+t:AddAction(CScriptActionSwitchMap("a", "b", "c"))
+t:AddAction(CScriptActionEndGame())
+t:AddAction(CScriptActionPlayBinkVideo("intro.bik"))
+t:AddAction(CScriptActionFigureCopyEquipment("pl_Human", "pl_AI"))
+t:AddAction(CScriptActionFadeIn())
+t:AddAction(CScriptActionStartVisualTimer(1))
 )";
 
 class ScriptMapStartSessionTest : public ::testing::Test {
@@ -98,6 +145,20 @@ TEST_F(ScriptMapStartSessionTest, DeclaredVariablesExistAtTheStartAndTheHeroIsRe
   EXPECT_FALSE(Party().HasHero(position));
 }
 
+TEST_F(ScriptMapStartSessionTest, RestartedScriptsFindTheirDeclaredVariablesAtZeroAgain) {
+  session.StartMap(kStartMapFile, LogTestGameSetup());
+  Main().MakeCurrent();
+  session.Run(10);
+  ASSERT_EQ(Counter(), 5);
+  // The script console's restart, executed in a step: the map's variables
+  // start empty, and the counter is declared again, so it is counted anew.
+  session.At(12, [](CLogCmdSender& s) { s.SendCmdScriptCheat(3, 0, "", ""); });
+  session.Run(10);
+  Main().MakeCurrent();
+  EXPECT_TRUE(Script().GetDeclaredVariables().empty());
+  EXPECT_EQ(Counter(), 5);
+}
+
 class ScriptMapHeroSessionTest : public ScriptMapStartSessionTest {
  protected:
   ScriptMapHeroSessionTest() : ScriptMapStartSessionTest(kHeroScript) {}
@@ -131,6 +192,71 @@ TEST_F(ScriptMapHeroSessionTest, HeroSpawnAndResurrectionFindTheHeroByItsName) {
     EXPECT_NEAR(hero->GetWorldPosition().x, places[i].x, 5.0f);
     EXPECT_NEAR(hero->GetWorldPosition().z, places[i].y, 5.0f);
   }
+}
+
+class ScriptMapBroadcastSessionTest : public ScriptMapStartSessionTest {
+ protected:
+  ScriptMapBroadcastSessionTest() : ScriptMapStartSessionTest(kBroadcastScript) {
+    folder.WriteFile("a.tak", "take");
+  }
+};
+
+TEST_F(ScriptMapBroadcastSessionTest, EveryInterfaceRequestOfAMapScriptReachesTheListenersInTheStep) {
+  session.StartMap(kStartMapFile, LogTestGameSetup());
+  Main().MakeCurrent();
+  CRecordingScriptListener listener;
+  Script().AddListener(&listener, "test");
+  const CGdEntity* human = Main().GetIdAdministration().GetEntityByScriptTag("pl_Human");
+  ASSERT_NE(human, nullptr);
+  session.Run(1);
+  const std::vector<std::string> expected = {
+      "quest solved",
+      "still camera 1,2,3 4,5,6",
+      "stop still camera",
+      "cut scene begin m.mp3",
+      "cut scene say txt_A pl_Human Hi 16777215 1",  // white when not given
+      "outcry txt_B pl_Human Ho 255 3 key",
+      "cut scene end",
+      "one-time anim " + std::to_string(human->GetId()) + " wave.ska 1",
+      "effect pl_Human fx.xml 0",
+      "stop effect pl_Human",
+      "sound3d p.wav 1,2,3 0",
+      "sound s.wav 1",
+      "stop sound s.wav",
+      "text Run!",
+      "say pl_Human txt_Ask Help? 0 16777215",
+      "choice txt_No No. 2 16777215",
+      "dialog end pl_Human npc_Bob",
+      "show choices",
+      "take a.tak src dst",
+      "track begin",
+      "track end",
+      "current take a.tak",
+      "freeze pl_Human",
+      "discover 7 10,20,0 5,2,1",
+      "cover 7",
+      "alert 1,0,2 6",
+      "camera pl_Human 3",
+      "hide weapons pl_Human 1",
+      "render only PL_HUMAN 1",  // the tags in capitals
+      "unhide",
+      "look pl_Human",
+      "switch map a b c",
+      "end game",
+      "video intro.bik",
+      "copy equipment pl_Human pl_AI",
+      "fade in",
+      "started 1",
+  };
+  ASSERT_GE(listener.calls.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(listener.calls[i], expected[i]) << "broadcast " << i;
+  // The countdown ticks in the steps that follow and stops when it runs out.
+  listener.calls.clear();
+  session.Run(12);
+  ASSERT_FALSE(listener.calls.empty());
+  EXPECT_EQ(listener.calls.front(), "tick 0");  // 9 steps left: 0 whole seconds
+  EXPECT_EQ(listener.calls.back(), "stopped 0");
+  Script().RemoveListener(&listener);
 }
 
 }  // namespace

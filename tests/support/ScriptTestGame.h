@@ -119,6 +119,9 @@ class CRecordingScriptListener : public CScriptMainListener {
     Add("alert " + Xyz(p) + " " + std::to_string(kind));
   }
   void OnPlayBinkVideo(const std::string& file) override { Add("video " + file); }
+  void OnPlayOneTimeAnim(const SGdEntityRef& entity, const std::string& animation, uint32_t flag) override {
+    Add("one-time anim " + std::to_string(entity.id) + " " + animation + " " + std::to_string(flag));
+  }
 
   static std::string Xyz(const CGeoVector3& v) {
     return std::to_string(static_cast<int>(v.x)) + "," + std::to_string(static_cast<int>(v.y)) + "," +
