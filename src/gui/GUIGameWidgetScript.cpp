@@ -4,6 +4,7 @@
 // data: what a mode changes in the game happens in the script's step, and
 // the player's answers and skips go out as commands.
 
+#include <cmath>
 #include <string>
 
 #include "base/DbgLogger.h"
@@ -20,6 +21,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
+#include "gui/GUIInventoryDialog.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIOutcryLayer.h"
 #include "gui/GUISelectionManager.h"
@@ -167,7 +169,11 @@ void CGUIGameWidget::EnterSpecialMode(CGUIMouseTool* tool, CGUIKeyboardHandler* 
   if (m_panelSlider) m_panelSlider->SlideGroup(group, false);
   if (m_controls) m_controls->GetCursorManager().HideCursor();
   if (m_actionBar) m_actionBar->SetVisible(0);
-  if (m_dialogManager) m_dialogManager->SuspendDialogs();
+  if (m_dialogManager) {
+    // A cut-scene holds the dialogs back without being a conversation.
+    if (group == kModeCutsceneGroup) m_dialogManager->SetCutSceneStartMarker();
+    m_dialogManager->SuspendDialogs();
+  }
   if (m_miniMap) {
     m_miniMap->CloseKillConfirmation();
     m_miniMap->SetShowDots(false);
@@ -328,6 +334,17 @@ void CGUIGameWidget::OnSetCamera(const std::string& tag, uint8_t zoomStep) {
   const CGdEntity* entity = registry ? registry->GetEntityByScriptTag(tag) : nullptr;
   if (entity) JumpCameraToEntity(entity->GetRef(), 1);
   if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->SetZoomStep(static_cast<int8_t>(zoomStep));
+}
+
+// A figure's yaw turns its front from the ground's -z toward +x (the way
+// the third-person steering sets it).
+void CGUIGameWidget::OnThirdPersonFigureLookAtDirection(const std::string& tag) {
+  if (!m_visualWorld || m_visualWorld->GetCameraMode() != IGUIVisualWorld::kCameraThirdPerson) return;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  const auto* figure = dynamic_cast<const CGdFigure*>(registry ? registry->GetEntityByScriptTag(tag) : nullptr);
+  IGUICamera* camera = m_visualWorld->GetCamera();
+  if (figure == nullptr || camera == nullptr) return;
+  camera->TurnToDirection(std::sin(figure->GetYaw()), -std::cos(figure->GetYaw()));
 }
 
 void CGUIGameWidget::OnAddCameraTake(const std::string& take, const std::string& sourceTag,
@@ -538,8 +555,12 @@ uint32_t CGUIGameWidget::AnswerTutorialQuery(const SScriptTutorialQuery& q) cons
                      m_controls->GetBuildHouseTool().GetBuilding() == q.a
                  ? 1
                  : 0;
+    case EScriptTutorialHook::InventoryPageSelected: {
+      const CGUIInventoryDialog* inventory = m_dialogManager ? m_dialogManager->GetInventoryDialog() : nullptr;
+      return inventory && inventory->GetPage() == q.a ? 1 : 0;
+    }
     default:
-      // The inventory page has no answer here yet; the texts are the helper's.
+      // The texts on screen are the helper's answers.
       return 0;
   }
 }
