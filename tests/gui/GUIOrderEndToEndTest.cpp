@@ -91,6 +91,13 @@ class CGUIOrderTest : public CGUIRunningGameTest {
     world.Add(f);
     return f;
   }
+  // A soldier made the party's avatar.
+  CGdFigure* Avatar(float x, float z) {
+    CGdFigure* avatar = Soldier(x, z);
+    avatar->SetTask(CGdFigure::kTaskAvatar);
+    human->SetAvatarFigure(avatar->GetId());
+    return avatar;
+  }
 
   static constexpr float kPixelsPerMetre = 8.0f;
   static float X(float worldX) { return worldX * kPixelsPerMetre; }
@@ -485,9 +492,7 @@ TEST_F(CGUIOrderTest, TabInThirdPersonPicksTheEnemyByDirectionFromTheAvatar) {
   Start();
   CStillIsoCamera camera;
   world.camera = &camera;
-  CGdFigure* avatar = Soldier(20.0f, 20.0f);
-  avatar->SetTask(CGdFigure::kTaskAvatar);
-  human->SetAvatarFigure(avatar->GetId());
+  CGdFigure* avatar = Avatar(20.0f, 20.0f);
   CGdFigure* near = GdTestCreateFighter(hostile, 20.0f, 17.0f, gdtest::kUnitWolf, 0, true);
   world.Add(near);
   CGdFigure* behind = GdTestCreateFighter(hostile, 20.0f, 24.0f, gdtest::kUnitWolf, 0, true);
@@ -639,9 +644,7 @@ TEST_F(CGUIOrderTest, F1AndF2PressedTwiceCentreOnTheAvatarAndTheFirstHero) {
   Start();
   CJumpCamera camera;
   world.camera = &camera;
-  CGdFigure* avatar = Soldier(50.0f, 10.0f);
-  avatar->SetTask(CGdFigure::kTaskAvatar);
-  human->SetAvatarFigure(avatar->GetId());
+  CGdFigure* avatar = Avatar(50.0f, 10.0f);
   CGdFigure* hero = Soldier(10.0f, 50.0f);
   human->SetHeroFigure(0, hero->GetId());
   Click(SDL_BUTTON_LEFT, X(20.0f), Y(20.0f));
