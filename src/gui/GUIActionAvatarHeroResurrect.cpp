@@ -1,17 +1,21 @@
 #include "gui/GUIActionAvatarHeroResurrect.h"
 
 #include "base/BaseFormat.h"
+#include "dsp/DspTexture.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIActionMain.h"
 #include "gui/GUIActionTechTree.h"
+#include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
 #include "gui/GUIOrderChecks.h"
+#include "gui/GUIPortraitManager.h"
 #include "log/LogCmdSender.h"
 #include "rpg/RPGData.h"
+#include "ui/UIDspDisplayServices.h"
 
 namespace {
 constexpr uint32_t kGoodVerdin = 5;
@@ -22,6 +26,14 @@ CGUIActionAvatarHeroResurrect::CGUIActionAvatarHeroResurrect(CGUIActionMain* own
                                                              const SGdEntityRef& building)
     : CGUIAction(owner, kGUIActionAvatarHeroResurrect), m_heroIndex(heroIndex), m_building(building) {
   m_hasIconTexture = 0;
+  CGUIGameWidget* widget = owner ? owner->GetGameWidget() : nullptr;
+  IGUIPortraitManager* portraits = widget ? widget->GetPortraitManager() : nullptr;
+  CDspTexture* texture = nullptr;
+  float uv[4] = {};
+  if (portraits && portraits->GetPartyPortrait(heroIndex, texture, uv) && texture) {
+    m_portraitImage = CUIDspDisplayServices::FromDsp(texture->GetHandle());
+    m_portraitRect = SGUIIconRect{uv[0], uv[1], uv[2], uv[3]};
+  }
   m_title = GetLocalizedText("ABResurrect");
 }
 

@@ -20,7 +20,8 @@ class CGUIActionAvatarHeroResurrect : public CGUIAction {
   int Execute() override;
   int Update() override;
   int IsEqual(const CGUIAction& other) const override;
-  // The member's portrait once portraits exist; no image until then.
+  // The member's portrait cell of the portrait manager (its texture as the
+  // toolkit's handle); image 0 when the member has none.
   void GetIconImage(uint32_t& image, SGUIIconRect& rect) const override;
 
   uint32_t GetHeroIndex() const { return m_heroIndex; }

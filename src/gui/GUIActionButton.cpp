@@ -221,12 +221,13 @@ void CGUIActionButton::SetAction(CGUIAction* action) {
     const std::string icon = action->GetIconTexture();
     SetTexture(icon.empty() ? kEmptyTexture : icon, 0);
   } else {
-    // Portrait images come with the portrait manager; until one is given
+    // A portrait cell: the image is a toolkit texture handle; without one
     // the button stays empty.
     uint32_t image = 0;
     SGUIIconRect rect;
     action->GetIconImage(image, rect);
     if (image == 0) SetTexture(kEmptyTexture, 0);
+    else SetTextureDirect(image, SUIRect{rect.left, rect.top, rect.right, rect.bottom}, 0);
   }
   const SGUIActionButtonLooks& looks = GetActionButtonLooks();
   if (action->GetEnabled() != 0) {

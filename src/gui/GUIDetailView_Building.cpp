@@ -327,7 +327,7 @@ void CGUIDetailView_Building::UpdateQueue() {
     slot.active = 1;
     const CResUnitID& unit = queue[j];
     if (!data) continue;
-    // Heroes and the avatar keep the empty frame until their portraits come.
+    // Only NPC and RTS units have icons: a queued hero or avatar keeps the empty frame.
     if (unit.GetKind() == CResUnitID::kKindNPC && data->UnitExistsNPC(unit.GetID())) {
       slot.button->SetTexture(data->UnitGetNPC(unit.GetID()).GetIcon(), 0);
     } else if (unit.GetKind() == CResUnitID::kKindRTS && data->UnitExistsRTS(unit.GetID())) {

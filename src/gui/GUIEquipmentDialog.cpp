@@ -1,10 +1,13 @@
 #include "gui/GUIEquipmentDialog.h"
 
+#include "gui/GUIGameControls.h"
+
 #include "base/BaseFormat.h"
 #include "dsp/DspTexture.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIFigureStats.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
@@ -500,6 +503,8 @@ void CGUIEquipmentDialog::UpdateMouseItem(uint32_t member) {
     drop();
     return;
   }
+  // No build or spell target is chosen while something rides on the cursor.
+  if (CGUIGameControls* controls = m_gameWidget ? m_gameWidget->GetControls() : nullptr) controls->ResetMouseTool();
   std::string texture;
   std::u16string tooltip;
   bool usable = true;

@@ -360,6 +360,8 @@ void CGUIGameControls::JumpCameraToEntities(const std::vector<SGdEntityRef>& ref
   if (IGUICamera* camera = GetCurrentCamera()) camera->MoveTo(centre);
 }
 
+bool CGUIGameControls::HasDebugControls() const { return m_widget != nullptr && m_widget->GetDebugControls() != 0; }
+
 void CGUIGameControls::JumpCameraToEntity(const SGdEntityRef& ref, uint32_t force) {
   if (CGUIMouseTool* tool = GetCurrentMouseTool()) tool->Reset(force);
   if (m_session == nullptr || m_session->GetGdMain() == nullptr) return;
@@ -432,10 +434,14 @@ void CGUIGameControls::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& re
   m_widget->AddMiniMapAlert(kGUIMiniMapAlertQuickSelect, centre.x, centre.z);
 }
 
+bool CGUIGameControls::HasMouseItem() const {
+  const CGUIIngameDialogManager* dialogs = m_widget ? m_widget->GetIngameDialogManager() : nullptr;
+  return dialogs != nullptr && !dialogs->IsMouseItemEmpty();
+}
+
 bool CGUIGameControls::DropMouseItem() {
-  CGUIIngameDialogManager* dialogs = m_widget ? m_widget->GetIngameDialogManager() : nullptr;
-  if (dialogs == nullptr || dialogs->IsMouseItemEmpty()) return false;
-  dialogs->DropMouseItem();
+  if (!HasMouseItem()) return false;
+  m_widget->GetIngameDialogManager()->DropMouseItem();
   return true;
 }
 

@@ -56,6 +56,8 @@ class CGUIGameControls {
   CGdEntity* GetLocalPlayer() const;
   bool IsReplay() const { return m_replay; }
   bool IsPaused() const;
+  // The widget's developers' controls are on.
+  bool HasDebugControls() const;
   CGUISelectionManager& GetSelectionManager() const { return *m_selection; }
   CGUIMouseCursorManager& GetCursorManager() const { return *m_cursors; }
   CGUIPickingCache& GetPickingCache() const { return *m_picking; }
@@ -171,7 +173,7 @@ class CGUIGameControls {
 
   // ---- interface effects ----
   void PlayUISound(const std::string& file);
-  // Pings the entities on the minimap; recorded until the minimap exists.
+  // An alert on the minimap at the entities' centre; each list is kept too.
   void PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs);
   const std::vector<std::vector<SGdEntityRef>>& GetMiniMapPings() const { return m_pings; }
   const std::vector<std::string>& GetPlayedSounds() const { return m_sounds; }
@@ -180,6 +182,7 @@ class CGUIGameControls {
   // Puts back an item the local player carries on the mouse; false when
   // there is none (or no dialog manager).
   bool DropMouseItem();
+  bool HasMouseItem() const;
   uint32_t GetMenuRequests() const { return m_menuRequests; }
 
   // A hold order for the active selection: own living figures, dead heroes,

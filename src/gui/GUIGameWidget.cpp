@@ -751,8 +751,8 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
       if (!m_replayPath.empty()) LoadMapFile(m_replayPath, SGameSetup(), 1, 0, nullptr, 0);
       break;
     default:
-      // The selection tool, the selection manager and the minimap's alerts
-      // come with their own work; until then these do nothing.
+      // A code without a case of its own goes to the current tool.
+      if (tool) tool->OnGuiEvent(static_cast<CGUIEvent*>(event));
       break;
   }
 }

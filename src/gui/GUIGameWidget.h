@@ -6,10 +6,11 @@
 // interface about new steps and routes the toolkit's input to the current
 // mouse tool and keyboard handler.
 //
-// Controls that later work brings (picking cache, selection manager, cursor
-// manager, action bars, keyboard handlers, top bar, minimap, detail view,
-// portraits, tutorial, chat, the cut-scene and dialogue bars ...) stay null
-// until then; every use of them is null-safe.
+// The controls (picking cache, selection manager, cursor manager, action
+// bars, keyboard handlers, top bar, minimap, detail view, portraits,
+// tutorial, chat, the cut-scene and dialogue bars ...) are made with the
+// game's interface, and a layout that lacks one leaves it null: every use
+// of them is null-safe.
 
 #include <cstdint>
 #include <ctime>
@@ -345,8 +346,8 @@ class CGUIGameWidget : public CUIWidget,
   void ShowUI(bool on);
   bool IsUIVisible() const { return m_uiVisible != 0; }
   void DumpAtlases();
-  // A shot of the given file name and size code (the date-named one for now).
-  // The console's square shot: 0 without a visual world or a name, else 1.
+  // The console's square shot of the given file name and size: 0 without a
+  // visual world or a name, else 1.
   int32_t ConsoleScreenshot(const std::string& file, int32_t size);
   void StartMovieRecording(int32_t withHud);
   void StopMovieRecording();
@@ -445,7 +446,7 @@ class CGUIGameWidget : public CUIWidget,
   void OnSetStillCamera(const CGeoVector3& position, const CGeoVector3& lookAt) override;
   void OnStopStillCamera() override;
   void OnSetCamera(const std::string& tag, uint8_t zoomStep) override;
-  // The third-person view turns to look the way the tagged figure faces.
+  // In third person the view turns to look where the tagged figure faces.
   void OnThirdPersonFigureLookAtDirection(const std::string& tag) override;
   // The track camera: a take added, all takes flown once (the track camera
   // current while it holds one), and back to the iso camera without them.

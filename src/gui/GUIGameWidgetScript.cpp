@@ -169,7 +169,11 @@ void CGUIGameWidget::EnterSpecialMode(CGUIMouseTool* tool, CGUIKeyboardHandler* 
   if (m_panelSlider) m_panelSlider->SlideGroup(group, false);
   if (m_controls) m_controls->GetCursorManager().HideCursor();
   if (m_actionBar) m_actionBar->SetVisible(0);
-  if (m_dialogManager) m_dialogManager->SuspendDialogs();
+  if (m_dialogManager) {
+    // A cut-scene holds the dialogs back without being a conversation.
+    if (group == kModeCutsceneGroup) m_dialogManager->SetCutSceneStartMarker();
+    m_dialogManager->SuspendDialogs();
+  }
   if (m_miniMap) {
     m_miniMap->CloseKillConfirmation();
     m_miniMap->SetShowDots(false);
@@ -332,23 +336,15 @@ void CGUIGameWidget::OnSetCamera(const std::string& tag, uint8_t zoomStep) {
   if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->SetZoomStep(static_cast<int8_t>(zoomStep));
 }
 
+// A figure's yaw turns its front from the ground's -z toward +x (the way
+// the third-person steering sets it).
 void CGUIGameWidget::OnThirdPersonFigureLookAtDirection(const std::string& tag) {
   if (!m_visualWorld || m_visualWorld->GetCameraMode() != IGUIVisualWorld::kCameraThirdPerson) return;
-  IGUICamera* camera = m_visualWorld->GetCamera();
   CGdIdAdministration* registry = GetGdIdAdministration();
-  const auto* figure = registry ? dynamic_cast<const CGdFigure*>(registry->GetEntityByScriptTag(tag)) : nullptr;
-  if (!camera || !figure) return;
-  const CGeoVector3 view = camera->GetLookAtPoint() - camera->GetPosition();
-  if (view.x == 0.0f && view.z == 0.0f) return;
-  // A figure of yaw y faces (sin y, -cos y) on the ground, the way a step
-  // straight along the camera turns it; the camera's yaw turns its view
-  // about the figure by the same angle, measured from +z towards +x.
-  constexpr float kPi = 3.14159265f;
-  const float yaw = figure->GetYaw();
-  float turn = std::atan2(std::sin(yaw), -std::cos(yaw)) - std::atan2(view.x, view.z);
-  if (turn > kPi) turn -= 2.0f * kPi;
-  if (turn < -kPi) turn += 2.0f * kPi;
-  camera->Rotate(CGeoVector3(0.0f, turn, 0.0f));
+  const auto* figure = dynamic_cast<const CGdFigure*>(registry ? registry->GetEntityByScriptTag(tag) : nullptr);
+  IGUICamera* camera = m_visualWorld->GetCamera();
+  if (figure == nullptr || camera == nullptr) return;
+  camera->TurnToDirection(std::sin(figure->GetYaw()), -std::cos(figure->GetYaw()));
 }
 
 void CGUIGameWidget::OnAddCameraTake(const std::string& take, const std::string& sourceTag,
@@ -564,7 +560,7 @@ uint32_t CGUIGameWidget::AnswerTutorialQuery(const SScriptTutorialQuery& q) cons
       return inventory && inventory->GetPage() == q.a ? 1 : 0;
     }
     default:
-      // The texts are the helper's.
+      // The texts on screen are the helper's answers.
       return 0;
   }
 }

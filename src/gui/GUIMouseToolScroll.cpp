@@ -18,6 +18,7 @@
 #include "log/LogGroups.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "ui/UIDisplayServices.h"
 #include "ui/UIEvent.h"
 #include "ui/UIPressedKeys.h"
 #include "ui/UIWidget.h"
@@ -25,10 +26,13 @@
 namespace {
 constexpr uint8_t kCameraIso = 0;
 constexpr uint8_t kCameraFree = 1;
+constexpr uint8_t kCameraDebug = 2;
 constexpr uint8_t kCameraThirdPerson = 4;
 constexpr float kRotateFactor = -0.000625f;
 constexpr float kPanFactor = 0.0025f / 3.0f;
 constexpr float kHomeDistance = 45.0f;
+constexpr float kFreeZoomStep = 15.0f;
+constexpr float kDebugLiftFactor = 0.2f;
 constexpr float kPi = 3.14159265f;
 constexpr uint32_t kToggleMiddleClick = 0;
 constexpr uint32_t kToggleInsert = 1;
@@ -95,6 +99,14 @@ int32_t CGUIMouseToolScroll::OnMouseDown(const CUIMouseEvent* e) {
   const bool right = e->GetKind() == kUIEventRightDown && e->GetButtons() == kUIButtonRight;
   const bool middle = e->GetKind() == kUIEventMiddleDown && e->GetButtons() == kUIButtonMiddle;
   if (right || middle) {
+    // The system cursor stays where the drag began while the camera turns or pans.
+    if (IUIDisplayServices* display = UIGetDisplayServices()) {
+      int32_t width = 0;
+      int32_t height = 0;
+      display->GetResolution(width, height);
+      display->ClipCursor(static_cast<int32_t>(e->GetX() * static_cast<float>(width) / 1024.0f),
+                          static_cast<int32_t>(e->GetY() * static_cast<float>(height) / 768.0f), 1, 1, false);
+    }
     SGUICameraDrag& d = GUICameraDrag();
     d.rotationArmed = 1;
     d.panArmed = 1;
@@ -114,6 +126,7 @@ int32_t CGUIMouseToolScroll::OnMouseUp(const CUIMouseEvent* e) {
 }
 
 void CGUIMouseToolScroll::StopCameraDrag() {
+  if (IUIDisplayServices* display = UIGetDisplayServices()) display->ClipCursor(0, 0, 0, 0, true);
   SGUICameraDrag& d = GUICameraDrag();
   d.rotationArmed = 0;
   d.cameraMoved = 0;
@@ -123,10 +136,21 @@ void CGUIMouseToolScroll::StopCameraDrag() {
 int32_t CGUIMouseToolScroll::OnKeyDown(const CUIKeyboardEvent* e) {
   // Any key ends the chance to turn with the drag in progress.
   GUICameraDrag().rotationArmed = 0;
+  if (e->GetKey() == kGUIKeyLeftAlt && m_controls->HasDebugControls() &&
+      m_controls->GetVisualWorld().GetOutOfCharacterCamera() != nullptr) {
+    m_debugCamera = 1;
+  }
   return CGUIMouseTool::OnKeyDown(e);
 }
 
 int32_t CGUIMouseToolScroll::OnKeyUp(const CUIKeyboardEvent* e) {
+  if (m_controls->HasDebugControls()) {
+    if (e->GetKey() == kGUIKeyLeftAlt) m_debugCamera = 0;
+    if (e->GetKey() == kGUIKeySlash) {
+      IGUIVisualWorld& world = m_controls->GetVisualWorld();
+      world.SetOutOfCharacterCameraShown(world.GetOutOfCharacterCamera() == nullptr);
+    }
+  }
   IGUICamera* camera = Camera();
   if (camera != nullptr) {
     // The key being released is still in the set.
@@ -157,11 +181,16 @@ bool CGUIMouseToolScroll::Budget(float dx, float dy) {
 
 int32_t CGUIMouseToolScroll::OnMouseMove(const CUIMouseEvent* e) {
   IGUICamera* camera = Camera();
-  if (camera == nullptr) return 1;
-  if (camera->GetKind() == kCameraIso) {
+  if (m_debugCamera != 0) {
+    OnMouseMoveMode2(e);
+  } else if (camera == nullptr) {
+    return 1;
+  } else if (camera->GetKind() == kCameraIso) {
     IsoOnMouseMove(e);
   } else if (camera->GetKind() == kCameraFree) {
     OnMouseMoveMode1(e);
+  } else if (camera->GetKind() == kCameraDebug) {
+    OnMouseMoveMode2(e);
   } else if (camera->GetKind() == kCameraThirdPerson) {
     ThirdPersonOnMouseMove(e);
   }
@@ -199,20 +228,41 @@ void CGUIMouseToolScroll::IsoOnMouseMove(const CUIMouseEvent* e) {
   }
 }
 
-void CGUIMouseToolScroll::OnMouseMoveMode1(const CUIMouseEvent* e) {
+bool CGUIMouseToolScroll::FreeDrag(IGUICamera& camera, const CUIMouseEvent* e) {
   const float dx = e->GetDX();
   const float dy = e->GetDY();
-  if (dx == 0.0f && dy == 0.0f) return;
-  SGUICameraDrag& d = GUICameraDrag();
-  IGUICamera* camera = Camera();
-  if ((e->GetButtons() & kUIButtonLeft) != 0 && d.rotationArmed != 0) {
-    camera->Rotate(CGeoVector3{dy * m_rotationSpeed * -kRotateFactor, dx * m_rotationSpeed * -kRotateFactor, 0.0f});
+  if ((e->GetButtons() & kUIButtonLeft) != 0 && GUICameraDrag().rotationArmed != 0) {
+    camera.Rotate(CGeoVector3{dy * m_rotationSpeed * -kRotateFactor, dx * m_rotationSpeed * -kRotateFactor, 0.0f});
   } else if ((e->GetButtons() & kUIButtonRight) != 0) {
-    camera->Pan(dx * m_movementSpeed * kPanFactor, 0.0f, -dy * m_movementSpeed * kPanFactor);
+    camera.Pan(dx * m_movementSpeed * kPanFactor, 0.0f, -dy * m_movementSpeed * kPanFactor);
   } else {
-    return;
+    return false;
   }
-  d.cameraMoved = 1;
+  return true;
+}
+
+void CGUIMouseToolScroll::OnMouseMoveMode1(const CUIMouseEvent* e) {
+  IGUICamera* camera = Camera();
+  if ((e->GetDX() == 0.0f && e->GetDY() == 0.0f) || camera == nullptr) return;
+  if (FreeDrag(*camera, e)) GUICameraDrag().cameraMoved = 1;
+}
+
+void CGUIMouseToolScroll::OnMouseMoveMode2(const CUIMouseEvent* e) {
+  IGUICamera* camera = DebugCamera();
+  if ((e->GetDX() == 0.0f && e->GetDY() == 0.0f) || camera == nullptr) return;
+  bool moved = FreeDrag(*camera, e);
+  if ((e->GetButtons() & kUIButtonMiddle) != 0) {
+    camera->Pan(0.0f, -e->GetDY() * m_movementSpeed * kPanFactor, 0.0f);
+    moved = true;
+  }
+  if (moved) GUICameraDrag().cameraMoved = 1;
+}
+
+IGUICamera* CGUIMouseToolScroll::DebugCamera() const {
+  if (m_debugCamera != 0) {
+    if (IGUICamera* outOfCharacter = m_controls->GetVisualWorld().GetOutOfCharacterCamera()) return outOfCharacter;
+  }
+  return Camera();
 }
 
 int32_t CGUIMouseToolScroll::OnMouseWheel(const CUIMouseEvent* e) {
@@ -478,9 +528,15 @@ void CGUIMouseToolScroll::Update() {
   }
   const float dt = FrameTime();
   BorderScroll(dt);
-  if (camera != nullptr && camera->GetKind() == kCameraIso) IsoKeys(dt);
-  if (camera != nullptr && camera->GetKind() == kCameraThirdPerson && GetThirdPersonFigure() != nullptr)
+  if (m_debugCamera != 0 || (camera != nullptr && camera->GetKind() == kCameraDebug)) {
+    DebugKeys(dt);
+  } else if (camera != nullptr && camera->GetKind() == kCameraIso) {
+    IsoKeys(dt);
+  } else if (camera != nullptr && camera->GetKind() == kCameraFree) {
+    FreeKeys(dt);
+  } else if (camera != nullptr && camera->GetKind() == kCameraThirdPerson && GetThirdPersonFigure() != nullptr) {
     ThirdPersonKeys(dt);
+  }
 }
 
 void CGUIMouseToolScroll::BorderScroll(float dt) {
@@ -505,14 +561,18 @@ void CGUIMouseToolScroll::BorderScroll(float dt) {
   }
 }
 
+void CGUIMouseToolScroll::MoveKeys(IGUICamera& camera, float dt) {
+  const float step = m_movementSpeed * dt;
+  if (Held(kGUIKeyW, kGUIKeyUp)) camera.Pan(0.0f, 0.0f, step);
+  if (Held(kGUIKeyS, kGUIKeyDown)) camera.Pan(0.0f, 0.0f, -step);
+  if (Held(kGUIKeyD, kGUIKeyRight)) camera.Pan(step, 0.0f, 0.0f);
+  if (Held(kGUIKeyA, kGUIKeyLeft)) camera.Pan(-step, 0.0f, 0.0f);
+}
+
 void CGUIMouseToolScroll::IsoKeys(float dt) {
   IGUICamera* camera = Camera();
   if (!m_controls->IsIsoPositionFrozen()) {
-    const float step = m_movementSpeed * dt;
-    if (Held(kGUIKeyW, kGUIKeyUp)) camera->Pan(0.0f, 0.0f, step);
-    if (Held(kGUIKeyS, kGUIKeyDown)) camera->Pan(0.0f, 0.0f, -step);
-    if (Held(kGUIKeyD, kGUIKeyRight)) camera->Pan(step, 0.0f, 0.0f);
-    if (Held(kGUIKeyA, kGUIKeyLeft)) camera->Pan(-step, 0.0f, 0.0f);
+    MoveKeys(*camera, dt);
     if (IsUIKeyPressed(kGUIKeyDelete)) {
       camera->SetUserMoved(true);
       camera->Rotate(CGeoVector3{0.0f, -m_rotationSpeed * dt, 0.0f});
@@ -527,6 +587,30 @@ void CGUIMouseToolScroll::IsoKeys(float dt) {
     camera->SetUserMoved(false);
     camera->SetDistance(kHomeDistance);
   }
+}
+
+void CGUIMouseToolScroll::FreeKeys(float dt) {
+  IGUICamera* camera = Camera();
+  MoveKeys(*camera, dt);
+  if (IsUIKeyPressed(kGUIKeyPageUp)) camera->SetDistance(camera->GetDistance() - kFreeZoomStep);
+  if (IsUIKeyPressed(kGUIKeyPageDown)) camera->SetDistance(camera->GetDistance() + kFreeZoomStep);
+  if (Held(kGUIKeyQ, kGUIKeyDelete)) camera->Rotate(CGeoVector3{0.0f, m_rotationSpeed * dt, 0.0f});
+  if (Held(kGUIKeyE, kGUIKeyEnd)) camera->Rotate(CGeoVector3{0.0f, -m_rotationSpeed * dt, 0.0f});
+  if (Held(kGUIKeyT, kGUIKeyHome)) camera->SetDistance(kHomeDistance);
+}
+
+void CGUIMouseToolScroll::DebugKeys(float dt) {
+  IGUICamera* camera = DebugCamera();
+  if (camera == nullptr) return;
+  MoveKeys(*camera, dt);
+  const float lift = m_movementSpeed * kDebugLiftFactor * dt;
+  const float turn = m_rotationSpeed * dt;
+  if (Held(kGUIKeyR, kGUIKeyPageUp)) camera->Pan(0.0f, lift, 0.0f);
+  if (Held(kGUIKeyF, kGUIKeyPageDown)) camera->Pan(0.0f, -lift, 0.0f);
+  if (Held(kGUIKeyQ, kGUIKeyDelete)) camera->Rotate(CGeoVector3{0.0f, turn, 0.0f});
+  if (Held(kGUIKeyE, kGUIKeyEnd)) camera->Rotate(CGeoVector3{0.0f, -turn, 0.0f});
+  if (IsUIKeyPressed(kGUIKeyApostrophe)) camera->Rotate(CGeoVector3{turn, 0.0f, 0.0f});
+  if (IsUIKeyPressed(kGUIKeyLeftBracket)) camera->Rotate(CGeoVector3{-turn, 0.0f, 0.0f});
 }
 
 // ---- settings and state --------------------------------------------------------------

@@ -18,11 +18,16 @@ class IGUICamera;
 enum EGUICameraKey : int32_t {
   kGUIKeyA = 10,
   kGUIKeyD = 13,
+  kGUIKeyE = 14,
+  kGUIKeyF = 15,
+  kGUIKeyQ = 26,
+  kGUIKeyR = 27,
   kGUIKeyS = 28,
   kGUIKeyT = 29,
   kGUIKeyW = 32,
   kGUIKeyEscape = 48,
   kGUIKeySpace = 50,
+  kGUIKeySlash = 54,
   kGUIKeyDelete = 57,
   kGUIKeyInsert = 58,
   kGUIKeyHome = 60,
@@ -33,6 +38,9 @@ enum EGUICameraKey : int32_t {
   kGUIKeyRight = 84,
   kGUIKeyPageUp = 85,
   kGUIKeyPageDown = 86,
+  kGUIKeyApostrophe = 68,
+  kGUIKeyLeftBracket = 73,
+  kGUIKeyLeftAlt = 78,
 };
 
 // The drag state every camera tool shares (only one tool is current).
@@ -73,6 +81,11 @@ class CGUIMouseToolScroll : public CGUIMouseTool,
   virtual void IsoOnMouseWheel(const CUIMouseEvent* e);
   virtual void IsoOnMouseMove(const CUIMouseEvent* e);
   virtual void OnMouseMoveMode1(const CUIMouseEvent* e);
+  // The debug camera, and the out-of-character camera while Left Alt holds
+  // the debug-camera flag: the free camera's drags, and the middle button
+  // moves it up and down.
+  virtual void OnMouseMoveMode2(const CUIMouseEvent* e);
+  int32_t IsDebugCameraSteered() const { return m_debugCamera; }
 
   // ---- third person ----
   // Enters it on the local player's avatar: 1 when it did. Force skips the
@@ -121,6 +134,15 @@ class CGUIMouseToolScroll : public CGUIMouseTool,
   bool SetCursorOverWidget();
   void BorderScroll(float dt);
   void IsoKeys(float dt);
+  void FreeKeys(float dt);
+  void DebugKeys(float dt);
+  // W, S, A, D and the arrows move the camera in its ground frame.
+  void MoveKeys(IGUICamera& camera, float dt);
+  // Where the debug camera's keys and drags go: the out-of-character camera
+  // while the flag is set and it is shown, else the current camera.
+  IGUICamera* DebugCamera() const;
+  // The free camera's drag on the camera; false when it did nothing.
+  bool FreeDrag(IGUICamera& camera, const CUIMouseEvent* e);
   bool Budget(float dx, float dy);
   void ThirdPersonKeys(float dt);
   void ThirdPersonOnMouseMove(const CUIMouseEvent* e);
@@ -134,6 +156,7 @@ class CGUIMouseToolScroll : public CGUIMouseTool,
   void Follow(CGdFigure* avatar);
 
   int32_t m_rubberBand = 0;
+  int32_t m_debugCamera = 0;
   float m_movementSpeed = 60.0f;
   float m_rotationSpeed = 4.0f;
   float m_rotation3rdSpeed = 8.0f;

@@ -1,6 +1,9 @@
 #include "gui/GUIMouseToolSelection.h"
 
 #include "base/BaseStream.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
@@ -23,6 +26,8 @@ constexpr int32_t kKeyLeftAlt = 78;
 constexpr int32_t kKeyRightShift = 79;
 constexpr int32_t kKeyLeftShift = 80;
 constexpr int32_t kKeyEscape = 48;
+constexpr int32_t kKeyF1 = 36;
+constexpr int32_t kKeyF8 = 43;
 constexpr const char* kConfigTag = "CGUIMouseToolSelection::CGUIMouseToolSelection (config)";
 
 bool IsModifierKey(int32_t key) { return key >= kKeyRightCtrl && key <= kKeyLeftShift; }
@@ -211,7 +216,8 @@ int32_t CGUIMouseToolSelection::OnKeyUp(const CUIKeyboardEvent* e) {
     // A replay has no in-game menu: Escape leaves it, as its controls' button does.
     if (m_controls->IsReplay()) {
       if (m_controls->GetWidget()) m_controls->GetWidget()->LeaveReplay();
-    } else if (m_controls->GetLocalPlayer() != nullptr) {
+    } else if (m_controls->GetLocalPlayer() != nullptr && !m_controls->HasMouseItem()) {
+      // With an item on the mouse the menu stays shut: a right click puts the item down.
       m_controls->RequestIngameMenu();
       if (IsRotating() != 0 || IsScrolling() != 0) {
         StopCameraDrag();
@@ -297,6 +303,16 @@ int32_t CGUIMouseToolSelection::OnKeyRepeat(const CUIKeyboardEvent* e) {
     const int32_t slot = key == 0 ? kGUISlotLastGroup : kGUISlotFirstGroup + key - 1;
     const GUIEntityRefSet refs = m_controls->GetSelectionManager().GetEntities(slot);
     if (!refs.empty()) m_controls->JumpCameraToEntities(std::vector<SGdEntityRef>(refs.begin(), refs.end()));
+  } else if (key >= kKeyF1 && key <= kKeyF8) {
+    // F1 the avatar, F2-F8 the heroes in party order, selected or not.
+    const auto* player = dynamic_cast<const CGdPlayerBase*>(m_controls->GetLocalPlayer());
+    const CGdIdAdministration* registry = GetGdIdAdministration();
+    if (player == nullptr || registry == nullptr) return 0;
+    const uint32_t id = key == kKeyF1 ? player->GetAvatarFigure()
+                                      : player->GetHeroFigure(static_cast<uint16_t>(key - kKeyF1 - 1));
+    if (const CGdEntity* figure = id != 0 ? registry->GetEntity(id) : nullptr) {
+      m_controls->JumpCameraToEntity(figure->GetRef(), 0);
+    }
   }
   return 0;
 }

@@ -46,6 +46,11 @@ class IGUICamera {
   virtual void SetUserMoved(bool moved) = 0;
   // Cameras that look at a point: the eye's distance from it; others ignore it.
   virtual void SetDistance(float distance) = 0;
+  // That distance now (0 for cameras that look at no point).
+  virtual float GetDistance() const { return 0.0f; }
+  // Turns the view about the vertical axis until it looks along the ground
+  // direction (x, z), keeping its pitch; a zero direction changes nothing.
+  virtual void TurnToDirection(float /*x*/, float /*z*/) {}
   // The iso camera's zoom steps: -1 for every other camera, which ignores a step.
   virtual int32_t GetZoomLevel() const = 0;
   virtual void SetZoomStep(int8_t step) = 0;
@@ -163,6 +168,11 @@ class IGUIVisualWorld {
   // On through iso, free and debug, from wherever the current mode is; modes
   // without a camera are passed over.
   virtual void CycleCamera() {}
+  // The developers' out-of-character camera: while it is shown the frame is
+  // drawn through it (it starts at the current camera's pose), and the
+  // current camera goes on serving the game. Null while it is not shown.
+  virtual void SetOutOfCharacterCameraShown(bool /*shown*/) {}
+  virtual IGUICamera* GetOutOfCharacterCamera() const { return nullptr; }
 
   // ---- The savegame's interface state ----
   // The seven camera blocks in mode order, and the block of the world's fog

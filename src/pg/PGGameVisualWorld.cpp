@@ -79,6 +79,22 @@ void CPGGameCamera::SetDistance(float distance) {
 
 // The iso and third-person cameras have zoom steps; the other look-at
 // cameras answer -1 and ignore a step.
+float CPGGameCamera::GetDistance() const {
+  const auto* lookAt = dynamic_cast<const CVisLookAtCameraController*>(m_camera);
+  return lookAt ? lookAt->GetDistance() : 0.0f;
+}
+
+// The yaw turns the view's ground direction the way it turns atan2(x, z).
+void CPGGameCamera::TurnToDirection(float x, float z) {
+  if (dynamic_cast<CVisThirdPersonCameraController*>(m_camera) == nullptr || (x == 0.0f && z == 0.0f)) return;
+  const CGeoVector3 forward = m_camera->GetTransform().rotation.Row(2);
+  if (forward.x == 0.0f && forward.z == 0.0f) return;
+  float pitch = m_camera->GetPitch();
+  float yaw = m_camera->GetYaw() + std::atan2(x, z) - std::atan2(forward.x, forward.z);
+  float roll = m_camera->GetRoll();
+  m_camera->SetAngles(&pitch, &yaw, &roll);
+}
+
 int32_t CPGGameCamera::GetZoomLevel() const {
   const auto* lookAt = dynamic_cast<const CVisLookAtCameraController*>(m_camera);
   return lookAt ? lookAt->GetZoomLevel() : -1;
@@ -212,7 +228,8 @@ void CPGGameVisualWorld::PrepareFrame() {
 }
 
 void CPGGameVisualWorld::Render(bool dialogBackground, bool shaderModel2) {
-  m_visMain->RenderFrame(m_currentCamera, dialogBackground, shaderModel2);
+  CVisCameraController* outOfCharacter = m_outOfCharacterShown ? m_cameras[kCameraOutOfCharacter].get() : nullptr;
+  m_visMain->RenderFrame(outOfCharacter ? outOfCharacter : m_currentCamera, dialogBackground, shaderModel2);
 }
 
 float CPGGameVisualWorld::GetStepTime() const {
@@ -390,6 +407,22 @@ void CPGGameVisualWorld::CycleCamera() {
     camera->SetOrientation(orientation);
     return;
   }
+}
+
+void CPGGameVisualWorld::SetOutOfCharacterCameraShown(bool shown) {
+  CVisCameraController* outOfCharacter = m_cameras[kCameraOutOfCharacter].get();
+  if (shown && !m_outOfCharacterShown && outOfCharacter && m_currentCamera) {
+    outOfCharacter->SetPosition(m_currentCamera->GetPosition());
+    outOfCharacter->SetOrientation(m_currentCamera->GetOrientation());
+  }
+  m_outOfCharacterShown = shown;
+}
+
+IGUICamera* CPGGameVisualWorld::GetOutOfCharacterCamera() const {
+  CVisCameraController* outOfCharacter = m_cameras[kCameraOutOfCharacter].get();
+  if (!m_outOfCharacterShown || !outOfCharacter) return nullptr;
+  m_outOfCharacterCamera.Bind(outOfCharacter);
+  return &m_outOfCharacterCamera;
 }
 
 void CPGGameVisualWorld::SetCameraController(uint32_t mode, std::unique_ptr<CVisCameraController> controller) {

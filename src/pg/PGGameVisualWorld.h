@@ -38,6 +38,9 @@ class CPGGameCamera : public IGUICamera {
   void Rotate(const CGeoVector3& delta) override;
   void SetUserMoved(bool moved) override;
   void SetDistance(float distance) override;
+  float GetDistance() const override;
+  // The third-person camera only: its yaw turns the view about the figure.
+  void TurnToDirection(float x, float z) override;
   int32_t GetZoomLevel() const override;
   void SetZoomStep(int8_t step) override;
   void SetFieldOfView(float fov) override;
@@ -105,6 +108,8 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   uint32_t GetCameraMode() const override;
   void SetCameraMode(uint32_t mode) override;
   void CycleCamera() override;
+  void SetOutOfCharacterCameraShown(bool shown) override;
+  IGUICamera* GetOutOfCharacterCamera() const override;
   void ReloadLighting() override;
   void CycleRenderMode() override;
   void TakeSquareScreenshot(const std::string& file, uint32_t sizeCode) override;
@@ -175,6 +180,8 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   std::unique_ptr<CVisCameraController> m_cameras[kCameraCount];
   CVisCameraController* m_currentCamera = nullptr;  // one of m_cameras, or null
   mutable CPGGameCamera m_camera;  // bound to the current controller when asked
+  mutable CPGGameCamera m_outOfCharacterCamera;
+  bool m_outOfCharacterShown = false;
   std::function<SUIRect()> m_viewRect;
   CVisFxHandle m_toolEffect;
   // Scene nodes: they go before the visual main.

@@ -30,6 +30,7 @@
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUITimerDisplay.h"
 #include "gui/GUISelectionController.h"
@@ -358,6 +359,9 @@ TEST_F(GUISelectionMarksModesTest, TheSelectionsMarksGoWhileTheScriptsConversati
   EXPECT_EQ(Marks(*bob), hidden);
   Frame();
   EXPECT_EQ(Marks(*bob), hidden);
+  const CGUIIngameDialogManager* dialogs = widget->GetIngameDialogManager();
+  ASSERT_NE(dialogs, nullptr);
+  EXPECT_EQ(dialogs->GetConversationView(), 1u);
   widget->GetCmdSender()->SendCmdDialogAnswer("txt", 1);
   for (int i = 0; i < 40 && widget->IsDialogueRunning() != 0; ++i) Frame();
   ASSERT_EQ(widget->IsDialogueRunning(), 0u);
@@ -368,6 +372,7 @@ TEST_F(GUISelectionMarksModesTest, TheSelectionsMarksGoWhileTheScriptsConversati
   for (int i = 0; i < 40 && !widget->IsCutsceneActive(); ++i) Frame();
   ASSERT_TRUE(widget->IsCutsceneActive());
   EXPECT_EQ(Marks(*bob), hidden);
+  EXPECT_EQ(dialogs->GetConversationView(), 0u) << "a cut-scene holds the dialogs back but is no conversation";
   Frame();
   EXPECT_EQ(Marks(*bob), hidden);
   for (int i = 0; i < 200 && widget->IsCutsceneActive(); ++i) Frame();
@@ -790,4 +795,57 @@ TEST_F(GUIScriptRequestsTest, AQuestSolvedByTheScriptAsksForAnAutoSave) {
   EXPECT_EQ(widget->IsAutoSavePending(), 0u);
   Appear("npc_Other", [&] { return widget->IsAutoSavePending() != 0; });
   EXPECT_EQ(widget->IsAutoSavePending(), 1u);
+}
+
+// The same game whose map script, once "npc_Other" is there, turns the
+// third-person view to where "npc_Bob" faces.
+class GUIThirdPersonLookTest : public GUICutsceneTakeTest {
+ protected:
+  const char* MapScript() const override {
+    return R"(
+local m = ScriptMain:CreateStateMachine("look", 0)
+local wait = m:AddState("wait")
+local done = m:AddState("done")
+local turn = wait:AddTransition("turn", done)
+turn:AddCondition(CScriptConditionTagExists("npc_Other"))
+turn:AddAction(CScriptActionThirdPersonFigureLookAtDirection("npc_Bob"))
+)";
+  }
+  // The third-person view's direction on the ground, unit length.
+  CGeoVector3 View() const {
+    CGeoVector3 eye, at;
+    EXPECT_TRUE(widget->GetVisualWorld()->GetCameraPose(IGUIVisualWorld::kCameraThirdPerson, eye, at));
+    const CGeoVector3 d(at.x - eye.x, 0.0f, at.z - eye.z);
+    return d * (1.0f / d.Length());
+  }
+};
+
+TEST_F(GUIThirdPersonLookTest, TheScriptTurnsTheThirdPersonViewToTheWayTheFigureFaces) {
+  // The third-person camera blends in over half a second of the base timer.
+  struct SFixedTimer {
+    SFixedTimer() { CBaseTimer::Instance()->SetFixedStep(0.05f); }
+    ~SFixedTimer() { CBaseTimer::Instance()->ClearFixedStep(); }
+  } timer;
+  const auto tick = [this] {
+    CBaseTimer::Instance()->Update();
+    Frame();
+  };
+  CGdFigure* bob = dynamic_cast<CGdFigure*>(GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob"));
+  ASSERT_NE(bob, nullptr);
+  const float yaw = 1.0f;
+  bob->SetAngle(yaw, false);
+  const CGeoVector3 facing(std::sin(yaw), 0.0f, -std::cos(yaw));
+  const SGdEntityRef ref = bob->GetRef();
+  World().SetCameraMode(IGUIVisualWorld::kCameraThirdPerson);
+  World().SetThirdPersonFocus(&ref);
+  for (int i = 0; i < 20; ++i) tick();
+  // The player has turned the view well away from that.
+  World().GetCamera()->Rotate(CGeoVector3{0.0f, 2.0f, 0.0f});
+  for (int i = 0; i < 3; ++i) tick();
+  ASSERT_LT(View().x * facing.x + View().z * facing.z, 0.9f);
+  new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(50.0f, 0.0f, 50.0f)), "npc_Other");
+  for (int i = 0; i < 60 && View().x * facing.x + View().z * facing.z < 0.999f; ++i) tick();
+  EXPECT_NEAR(View().x, facing.x, 0.01f);
+  EXPECT_NEAR(View().z, facing.z, 0.01f);
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
 }

@@ -12,6 +12,7 @@
 #include "base/StringConversion.h"
 #include "content/GdTestGameData.h"
 #include "gui/GUIEntityPreviewWidget.h"
+#include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIPortraitManager.h"
 #include "rpg/RPGFigureBase.h"
 #include "rpg/RPGInventory.h"
@@ -248,3 +249,19 @@ TEST_F(GUIEquipmentDialogTest, DamageShowsOneValueOrAPairAndNoRangedAttackZeroAn
 }
 
 }  // namespace
+
+// An item that comes onto the mouse ends the build tool; with it there
+// Escape opens no in-game menu, with the mouse empty again it does.
+TEST_F(GUIEquipmentDialogTest, AnItemOnTheMouseEndsTheBuildToolAndKeepsEscapesMenuShut) {
+  controls->ToggleBuildHouseTool(gdtest::kModelledHouse);
+  ASSERT_TRUE(controls->IsBuildHouseToolActive());
+  data->SetItem(1, 0, Equipment(kRing));
+  ASSERT_NE(d->GetMouseItemLabel(), nullptr);
+  EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
+  ui.Key(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(controls->GetMenuRequests(), 0u);
+  data->RemoveItems(1, 0, 1);
+  ASSERT_EQ(d->GetMouseItemLabel(), nullptr);
+  ui.Key(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(controls->GetMenuRequests(), 1u);
+}

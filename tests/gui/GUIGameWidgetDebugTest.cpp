@@ -31,6 +31,8 @@
 #include "support/UiFakeTextures.h"
 #include "ui/UILabel.h"
 #include "ui/UIMovieRecorder.h"
+#include "vis/camera/VisDebugCameraController.h"
+#include "vis/camera/VisFreeCameraController.h"
 #include "vis/main/VisMain.h"
 
 namespace {
@@ -411,4 +413,81 @@ TEST_F(GUIGameWidgetDebugTest, CtrlUPlacesTheChosenUnitAndCtrlYSendsTheAvatarChe
   // The game's views go before the display that holds them.
   ui.Desktop().RemoveChild(widget, 1);
   widget = nullptr;
+}
+
+// With debug controls, N's free camera moves on W, turns on Delete and comes
+// 15 m nearer on Page Up; the debug camera after it lifts on R and pitches
+// on the apostrophe. The slash shows the out-of-character camera: while Left
+// Alt is held W and a right drag move it, not the game's camera; a right
+// press holds the system cursor at its pixel until the release.
+TEST_F(GUIGameWidgetDebugTest, TheFreeAndDebugCamerasSteerByKeysAndLeftAltSteersTheOutOfCharacterCamera) {
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  CUiFakeTextures textures;
+  textures.SetResolution(2048, 1536);
+  CPGGameVisualWorld& world = *VisualWorld();
+  const auto hold = [this](SDL_Scancode key, int frames) {
+    ui.Input().Key(key, true);
+    Frames(frames);
+    ui.Input().Key(key, false);
+    Frame();
+  };
+  const auto far = [](const CGeoVector3& a, const CGeoVector3& b) { return (a - b).Length() > 1.0f; };
+  constexpr uint32_t kDebug = IGUIVisualWorld::kCameraDebug;
+  constexpr uint32_t kOutside = IGUIVisualWorld::kCameraOutOfCharacter;
+  // The pointer away from the screen's border, which would scroll the camera.
+  MoveTo(512.0f, 300.0f);
+  ui.Key(SDL_SCANCODE_N);
+  ASSERT_EQ(world.GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraFree));
+  auto& free = dynamic_cast<CVisFreeCameraController&>(*world.GetCameraController(IGUIVisualWorld::kCameraFree));
+  const CGeoVector3 look = free.GetLookAtPoint();
+  hold(SDL_SCANCODE_W, 10);
+  EXPECT_TRUE(far(free.GetLookAtPoint(), look));
+  const float yaw = free.GetYaw();
+  hold(SDL_SCANCODE_DELETE, 3);
+  EXPECT_GT(free.GetYaw(), yaw);
+  Frames(30);
+  const float distance = free.GetDistance();
+  hold(SDL_SCANCODE_PAGEUP, 1);
+  EXPECT_NEAR(free.GetDistanceGoal(), distance - 15.0f, 0.5f);
+
+  ui.Key(SDL_SCANCODE_N);
+  ASSERT_EQ(world.GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraDebug));
+  // The debug cameras glide to their goals: the goals show the keys at once.
+  const auto goal = [&world](uint32_t mode) {
+    return dynamic_cast<const CVisDebugCameraController&>(*world.GetCameraController(mode)).GetGoalTransform().translation;
+  };
+  const auto& debug = dynamic_cast<const CVisDebugCameraController&>(*world.GetCameraController(kDebug));
+  const CGeoVector3 eye = goal(kDebug);
+  hold(SDL_SCANCODE_R, 10);
+  EXPECT_GT(goal(kDebug).y, eye.y + 1.0f);
+  const float pitch = debug.GetGoalAngles().pitch;
+  hold(SDL_SCANCODE_APOSTROPHE, 3);
+  EXPECT_NE(debug.GetGoalAngles().pitch, pitch);
+
+  ASSERT_EQ(world.GetOutOfCharacterCamera(), nullptr);
+  ui.Key(SDL_SCANCODE_SLASH);
+  ASSERT_NE(world.GetOutOfCharacterCamera(), nullptr);
+  ui.Input().Key(SDL_SCANCODE_LALT, true);
+  Frame();
+  const CGeoVector3 gameEye = goal(kDebug);
+  const CGeoVector3 outsideEye = goal(kOutside);
+  hold(SDL_SCANCODE_W, 10);
+  EXPECT_TRUE(far(goal(kOutside), outsideEye));
+  EXPECT_FALSE(far(goal(kDebug), gameEye)) << "the game's camera stays";
+  const CGeoVector3 walked = goal(kOutside);
+  Button(SDL_BUTTON_RIGHT, true);
+  ASSERT_FALSE(textures.GetCursorClips().empty());
+  EXPECT_EQ(textures.GetCursorClips().back(), (CUiFakeTextures::SClip{1024, 600, 1, 1, false}));
+  for (int i = 1; i <= 5; ++i) MoveTo(512.0f + 20.0f * float(i), 300.0f);
+  Button(SDL_BUTTON_RIGHT, false);
+  EXPECT_TRUE(textures.GetCursorClips().back().release);
+  EXPECT_TRUE(far(goal(kOutside), walked));
+  EXPECT_FALSE(far(goal(kDebug), gameEye));
+  ui.Input().Key(SDL_SCANCODE_LALT, false);
+  Frame();
+  hold(SDL_SCANCODE_W, 10);
+  EXPECT_TRUE(far(goal(kDebug), gameEye)) << "without Alt the keys steer the game's camera again";
+  ui.Key(SDL_SCANCODE_SLASH);
+  EXPECT_EQ(world.GetOutOfCharacterCamera(), nullptr);
 }

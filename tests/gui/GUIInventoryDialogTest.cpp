@@ -10,6 +10,7 @@
 #include "rpg/RPGInventory.h"
 #include "ui/UIButton.h"
 #include "ui/UIMessageBoxDialog.h"
+#include "script/ScriptTutorialTable.h"
 
 namespace {
 
@@ -67,6 +68,13 @@ TEST_F(GUIInventoryDialogTest, TheLastPageIsTheLastOccupiedOneAndThePageButtonsS
   Left(&CGUIInventoryDialog::OnNextPageClick);
   EXPECT_EQ(Page(), "3");
   ASSERT_EQ(d->GetSlotWidgets().count(41), 1u);
+  // The tutorial's question names the shown page from 0.
+  SScriptTutorialQuery q;
+  q.hook = EScriptTutorialHook::InventoryPageSelected;
+  q.a = 2;
+  EXPECT_EQ(widget->AnswerTutorialQuery(q), 1u);
+  q.a = 3;
+  EXPECT_EQ(widget->AnswerTutorialQuery(q), 0u);
 }
 
 TEST_F(GUIInventoryDialogTest, OnlyAChangeOnTheShownPageRebuildsIt) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "GUIRunningGameTest.h"
+#include "gui/GUIPortraitManager.h"
 #include "base/BaseMemoryStream.h"
 #include "content/GdTestEntities.h"
 #include "content/GdTestGameData.h"
@@ -88,6 +90,13 @@ class CGUIOrderTest : public CGUIRunningGameTest {
     CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, z, gdtest::kUnitWolf, human->GetId(), true);
     world.Add(f);
     return f;
+  }
+  // A soldier made the party's avatar.
+  CGdFigure* Avatar(float x, float z) {
+    CGdFigure* avatar = Soldier(x, z);
+    avatar->SetTask(CGdFigure::kTaskAvatar);
+    human->SetAvatarFigure(avatar->GetId());
+    return avatar;
   }
 
   static constexpr float kPixelsPerMetre = 8.0f;
@@ -483,9 +492,7 @@ TEST_F(CGUIOrderTest, TabInThirdPersonPicksTheEnemyByDirectionFromTheAvatar) {
   Start();
   CStillIsoCamera camera;
   world.camera = &camera;
-  CGdFigure* avatar = Soldier(20.0f, 20.0f);
-  avatar->SetTask(CGdFigure::kTaskAvatar);
-  human->SetAvatarFigure(avatar->GetId());
+  CGdFigure* avatar = Avatar(20.0f, 20.0f);
   CGdFigure* near = GdTestCreateFighter(hostile, 20.0f, 17.0f, gdtest::kUnitWolf, 0, true);
   world.Add(near);
   CGdFigure* behind = GdTestCreateFighter(hostile, 20.0f, 24.0f, gdtest::kUnitWolf, 0, true);
@@ -542,6 +549,16 @@ TEST_F(CGUIOrderTest, AShrineRaisesTheAvatarWhoseSpellsAreCastFromItsBar) {
   });
   ASSERT_NE(raise, nullptr);
   EXPECT_EQ(raise->GetAction()->GetEnabled(), 1u);
+  // Its icon is the avatar's cell of the portrait manager (without a
+  // display the cell's target has no texture handle to show).
+  CDspTexture* portrait = nullptr;
+  float uv[4] = {};
+  ASSERT_TRUE(widget->GetPortraitManager()->GetPartyPortrait(0, portrait, uv));
+  uint32_t image = 0;
+  SGUIIconRect cell;
+  raise->GetAction()->GetIconImage(image, cell);
+  EXPECT_EQ((std::array<float, 4>{cell.left, cell.top, cell.right, cell.bottom}),
+            (std::array<float, 4>{uv[0], uv[1], uv[2], uv[3]}));
   sent.clear();
   Press(*raise);
   ASSERT_EQ(Count(kLogCmdResurrectAvatar), 1u);
@@ -611,4 +628,44 @@ TEST_F(CGUIOrderTest, AShrineRaisesTheAvatarWhoseSpellsAreCastFromItsBar) {
   bolt = spellButton(gdtest::kSpellBoltAtEnemies);
   ASSERT_NE(bolt, nullptr);
   EXPECT_GT(bolt->GetAction()->GetProgress(), bolt->GetAction()->GetProgressMax()) << "the cool-down sweeps";
+}
+
+// An iso camera that notes where it was sent.
+class CJumpCamera : public CStillIsoCamera {
+ public:
+  void MoveTo(const CGeoVector3& point) override { jumps.push_back(point); }
+  std::vector<CGeoVector3> jumps;
+};
+
+// F1 pressed twice centres the camera on the avatar although a soldier is
+// selected, F2 twice on the first hero; F3 twice, with no second hero, and
+// F1 pressed once do not move it.
+TEST_F(CGUIOrderTest, F1AndF2PressedTwiceCentreOnTheAvatarAndTheFirstHero) {
+  Start();
+  CJumpCamera camera;
+  world.camera = &camera;
+  CGdFigure* avatar = Avatar(50.0f, 10.0f);
+  CGdFigure* hero = Soldier(10.0f, 50.0f);
+  human->SetHeroFigure(0, hero->GetId());
+  Click(SDL_BUTTON_LEFT, X(20.0f), Y(20.0f));
+  ASSERT_EQ(Selection().GetEntities(kGUISlotActive), Refs({soldiers[0]}));
+  const auto press = [this](SDL_Scancode key) {
+    Hold(key, true);
+    Hold(key, false);
+  };
+  press(SDL_SCANCODE_F1);
+  Frames(30);  // past the double-press time
+  EXPECT_TRUE(camera.jumps.empty());
+  press(SDL_SCANCODE_F3);
+  press(SDL_SCANCODE_F3);
+  EXPECT_TRUE(camera.jumps.empty());
+  press(SDL_SCANCODE_F1);
+  press(SDL_SCANCODE_F1);
+  ASSERT_EQ(camera.jumps.size(), 1u);
+  EXPECT_EQ(camera.jumps.back(), avatar->GetPosition());
+  press(SDL_SCANCODE_F2);
+  press(SDL_SCANCODE_F2);
+  ASSERT_EQ(camera.jumps.size(), 2u);
+  EXPECT_EQ(camera.jumps.back(), hero->GetPosition());
+  world.camera = nullptr;
 }

@@ -11,7 +11,8 @@
 #include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
-#include "gd/command/GdCommandsScript.h"
+#include "content/GdTestEntities.h"
+#include "gd/aspect/GdAspectNPCTag.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIMiniMapAlerts.h"
 #include "gui/GUIOutcryEntry.h"
@@ -21,6 +22,8 @@
 #include "res/ResQuest.h"
 #include "res/ResRecordLookup.h"
 #include "rpg/RPGData.h"
+#include "script/ScriptMain.h"
+#include "support/ScriptMapWriter.h"
 #include "support/RPGRecordWriter.h"
 #include "ui/UITimerManager.h"
 
@@ -181,9 +184,12 @@ namespace {
 
 class GUIOutcryLayerTest : public CGUIRunningGameTest {
  protected:
+  GUIOutcryLayerTest() = default;
+  explicit GUIOutcryLayerTest(void (*scripts)(SGdPlugins&)) : CGUIRunningGameTest(scripts) {}
   void SetUp() override {
     CGUIRunningGameTest::SetUp();
     WriteGuiOutcryTestLayout(folder);
+    WriteMapScript();
     StartGame();
     ASSERT_FALSE(HasFatalFailure());
     layer = widget->GetOutcryLayer();
@@ -192,6 +198,7 @@ class GUIOutcryLayerTest : public CGUIRunningGameTest {
     speech = recording.get();
     widget->SetSpeech(std::move(recording));
   }
+  virtual void WriteMapScript() {}
   // The shown outcry's time runs out.
   void Expire() {
     ASSERT_NE(layer->GetDisplayTimer(), 0);
@@ -268,7 +275,31 @@ TEST_F(GUIOutcryLayerTest, AQuestsStartAndEndAnnounceByItsFlagsWithItsRewards) {
   EXPECT_EQ(layer->GetQueue().size(), 4u);
 }
 
-TEST_F(GUIOutcryLayerTest, AKillCountedByTheScriptNamesItsOwnUnitWhenAnotherCounterStandsEqual) {
+namespace {
+
+// The game with the script runtime; its map script counts a kill of unit 1
+// of the avatar kind for "pl_Human" once "npc_Other" is there.
+class GUIOutcryKillScriptTest : public GUIOutcryLayerTest {
+ protected:
+  GUIOutcryKillScriptTest() : GUIOutcryLayerTest(&ScriptRegisterPlugins) {}
+  void WriteMapScript() override {
+    const CScriptMapWriter scripts(folder.Tmp().Path(), "map/test.map");
+    scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
+                             "function PostScriptLoad() end\n");
+    scripts.WriteMapScript(R"(
+local m = ScriptMain:CreateStateMachine("kills", 0)
+local wait = m:AddState("wait")
+local done = m:AddState("done")
+local kill = wait:AddTransition("kill", done)
+kill:AddCondition(CScriptConditionTagExists("npc_Other"))
+kill:AddAction(CScriptActionPlayerKillCountInc("pl_Human", 1, 4))
+)");
+  }
+};
+
+}  // namespace
+
+TEST_F(GUIOutcryKillScriptTest, AKillCountedByTheScriptNamesItsOwnUnitWhenAnotherCounterStandsEqual) {
   COutcryQuestLookup lookup;
   auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
   ASSERT_NE(rpg, nullptr);
@@ -285,8 +316,8 @@ TEST_F(GUIOutcryLayerTest, AKillCountedByTheScriptNamesItsOwnUnitWhenAnotherCoun
   CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
   rpg->GetQuests().Load(in);
 
-  // What the script's kill-count action runs in its step.
-  CGdCommandsScript::DoCmdScriptPlayerKillCountInc("pl_Human", avatar);
+  new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(30.0f, 0.0f, 30.0f)), "npc_Other");
+  for (int i = 0; i < 60 && layer->GetQueue().empty(); ++i) Frame();
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{kOutcryQuestKillCount}));
   EXPECT_EQ(layer->GetQueue()[0].UnitName, u"Arin");
   EXPECT_EQ(layer->GetQueue()[0].KillCount, 1u);

@@ -61,6 +61,9 @@ class CGUIRunningGameTestWidget : public CGUIGameWidget {
 
 class CGUIRunningGameTest : public testing::Test {
  protected:
+  CGUIRunningGameTest() = default;
+  // With the script runtime's plug-ins, for games whose map scripts run.
+  explicit CGUIRunningGameTest(void (*scripts)(SGdPlugins&)) : env(scripts) {}
   struct SSent {
     uint32_t id;
     std::string bytes;

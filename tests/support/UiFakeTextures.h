@@ -91,7 +91,16 @@ class CUiFakeTextures final : public IUIDisplayServices {
   }
   void RestoreCursor() override { ++m_cursorRestores; }
   void ShowCursor(bool visible) override { m_cursorShown = visible; }
-  void ClipCursor(int32_t, int32_t, int32_t, int32_t, bool) override {}
+  void ClipCursor(int32_t x, int32_t y, int32_t width, int32_t height, bool release) override {
+    m_clips.push_back({x, y, width, height, release});
+  }
+  // The cursor's confinements in order: a rectangle, or a release.
+  struct SClip {
+    int32_t x, y, width, height;
+    bool release;
+    bool operator==(const SClip&) const = default;
+  };
+  const std::vector<SClip>& GetCursorClips() const { return m_clips; }
 
   struct SCursorCall {
     UITextureHandle texture = 0;
@@ -124,6 +133,7 @@ class CUiFakeTextures final : public IUIDisplayServices {
   int32_t m_loads = 0;
   int32_t m_unlocks = 0;
   std::vector<SCursorCall> m_cursorCalls;
+  std::vector<SClip> m_clips;
   int32_t m_cursorRestores = 0;
   bool m_cursorShown = true;
   int32_t m_width = 1024;
