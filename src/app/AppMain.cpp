@@ -9,12 +9,14 @@
 #include "base/FsException.h"
 #include "base/FsFileSystem.h"
 #include "base/HwDatabase.h"
+#include "gd/GdPlugins.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/SteamClient.h"
 #include "platform/window/SdlMessageBox.h"
 #include "platform/window/Window.h"
 #include "res/ResMain.h"
+#include "vis/main/VisPlugins.h"
 
 namespace {
 
@@ -127,6 +129,11 @@ int RunProcess(const SAppOptions& options) {
 
 int AppMain(const SAppOptions& options) {
   InstallGamePlugins();
+  {
+    SGdPlugins plugins = GdGetPlugins();
+    VisRegisterPlugins(plugins);
+    GdInstallPlugins(plugins);
+  }
   plat::CNamedMutex mutex;
   const plat::CNamedMutex::EResult lock = mutex.Create(kAppMutexName);
   if (lock == plat::CNamedMutex::EResult::AlreadyExists) return kExitAlreadyRunning;

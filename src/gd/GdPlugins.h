@@ -55,8 +55,10 @@ using GdComputerPlayersCreator = std::unique_ptr<CGdComputerPlayers> (*)();
 // grid, which the grid reads and does not own.
 using GdPathGridFactory = std::unique_ptr<IGdPathGrid> (*)(uint32_t x, uint32_t y, const CGdBitGrid& blockMerged);
 
-// The parts of a figure's life that later subsystems own, until their
-// classes exist. Each slot left empty is done without (see each use).
+// The parts of a figure's life that other layers own: the core fills some
+// (GdCorePlugins), the job system, the aspects and the visual world theirs
+// when the game installs them. A slot left empty (a test of one layer) is
+// done without (see each use).
 // A new idle chain for the figure, not yet started.
 using GdIdleChainCreator = std::unique_ptr<CGdJobChain> (*)(CGdFigure& figure);
 // Hands a figure whose health is gone to the job system: its death handling
@@ -83,7 +85,7 @@ using GdPetAspectCreator = CGdAspect* (*)(CGdFigure& pet, uint32_t spellId, uint
 using GdSalvoTargetCollector = void (*)(CGdAbilityBase& ability, CGdEntity* victim, uint32_t spellId,
                                         std::vector<uint32_t>& targets);
 // Shows an effect file on a figure's visual twin (the display's business;
-// the simulation only asks).
+// the simulation only asks; the visual world fills it).
 using GdFigureEffectAttacher = void (*)(CGdFigure& figure, const char* effectFile);
 
 // What scripts ask of a computer clan (the entity of category 11 a script

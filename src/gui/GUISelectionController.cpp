@@ -642,7 +642,10 @@ void CGUISelectionControllerBase::UpdateWaypointMarkers() {
     if (e == nullptr || r.category != kGdCategoryFigure) continue;
     const CGdJobChain* chain = static_cast<const CGdFigure*>(e)->GetJobManager().GetCurrentJobChain();
     if (chain == nullptr || chain->GetType() != kGdJobChainGoto) continue;
-    for (const SGdPoint2& p : static_cast<const CGdJobChainGoto*>(chain)->GetWayPoints().GetWayPoints()) {
+    // The points still ahead (a patrol's all): those passed are off the map.
+    std::vector<SGdPoint2> ahead;
+    static_cast<const CGdJobChainGoto*>(chain)->GetWayPoints().GetRemainingWayPoints(ahead);
+    for (const SGdPoint2& p : ahead) {
       if (std::find(points.begin(), points.end(), p) == points.end()) points.push_back(p);
     }
     break;

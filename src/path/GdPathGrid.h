@@ -66,8 +66,13 @@ class CGdPathGrid : public IGdPathGrid {
   uint32_t GetSector(const CGeoVector3& point) const override { return GetSector(SGdPoint2{point.x, point.z}); }
   uint32_t GetSector(const SGdPoint2& point) const { return SectorAt(ToCell(point)); }
   uint32_t GetSectorAtCell(const SGdPoint2& cell) const override;
-  bool AreInSameSector(const SGdPoint2& a, const SGdPoint2& b) const override { return GetSector(a) == GetSector(b); }
-  bool AreInSameSectorXZ(const CGeoVector3& a, const CGeoVector3& b) const { return GetSector(a) == GetSector(b); }
+  // Two points that both lie in no rect count as the same sector.
+  bool AreInSameSector(const SGdPoint2& a, const SGdPoint2& b) const override {
+    return m_world.IsSameSector(ToCell(a), ToCell(b));
+  }
+  bool AreInSameSectorXZ(const CGeoVector3& a, const CGeoVector3& b) const {
+    return AreInSameSector(SGdPoint2{a.x, a.z}, SGdPoint2{b.x, b.z});
+  }
   uint8_t GetClearance(const CGeoVector3& point) const override { return GetClearance(SGdPoint2{point.x, point.z}); }
   // Without the guard of ToCell: a cell point it would move outside every
   // grid lies outside this one already.

@@ -17,6 +17,8 @@
 #include "gd/command/GdCommands.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobManager.h"
 #include "gd/job/GdPathFollower.h"
 #include "geo/TrnHeightField.h"
 #include "gui/GUIGameControls.h"
@@ -221,11 +223,26 @@ TEST_F(CGUIMouseToolsTest, TheInactivePartBecomesTheSelectionAndOnlyTheFirstWalk
   EXPECT_EQ(Slot(0), Refs({a, b}));
   EXPECT_TRUE(Slot(1).empty());
 
+  // The walks begin at the next step; a point passed goes from the markers.
+  for (CTestFigure* f : {a, b}) {
+    f->SetWalkSpeedWalk(3.0f);
+    f->SetWalkSpeedRun(3.0f);
+    f->SetAcceleration(10.0f);
+    f->SetRotationSpeed(20.0f);
+    f->GetJobManager().EnsureChain();
+  }
   const uint32_t me = human->GetId();
   CGdCommands::DoCmdFigureGoto(me, a->GetId(), {{20, 20}, {25, 20}}, 0, 0, 0, {}, 1);
   CGdCommands::DoCmdFigureGoto(me, b->GetId(), {{40, 40}}, 0, 0, 0, {}, 1);
+  session.Run(1);
   Controller().UpdateWaypointMarkers();
   EXPECT_EQ(world.waypoints, (std::vector<SGdPoint2>{{20, 20}, {25, 20}}));
+  const auto* walk = static_cast<const CGdJobChainGoto*>(a->GetJobManager().GetCurrentJobChain());
+  ASSERT_EQ(walk->GetType(), uint32_t{kGdJobChainGoto});
+  for (int i = 0; i < 300 && !(walk->GetWayPoints().GetCurrentWayPoint() == SGdPoint2{25, 20}); ++i) session.Run(1);
+  ASSERT_EQ(a->GetJobManager().GetCurrentJobChain(), walk);
+  Controller().UpdateWaypointMarkers();
+  EXPECT_EQ(world.waypoints, (std::vector<SGdPoint2>{{25, 20}}));
   Controller().SetMarksHidden(1);
   Controller().UpdateWaypointMarkers();
   EXPECT_TRUE(world.waypoints.empty());

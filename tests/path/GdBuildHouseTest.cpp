@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "GdPathTestGrid.h"
 #include "gd/aspect/GdAspectBuildingBuild.h"
 #include "gd/aspect/GdAspectHealth.h"
+#include "gd/GdPlugins.h"
 #include "gd/command/GdCommands.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdObjectResource.h"
@@ -62,6 +65,28 @@ TEST_F(GdBuildHouseTest, AHumanWorkerRaisesAGatheringBuildingAndGoesOnToGather) 
   EXPECT_FLOAT_EQ(site->GetAspectHealth()->GetCurrent(), site->GetAspectHealth()->GetMaximum());
   sim.Step();
   EXPECT_EQ(Chain(worker), uint32_t{kGdJobChainCollectResource});
+}
+
+// The fast worker (unit 188) builds five times as fast and asks the visual
+// world to show its slave effect on it, once per build job.
+TEST_F(GdBuildHouseTest, TheFastWorkerAsksForItsEffectAtEachBuildJob) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  plugins.Edit([](SGdPlugins& p) {
+    p.attachFigureEffect = [](CGdFigure& figure, const char* file) {
+      shown.push_back(std::to_string(figure.GetUnitId()) + " " + file);
+    };
+  });
+  auto* human = sim.Spawn<CTestPlayer>(1u, nullptr, uint8_t{1});
+  CGdBuilding* site = CGdBuilding::PlaceBuilding(human->GetId(), CGeoVector3{20, 0, 20}, 0.0f,
+                                                 gdtest::kModelledHouse, false, 1, false, true);
+  ASSERT_NE(site, nullptr);
+  CTestFigure* worker = Worker(*human, 26, 20);
+  worker->SetUnit(gdtest::kUnitWorker, 2);
+  CGdCommands::DoCmdFigureWorkAtBuilding(human->GetId(), worker->GetId(), site->GetId());
+  RunUntil(2000, [&] { return !shown.empty(); });
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "188 base/gfx/effects/Effect_Demonic_Slave.xml");
 }
 
 TEST_F(GdBuildHouseTest, AComputersWorkerNeverGathersAfterBuilding) {

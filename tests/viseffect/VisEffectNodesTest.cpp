@@ -15,6 +15,7 @@
 #include "fx/FxNodeLink.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
+#include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -27,6 +28,7 @@
 #include "log/LogTypeBase.h"
 #include "content/FxTestFiles.h"
 #include "content/GdTestGameData.h"
+#include "content/GdTestPlugins.h"
 #include "content/GdTestSpellArena.h"
 #include "content/GdTestSpells.h"
 #include "content/GdTestUnitModels.h"
@@ -35,6 +37,7 @@
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisAnimationSet.h"
 #include "vis/main/VisMain.h"
+#include "vis/main/VisPlugins.h"
 #include "vis/base/VisManager.h"
 #include "vis/camera/VisCameraShake.h"
 #include "snd/SndMain.h"
@@ -518,6 +521,17 @@ TEST_F(VisEffectNodesTest, FigureVisualsShowTheirEffectsThroughTheInstalledStart
   EXPECT_EQ(VisStartFigureEffect(visual->GetContext(), effect), nullptr);
   ASSERT_EQ(EffectsInScene<CVisPositionedFXNode>(Scene()).size(), 1u);
   EXPECT_EQ(EffectsInScene<CVisPositionedFXNode>(Scene())[0]->GetWorldTransform().translation, effect.position);
+}
+
+// The visual world's plug-in, as the game installs it: the effect that game
+// logic asks for (a fast worker's build job) hangs on the figure's visual.
+TEST_F(VisEffectNodesTest, TheVisualWorldsPluginHangsTheAskedEffectOnTheFiguresVisual) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CTestPluginScope plugins;
+  plugins.Edit(&VisRegisterPlugins);
+  ASSERT_NE(GdGetPlugins().attachFigureEffect, nullptr);
+  GdGetPlugins().attachFigureEffect(*figure, "fx/two.xml");
+  EXPECT_EQ(EffectsBelow<CVisFXNode>(*Visual(figure)).size(), 1u);
 }
 
 // A figure destroyed while an effect on its own visual and one on another

@@ -211,7 +211,7 @@ class CGdAspectCombat : public CGdAspect {
   };
 
   // A new aspect: on, idle, its first scan after (owner id mod 10) + 1
-  // steps; the game's tuning values are read first when no aspect did yet.
+  // steps; an aspect that finds the game's tuning values unread reads them.
   // An owner that is not positioned is refused with std::runtime_error.
   explicit CGdAspectCombat(CGdEntity* owner);
   // In savegames after the base record: u8 version 1 to 4 (another throws

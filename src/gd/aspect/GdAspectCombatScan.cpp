@@ -401,7 +401,7 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
   int sight = -1;
   // Observers of a state change may change the list while candidates are
   // added: from the first one on, the rest of the list is walked as a copy
-  // (kept from ally to ally). Until then nothing has acted on it.
+  // (kept from ally to ally). Before the first one nothing has acted on it.
   const std::vector<CGdHateList::SEntry>* entries = &hate->GetList().GetEntries();
   for (size_t i = 0; i < entries->size(); ++i) {
     const CGdHateList::SEntry e = (*entries)[i];

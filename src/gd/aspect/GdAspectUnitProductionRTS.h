@@ -26,7 +26,8 @@ struct SGdProductionQueueEntry {
   bool operator==(const SGdProductionQueueEntry&) const = default;
 };
 
-// Observers kept with the aspect; nothing tells them yet.
+// Observers kept, saved and relinked with the aspect; by design no one
+// registers and nothing is sent through them.
 class CGdAspectUnitProductionRTSListener : public virtual CGdListener {
  public:
   ~CGdAspectUnitProductionRTSListener() override = default;

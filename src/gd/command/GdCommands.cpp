@@ -88,8 +88,9 @@ void CGdCommands::DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option) {
 }
 namespace {
 // A leaving party's figures and buildings go, in id order, the same on
-// every peer. The figures' death handling comes with the figures' tool box;
-// until then they are deleted as they are.
+// every peer. The figures die first (removed by a command), so that what
+// depended on them living is settled: their followers regroup, their hero
+// and avatar slots keep the death step, their spells end.
 CGdPlayerBase* RemoveParty(uint32_t actor) {
   auto* player = CGdPlayerBase::GetPlayerById(actor);
   CGdIdAdministration* registry = GetGdIdAdministration();
@@ -101,7 +102,10 @@ CGdPlayerBase* RemoveParty(uint32_t actor) {
     while (CGdEntity* e = it.Next()) {
       if (e->GetOwner() == actor) owned.push_back(e);
     }
-    for (CGdEntity* e : owned) delete e;
+    for (CGdEntity* e : owned) {
+      if (auto* figure = dynamic_cast<CGdFigure*>(e)) CGdFigureToolBox::KillFigure(*figure, 2);
+      delete e;
+    }
   }
   return player;
 }

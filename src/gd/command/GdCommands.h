@@ -6,8 +6,6 @@
 // the step that runs it. Check functions (CheckCmd...) change nothing and
 // answer 1 allowed, 0 refused; executions (DoCmd...) run their check first.
 //
-// The few orders not built yet (the avatar's behaviour option) accept the
-// order and change nothing.
 // A command must never reach an assertion whatever its arguments, so none of
 // them asserts. An observer, when one is installed on the thread, hears every
 // call as a line of text (the function's name and its arguments), so that

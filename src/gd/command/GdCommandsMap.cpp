@@ -43,6 +43,13 @@ bool Teleport(CGdPlayerBase& player, CGdFigure& avatar, const CGeoVector3& at) {
   return true;
 }
 
+// The player's avatar leaves for another map: the registry's listeners show
+// it going, the player's listeners ask the game to change the map.
+void LeaveForMap(CGdPlayerBase& player, const std::string& map, const std::string& arrival) {
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->NotifyPlayerLeavesMap(&player);
+  player.NotifySwitchPlatform(map, arrival);
+}
+
 std::string CurrentMap() {
   CGdIdAdministration* registry = GetGdIdAdministration();
   const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
@@ -61,7 +68,7 @@ void CGdCommands::DoCmdChangeMap(uint32_t actor, uint32_t portalId) {
   const auto* portal = object ? static_cast<const CGdAspectPortal*>(object->GetAspect(kGdAspectTypePortal)) : nullptr;
   if (!avatar || !portal || !portal->IsEnabled()) return;
   if (!portal->HasNoTargetMap()) {
-    if (PlatformTravel()) player->NotifySwitchPlatform(portal->GetTargetMap(), portal->GetTargetPoint());
+    if (PlatformTravel()) LeaveForMap(*player, portal->GetTargetMap(), portal->GetTargetPoint());
     return;
   }
   if (const CGdPortalPoint* point = CGdPortalPoint::FindByName(portal->GetTargetPoint())) {
@@ -86,7 +93,7 @@ void CGdCommands::DoCmdWorldMapTravel(uint32_t actor, const std::string& mapName
   CGdFigure* avatar = AvatarOf(player);
   if (!avatar) return;
   if (StringToUpper(mapName) != StringToUpper(CurrentMap())) {
-    if (PlatformTravel()) player->NotifySwitchPlatform(mapName, stoneName);
+    if (PlatformTravel()) LeaveForMap(*player, mapName, stoneName);
     return;
   }
   const CGdObject* stone = CGdObject::FindTravelStoneByName(stoneName);

@@ -65,11 +65,11 @@ void CGtGameSettings::Save(CCnkFileOutput& file, uint32_t mode) const {
 }
 
 void CGtGameSettings::SetLoadUnblocked() {
-  if (CGtGameSettings* current = GetGdGameSettings()) current->m_loadUnblocked = 1;
+  if (CGtGameSettings* current = GetGdGameSettings()) current->SetLoading();
 }
 
 void CGtGameSettings::ClearLoadUnblocked() {
-  if (CGtGameSettings* current = GetGdGameSettings()) current->m_loadUnblocked = 0;
+  if (CGtGameSettings* current = GetGdGameSettings()) current->ClearLoading();
 }
 
 uint32_t CGtGameSettings::IsGameLoadUnblocked() {

@@ -65,12 +65,14 @@ class CGtGameSettings {
   // The flag of the running game's settings; 1 while no game runs.
   static uint32_t IsGameLoadUnblocked();
 
-  // Set by the load screen while a game is built and until it lets the game
-  // run. Interface state on the game's settings: neither saved nor part of
-  // the checksum, so peers and replays never see it.
-  void SetLoading() { m_loading = 1; }
-  void ClearLoading() { m_loading = 0; }
-  uint32_t IsLoading() const { return m_loading; }
+  // The same flag on this game's settings, which the load screen sets while
+  // the game is built and clears when it lets the game run (with several
+  // games in one process its game need not be the current one). Interface
+  // state: neither saved nor part of the checksum; the map scripts' load
+  // condition reads it.
+  void SetLoading() { m_loadUnblocked = 1; }
+  void ClearLoading() { m_loadUnblocked = 0; }
+  uint32_t IsLoading() const { return m_loadUnblocked; }
 
  private:
   explicit CGtGameSettings(uint32_t seed) : m_random(seed) {}
@@ -80,7 +82,6 @@ class CGtGameSettings {
   uint32_t m_gameMode = kGdGameModeSingle;
   uint32_t m_platformTravelEnabled = 1;
   uint32_t m_loadUnblocked = 1;  // never saved
-  uint32_t m_loading = 0;        // never saved
   uint32_t m_shadowRenderByScript = 1;
   uint32_t m_dragonCall = 0;
   uint32_t m_reserved = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellFactory.h"
 
@@ -60,7 +61,8 @@ class CGdSpellEvade : public CGdSpellBase {
 };
 
 // The marker of an evasion on one figure (spell 161); no class block.
-class CGdSpellEvadeEffect : public CGdSpellBase {
+// The combat aspects read whom it records: its source, the evader.
+class CGdSpellEvadeEffect : public CGdSpellBase, public IGdCombatMarkSpell {
  public:
   static constexpr uint32_t kSpellId = 161;
   static constexpr uint32_t kTrigger = 42;
@@ -68,6 +70,7 @@ class CGdSpellEvadeEffect : public CGdSpellBase {
   CGdSpellEvadeEffect(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId)
       : CGdSpellBase(in, mode, load, spellId) {}
   int Trigger(uint32_t reason) override;
+  uint32_t GetMarkedEntityId() const override { return GetSource(); }
 };
 
 void GdRegisterForcedAttackSpells(CGdSpellFactory::Table& table);

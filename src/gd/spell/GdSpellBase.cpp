@@ -19,6 +19,7 @@
 #include "gd/entity/GdTerrain.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChainFreeze.h"
+#include "gd/job/GdJobHitTargetMelee.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdCastSpell.h"
 #include "res/ResMain.h"
@@ -34,11 +35,6 @@ void MarkAttacksDirty(CGdEntity* target) {
 
 CGdIdAdministration* Registry() { return GetGdIdAdministration(); }
 
-float LevelOf(const CGdEntity* e) {
-  const uint32_t c = e->GetRef().category;
-  if (c != kGdCategoryFigure && c != kGdCategoryBuilding) return 0.0f;
-  return static_cast<float>(static_cast<const CGdEntityPositioned*>(e)->GetLevel());
-}
 }  // namespace
 
 uint32_t GdParamToCount(double value) {
@@ -56,17 +52,7 @@ uint32_t GdMsToStepsCoarse(float ms) {
 }
 
 uint8_t GdSpellResistChance(const CGdEntity* attacker, const CGdEntity* victim) {
-  if (!attacker || !victim) return 0;
-  const float a = LevelOf(attacker);
-  const float v = LevelOf(victim);
-  static constexpr struct {
-    float factor;
-    uint8_t chance;
-  } kRows[] = {{0.5f, 0}, {0.75f, 3}, {1.0f, 10}, {1.25f, 20}, {1.5f, 35}, {1.75f, 50}, {2.0f, 70}, {2.25f, 85}};
-  for (const auto& row : kRows) {
-    if (v <= row.factor * a) return row.chance;
-  }
-  return 100;
+  return GdGetLevelResistChance(attacker, victim);
 }
 
 CGdSpellBase::CGdSpellBase(uint32_t spellId, float spellPower)

@@ -32,8 +32,9 @@ uint32_t GdMsToSteps(float ms);
 // the single constant, so whole multiples of 100 ms give one step less.
 uint32_t GdMsToStepsCoarse(float ms);
 
-// The level table of spell resistance: the percentage of a spell of the
-// attacker that the victim resists (0 when either is missing).
+// The level table of spell resistance (GdGetLevelResistChance): the
+// percentage of a spell of the attacker that the victim resists (0 when
+// either is missing).
 uint8_t GdSpellResistChance(const CGdEntity* attacker, const CGdEntity* victim);
 
 class CGdSpellBase : public CGdEntity {

@@ -1,9 +1,9 @@
 #pragma once
 // Peace: a channelled calm around its caster. On casting it measures the
 // enemies around to fix how long the calm lasts (shorter against strong
-// enemies, at most 30 seconds) and freezes the caster for that time; until
-// then it regularly puts the peace effect on every living figure in range
-// that does not carry one yet, whatever its side.
+// enemies, at most 30 seconds) and freezes the caster for that time; during
+// it, it regularly puts the peace effect on every living figure in range
+// that does not carry one, whatever its side.
 
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
+#include "gd/GdPlugins.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
@@ -14,6 +15,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/spell/GdSpellBase.h"
 #include "vis/main/VisMain.h"
+#include "vis/main/VisPlugins.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisEffectFiles.h"
 #include "vis/main/VisEffectStarters.h"
@@ -142,4 +144,13 @@ void CVisMain::OnSpellCast(CGdEntity* caster, uint32_t spellId) {
 // and one strength, so only its length is set.
 void CVisMain::OnShakingEarth(float /*x*/, float /*y*/, float /*z*/, double /*strength*/) {
   m_cameraShake.Start(kEarthquakeShakeSeconds, CVisTime::Instance());
+}
+
+void VisRegisterPlugins(SGdPlugins& plugins) {
+  // On the running game's twin of the figure; nothing when it has none.
+  plugins.attachFigureEffect = [](CGdFigure& figure, const char* effectFile) {
+    if (const CVisManager* services = CVisManager::Instance()) {
+      CVisFXNode::CreateAttachedToEntity(*services, figure.GetId(), nullptr, effectFile, 0.0f);
+    }
+  };
 }

@@ -24,12 +24,15 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
+#include "gd/spell/GdSpellAmok.h"
 #include "gd/spell/GdSpellAttackThis.h"
+#include "gd/spell/GdSpellFactory.h"
 #include "res/ResMain.h"
 #include "content/GdSimHarness.h"
 #include "support/GdTestAspectRecord.h"
 #include "support/GdTestCombat.h"
 #include "content/GdTestGameData.h"
+#include "content/GdTestProtectSummon.h"
 #include "support/GdTestJobs.h"
 #include "content/TempFolder.h"
 
@@ -148,6 +151,22 @@ TEST_F(GdAspectCombatTest, AnAttackEndedForGoodBlocksTheTargetAndDropsItsHate) {
   EXPECT_EQ(hate->GetHate(enemy->GetRef()), 0.0f);
   EXPECT_FALSE(c->GetBestCombat().Target.IsValid());
   EXPECT_FALSE(c->GetUserTarget().IsValid());
+}
+
+// An evasion leaves on each enemy around an effect that records the evader:
+// the enemy's scans rank the evader a hundred thousand times lower and turn
+// to another target, though the evader stands nearer; the evader's own
+// effect goes at its next scan.
+TEST_F(GdAspectCombatTest, AnEnemyCarryingAnEvasionEffectTurnsToAnotherTarget) {
+  CGdFigure* wolf = Make(2, 10, 10);
+  CGdFigure* evader = Make(1, 12, 10);
+  CGdFigure* other = Make(1, 14, 10);
+  GdCreateSpellById(evader->GetId(), evader->GetTeam(), 1.0f, gdtest::kSpellEvade, evader->GetTarget());
+  ASSERT_TRUE(wolf->HasSpell(CGdSpellEvadeEffect::kSpellId));
+  ASSERT_TRUE(evader->HasSpell(CGdSpellEvadeEffect::kSpellId));
+  RunTo(sim.Scheduler().GetCurrentStep() + 11);
+  EXPECT_EQ(CombatOf(wolf)->GetBestCombat().Target.ref, other->GetRef());
+  EXPECT_FALSE(evader->HasSpell(CGdSpellEvadeEffect::kSpellId));
 }
 
 TEST_F(GdAspectCombatTest, AnEnemyInReachIsAttackedUnlessCombatIsOffForAll) {

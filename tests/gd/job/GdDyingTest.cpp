@@ -11,6 +11,7 @@
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/aspect/GdAspectLoot.h"
+#include "gd/command/GdCommands.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
@@ -177,6 +178,30 @@ TEST_F(GdDyingTest, HeroesAndTheAvatarKeepTheirDeathSteps) {
   CGdFigure* orphan = Make(CGdFigure::kTaskHero, 4242);
   CGdFigureToolBox::KillFigure(*orphan, 1);
   EXPECT_FALSE(orphan->IsAlive());
+  player->RemoveListener(&heard);
+}
+
+// A party that quits loses its figures as dead ones: its hero and avatar
+// are reported dead and their slots keep the death step, before they go.
+TEST_F(GdDyingTest, AQuittingPlayersHeroAndAvatarDieBeforeTheyGo) {
+  auto* player = sim.Spawn<CTestPlayer>(1u, nullptr, uint8_t{1});
+  CGameOverListener heard;
+  player->AddListener(&heard, "test");
+  CGdFigure* hero = Make(CGdFigure::kTaskHero, player->GetId());
+  hero->DeleteAspect(kGdAspectTypeHeroFigure);
+  new CGdAspectHeroFigure(hero, 1);
+  player->SetHeroFigure(1, hero->GetId());
+  CGdFigure* avatar = Make(CGdFigure::kTaskAvatar, player->GetId());
+  player->SetAvatarFigure(avatar->GetId());
+  const uint32_t ids[] = {hero->GetId(), avatar->GetId()};
+  RunTo(30);
+  CGdCommands::DoCmdPlayerQuit(player->GetId());
+  EXPECT_EQ(heard.heroDied, 1);
+  EXPECT_EQ(heard.avatarDied, 1);
+  EXPECT_EQ(player->GetHero(1).figure, 0u);
+  EXPECT_EQ(player->GetHero(1).deathStep, 30u);
+  EXPECT_EQ(player->GetAvatarFigure(), 0u);
+  for (uint32_t id : ids) EXPECT_FALSE(Exists(id));
   player->RemoveListener(&heard);
 }
 

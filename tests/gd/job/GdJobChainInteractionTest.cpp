@@ -327,12 +327,26 @@ TEST_F(GdJobChainInteractionTest, PortalsAndWorldMapTravel) {
   auto* portal = static_cast<CGdAspectPortal*>(gate->GetAspect(kGdAspectTypePortal));
   portal->SetTargetMap("map2");
   portal->SetTargetPoint("Gate");
+  // The registry tells its listeners (the visual world's leaving effect)
+  // whenever the player's listeners are asked to change the map.
+  struct CLeaveWatch : CGdIdAdministrationListener {
+    void OnPlayerLeavesMap(CGdPlayerBase* who) override { players.push_back(who->GetId()); }
+    std::vector<uint32_t> players;
+  } leaving;
+  sim.Registry().AddListener(&leaving, "test");
   settings.SetPlatformTravelEnabled(0);
   CGdCommands::DoCmdChangeMap(player->GetId(), gate->GetId());
   EXPECT_TRUE(reports.switches.empty());
+  EXPECT_TRUE(leaving.players.empty());
   settings.SetPlatformTravelEnabled(1);
   CGdCommands::DoCmdChangeMap(player->GetId(), gate->GetId());
   EXPECT_EQ(reports.switches, std::vector<std::string>{"map2/Gate"});
+  EXPECT_EQ(leaving.players, std::vector<uint32_t>{player->GetId()});
+  sim.World().SetMapName("Valley");
+  CGdCommands::DoCmdWorldMapTravel(player->GetId(), "Hills", "Stone");
+  EXPECT_EQ(reports.switches, (std::vector<std::string>{"map2/Gate", "Hills/Stone"}));
+  EXPECT_EQ(leaving.players, (std::vector<uint32_t>{player->GetId(), player->GetId()}));
+  sim.Registry().RemoveListener(&leaving);
 
   // Without a map: to the named point of this map.
   portal->SetTargetMap("");
