@@ -99,7 +99,7 @@ void CPGGameCamera::SetZoomStepParameters(float distance, float pitch) {
 CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_viewRect(start.viewRect) {
   // The visual clock runs on its own accumulated time while the game runs.
   if (CVisTime* clock = CVisTime::Instance()) {
-    clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+    clock->FlipMode();
   } else {
     CDbgLogger::Instance()->Log(kLogError, "GUI", "CGUIGameWidget::InitGameWidgetControl() CVisTime is not initialized.");
   }
@@ -141,7 +141,7 @@ CPGGameVisualWorld::~CPGGameVisualWorld() {
   m_currentCamera = nullptr;
   m_directControl.reset();
   for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
-  if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+  if (CVisTime* clock = CVisTime::Instance()) clock->FlipMode();
   m_worldMarkers.reset();
   m_visMain.reset();
 }
@@ -214,6 +214,8 @@ void CPGGameVisualWorld::PrepareFrame() {
 void CPGGameVisualWorld::Render(bool dialogBackground, bool shaderModel2) {
   m_visMain->RenderFrame(m_currentCamera, dialogBackground, shaderModel2);
 }
+
+float CPGGameVisualWorld::GetFadeCover() const { return m_visMain->GetFadeCover(); }
 
 float CPGGameVisualWorld::GetStepTime() const {
   const CVisTime* clock = CVisTime::Instance();
