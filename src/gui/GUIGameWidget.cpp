@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <set>
 #include <stdexcept>
@@ -649,6 +650,10 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
     // A movie without the interface takes its frame here, before the HUD.
     if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->GetMovieRecorder().CaptureFrame(0);
   }
+  // A script's fade-in: this widget's own quad lays the black over the
+  // world, below the interface.
+  const float cover = m_visualWorld && m_worldDrawingOn ? std::clamp(m_visualWorld->GetFadeCover(), 0.0f, 1.0f) : 0.0f;
+  SetBackgroundColor(static_cast<uint32_t>(std::lround(cover * 255.0f)) << 24);
   if (m_currentTool) m_currentTool->Draw();
   CUIWidget::Render(batches, view, clip, drawWhileDragged);
 }

@@ -132,6 +132,9 @@ class IGUIVisualWorld {
   // role-playing dialog when asked. The shader-model-2 path (the post-effect
   // chain) only when allowed.
   virtual void Render(bool /*dialogBackground*/, bool /*shaderModel2*/) {}
+  // The black that a script's fade-in lays over this frame's world, 0 (none)
+  // to 1 (all).
+  virtual float GetFadeCover() const { return 0.0f; }
   // The visual clock in steps (cool-down sweeps); 0 without one.
   virtual float GetStepTime() const { return 0.0f; }
   // What draws the portrait manager's pictures; null: the cells are handed

@@ -115,7 +115,7 @@ void CPGGameCamera::SetZoomStepParameters(float distance, float pitch) {
 CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_viewRect(start.viewRect) {
   // The visual clock runs on its own accumulated time while the game runs.
   if (CVisTime* clock = CVisTime::Instance()) {
-    clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+    clock->FlipMode();
   } else {
     CDbgLogger::Instance()->Log(kLogError, "GUI", "CGUIGameWidget::InitGameWidgetControl() CVisTime is not initialized.");
   }
@@ -157,7 +157,7 @@ CPGGameVisualWorld::~CPGGameVisualWorld() {
   m_currentCamera = nullptr;
   m_directControl.reset();
   for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
-  if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+  if (CVisTime* clock = CVisTime::Instance()) clock->FlipMode();
   m_worldMarkers.reset();
   m_visMain.reset();
 }
@@ -231,6 +231,8 @@ void CPGGameVisualWorld::Render(bool dialogBackground, bool shaderModel2) {
   CVisCameraController* outOfCharacter = m_outOfCharacterShown ? m_cameras[kCameraOutOfCharacter].get() : nullptr;
   m_visMain->RenderFrame(outOfCharacter ? outOfCharacter : m_currentCamera, dialogBackground, shaderModel2);
 }
+
+float CPGGameVisualWorld::GetFadeCover() const { return m_visMain->GetFadeCover(); }
 
 float CPGGameVisualWorld::GetStepTime() const {
   const CVisTime* clock = CVisTime::Instance();

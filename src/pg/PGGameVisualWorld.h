@@ -74,6 +74,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   void Update() override;
   void PrepareFrame() override;
   void Render(bool dialogBackground, bool shaderModel2) override;
+  float GetFadeCover() const override;
   float GetStepTime() const override;
 
   // The steered figure's visual through the direct-control handle.

@@ -20,10 +20,14 @@
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
 #include "support/UiDriver.h"
+#include "content/DspTestSkeletons.h"
 #include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestGameRecords.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/core/GdServices.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
 #include "gui/GUICutsceneBottom.h"
@@ -39,7 +43,12 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
+#include "res/ResMeshCache.h"
 #include "script/ScriptMain.h"
+#include "trn/TrnCoverageMap.h"
+#include "trn/TrnMain.h"
+#include "vis/anim/VisAnimationSystem.h"
+#include "vis/view/VisTerrain.h"
 #include "snd/SndChannel.h"
 #include "snd/SndMain.h"
 #include "snd/SndSfxManager.h"
@@ -204,7 +213,9 @@ class GUISelectionMarksModesTest : public GUICutsceneTakeTest {
 
 // The same game whose map script, once "npc_Other" is there, freezes Bob's
 // figure, hides its weapons, shows only Bob and uncovers a circle of the
-// fog, which it covers again once "npc_Late" is there.
+// fog (drawing the buildings in it into the terrain's coverage map), fades
+// the picture in and plays a clip once on Bob, and covers the circle again
+// once "npc_Late" is there.
 class GUIScriptLooksTest : public GUICutsceneTakeTest {
  protected:
   const char* MapScript() const override {
@@ -218,7 +229,9 @@ show:AddCondition(CScriptConditionTagExists("npc_Other"))
 show:AddAction(CScriptActionFigureFreeze("npc_Bob"))
 show:AddAction(CScriptActionFigureHideWeapons("npc_Bob", 1))
 show:AddAction(CScriptActionFigureRenderOnly("npc_Bob"))
-show:AddAction(CScriptActionFOWDiscover(7, 40, 60, 12, 4, 0))
+show:AddAction(CScriptActionFOWDiscover(7, 15, 15, 12, 4, 0))
+show:AddAction(CScriptActionFadeIn())
+show:AddAction(CScriptActionPlayOneTimeAnim("npc_Bob", "anim/bow.ska", 0))
 local cover = shown:AddTransition("cover", done)
 cover:AddCondition(CScriptConditionTagExists("npc_Late"))
 cover:AddAction(CScriptActionFOWCover(7))
@@ -227,6 +240,32 @@ cover:AddAction(CScriptActionFOWCover(7))
 };
 
 TEST_F(GUIScriptLooksTest, AMapScriptFreezesHidesAndRevealsInTheVisualWorld) {
+  // A house in the circle (its collision shape comes from its model file)
+  // and the clip Bob plays.
+  folder.WriteFile(std::string(gdtest::kModelledHouseModel) + ".drs", GdTestBuildingModel(2.0f, 3.0f, 8.0f));
+  CResMeshCache::Destroy();
+  const CGdBuilding* house =
+      CGdBuilding::Create(CGeoVector3{15.0f, 0.0f, 15.0f}, 0.0f, gdtest::kModelledHouse, false, 1, 0, true, 0);
+  ASSERT_NE(house, nullptr);
+  ASSERT_NE(house->GetCollisionMesh(), nullptr);
+  ASSERT_NE(CVisManager::Instance()->GetVisual(house->GetRef()), nullptr);
+  STestSkClip clip;
+  clip.length = 2.0f;
+  STestSkTrack track;
+  track.kind = 1;
+  track.hash = TestSkHash("root");
+  track.keys = {STestSkKey{0.0f, TestSkQuaternion({0, 0, 1}, 0.0)}, STestSkKey{2.0f, TestSkQuaternion({0, 0, 1}, 0.5)}};
+  clip.tracks.push_back(track);
+  folder.WriteFile("anim/bow.ska", TestWriteSkClip(clip));
+  const CTrnCoverageMap& coverage = World().GetVisMain()->GetTerrainView()->GetTerrainMain()->GetCoverageMap();
+  const auto revealedCells = [&coverage] {
+    uint32_t n = 0;
+    for (uint32_t y = 0; y < coverage.GetHeight(); ++y)
+      for (uint32_t x = 0; x < coverage.GetWidth(); ++x) n += (coverage.GetOccluder(x, y) & 0x80) ? 1 : 0;
+    return n;
+  };
+  ASSERT_GT(coverage.GetWidth(), 0u);
+  EXPECT_EQ(revealedCells(), 0u);
   CGdEntity* other = GdTestSpawn<CTestFigure>(CGeoVector3(50.0f, 0.0f, 50.0f));
   new CGdAspectNPCTag(other, "npc_Other");
   const CGdEntity* bob = GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob");
@@ -241,9 +280,30 @@ TEST_F(GUIScriptLooksTest, AMapScriptFreezesHidesAndRevealsInTheVisualWorld) {
   EXPECT_TRUE(visual(other)->GetFlags() & 1);
   const CVisFOW& fow = *World().GetVisMain()->GetRenderState()->GetFOW();
   const auto revealed = [&fow] { return fow.GetReveals().count(7) != 0; };
+  // The game widget's own quad is the black over the world.
+  const auto cover = [this] { return widget->GetBackgroundColor() >> 24; };
   EXPECT_FALSE(revealed());
-  for (int i = 0; i < 200 && !revealed(); ++i) Frame();
+  for (int i = 0; i < 200 && !revealed(); ++i) {
+    Frame();
+    if (!revealed()) {
+      EXPECT_EQ(cover(), 0u);
+    }
+  }
   ASSERT_TRUE(revealed());
+  // The fade-in: black in the frame of the script's step, lighter every
+  // frame (0.05 s each), gone after a second.
+  EXPECT_EQ(cover(), 0xFFu);
+  uint32_t last = cover();
+  for (int i = 0; i < 25; ++i) {
+    Frame();
+    SCOPED_TRACE(i);
+    if (last != 0) {
+      EXPECT_LT(cover(), last);
+    }
+    last = cover();
+  }
+  EXPECT_EQ(cover(), 0u);
+  EXPECT_EQ(widget->GetBackgroundColor(), 0u);
   ASSERT_EQ(fow.GetReveals().at(7).size(), 1u);
   EXPECT_FLOAT_EQ(fow.GetReveals().at(7)[0].radius, 12.0f);
   EXPECT_FLOAT_EQ(fow.GetReveals().at(7)[0].height, 4.0f);
@@ -251,6 +311,9 @@ TEST_F(GUIScriptLooksTest, AMapScriptFreezesHidesAndRevealsInTheVisualWorld) {
   EXPECT_TRUE(visual(bob)->AreWeaponsSheathed());
   EXPECT_TRUE(visual(bob)->GetFlags() & 1);
   EXPECT_FALSE(visual(other)->GetFlags() & 1);
+  EXPECT_GT(revealedCells(), 0u);
+  ASSERT_NE(visual(bob)->GetAnimationSystem(), nullptr);
+  EXPECT_TRUE(visual(bob)->GetAnimationSystem()->IsEmotePending());
   // The figure's own animation stays held over the frames that follow.
   Frame();
   EXPECT_TRUE(visual(bob)->IsFrozen());

@@ -86,6 +86,22 @@ class CGUIMouseToolsTest : public CGUISelectionTestGame {
     Controller().OnRectangleRelease({world.ScreenX(x0), world.ScreenY(z0), world.ScreenX(x1), world.ScreenY(z1)}, &e,
                                     kGUISlotActive);
   }
+  // Frames of a tenth of a second from here on.
+  static CBaseTimer& StartFixedFrames() {
+    CBaseTimer& timer = *CBaseTimer::Instance();
+    timer.SetFixedStep(0.1f);
+    timer.Update();
+    return timer;
+  }
+  // One frame of a key: down, the scroll tool's frame, up.
+  void PressKey(int32_t key) {
+    CGUIMouseToolSelection& tool = controls->GetSelectionTool();
+    const CUIKeyboardEvent down(kUIEventKeyDown, 0, key);
+    tool.OnKeyDown(&down);
+    tool.CGUIMouseToolScroll::Update();
+    const CUIKeyboardEvent up(kUIEventKeyUp, 0, key);
+    tool.OnKeyUp(&up);
+  }
   CGUISelectionControllerDefault& Controller() { return controls->GetSelectionTool().GetController(); }
   CGUISelectionManager& Manager() { return controls->GetSelectionManager(); }
   GUIEntityRefSet Slot(int32_t slot) { return Manager().GetEntities(slot); }
@@ -350,17 +366,8 @@ TEST_F(CGUIMouseToolsTest, BorderBandsAreTwoPixelsAndCornersScrollBothWays) {
 TEST_F(CGUIMouseToolsTest, TheTutorialFreezesHoldTheIsoCamerasPositionAndZoomApart) {
   CGUITutorialStates states;
   controls->SetTutorialStates(&states);
-  CBaseTimer& timer = *CBaseTimer::Instance();
-  timer.SetFixedStep(0.1f);
-  timer.Update();
+  CBaseTimer& timer = StartFixedFrames();
   CGUIMouseToolSelection& tool = controls->GetSelectionTool();
-  const auto press = [&](int32_t key) {
-    const CUIKeyboardEvent down(kUIEventKeyDown, 0, key);
-    tool.OnKeyDown(&down);
-    tool.CGUIMouseToolScroll::Update();
-    const CUIKeyboardEvent up(kUIEventKeyUp, 0, key);
-    tool.OnKeyUp(&up);
-  };
   struct SCase {
     const char* state;
     bool moves, zooms;
@@ -377,7 +384,7 @@ TEST_F(CGUIMouseToolsTest, TheTutorialFreezesHoldTheIsoCamerasPositionAndZoomApa
     EXPECT_EQ(iso->GetTarget().x != start.x, c.moves) << "border";
     controls->SetCursorPosition(500.0f, 300.0f);
     const CGeoVector3 afterBorder = iso->GetTarget();
-    press(kGUIKeyW);
+    PressKey(kGUIKeyW);
     EXPECT_EQ(iso->GetTarget().z != afterBorder.z, c.moves) << "key";
 
     iso->SetZoomStep(4);
@@ -385,10 +392,29 @@ TEST_F(CGUIMouseToolsTest, TheTutorialFreezesHoldTheIsoCamerasPositionAndZoomApa
     tool.OnMouseWheel(&wheel);
     EXPECT_EQ(iso->GetZoomLevel(), c.zooms ? 0 : 4) << "wheel";
     iso->SetZoomStep(4);
-    press(kGUIKeyHome);  // 45 m: step 6
+    PressKey(kGUIKeyHome);  // 45 m: step 6
     EXPECT_EQ(iso->GetZoomLevel(), c.zooms ? 6 : 4) << "home";
     if (*c.state != 0) states.ResetState(c.state);
   }
+  timer.ClearFixedStep();
+}
+
+// A turn by key keeps the heading where the player left it, frame after
+// frame; the home view lets it spring back.
+TEST_F(CGUIMouseToolsTest, AnIsoTurnHoldsItsHeadingUntilTheHomeView) {
+  CBaseTimer& timer = StartFixedFrames();
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) iso->Update();
+  };
+  ASSERT_EQ(iso->GetYaw(), 0.0f);
+  PressKey(kGUIKeyEnd);
+  const float turned = iso->GetYaw();
+  ASSERT_NE(turned, 0.0f);
+  frames(30);
+  EXPECT_EQ(iso->GetYaw(), turned);
+  PressKey(kGUIKeyHome);
+  frames(60);
+  EXPECT_EQ(iso->GetYaw(), 0.0f);
   timer.ClearFixedStep();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,11 @@
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/aspect/GdAspectHealth.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gd/world/GdEntityZone.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "res/ResUnitID.h"
@@ -192,4 +196,33 @@ TEST_F(VisSoundGameTest, TheAtmosphereTakesTheMapsSetsByTheHourAndTheNearestZone
   // The status line counts the zones hit.
   atmosphere.Update();
   EXPECT_EQ(atmosphere.GetStatusText(), "atmoZones hit: 1");
+}
+
+// The local player's avatar killed in the game brings the game-over music.
+TEST_F(VisSoundGameTest, TheLocalAvatarsDeathInTheGameBringsTheGameOverMusic) {
+  std::filesystem::create_directories(world.Folder().Path() + "/addon2/sound/addon2");
+  WriteTestTone(world.Folder() / "addon2/sound/addon2/Lose_(Game_Over).mp3", 400, 3000);
+  auto* local = dynamic_cast<CGdPlayerBase*>(world.Game().GetSession().GetCmdSender()->GetLocalPlayer());
+  ASSERT_NE(local, nullptr);
+  // The layer of a game with its local player, as the visual main makes it.
+  SVisSoundContext context;
+  context.sound = &rig.Sound();
+  context.game = &Game();
+  context.scene = world.Vis().GetScene();
+  context.localPlayer = local;
+  sound = CreateVisSound(context);
+  sound->SetSfx(&sfx);
+  CGdFigure* avatar = GdTestSpellFigure(gdtest::kUnitModelled, local->GetId(), {20.0f, 20.0f}, local->GetTeam());
+  avatar->SetTask(CGdFigure::kTaskAvatar);
+  local->SetAvatarFigure(avatar->GetId());
+  CSndMusicManager& music = rig.Sound().GetMusicManager();
+  EXPECT_FALSE(music.IsDeathMusicPlaying());
+  SGdDamageList damage;
+  damage.damage = {{kGdDamageWeapon, 10000.0f}};
+  avatar->TakeDamage(0, kGdAttackKindMelee, damage);
+  for (int step = 0; step < 50 && !music.IsDeathMusicPlaying(); ++step) {
+    world.Clock().time += 0.1f;
+    world.Vis().Update();
+  }
+  EXPECT_TRUE(music.IsDeathMusicPlaying());
 }

@@ -218,6 +218,28 @@ TEST_F(VisAvatarTest, WeaponModesShowTheBowOrTheSwordAndTheShieldHangsOnItsLink)
   EXPECT_EQ(link->GetBoneIndex(), upper.GetBoneIndex());
 }
 
+// Putting on an item of slot 8 (the riding item is one) leaves the sword in
+// the weapon hand, and so does a change reported for slot 0: only the
+// helmet, the hands and the armour are shown.
+TEST_F(VisAvatarTest, PuttingOnASlotEightItemKeepsTheSwordInHand) {
+  CRPGEquipment& equipment = rpg->GetAvatar().GetEquipment();
+  equipment.SetSlot(6, Item(gdtest::kAvatarSword));
+  CVisAvatar* avatar = Spawn();
+  ASSERT_NE(avatar, nullptr);
+  CVisAvatarModel& model = avatar->GetModel();
+  CDrwNode* sword = model.GetSlot6Node();
+  ASSERT_NE(sword, nullptr);
+  const size_t children = avatar->GetChildren().GetCount();
+  // The riding item is of equipment type 11: it goes to slot 8.
+  equipment.SetSlot(CRPGEquipment::kSlotType11, Item(gdtest::kAvatarMount));
+  for (uint16_t slot : {uint16_t(CRPGEquipment::kSlotType11), uint16_t(0)}) avatar->OnAvatarEquipmentChanged(slot, *rpg);
+  EXPECT_EQ(model.GetSlot6Node(), sword);
+  EXPECT_EQ(MeshOf(model.GetSlot6Node()), File(std::string(gdtest::kUnitSword) + ".drs"));
+  EXPECT_EQ(avatar->GetWeaponNodes(), std::vector<CDrwNode*>{sword});
+  EXPECT_EQ(avatar->GetChildren().GetCount(), children);
+  EXPECT_EQ(avatar->GetWeaponKind(), 1) << "the sword's";
+}
+
 TEST_F(VisAvatarTest, MountingFollowsTheCampaignDataWithinItsDebounce) {
   CVisAvatar* avatar = Spawn();
   ASSERT_NE(avatar, nullptr);

@@ -13,7 +13,7 @@ class IVisInterfaceTwin {
   virtual ~IVisInterfaceTwin() = default;
 
   // The selection kind of the interface (buildings keep theirs).
-  virtual void SetSelectionKind(uint32_t kind) { m_selectionKind = kind; }
+  void SetSelectionKind(uint32_t kind) { m_selectionKind = kind; }
   uint32_t GetSelectionKind() const { return m_selectionKind; }
   // The twin's visual node brightens its draw tint by the factor.
   virtual void SetHighlightFactor(float factor) { m_highlightFactor = factor; }

@@ -86,7 +86,7 @@ class CVisCameraController {
   // Set by the mouse tools when the player moved the camera himself (a
   // script's move leaves it alone); the interface reads and clears it.
   bool IsUserMoved() const { return m_userMoved != 0; }
-  void SetUserMoved(bool moved) { m_userMoved = moved ? 1 : 0; }
+  virtual void SetUserMoved(bool moved) { m_userMoved = moved ? 1 : 0; }
 
   // The terrain the controller follows (tests and the game widget's world).
   void SetHeightField(const CTrnHeightField* field) { m_heightField = field; }

@@ -32,6 +32,16 @@ class CVisIsoCameraController : public CVisLookAtCameraController {
   void SetSampleOffsetRange(float nearOffset, float farOffset) override;
   int32_t GetZoomLevel() const override { return m_currentStep; }
 
+  // The mouse tools' mark holds the heading where the player turned it;
+  // clearing it (back to the home view) lets the heading spring home.
+  void SetUserMoved(bool moved) override {
+    CVisCameraController::SetUserMoved(moved);
+    if (moved)
+      HoldYaw();
+    else
+      ReleaseYaw();
+  }
+
   void TakeOver(const CVisLookAtCameraController& other);
   void HoldYaw() { m_yawHold = 1; }
   void ReleaseYaw() { m_yawHold = 0; }

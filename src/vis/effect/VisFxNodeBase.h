@@ -70,7 +70,7 @@ class CVisFxNodeBase : public CFxNodeMaster, public CVisFxNode {
   double GetEndTime() const override { return m_context.endTime; }
 
   // A window of `duration` seconds from now (tracks read it); the node
-  // joins the timed sweep when it has not yet.
+  // joins the timed sweep unless it is in it already.
   void SetWindow(float duration);
 };
 

@@ -274,7 +274,10 @@ void CVisAvatarModel::HangHands(CVisAnimationSystem* animation, CSkSkeletonPose*
 void CVisAvatarModel::UpdateSlot(uint16_t slot, const CRPGInventoryBase& equipment, CVisAnimationSystem* animation,
                                  std::vector<CDrwNode*>* weaponNodes,
                                  CMtlDiffuseSpecularMaskedColorRuntimeData* teamColor, uint32_t female) {
-  if (slot >= 2 && slot <= 4) return;
+  // Only the helmet, the two hands and the body armour are shown: the
+  // neck, the rings and slot 8 (a riding item among them) must not take
+  // the weapon hand's place.
+  if (slot != 1 && slot != 5 && slot != 6 && slot != 7) return;
   m_female = female;
   IDrwRenderScene* context = Context();
   CSkSkeletonPose* bodyPose = VisFigureAnimationBodyPose(animation);

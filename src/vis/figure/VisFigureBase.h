@@ -250,7 +250,7 @@ class CVisFigureBase : public CVisNotificationNode,
 
 // Where the directly steered visual stands: the point it was last moved to,
 // the point before, its walk mode (1 walk, 2 run) and whether it moves
-// raised (never yet: no visual flies its rider higher).
+// raised (always clear: no figure visual flies its rider higher).
 struct SVisDirectControlState {
   CGeoVector3 current;
   CGeoVector3 previous;

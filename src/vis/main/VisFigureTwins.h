@@ -1,7 +1,6 @@
 #pragma once
-// The figure rows of the twin table: workers, shadow creatures and ordinary
-// figures get their figure visuals; the avatar and heroes get an ordinary
-// figure visual until their own one exists. Rows that already have a
-// creator keep it.
+// The figure rows of the twin table: workers, shadow creatures, ordinary
+// figures and the campaign figures (the avatar and heroes) get their own
+// figure visuals. Rows that already have a creator keep it.
 
 void VisInstallFigureTwins();

@@ -253,6 +253,7 @@ void CVisMain::Update() {
 
 void CVisMain::PrepareFrame(CVisCameraController* camera) {
   NoteCameraKind(camera);
+  UpdateFade();
   if (CVisManager* manager = CVisManager::Instance()) manager->ExpireFxNodes();
   // 10: the listener follows the camera while sound plays.
   if (camera && m_sound && m_sound->IsStarted())
@@ -264,6 +265,20 @@ void CVisMain::PrepareFrame(CVisCameraController* camera) {
   // The back buffer may have changed size since the last frame.
   CreateScreenTargets();
   if (m_render) m_render->PrepareFrame(camera);
+}
+
+void CVisMain::UpdateFade() {
+  if (!m_fadeIn) return;
+  constexpr float kFadeInSeconds = 1.0f;
+  const CVisTime* clock = CVisTime::Instance();
+  const float now = clock ? clock->GetTime() : 0.0f;
+  if (m_fadeStart < 0.0f) m_fadeStart = now;
+  m_fadeCover = std::clamp(1.0f - (now - m_fadeStart) / kFadeInSeconds, 0.0f, 1.0f);
+  // Without a clock the picture is simply there.
+  if (m_fadeCover <= 0.0f || !clock) {
+    m_fadeCover = 0.0f;
+    m_fadeIn = 0;
+  }
 }
 
 void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {

@@ -213,6 +213,12 @@ class CVisMain : public IVisWorld,
   void OnFigureCopyEquipment(const std::string& sourceTag, const std::string& targetTag) override;
   void OnFOWDiscover(uint32_t area, float x, float y, float radius, float height, uint32_t value) override;
   void OnFOWCover(uint32_t area) override;
+  // A script's fade-in: from the next frame the picture comes up from black
+  // over a second of visual time.
+  void OnFadeIn() override;
+  // How much black lies over this frame's picture, 1 (all) to 0 (none);
+  // each frame's preparation moves it on.
+  float GetFadeCover() const { return m_fadeCover; }
 
   // Where the render settings go; the default keeps them in this object.
   static void SetDisplaySettings(IVisDisplaySettings* display);
@@ -251,6 +257,12 @@ class CVisMain : public IVisWorld,
   uint32_t m_ownsManager = 0;
   CFastRandom m_random;
   uint32_t m_nextRevealKey = 1001;
+  // The fade-in flag, the visual time the fade began (below 0: at the next
+  // frame) and the cover it leaves on the current frame.
+  uint32_t m_fadeIn = 0;
+  float m_fadeStart = -1.0f;
+  float m_fadeCover = 0.0f;
+  void UpdateFade();
   CVisCameraShake m_cameraShake;
 
   std::unique_ptr<CVisScene> m_scene;

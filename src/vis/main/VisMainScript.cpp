@@ -1,8 +1,8 @@
 // The visual main's answers to map scripts that act on figures' visuals
 // and on the fog of war: freezing, hiding weapons, one-time animations,
-// showing only tagged figures, copied equipment, and circles the scripts
-// reveal and cover again. Only the picture changes; the game data stays as
-// it is.
+// showing only tagged figures, copied equipment, circles the scripts
+// reveal and cover again, and the picture's fade-in. Only the picture
+// changes; the game data stays as it is.
 
 #include <algorithm>
 
@@ -109,4 +109,11 @@ void CVisMain::OnFOWDiscover(uint32_t area, float x, float y, float radius, floa
 
 void CVisMain::OnFOWCover(uint32_t area) {
   if (CVisFOW* fow = m_render ? m_render->GetFOW() : nullptr) fow->RemoveReveal(area);
+}
+
+void CVisMain::OnFadeIn() {
+  // Black from the next frame on, whatever a fade under way had reached.
+  m_fadeIn = 1;
+  m_fadeStart = -1.0f;
+  m_fadeCover = 1.0f;
 }

@@ -50,7 +50,7 @@ EVisTwinClass VisTwinClassOf(const CGdEntity& entity, bool editor);
 // without a manager nothing is set and nothing made.
 using VisTwinCreator = std::function<CDrwNode*(IVisWorld& world, CGdEntity& entity)>;
 void VisSetTwinCreator(EVisTwinClass row, VisTwinCreator creator);
-// The same for a row that has no creator yet (the game's own twins, which
+// The same, only for a row without a creator (the game's own twins, which
 // tests may have replaced before).
 void VisSetTwinCreatorIfNone(EVisTwinClass row, VisTwinCreator creator);
 void VisClearTwinCreators();

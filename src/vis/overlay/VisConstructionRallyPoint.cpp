@@ -45,8 +45,7 @@ std::string CVisConstructionRallyPoint::SelectFlagFiles(const CGdEntityPositione
 
 CVisConstructionRallyPoint::CVisConstructionRallyPoint(IDrwRenderScene* context, CGdEntityPositioned* building,
                                                        CVisNode* buildingVisual, CGdAspectRallyPoint* aspect)
-    : CVisFlagNode(context, VisRallyPointFiles(OwnerFraction(building)).mesh,
-                   VisRallyPointFiles(OwnerFraction(building)).clip),
+    : CVisFlagNode(context, SelectFlagFiles(building), VisRallyPointFiles(OwnerFraction(building)).clip),
       m_building(building),
       m_aspect(aspect) {
   MoveToRallyPoint();

@@ -56,7 +56,7 @@ class IVisRenderOps {
   virtual void DrawTerrain(CDspView* view) = 0;
   virtual void DrawTerrainDepth(CDspView* view) = 0;
 
-  // Sky, clouds, ocean, overlays (later subsystems; nothing until then).
+  // Sky dome, sky gradient, clouds, the debug list and the ocean.
   virtual void DrawSky(CDspView* view) = 0;
   virtual void DrawSkyGradient(CDspView* view) = 0;
   virtual void DrawClouds(CDspView* view) = 0;

@@ -100,7 +100,8 @@ CVisTerrain::~CVisTerrain() {
   if (m_world) m_world->RemoveWorldListener(this);
   m_grassView.reset();
   if (m_scene && m_scene->GetTerrain() == m_terrain.get()) m_scene->SetTerrain(nullptr);
-  // The display's lighting may still name the stand-in sky.
+  // The display's lighting may still name the one-colour sky: the terrain
+  // goes before it.
   m_terrain.reset();
 }
 
