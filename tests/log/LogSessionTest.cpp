@@ -40,6 +40,7 @@
 #include "res/ResMain.h"
 #include "content/GdTestEntities.h"
 #include "content/GdTestGameData.h"
+#include "support/GdTestGame.h"
 #include "support/LogTestSession.h"
 #include "content/TempFolder.h"
 
@@ -650,17 +651,18 @@ CGdFigure* MapFigure(float x, const std::string& kit, const std::string& tag) {
   return figure;
 }
 
-// The closed place's kit with a tagged and a plain figure, and a tagged
-// figure of no kit.
+// The closed place's kit with a building, a tagged and a plain figure; and
+// a tagged figure of no kit.
 void AddClosedKit(CGdMain& main) {
   main.CreatePlayerKit("kit2");
+  new CGdAspectPlayerKit(GdTestGameBuilding(40.0f, 40.0f, gdtest::kHeadquarters, CGdBuilding::kFlagComplete), "kit2");
   MapFigure(10.0f, "kit2", "kit2_guard");
   MapFigure(12.0f, "kit2", "");
   MapFigure(14.0f, "", "keeper");
 }
 
-bool AnyFigureOfKit(CGdIdAdministration& registry, const std::string& kit) {
-  CGdEntityIterator it(registry, kGdCategoryFigure);
+bool AnyOfKit(CGdIdAdministration& registry, uint32_t category, const std::string& kit) {
+  CGdEntityIterator it(registry, category);
   while (const CGdEntity* e = it.Next()) {
     const auto* aspect = static_cast<const CGdAspectPlayerKit*>(e->GetAspect(kGdAspectTypePlayerKit));
     if (aspect && aspect->GetName() == kit) return true;
@@ -695,7 +697,8 @@ TEST(CLogTypeBase, AClosedPlacesKitFiguresDieBeforeTheyGoAndNothingKeepsThem) {
   EXPECT_NE(std::find(g_tagsHeard.begin(), g_tagsHeard.end(), dead), g_tagsHeard.end());
   // Gone with everything of the kit, and no tag names it any more.
   EXPECT_EQ(registry.GetEntity(guard), nullptr);
-  EXPECT_FALSE(AnyFigureOfKit(registry, "kit2"));
+  EXPECT_FALSE(AnyOfKit(registry, kGdCategoryFigure, "kit2"));
+  EXPECT_FALSE(AnyOfKit(registry, kGdCategoryBuilding, "kit2"));
   for (const char* tag : {"kit2", "kit2_guard", "kit2_guard_DEAD", "pl_AI"}) {
     SCOPED_TRACE(tag);
     EXPECT_EQ(registry.GetScriptTagId(tag), 0u);
