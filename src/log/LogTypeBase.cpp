@@ -17,6 +17,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "log/LogClock.h"
@@ -227,13 +228,22 @@ void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& s
 
 void CLogTypeBase::RemovePlayerKit(const SLogTeamSlot& slot) {
   CGdIdAdministration& registry = m_main->GetIdAdministration();
-  CGdEntity* kit = registry.GetEntityByScriptTag(slot.Kit);
+  const CGdEntity* kit = registry.GetEntityByScriptTag(slot.Kit);
   if (!kit) return;
+  const uint32_t kitId = kit->GetId();
   for (CGdEntity* building : KitEntities(registry, kGdCategoryBuilding, slot.Kit)) delete building;
-  // The figures' death handling comes with the figures; until then they go
-  // as they are.
-  for (CGdEntity* figure : KitEntities(registry, kGdCategoryFigure, slot.Kit)) delete figure;
-  delete kit;
+  // Each figure dies before it goes, so that what depended on it living is
+  // settled (a tagged one is entered as the dead one's tag, which then goes
+  // with it). Kept by id: what a death sets off may take another figure.
+  std::vector<uint32_t> figures;
+  for (const CGdEntity* e : KitEntities(registry, kGdCategoryFigure, slot.Kit)) figures.push_back(e->GetId());
+  for (uint32_t id : figures) {
+    CGdEntity* entity = registry.GetEntity(id);
+    if (!entity) continue;
+    if (auto* figure = dynamic_cast<CGdFigure*>(entity)) CGdFigureToolBox::KillFigure(*figure, 1);
+    delete entity;
+  }
+  delete registry.GetEntity(kitId);
 }
 
 void CLogTypeBase::ReplaceKitHeadquarters(CGdEntity& entity, const SLogTeamSlot& slot) {

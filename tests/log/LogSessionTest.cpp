@@ -1,11 +1,14 @@
 // Triggers, groups, the receiver and whole sessions on test maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
@@ -15,10 +18,13 @@
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectInitialWorkerSpawn.h"
+#include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/entity/GdPlayer.h"
 #include "log/LogCmdReceiver.h"
 #include "log/LogCmdSender.h"
@@ -31,8 +37,10 @@
 #include "log/LogTriggerMoviePlayer.h"
 #include "log/LogTypes.h"
 #include "res/ResFactionTables.h"
+#include "res/ResMain.h"
 #include "content/GdTestEntities.h"
 #include "content/GdTestGameData.h"
+#include "support/GdTestGame.h"
 #include "support/LogTestSession.h"
 #include "content/TempFolder.h"
 
@@ -543,7 +551,7 @@ CGdBuilding* KitHeadquarters(const std::string& kit, float x, float z, uint16_t 
   CGdBuilding* b = CGdBuilding::Create({x, 0, z}, 0.0f, gdtest::kHeadquarters, false, 1, 0, true, 255);
   b->SetType(184, true);
   new CGdAspectPlayerKit(b, kit);
-  b->DeleteAspect(kGdAspectTypeInitialWorkerSpawn);
+  if (b) b->DeleteAspect(kGdAspectTypeInitialWorkerSpawn);
   new CGdAspectInitialWorkerSpawn(b, workers);
   return b;
 }
@@ -610,4 +618,96 @@ TEST(CLogTypeBase, AKitsNeutralHeadquartersBecomesTheFactionsOwnAtTheSamePlace) 
   uint32_t after = 0;
   for (CGdEntityIterator all(registry, kGdCategoryBuilding); all.Next();) ++after;
   EXPECT_EQ(after + 1, before);
+}
+
+namespace {
+// The tags the script runtime is told of, from the map's load on.
+std::vector<std::pair<std::string, uint32_t>> g_tagsHeard;
+
+class CTagHearingScripts : public CTestLogScripts, public CGdIdAdministrationListener {
+ public:
+  CTagHearingScripts(CCnkFileInput& container, uint32_t mode) : CTestLogScripts(container, mode) {
+    if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->AddListener(this, "tag hearing");
+  }
+  void OnScriptTagAdded(const char* tag, uint32_t id) override { g_tagsHeard.emplace_back(tag, id); }
+};
+
+void HearTags(SGdPlugins& plugins) {
+  plugins.loadScriptRuntime = [](CCnkFileInput& container, uint32_t mode,
+                                 CGdListenerLoadSaveLoad*) -> std::unique_ptr<CGdScriptRuntime> {
+    return std::make_unique<CTagHearingScripts>(container, mode);
+  };
+}
+
+CGdFigure* MapFigure(float x, const std::string& kit, const std::string& tag) {
+  SGdFigureCreateInfo info;
+  info.x = x;
+  info.z = 20.0f;
+  info.task = CGdFigure::kTaskUnit;
+  info.unit = &CResMain::Instance()->UnitGetRTS(gdtest::kUnitWarrior);
+  CGdFigure* figure = CreateGdFigure(info);
+  if (!kit.empty()) new CGdAspectPlayerKit(figure, kit);
+  if (!tag.empty()) new CGdAspectNPCTag(figure, tag);
+  return figure;
+}
+
+// The closed place's kit with a building, a tagged and a plain figure; and
+// a tagged figure of no kit.
+void AddClosedKit(CGdMain& main) {
+  main.CreatePlayerKit("kit2");
+  new CGdAspectPlayerKit(GdTestGameBuilding(40.0f, 40.0f, gdtest::kHeadquarters, CGdBuilding::kFlagComplete), "kit2");
+  MapFigure(10.0f, "kit2", "kit2_guard");
+  MapFigure(12.0f, "kit2", "");
+  MapFigure(14.0f, "", "keeper");
+}
+
+bool AnyOfKit(CGdIdAdministration& registry, uint32_t category, const std::string& kit) {
+  CGdEntityIterator it(registry, category);
+  while (const CGdEntity* e = it.Next()) {
+    const auto* aspect = static_cast<const CGdAspectPlayerKit*>(e->GetAspect(kGdAspectTypePlayerKit));
+    if (aspect && aspect->GetName() == kit) return true;
+  }
+  return false;
+}
+}  // namespace
+
+TEST(CLogTypeBase, AClosedPlacesKitFiguresDieBeforeTheyGoAndNothingKeepsThem) {
+  CTestTempFolder tmp(true);
+  g_tagsHeard.clear();
+  CTestLogSession session(&HearTags);
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  const std::string map = tmp.Path() + "/m.map";
+  LogTestWriteMap(map, 3, &teams, true, 64, &AddClosedKit, false);
+  SGameSetup setup = LogTestGameSetup(1, true);
+  setup.Players[1].Type = 4;  // the computer's place (kit "kit2") closed
+  session.StartMap(map, setup);
+  CGdMain& main = *session.Game().GetSession().GetGdMain();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+
+  uint32_t guard = 0;
+  for (const auto& [tag, id] : g_tagsHeard) {
+    if (tag == "kit2_guard") guard = id;
+  }
+  ASSERT_NE(guard, 0u);
+  // The guard went through the death handling: it was entered under the
+  // dead one's tag before it went.
+  const std::pair<std::string, uint32_t> dead{"kit2_guard_DEAD", guard};
+  EXPECT_NE(std::find(g_tagsHeard.begin(), g_tagsHeard.end(), dead), g_tagsHeard.end());
+  // Gone with everything of the kit, and no tag names it any more.
+  EXPECT_EQ(registry.GetEntity(guard), nullptr);
+  EXPECT_FALSE(AnyOfKit(registry, kGdCategoryFigure, "kit2"));
+  EXPECT_FALSE(AnyOfKit(registry, kGdCategoryBuilding, "kit2"));
+  for (const char* tag : {"kit2", "kit2_guard", "kit2_guard_DEAD", "pl_AI"}) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(registry.GetScriptTagId(tag), 0u);
+  }
+  // The human's place is played; the figure of no kit stays alive.
+  EXPECT_NE(LogGetPlayerByGlobalPlayer(100), nullptr);
+  const CGdEntity* keeper = registry.GetEntityByScriptTag("keeper");
+  ASSERT_NE(keeper, nullptr);
+  EXPECT_TRUE(keeper->IsAlive());
+  // The game runs on.
+  EXPECT_EQ(session.Run(5).size(), 5u);
 }

@@ -732,6 +732,12 @@ uint32_t CTestGame::CountSpells() { return m_main->GetIdAdministration().GetCate
 
 void GdTestRegisterGameContent(SGdPlugins& plugins) { RegisterContent(plugins); }
 
+CGdBuilding* GdTestGameBuilding(float x, float z, uint16_t type, uint8_t flags) {
+  auto* b = new CTestGameBuilding(x, z, type, flags);
+  GetGdIdAdministration()->RegisterEntity(b);
+  return b;
+}
+
 std::map<uint16_t, STestChunk> GdTestReadChunks(const std::string& path) {
   CCnkFileInput in(path);
   std::map<uint16_t, STestChunk> chunks;

@@ -27,6 +27,8 @@
 #include "content/GdTestGameData.h"
 #include "content/GdTestPlugins.h"
 
+class CGdBuilding;
+
 class CTestGame {
  public:
   struct SOptions {
@@ -89,6 +91,9 @@ class CTestGame {
 // Installs the test game's content classes (the acting objects and their
 // spell), for games that others load from the test game's maps.
 void GdTestRegisterGameContent(SGdPlugins& plugins);
+// A building of the test game's content class, registered, owned by no one:
+// the kind a test game's map stores and loads.
+CGdBuilding* GdTestGameBuilding(float x, float z, uint16_t type, uint8_t flags);
 
 // The chunks of a container by id (sub-id 0), as stored.
 struct STestChunk {
