@@ -79,6 +79,9 @@
 //                       (its post-effect chain and plain pass kept), or without post effects
 //   debug-controls:N    the running game's debug keys as "DebugControls" N with "dbg.dat"
 //   dump                the widget tree to DIR/tree.txt
+//   perf:N              N frames timed: frames a second, processor time a frame (the
+//                       process's and its main thread's) and draws a frame, to stderr
+//                       and DIR/perf.txt (for frame figures: a Release build)
 //
 // A restart of the application cycle (the options' new display mode) keeps
 // the steps going in the new window.

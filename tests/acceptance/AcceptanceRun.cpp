@@ -15,6 +15,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <time.h>
+#include <unistd.h>
+
 #include "ReplayCheck.h"
 #include "app/AppMB2.h"
 #include "base/BaseConstants.h"
@@ -24,6 +27,7 @@
 #include "base/StringConversion.h"
 #include "debug/DebugMythbinder2Main.h"
 #include "dsp/DspBaseMain.h"
+#include "dsp/DspFrameStats.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectHealth.h"
@@ -1328,6 +1332,39 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     }
     m_runRequest = SRunRequest{static_cast<uint32_t>(std::stoul(arg.substr(0, eq))), eq != std::string::npos};
     driver.Frames(1);
+  } else if (verb == "perf") {
+    // perf:N: N frames timed: frames a second by the wall clock, processor
+    // time a frame (the whole process's, rasteriser threads included, and
+    // the main thread's) and draws a frame, to stderr and DIR/perf.txt.
+    const int n = std::stoi(arg);
+    auto cpu = [](clockid_t clock) {
+      timespec t{};
+      clock_gettime(clock, &t);
+      return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    };
+    // The steps run on a thread of their own: the game's loop is the process's main thread.
+    auto mainThread = [] {
+      std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/schedstat");
+      double ns = 0.0;
+      in >> ns;
+      return ns * 1e-6;
+    };
+    const double process0 = cpu(CLOCK_PROCESS_CPUTIME_ID), thread0 = mainThread();
+    const auto wall0 = std::chrono::steady_clock::now();
+    uint64_t draws = 0;
+    for (int i = 0; i < n; ++i) {
+      driver.Frames(1);
+      if (const SDspFrameStats* stats = SDspFrameStats::Get()) draws += stats->drawCalls;
+    }
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "perf: %d frames, %.2f frames a second, %.1f ms CPU a frame (main thread %.1f ms), "
+                  "%.0f draws a frame\n",
+                  n, n * 1e3 / wall, (cpu(CLOCK_PROCESS_CPUTIME_ID) - process0) / n, (mainThread() - thread0) / n,
+                  double(draws) / n);
+    std::fputs(line, stderr);
+    std::ofstream(Out("perf.txt"), std::ios::app) << line;
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
   } else if (verb == "post") {

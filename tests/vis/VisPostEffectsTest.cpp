@@ -164,6 +164,17 @@ TEST_F(VisPostEffects, TheDialogBlurWinsOverTheOutlineAndOffRunsNoChain) {
   EXPECT_TRUE(Frame(false).empty());
 }
 
+TEST_F(VisPostEffects, ADisplayLimitedBelowShader20RunsNoChain) {
+  // The options' shader "1.1" takes effect with the display made after it;
+  // the process-wide flag still says shader model 2 on a fresh start.
+  TearDown();
+  display.RestartDisplay(257);
+  SetUp();
+  ASSERT_EQ(display.Main().GetShaderModel(), 1u);
+  EXPECT_TRUE(Frame(true).empty());
+  EXPECT_TRUE(Frame(false).empty());
+}
+
 TEST_F(VisPostEffects, AChainWithAnAbsentEffectIsNotRun) {
   // The black-and-white effect could not be read: the dialog blur draws
   // nothing of its own, the depth of field still runs.

@@ -1,7 +1,9 @@
 #include "gd/world/GdWater.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -124,6 +126,9 @@ void CGdWater::CoverFill() {
   const bool legacy = IsLegacy();
   const float level = m_description.WaterLevel;
   std::deque<Cell> queue{StartCell(GetWorldPosition().x, GetWorldPosition().z)};
+  // The cells that turn blocking go to the path grid as one area at the end:
+  // cell by cell, a running game would rebuild its sectors for each.
+  int32_t x0 = std::numeric_limits<int32_t>::max(), y0 = x0, x1 = -1, y1 = -1;
   while (!queue.empty()) {
     const Cell c = queue.front();
     queue.pop_front();
@@ -133,9 +138,15 @@ void CGdWater::CoverFill() {
     if (world->GetWorldFlag(i, j) & (kGdWorldFlagWater | kGdWorldFlagNoFlood)) continue;
     const float ground = legacy ? world->GetHeightSample(i, j) : LowestCorner(*world, i, j);
     if (ground > level) continue;
-    world->SetWaterCell(SGdPoint2{float(i), float(j)}, level, level - ground <= kShallowDepth, m_waterId);
+    if (world->SetWaterCell(SGdPoint2{float(i), float(j)}, level, level - ground <= kShallowDepth, m_waterId, false)) {
+      x0 = std::min(x0, i);
+      y0 = std::min(y0, j);
+      x1 = std::max(x1, i + 1);
+      y1 = std::max(y1, j + 1);
+    }
     PushNeighbours(queue, c);
   }
+  if (x1 >= 0) world->TellPathGridBlocked(x0, y0, x1, y1);
 }
 
 void CGdWater::ClearFill() {

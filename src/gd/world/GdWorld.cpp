@@ -343,9 +343,9 @@ void CGdWorld::TellPathGrid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool
   if (IGdPathGrid* grid = GetGdPathGrid()) grid->UpdateWorldArea(x0, y0, x1, y1, blocked);
 }
 
-void CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, uint16_t waterId) {
+bool CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, uint16_t waterId, bool tellPathGrid) {
   const int32_t x = static_cast<int32_t>(point.x), y = static_cast<int32_t>(point.y);
-  if (!(point.x >= 0.0f && point.y >= 0.0f) || !m_worldFlags.Contains(x, y)) return;
+  if (!(point.x >= 0.0f && point.y >= 0.0f) || !m_worldFlags.Contains(x, y)) return false;
   const uint8_t flags = m_worldFlags.Get(x, y) | (shallow ? kGdWorldFlagWater : kGdWorldFlagWater | kGdWorldFlagDeepWater);
   m_worldFlags.Set(x, y, flags);
   m_fieldsSum.Invalidate();
@@ -357,8 +357,10 @@ void CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, u
   m_waterMap.SetId(x, y, waterId);
   if (m_blockMerged.Get(x, y) != ((flags & kGdWorldFlagDeepWater) != 0)) {
     m_blockMerged.Set(x, y, true);
-    TellPathGrid(x, y, x + 1, y + 1, true);
+    if (tellPathGrid) TellPathGrid(x, y, x + 1, y + 1, true);
+    return true;
   }
+  return false;
 }
 
 void CGdWorld::SetWorldFlags(const SGdPoint2& point, uint8_t bits) {

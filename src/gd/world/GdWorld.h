@@ -139,7 +139,15 @@ class CGdWorld : public CGdEntity {
   void SetTextureBlocked(uint8_t type, uint32_t value);
 
   // Cell operations; points in world cells.
-  void SetWaterCell(const SGdPoint2& point, float level, bool shallow, uint16_t waterId);
+  // With `tellPathGrid` false a cell that turns blocking is not passed on to
+  // the path grid: the caller passes the area of all its cells at once
+  // (TellPathGridBlocked), where a running game rebuilds its path sectors
+  // once instead of for every cell. Returns whether the cell turned blocking.
+  bool SetWaterCell(const SGdPoint2& point, float level, bool shallow, uint16_t waterId, bool tellPathGrid = true);
+  // Cells from (x0, y0) to (x1, y1), both included, turned blocking.
+  void TellPathGridBlocked(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    TellPathGrid(x0, y0, x1, y1, true);
+  }
   void SetWorldFlags(const SGdPoint2& point, uint8_t bits);
   void ClearWorldFlags(const SGdPoint2& point, uint8_t bits);
   // Takes the water bits off a cell (and its body id with bit 0).

@@ -219,7 +219,10 @@ bool CVisMain::RenderChain(CVisCameraController* camera, bool coveringDialog, bo
   const bool blur = main && PostEffectsLoaded(*main, {EPost::DownFilter, EPost::HorizontalBlur, EPost::VerticalBlur,
                                                       EPost::UpFilter});
   const SVisFrameFlags& flags = VisSettingsOf(GetScene()).frame;
-  if (shaderModel2 && flags.postEffectsEnabled && blur) {
+  // The chains' effects are pixel-shader 2.0 programs: a device limited below
+  // it (the options' shader "1.1", read when the display is made) runs none,
+  // whatever the process-wide flag still says after a fresh start.
+  if (shaderModel2 && main && main->GetShaderModel() == 2 && flags.postEffectsEnabled && blur) {
     if (coveringDialog) {
       if (PostEffectsLoaded(*main, {EPost::BlackWhite})) {
         RenderDialogBlur(camera);

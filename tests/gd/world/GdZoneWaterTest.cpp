@@ -285,6 +285,22 @@ TEST_F(GdZoneWaterTest, FillsCoverTheHollowByDepthAndClearOnDestruction) {
   (void)legacy;
 }
 
+TEST_F(GdZoneWaterTest, AFillTellsThePathGridItsDeepCellsAsOneArea) {
+  // Three corners 0.6 m low: the eight cells around them turn deep water,
+  // and the path grid hears of them once, as the rectangle they span (a
+  // running game rebuilds its sectors for every area it is told).
+  CTrnHeightField& field = sim.World().EditHeightField();
+  for (uint32_t i = 30; i <= 32; ++i) field.Sample(i, 30) = 9.35f;
+  sim.PathGrid().updates.clear();
+  sim.Spawn<CGdWater>(CGeoVector3{30.5f * 1.4f, 0, 30.5f * 1.4f}, Level(9.95f), 5);
+  int deep = 0;
+  for (int32_t j = 0; j < 64; ++j) {
+    for (int32_t i = 0; i < 64; ++i) deep += (Flags(i, j) & 3) == 3 && sim.World().GetBlockMerged().Get(i, j);
+  }
+  EXPECT_EQ(deep, 8);
+  EXPECT_EQ(sim.PathGrid().updates, (std::vector<CTestPathGrid::SUpdate>{{29, 29, 33, 31, 1}}));
+}
+
 TEST_F(GdZoneWaterTest, PlacementIsRefusedAtTheEdgeAndOverFigures) {
   CWaterWarnLog log;
   EXPECT_FALSE(CGdWater::IsPlacable(30.0f, 30.0f, 11.0f, 5));
