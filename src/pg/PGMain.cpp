@@ -43,10 +43,15 @@ constexpr const char* kSection = "Application";
 
 }  // namespace
 
-// The video players' sound, heard through the sound system's video stream.
+// The video players' sound, heard through the sound system's video stream
+// while this is installed (from its making to its end, also when the shell's
+// start-up fails half-way).
 class CPGMain::CVideoSound final : public IUIVideoSoundSink {
  public:
-  explicit CVideoSound(CSndVideoStream& stream) : m_stream(stream) {}
+  explicit CVideoSound(CSndVideoStream& stream) : m_stream(stream) { UISetVideoSoundSink(this); }
+  ~CVideoSound() override { UISetVideoSoundSink(nullptr); }
+  CVideoSound(const CVideoSound&) = delete;
+  CVideoSound& operator=(const CVideoSound&) = delete;
   void Write(const int16_t* samples, uint32_t frames, uint32_t channels, uint32_t rate, float volume) override {
     m_stream.Write(samples, frames, channels, rate, volume);
   }
@@ -90,7 +95,6 @@ void CPGMain::StartSound(ESndDevice device) {
   volumes.SetMasterVolume(CSndVolumeEntry(config->GetFloat(kSection, "GlobalVolume", 1.0f)));
   volumes.Load("./base/sound/config.xml", "soundVolume");
   m_videoSound = std::make_unique<CVideoSound>(m_sound->GetVideoStream());
-  UISetVideoSoundSink(m_videoSound.get());
 }
 
 void CPGMain::BuildPlayerColorTable() {
@@ -195,7 +199,6 @@ CPGMain::~CPGMain() {
   ShutdownUIToolkit();
   PGInstallPreviewScenes(false);
   // The players went with the desktop.
-  UISetVideoSoundSink(nullptr);
   m_videoSound.reset();
   m_sound.reset();
   m_localization.reset();
