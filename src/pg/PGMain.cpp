@@ -22,11 +22,13 @@
 #include "platform/window/Window.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
+#include "snd/SndVideoStream.h"
 #include "snd/SndVolumeControl.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDisplayServices.h"
 #include "ui/UIEvent.h"
 #include "ui/UIToolkit.h"
+#include "ui/UIVideoFileDecoder.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 
@@ -40,6 +42,24 @@ std::array<uint32_t, kPlayerColorCount> g_playerColors{};
 constexpr const char* kSection = "Application";
 
 }  // namespace
+
+// The video players' sound, heard through the sound system's video stream
+// while this is installed (from its making to its end, also when the shell's
+// start-up fails half-way).
+class CPGMain::CVideoSound final : public IUIVideoSoundSink {
+ public:
+  explicit CVideoSound(CSndVideoStream& stream) : m_stream(stream) { UISetVideoSoundSink(this); }
+  ~CVideoSound() override { UISetVideoSoundSink(nullptr); }
+  CVideoSound(const CVideoSound&) = delete;
+  CVideoSound& operator=(const CVideoSound&) = delete;
+  void Write(const int16_t* samples, uint32_t frames, uint32_t channels, uint32_t rate, float volume) override {
+    m_stream.Write(samples, frames, channels, rate, volume);
+  }
+  void End(bool drain) override { m_stream.End(drain); }
+
+ private:
+  CSndVideoStream& m_stream;
+};
 
 uint32_t GetPlayerColorCount() { return kPlayerColorCount; }
 const uint32_t* GetPlayerColor(uint32_t index) { return &g_playerColors[index]; }
@@ -74,6 +94,7 @@ void CPGMain::StartSound(ESndDevice device) {
   volumes.SetVolume(4, CSndVolumeEntry(config->GetFloat(kSection, "MusicVolume", 0.5f)));
   volumes.SetMasterVolume(CSndVolumeEntry(config->GetFloat(kSection, "GlobalVolume", 1.0f)));
   volumes.Load("./base/sound/config.xml", "soundVolume");
+  m_videoSound = std::make_unique<CVideoSound>(m_sound->GetVideoStream());
 }
 
 void CPGMain::BuildPlayerColorTable() {
@@ -177,6 +198,8 @@ CPGMain::~CPGMain() {
   CGUIINetLobbyChatWidget::DestroyInstance();
   ShutdownUIToolkit();
   PGInstallPreviewScenes(false);
+  // The players went with the desktop.
+  m_videoSound.reset();
   m_sound.reset();
   m_localization.reset();
   CVisTime::DestroyInstance();

@@ -100,6 +100,7 @@ class CPGMain {
   void StartInterface();
 
   class CMtMForwarder;
+  class CVideoSound;
   void UpdateMatchmaking();
 
   std::unique_ptr<CNetConnection> m_connection;
@@ -112,6 +113,7 @@ class CPGMain {
   std::vector<CPGMtMListener*> m_mtmListeners;
   std::vector<SMtMChannel> m_channelList;
   std::unique_ptr<CSndMain> m_sound;
+  std::unique_ptr<CVideoSound> m_videoSound;  // the videos' sound into the sound system
   std::unique_ptr<CGUILocalization> m_localization;
   // Kept for the cycle: it owns the widgets its layouts share.
   std::unique_ptr<CGUIFactory> m_factory;

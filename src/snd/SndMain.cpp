@@ -12,6 +12,7 @@
 #include "snd/SndSampleCache.h"
 #include "snd/SndSampleData.h"
 #include "snd/SndSfxManager.h"
+#include "snd/SndVideoStream.h"
 #include "snd/SndVolumeControl.h"
 
 ESndDevice SndDeviceFromEnvironment() {
@@ -39,6 +40,7 @@ CSndMain::CSndMain(const SSndStartupSettings& settings, const SSndCrossFadeConfi
   m_cache = std::make_unique<CSndSampleCache>(*m_data, settings.cacheLimit);
   m_music = std::make_unique<CSndMusicManager>(*this, fades);
   m_sfx = std::make_unique<CSndSfxManager>(*this);
+  m_video = std::make_unique<CSndVideoStream>(m_device.get());
   if (!m_device) {
     m_state = kStateNoDevice;
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "SOUND", "Sound could not start (%s); the game runs silent.",
@@ -59,6 +61,7 @@ CSndMain::~CSndMain() {
   m_plugins.clear();
   for (CSndPlugin* plugin : plugins) delete plugin;
   m_listener.reset();
+  m_video.reset();
   m_sfx.reset();
   m_music.reset();
   m_channels.reset();

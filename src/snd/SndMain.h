@@ -1,8 +1,9 @@
 #pragma once
 // The sound system: the output device, the channel pools, the sample cache,
 // the volumes, the music and effect players, the 3D listener and the world
-// sound plug-ins, all driven once per frame by CSndMain::Update. Created by
-// the pre-game main object; without a device it stays usable and silent.
+// sound plug-ins, all driven once per frame by CSndMain::Update, and the
+// video sound stream, which its writer drives. Created by the pre-game main
+// object; without a device it stays usable and silent.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,7 @@ class CSndSample;
 class CSndSampleCache;
 class CSndSampleDataManager;
 class CSndSfxManager;
+class CSndVideoStream;
 class CSndVolumeControl;
 class CSndMain;
 struct SSndCrossFadeConfig;
@@ -87,6 +89,8 @@ class CSndMain {
   CSndSfxManager& GetSfxManager() { return *m_sfx; }
   CSndListener* GetListener() { return m_listener.get(); }
   CSndChannelManager* GetChannelManager() { return m_channels.get(); }
+  // The sound of the playing video (silent unless running).
+  CSndVideoStream& GetVideoStream() { return *m_video; }
   plat::CAudioDevice* GetDevice() { return m_device.get(); }
   CSndTime& GetTime() { return m_time; }
   // Sound's own generator (pans, playlist picks, skip-in points): never the game's.
@@ -119,6 +123,7 @@ class CSndMain {
   std::unique_ptr<CSndSampleCache> m_cache;
   std::unique_ptr<CSndMusicManager> m_music;
   std::unique_ptr<CSndSfxManager> m_sfx;
+  std::unique_ptr<CSndVideoStream> m_video;
   uint32_t m_pauseBits = 0;
   bool m_feedInUpdate = false;
   CSndTime m_time;

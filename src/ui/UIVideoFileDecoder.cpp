@@ -10,7 +10,9 @@
 
 namespace {
 
-UIVideoSoundSink g_soundSink;
+IUIVideoSoundSink* g_soundSink = nullptr;
+// The decoder whose sound is heard.
+const CUIVideoFileDecoder* g_soundOwner = nullptr;
 
 // The file system's stream as FFmpeg's byte source. Its errors are
 // exceptions, which must not cross FFmpeg's C frames: they become -1.
@@ -54,14 +56,30 @@ class CUIVideoFileSource final : public plat::IVideoSource {
 
 }  // namespace
 
-void UISetVideoSoundSink(UIVideoSoundSink sink) { g_soundSink = std::move(sink); }
+void UISetVideoSoundSink(IUIVideoSoundSink* sink) {
+  g_soundSink = sink;
+  g_soundOwner = nullptr;
+}
 
 std::unique_ptr<IUIVideoDecoder> UIMakeVideoFileDecoder() { return std::make_unique<CUIVideoFileDecoder>(); }
 
 CUIVideoFileDecoder::CUIVideoFileDecoder() = default;
-CUIVideoFileDecoder::~CUIVideoFileDecoder() = default;
+CUIVideoFileDecoder::~CUIVideoFileDecoder() { EndSound(IsAtEnd()); }
+
+void CUIVideoFileDecoder::EndSound(bool drain) {
+  if (g_soundOwner != this) return;
+  g_soundOwner = nullptr;
+  if (g_soundSink) g_soundSink->End(drain);
+}
+
+bool CUIVideoFileDecoder::IsAtEnd() const {
+  if (m_broken) return true;
+  if (m_info.hasVideo) return m_info.frameCount > 0 && m_decoder.GetFrameIndex() + 1 >= m_info.frameCount;
+  return m_position >= m_duration;
+}
 
 bool CUIVideoFileDecoder::Open(const std::string& fileName, SUIVideoInfo& info) {
+  EndSound(false);
   m_fileName = fileName;
   std::unique_ptr<CFsFileInput> in;
   try {
@@ -74,9 +92,12 @@ bool CUIVideoFileDecoder::Open(const std::string& fileName, SUIVideoInfo& info) 
     CDbgLogger::Instance()->Log(kLogWarn, "UI", "Video " + fileName + " not played: " + m_decoder.GetError());
     return false;
   }
-  if (g_soundSink) {
+  if (g_soundSink && m_decoder.GetInfo().hasAudio) {
+    // The video opened last is heard: one playing before falls silent.
+    if (g_soundOwner) g_soundSink->End(false);
+    g_soundOwner = this;
     m_decoder.SetAudioSink([this](const int16_t* samples, uint32_t frames, uint32_t channels, uint32_t rate) {
-      if (g_soundSink) g_soundSink(samples, frames, channels, rate, m_volume);
+      if (g_soundSink && g_soundOwner == this) g_soundSink->Write(samples, frames, channels, rate, m_volume);
     });
   }
   const plat::SVideoStreamInfo& s = m_decoder.GetInfo();
@@ -126,6 +147,8 @@ bool CUIVideoFileDecoder::DecodeFrame(uint32_t frame, uint8_t* bits, uint32_t pi
 }
 
 void CUIVideoFileDecoder::Restart() {
+  // What was queued of the earlier run is not heard again from the start.
+  if (g_soundOwner == this && g_soundSink) g_soundSink->End(false);
   m_position = 0;
   if (m_broken) return;
   if (!m_decoder.Restart()) Break();

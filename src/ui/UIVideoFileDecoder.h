@@ -6,7 +6,6 @@
 // played to its end, so its player finishes at once.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +13,19 @@
 #include "platform/video/VideoDecoder.h"
 #include "ui/UIVideoDecoder.h"
 
-// Where video sound goes (interleaved 16-bit samples, scaled by the player's
-// volume on the way out). Without a sink sound is not decoded at all.
-using UIVideoSoundSink =
-    std::function<void(const int16_t* samples, uint32_t frames, uint32_t channels, uint32_t rate, float volume)>;
-void UISetVideoSoundSink(UIVideoSoundSink sink);
+// Where video sound goes: the shell installs the sound system's video
+// stream. One video is heard at a time, the one opened last.
+class IUIVideoSoundSink {
+ public:
+  virtual ~IUIVideoSoundSink() = default;
+  // Interleaved 16-bit samples, scaled by the player's volume (0 silent to 1 full) on the way out.
+  virtual void Write(const int16_t* samples, uint32_t frames, uint32_t channels, uint32_t rate, float volume) = 0;
+  // The video's sound ends: with `drain` what was written plays out (the
+  // video reached its end), otherwise it stops at once.
+  virtual void End(bool drain) = 0;
+};
+// Null: videos are silent (their sound is not even decoded).
+void UISetVideoSoundSink(IUIVideoSoundSink* sink);
 
 class CUIVideoFileDecoder final : public IUIVideoDecoder {
  public:
@@ -37,6 +44,10 @@ class CUIVideoFileDecoder final : public IUIVideoDecoder {
   bool IsBroken() const { return m_broken; }
 
  private:
+  // Played to its end: its last frame shown, or its sound's time passed.
+  bool IsAtEnd() const;
+  // Ends this decoder's sound, when it is the one heard.
+  void EndSound(bool drain);
   // The decoder on that frame; false (and broken) when it cannot get there.
   bool SeekFrame(uint32_t frame);
   // Marks the clip broken, with one log line naming it and the reason.

@@ -17,9 +17,12 @@
 #include "snd/SndMusicManager.h"
 #include "snd/SndVolumeControl.h"
 #include "support/MtMTestServer.h"
+#include "support/SndTestCapture.h"
+#include "support/UiVideoClip.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIScreenLayout.h"
+#include "ui/UIVideoFileDecoder.h"
 #include "ui/UIVideoPlayers.h"
 
 namespace {
@@ -154,6 +157,60 @@ TEST_F(PgShellTest, AGameFolderWithoutLayoutsShowsWhyInsteadOfAnEmptyDesktop) {
       << log;
   EXPECT_EQ(log.find("The intro cannot be shown"), std::string::npos) << log;
   EXPECT_NE(Find("UIMessageBoxDialog"), nullptr);
+}
+
+// The logo video of the start-up, played by FFmpeg as the application
+// installs it, is heard through the sound system's output (the loopback
+// device, rendered frame by frame): at the player's full volume while it
+// plays, played out at its end, cut off at once when skipped.
+TEST_F(PgShellTest, TheIntroVideoIsHeardUntilItEndsOrIsSkipped) {
+  UISetVideoDecoderMaker(&UIMakeVideoFileDecoder);
+  SUiVideoClipSpec clip;
+  clip.width = 32;
+  clip.height = 24;
+  clip.frames = 25;  // 1 s
+  clip.audioRate = CTestSoundCapture::kRate;
+  clip.audioFrames = CTestSoundCapture::kRate;
+  clip.toneHz = 440;
+  const std::vector<uint8_t> bytes = UiWriteVideoClip(clip);
+  game.WriteFile(CPGIntroLayer::kPublisherLogo, std::string(bytes.begin(), bytes.end()));
+  CConfig::Instance()->SetFloat("Application", "GlobalVolume", 0.5f);  // not the video's
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "skipped" : "to its end");
+    Start(0, ESndDevice::Loopback);
+    ASSERT_NE(shell->GetSound()->GetDevice(), nullptr);
+    CTestSoundCapture capture(*shell->GetSound()->GetDevice());
+    auto frame = [&] {
+      Frame();
+      capture.Render(static_cast<uint32_t>(CUiTestInput::kFrameMs));
+    };
+    for (int i = 0; i < 20; ++i) frame();  // 0.4 s
+    ASSERT_NE(FindIntro(Desktop()), nullptr);
+    const uint64_t playing = capture.GetFrames();
+    EXPECT_NEAR(capture.Tone(440, 2, playing - 4410, 4410), 0.5, 0.05);  // the last 0.2 s
+    if (skip) {
+      Escape();
+      capture.Render(static_cast<uint32_t>(CUiTestInput::kFrameMs));
+    }
+    for (int i = 0; i < 100 && FindIntro(Desktop()); ++i) frame();
+    ASSERT_EQ(FindIntro(Desktop()), nullptr);
+    const uint64_t closed = capture.GetFrames();
+    for (int i = 0; i < 10; ++i) frame();
+    const double heard = capture.Tone(440, 2, playing, closed - playing);
+    const double after = capture.Rms(2, capture.GetFrames() - 2205, 2205);  // the last 0.1 s
+    if (skip) {
+      EXPECT_LT(heard, 0.2) << "silent from the skip on";
+    } else {
+      EXPECT_NEAR(heard, 0.5, 0.05);
+      // Its whole second of sound came out: the tone's frames above half its level.
+      uint64_t loud = 0;
+      for (uint64_t f = 0; f + 441 <= capture.GetFrames(); f += 441) loud += capture.Tone(440, 2, f, 441) > 0.25;
+      EXPECT_NEAR(static_cast<double>(loud), 50.0, 2.0);
+    }
+    EXPECT_LT(after, 0.001);
+    Stop();
+  }
+  UISetVideoDecoderMaker(nullptr);
 }
 
 TEST_F(PgShellTest, TheIntroSkipsOnlySkippableVideosAndPlaysTheNextWhenOneEnds) {

@@ -213,8 +213,8 @@ PgShellTest::~PgShellTest() {
   CDbgLogger::Destroy();
 }
 
-void PgShellTest::Start(uint32_t restarted) {
-  shell = std::make_unique<CPGMain>("mythbinder2 -anything", restarted, ESndDevice::None);
+void PgShellTest::Start(uint32_t restarted, ESndDevice sound) {
+  shell = std::make_unique<CPGMain>("mythbinder2 -anything", restarted, sound);
   input.SetMessageSink([this](const plat::SMessage& m) {
     messages.push_back(m);
     if (shell) shell->OnWindowMessage(m.message, m.wParam, m.lParam);

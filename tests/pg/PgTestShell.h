@@ -47,7 +47,8 @@ class PgShellTest : public ::testing::Test {
   PgShellTest();
   ~PgShellTest() override;
 
-  void Start(uint32_t restarted = 0);
+  // Silent unless given a device (the loopback one, to hear what plays).
+  void Start(uint32_t restarted = 0, ESndDevice sound = ESndDevice::None);
   void Stop();
   void Frame();
   void Frames(int n);

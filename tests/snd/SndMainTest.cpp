@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/DbgLogger.h"
+#include "platform/audio/AudioSoundFile.h"
 #include "snd/SndChannel.h"
 #include "snd/SndChannelManager.h"
 #include "snd/SndMain.h"
@@ -14,6 +15,7 @@
 #include "snd/SndSampleCache.h"
 #include "snd/SndSampleData.h"
 #include "snd/SndSfxManager.h"
+#include "snd/SndVideoStream.h"
 #include "snd/SndVolumeControl.h"
 #include "support/SndTestCapture.h"
 #include "content/TempFolder.h"
@@ -62,6 +64,39 @@ TEST(SndMain, PauseBitsAddUpAndALoopPlaysOnFromItsOffset) {
   rig.Step(10, 200);
   EXPECT_GT(rig.Capture().Tone(440), 0.2);
   EXPECT_NEAR(channel->GetPosition(), position + 200, 25);
+}
+
+// A video's sound has an output of its own: it starts once its lead is
+// queued, at the player's volume alone, while the sound system is paused.
+TEST(SndVideoStream, PlaysFromItsLeadAtThePlayersVolumeWhateverTheSoundSystemDoes) {
+  CTestSoundRig rig;
+  rig.Sound().Pause(1);
+  rig.Sound().GetVolumeControl().SetMasterVolume(CSndVolumeEntry(0.2f));
+  CSndVideoStream& video = rig.Sound().GetVideoStream();
+  constexpr uint32_t kRate = CTestSoundCapture::kRate;
+  const plat::SAudioPcm tone = MakeTestTone(660, 1000, kRate, 2, 0.5);
+  auto write = [&](uint32_t fromMs, uint32_t ms, float volume) {
+    video.Write(tone.samples.data() + fromMs * kRate / 1000 * 2, ms * kRate / 1000, 2, kRate, volume);
+  };
+  CTestSoundCapture& out = rig.Capture();
+  write(0, 60, 0.5f);  // below the lead
+  out.Render(100);
+  EXPECT_LT(out.Rms(), 0.001);
+  write(60, 540, 0.5f);
+  out.Render(400);
+  EXPECT_NEAR(out.Tone(660), 0.25, 0.03);
+  video.End(false);  // closed early: silent at once (after the output's short fade)
+  out.Render(10);
+  out.Render(100);
+  EXPECT_LT(out.Rms(), 0.001);
+
+  // The last of a video, shorter than the lead, plays out at its end.
+  write(0, 60, 1.0f);
+  out.Render(50);
+  EXPECT_LT(out.Rms(), 0.001);
+  video.End(true);
+  out.Render(50);
+  EXPECT_NEAR(out.Tone(660), 0.5, 0.05);
 }
 
 TEST(SndMain, PluginsAreUpdatedPerEntryAndTheRestAreFreedWithTheSystem) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioSoundFile.h"
 #include "platform/video/VideoClipEncoder.h"
 
 namespace {
@@ -30,6 +31,13 @@ std::vector<uint8_t> UiVideoClipFrame(const SUiVideoClipSpec& spec, uint32_t ind
 
 std::vector<int16_t> UiVideoClipSound(const SUiVideoClipSpec& spec) {
   std::vector<int16_t> samples(static_cast<size_t>(spec.audioFrames) * spec.audioChannels);
+  if (spec.toneHz > 0) {
+    const plat::SAudioPcm tone = plat::AudioSineTone(
+        spec.toneHz, static_cast<uint32_t>(uint64_t(spec.audioFrames) * 1000 / spec.audioRate) + 1, spec.audioRate,
+        spec.audioChannels, 0.5);
+    std::copy_n(tone.samples.begin(), std::min(samples.size(), tone.samples.size()), samples.begin());
+    return samples;
+  }
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 2654435761u) >> 16);
   return samples;
 }

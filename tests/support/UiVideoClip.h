@@ -16,6 +16,7 @@ struct SUiVideoClipSpec {
   uint32_t audioRate = 0;  // 0: silent
   uint32_t audioChannels = 2;
   uint32_t audioFrames = 0;  // samples per channel
+  double toneHz = 0;         // not 0: the sound is a sine of this frequency at half of full scale
   bool bgra = false;  // stored as BGRA, so shown frames equal the pattern itself
 };
 

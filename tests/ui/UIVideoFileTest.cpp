@@ -29,6 +29,18 @@ struct SVideoEndSpy {
   std::map<const CUIWidget*, int> ends;
 };
 
+// What the players send to the sound output.
+struct SVideoSoundRecord final : IUIVideoSoundSink {
+  void Write(const int16_t* s, uint32_t frames, uint32_t channels, uint32_t, float v) override {
+    heard.insert(heard.end(), s, s + frames * channels);
+    volume = v;
+  }
+  void End(bool drain) override { ends.push_back(drain); }
+  std::vector<int16_t> heard;
+  float volume = -1;
+  std::vector<bool> ends;  // drained or stopped, in order
+};
+
 // The widgets play real files of a temporary game folder through FFmpeg.
 struct UIVideoFile : ::testing::Test {
   CTestTempFolder folder;
@@ -147,12 +159,10 @@ TEST_F(UIVideoFile, ClipsPlayFromPaksAndTruncatedOrForeignBytesEndThePlayerAtOnc
 }
 
 TEST_F(UIVideoFile, SoundAloneAndAWindowPlayerOfAWmvNamedClip) {
-  std::vector<int16_t> heard;
-  float volume = -1;
-  UISetVideoSoundSink([&](const int16_t* s, uint32_t frames, uint32_t channels, uint32_t, float v) {
-    heard.insert(heard.end(), s, s + frames * channels);
-    volume = v;
-  });
+  SVideoSoundRecord record;
+  std::vector<int16_t>& heard = record.heard;
+  const float& volume = record.volume;
+  UISetVideoSoundSink(&record);
   SUiVideoClipSpec sound;
   sound.audioRate = 8000;
   sound.audioFrames = 1600;  // 0.2 s
@@ -166,6 +176,28 @@ TEST_F(UIVideoFile, SoundAloneAndAWindowPlayerOfAWmvNamedClip) {
   EXPECT_EQ(spy.Ends(player), 1);
   EXPECT_EQ(heard, UiVideoClipSound(sound));
   player->Close();
+  // Play starts the sound afresh; closed at its end, what was written plays out.
+  EXPECT_EQ(record.ends, (std::vector<bool>{false, true}));
+
+  // A video opened while another plays takes the sound over: the earlier one
+  // is cut off and no more of it is heard; one closed early is cut off too.
+  record.ends.clear();
+  CUIBinkPlayer* older = Bink("voice.bik");
+  older->Play();
+  ui.Frame();
+  CUIBinkPlayer* newer = Bink("voice.bik");
+  EXPECT_EQ(record.ends, (std::vector<bool>{false, false}));
+  newer->Play();
+  const size_t before = heard.size();
+  for (int i = 0; i < 100 && spy.Ends(newer) == 0; ++i) ui.Frame();
+  EXPECT_EQ(heard.size() - before, UiVideoClipSound(sound).size());
+  older->Close();
+  newer->Open("voice.bik");
+  EXPECT_EQ(record.ends, (std::vector<bool>{false, false, false, true}));
+  newer->Play();
+  ui.Frame();
+  newer->Close();
+  EXPECT_EQ(record.ends.back(), false);
 
   // The window player shows each frame on the window itself while it runs.
   SUiVideoClipSpec spec = Clip(80, 60, 5);

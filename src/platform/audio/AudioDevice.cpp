@@ -247,6 +247,84 @@ void CAudioStream::FeedLocked() {
   if (!m_paused && !m_queued.empty() && state != AL_PLAYING) alSourcePlay(source);
 }
 
+CAudioPushStream::CAudioPushStream(uint32_t source) : m_source(source) {
+  // Not placed in the world: mono at the centre, stereo straight to left and right.
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+  alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  if (alIsExtensionPresent("AL_SOFT_direct_channels")) alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+}
+
+CAudioPushStream::~CAudioPushStream() {
+  Stop();
+  for (ALuint id : m_free) alDeleteBuffers(1, &id);
+  alDeleteSources(1, &m_source);
+}
+
+void CAudioPushStream::Reclaim() {
+  ALint processed = 0;
+  alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+  for (; processed > 0 && !m_queued.empty(); --processed) {
+    ALuint id = m_queued.front().buffer;
+    alSourceUnqueueBuffers(m_source, 1, &id);
+    m_queuedFrames -= m_queued.front().frames;
+    m_free.push_back(m_queued.front().buffer);
+    m_queued.erase(m_queued.begin());
+  }
+  // A stopped source counts every queued buffer as played: back to its
+  // initial state, what is queued next waits to be played.
+  ALint state = 0;
+  alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+  if (state == AL_STOPPED) alSourceRewind(m_source);
+}
+
+bool CAudioPushStream::Write(const int16_t* samples, uint32_t frames, uint32_t channels, uint32_t rate) {
+  if (!samples || frames == 0 || channels < 1 || channels > 2 || rate == 0) return false;
+  Reclaim();
+  if (!m_queued.empty() && (channels != m_channels || rate != m_rate)) Stop();
+  m_channels = channels;
+  m_rate = rate;
+  if (m_queuedFrames + frames > uint64_t(rate) * kMaxQueuedMs / 1000) return false;
+  ALuint id = 0;
+  if (!m_free.empty()) {
+    id = m_free.back();
+    m_free.pop_back();
+  } else {
+    alGetError();
+    alGenBuffers(1, &id);
+    if (alGetError() != AL_NO_ERROR) return false;
+  }
+  alBufferData(id, FormatOf(channels), samples, static_cast<ALsizei>(size_t(frames) * channels * sizeof(int16_t)),
+               static_cast<ALsizei>(rate));
+  alSourceQueueBuffers(m_source, 1, &id);
+  m_queued.push_back({id, frames});
+  m_queuedFrames += frames;
+  // A source that ran dry starts again only with the lead queued.
+  if (!IsPlaying() && m_queuedFrames >= uint64_t(rate) * kLeadMs / 1000) alSourcePlay(m_source);
+  return true;
+}
+
+void CAudioPushStream::Drain() {
+  Reclaim();
+  if (!IsPlaying() && !m_queued.empty()) alSourcePlay(m_source);
+}
+
+void CAudioPushStream::Stop() {
+  alSourceRewind(m_source);
+  alSourcei(m_source, AL_BUFFER, 0);
+  for (const SQueued& queued : m_queued) m_free.push_back(queued.buffer);
+  m_queued.clear();
+  m_queuedFrames = 0;
+}
+
+void CAudioPushStream::SetGain(float gain) { alSourcef(m_source, AL_GAIN, std::max(gain, 0.0f)); }
+
+bool CAudioPushStream::IsPlaying() const {
+  ALint state = 0;
+  alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
+}
+
 std::unique_ptr<CAudioDevice> CAudioDevice::Open(const SAudioDeviceSettings& settings, std::string& error) {
   if (settings.kind == EAudioDeviceKind::None) {
     error = "sound output is switched off";
@@ -254,8 +332,9 @@ std::unique_ptr<CAudioDevice> CAudioDevice::Open(const SAudioDeviceSettings& set
   }
   std::unique_ptr<CAudioDevice> device(new CAudioDevice());
   device->m_loopback = settings.kind == EAudioDeviceKind::Loopback;
-  const ALCint stereo = static_cast<ALCint>(std::min<uint32_t>(settings.voices / 4, 16));
-  const ALCint mono = static_cast<ALCint>(settings.voices) - stereo;
+  // One stereo source more than the voices: the push stream's.
+  const ALCint stereo = static_cast<ALCint>(std::min<uint32_t>(settings.voices / 4, 16)) + 1;
+  const ALCint mono = static_cast<ALCint>(settings.voices) - stereo + 1;
   std::vector<ALCint> attributes = {ALC_FREQUENCY, static_cast<ALCint>(settings.frequency), ALC_MONO_SOURCES, mono,
                                     ALC_STEREO_SOURCES, stereo, ALC_HRTF_SOFT, ALC_FALSE};
   ALCdevice* al = nullptr;
@@ -324,6 +403,14 @@ CAudioDevice::~CAudioDevice() {
     alcDestroyContext(static_cast<ALCcontext*>(m_context));
   }
   if (m_device) alcCloseDevice(Dev(m_device));
+}
+
+std::unique_ptr<CAudioPushStream> CAudioDevice::CreatePushStream() {
+  ALuint id = 0;
+  alGetError();
+  alGenSources(1, &id);
+  if (alGetError() != AL_NO_ERROR || id == 0) return nullptr;
+  return std::unique_ptr<CAudioPushStream>(new CAudioPushStream(id));
 }
 
 std::unique_ptr<CAudioBuffer> CAudioDevice::CreateBuffer(const SAudioPcm& pcm) {

@@ -135,6 +135,48 @@ class CAudioStream {
   bool m_paused = false;
 };
 
+// A source of its own, beside the voices, fed by its owner with sound as it
+// comes (a video's sound, decoded along with its frames). What is written
+// plays in order; the source starts only once a lead is queued, so that
+// writes in bursts do not run it dry, and plays straight to the speakers.
+class CAudioPushStream {
+ public:
+  static constexpr uint32_t kLeadMs = 100;
+  // More than this waiting to be played is not taken (a writer far ahead).
+  static constexpr uint32_t kMaxQueuedMs = 3000;
+
+  ~CAudioPushStream();
+  CAudioPushStream(const CAudioPushStream&) = delete;
+  CAudioPushStream& operator=(const CAudioPushStream&) = delete;
+
+  // Interleaved 16-bit samples, mono or stereo. Sound of another rate or
+  // channel count than what is queued replaces it. False when not taken.
+  bool Write(const int16_t* samples, uint32_t frames, uint32_t channels, uint32_t rate);
+  // Starts what is queued even below the lead: nothing more will come.
+  void Drain();
+  // Drops everything queued, silent at once.
+  void Stop();
+  void SetGain(float gain);
+  bool IsPlaying() const;
+
+ private:
+  friend class CAudioDevice;
+  explicit CAudioPushStream(uint32_t source);
+  // Takes back the buffers the source has played.
+  void Reclaim();
+
+  struct SQueued {
+    uint32_t buffer;
+    uint32_t frames;
+  };
+  uint32_t m_source;
+  std::vector<uint32_t> m_free;
+  std::vector<SQueued> m_queued;  // oldest first
+  uint64_t m_queuedFrames = 0;
+  uint32_t m_channels = 0;
+  uint32_t m_rate = 0;
+};
+
 class CAudioDevice {
  public:
   // Null and an error text when no device opens (kind None always).
@@ -153,6 +195,9 @@ class CAudioDevice {
   std::unique_ptr<CAudioBuffer> CreateBuffer(const SAudioPcm& pcm);
   // A stream on one of the voices (which then serves the stream alone).
   std::unique_ptr<CAudioStream> CreateStream(CAudioVoice& voice);
+  // A push stream on the one source the device keeps beside its voices; null
+  // while another holds it or when the context granted no source for it.
+  std::unique_ptr<CAudioPushStream> CreatePushStream();
 
   // Position, facing and up in the game's frame.
   void SetListener(const float position[3], const float forward[3], const float up[3]);

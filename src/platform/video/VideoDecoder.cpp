@@ -211,7 +211,10 @@ bool CVideoDecoder::OpenState() {
     AVChannelLayout layout{};
     if (state->audio) {
       const int channels = state->audio->ch_layout.nb_channels;
-      if (channels >= 1 && channels <= 8 && state->audio->sample_rate > 0) av_channel_layout_default(&layout, channels);
+      // More than two channels are mixed down: the sound output takes mono and stereo.
+      if (channels >= 1 && channels <= 8 && state->audio->sample_rate > 0) {
+        av_channel_layout_default(&layout, std::min(channels, 2));
+      }
     }
     if (layout.nb_channels > 0 &&
         swr_alloc_set_opts2(&state->swr, &layout, AV_SAMPLE_FMT_S16, state->audio->sample_rate, &state->audio->ch_layout,

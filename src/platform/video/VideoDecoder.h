@@ -2,7 +2,8 @@
 // Video files through FFmpeg, read only through the caller's byte source: the
 // library opens no file, protocol or further stream of its own, and only the
 // container formats the game ships are probed (Matroska, AVI, Bink, ASF, MP4).
-// Video frames come out as top-down BGRA, sound as interleaved 16-bit PCM.
+// Video frames come out as top-down BGRA, sound as interleaved 16-bit PCM
+// (mono or stereo: more channels are mixed down).
 // Decoding runs on the caller's thread with one codec thread, so that a frame
 // holds the same bytes on every run.
 

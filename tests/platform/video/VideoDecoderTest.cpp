@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -99,6 +100,32 @@ TEST(VideoDecoder, AClipOfSoundAloneDecodesItsSoundAsTimePasses) {
   while (decoder.DecodeAudioUntil(1.0)) {
   }
   EXPECT_EQ(heard, clip.sound);
+}
+
+// The sound output takes mono and stereo: six channels come out as two.
+TEST(VideoDecoder, SoundOfMoreThanTwoChannelsIsMixedDownToStereo) {
+  plat::SVideoClipSpec spec;
+  spec.audioRate = 8000;
+  spec.audioChannels = 6;
+  plat::CVideoClipEncoder encoder(spec);
+  const std::vector<int16_t> sound(800 * 6, 6000);  // 0.1 s
+  encoder.AddAudio(sound.data(), 800);
+  const std::vector<uint8_t> bytes = encoder.Finish();
+  plat::CVideoDecoder decoder;
+  uint32_t frames = 0;
+  int16_t low = 0;
+  decoder.SetAudioSink([&](const int16_t* s, uint32_t n, uint32_t channels, uint32_t rate) {
+    EXPECT_EQ(channels, 2u);
+    EXPECT_EQ(rate, 8000u);
+    frames += n;
+    low = *std::min_element(s, s + n * channels);
+  });
+  ASSERT_TRUE(decoder.Open(Source(bytes))) << decoder.GetError();
+  EXPECT_EQ(decoder.GetInfo().audioChannels, 2u);
+  while (decoder.DecodeAudioUntil(1.0)) {
+  }
+  EXPECT_EQ(frames, 800u);
+  EXPECT_GT(low, 1000);  // every channel carries the sound
 }
 
 TEST(VideoDecoder, ANarrowerTargetTakesTheFramesTopLeftAndNothingBeyondItsRows) {
