@@ -43,6 +43,13 @@ bool Teleport(CGdPlayerBase& player, CGdFigure& avatar, const CGeoVector3& at) {
   return true;
 }
 
+// Asks the player's side to change to another map arriving at `entry`; the
+// registry's listeners (the visual world) see the player go.
+void LeaveMap(CGdPlayerBase& player, const std::string& map, const std::string& entry) {
+  player.NotifySwitchPlatform(map, entry);
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->NotifyPlayerLeavesMap(&player);
+}
+
 std::string CurrentMap() {
   CGdIdAdministration* registry = GetGdIdAdministration();
   const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
@@ -61,7 +68,7 @@ void CGdCommands::DoCmdChangeMap(uint32_t actor, uint32_t portalId) {
   const auto* portal = object ? static_cast<const CGdAspectPortal*>(object->GetAspect(kGdAspectTypePortal)) : nullptr;
   if (!avatar || !portal || !portal->IsEnabled()) return;
   if (!portal->HasNoTargetMap()) {
-    if (PlatformTravel()) player->NotifySwitchPlatform(portal->GetTargetMap(), portal->GetTargetPoint());
+    if (PlatformTravel()) LeaveMap(*player, portal->GetTargetMap(), portal->GetTargetPoint());
     return;
   }
   if (const CGdPortalPoint* point = CGdPortalPoint::FindByName(portal->GetTargetPoint())) {
@@ -86,7 +93,7 @@ void CGdCommands::DoCmdWorldMapTravel(uint32_t actor, const std::string& mapName
   CGdFigure* avatar = AvatarOf(player);
   if (!avatar) return;
   if (StringToUpper(mapName) != StringToUpper(CurrentMap())) {
-    if (PlatformTravel()) player->NotifySwitchPlatform(mapName, stoneName);
+    if (PlatformTravel()) LeaveMap(*player, mapName, stoneName);
     return;
   }
   const CGdObject* stone = CGdObject::FindTravelStoneByName(stoneName);
