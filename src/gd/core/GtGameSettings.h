@@ -58,19 +58,17 @@ class CGtGameSettings {
   uint32_t GetReserved() const { return m_reserved; }
   uint32_t GetLoadUnblocked() const { return m_loadUnblocked; }
 
-  // Set and clear the load-screen flag of the running game's settings (see
-  // GetGdGameSettings), if a game runs.
+  // The load-screen flag: up while a game is built and until the load screen
+  // lets it run. Interface state on the game's settings, neither saved nor
+  // part of the checksum; the steps run only once it is down. Set and clear
+  // it on the running game's settings (see GetGdGameSettings), or on the given
+  // game's (a load screen acts on its own game, whichever is current), if any.
   static void SetLoadUnblocked();
+  static void SetLoadUnblocked(CGtGameSettings* settings);
   static void ClearLoadUnblocked();
+  static void ClearLoadUnblocked(CGtGameSettings* settings);
   // The flag of the running game's settings; 1 while no game runs.
   static uint32_t IsGameLoadUnblocked();
-
-  // Set by the load screen while a game is built and until it lets the game
-  // run. Interface state on the game's settings: neither saved nor part of
-  // the checksum, so peers and replays never see it.
-  void SetLoading() { m_loading = 1; }
-  void ClearLoading() { m_loading = 0; }
-  uint32_t IsLoading() const { return m_loading; }
 
  private:
   explicit CGtGameSettings(uint32_t seed) : m_random(seed) {}
@@ -80,7 +78,6 @@ class CGtGameSettings {
   uint32_t m_gameMode = kGdGameModeSingle;
   uint32_t m_platformTravelEnabled = 1;
   uint32_t m_loadUnblocked = 1;  // never saved
-  uint32_t m_loading = 0;        // never saved
   uint32_t m_shadowRenderByScript = 1;
   uint32_t m_dragonCall = 0;
   uint32_t m_reserved = 0;
