@@ -34,9 +34,8 @@ namespace {
 constexpr uint32_t kMenuMusicFadeMs = 3000;
 
 void SetLoadingFlag(CGtGameSettings* settings, bool on) {
-  if (!settings) return;
-  if (on) settings->SetLoading();
-  else settings->ClearLoading();
+  if (on) CGtGameSettings::SetLoadUnblocked(settings);
+  else CGtGameSettings::ClearLoadUnblocked(settings);
 }
 
 void DrawFrameNow() {
@@ -212,7 +211,7 @@ int32_t CGUILoadScreen::OnKeyUp(const CUIKeyboardEvent* /*e*/) { return 1; }
 void CGUILoadScreen::Update() {
   if (!m_closed && IsReadyToStart() && (IsNetworked() || m_startImmediate != 0)) Close();
   const CGtGameSettings* settings = Settings();
-  if (settings && settings->GetGameMode() == kGdGameModeSingle && settings->IsLoading()) return;
+  if (settings && settings->GetGameMode() == kGdGameModeSingle && settings->GetLoadUnblocked() != 0) return;
   if (m_closed && m_trigger && !m_closePosted && m_trigger->GetStep() > m_startStep + 2) {
     m_closePosted = true;
     if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(this));

@@ -38,9 +38,9 @@ CUIEdit::CUIEdit(const std::string& name, const std::u16string& text, const SUIR
 CUIEdit::CUIEdit(CUIWidget* parent, CXmlHandle& element) : CUIWidget(parent, element) {
   BuildParts();
   float value = 0;
-  if (element.GetAttribute("password", value)) m_passwordMode = value != 0 ? 1 : 0;
+  if (element.GetAttribute("password", value)) SetPasswordMode(value != 0 ? 1 : 0);
   if (element.GetAttribute("password_char", value) && value >= 0 && value <= 0xFFFF) {
-    m_passwordChar = static_cast<char16_t>(value);
+    SetPasswordChar(static_cast<char16_t>(value));
   }
   // What a line may hold where peers receive it (the chat edits): their
   // receivers refuse longer lines.
@@ -48,8 +48,8 @@ CUIEdit::CUIEdit(CUIWidget* parent, CXmlHandle& element) : CUIWidget(parent, ele
     m_maxLength = static_cast<int32_t>(value);
   }
   std::u16string chars;
-  if (ReadTextAttribute(element, "excluded_chars", chars)) m_excluded = chars;
-  if (ReadTextAttribute(element, "allowed_chars", chars)) m_allowed = chars;
+  if (ReadTextAttribute(element, "excluded_chars", chars)) SetExcludedChars(chars);
+  if (ReadTextAttribute(element, "allowed_chars", chars)) SetAllowedChars(chars);
   m_textColor = ReadColor(element, kColorEditFont);
   m_textOutlineColor = ReadColor(element, kColorEditOutline);
   m_caretColor = ReadColor(element, kColorCursor);

@@ -6,23 +6,8 @@
 #include "ui/UIToolkit.h"
 
 std::u16string EscapeRichText(const std::u16string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  std::u16string out = text;
+  EscapeMarkup(out);
   return out;
 }
 

@@ -2,8 +2,9 @@
 // The one seam through which both video widgets reach video files. A decoder
 // opens a file through the file system, decodes the frame asked for into a
 // locked top-down BGRA buffer, restarts at frame 0 and reports position and
-// duration. Until a real decoder is installed the default one opens nothing,
-// and every video ends at once.
+// duration. The application installs the file decoder at start; in a process
+// that installs none (tools, tests) the default opens nothing, and every video
+// ends at once.
 
 #include <cstdint>
 #include <memory>

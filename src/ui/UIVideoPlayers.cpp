@@ -13,7 +13,8 @@ namespace {
 
 constexpr uint32_t kVideoOpaqueWhite = 0xFFFFFFFF;
 
-// Opens nothing: until a real decoder is installed every video ends at once.
+// Opens nothing, so every video ends at once: the decoder of a process that
+// installs none (tools, tests).
 class CUINullVideoDecoder final : public IUIVideoDecoder {
  public:
   bool Open(const std::string&, SUIVideoInfo&) override { return false; }

@@ -146,7 +146,6 @@ class CUIWidget {
     delegate.GetBinding(m_records[R]);
   }
   void SetRecordBinding(int32_t record, const SBaseDelegateBinding& binding) { m_records[record] = binding; }
-  void ClearRecord(int32_t record) { m_records[record] = SBaseDelegateBinding{}; }
   bool IsRecordBound(int32_t record) const { return m_records[record].stub != nullptr; }
 
   void RenderChildren(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged);

@@ -231,13 +231,13 @@ void CUIWidget::MouseLeaveTree(const CUIMouseEvent* e) {
 }
 
 int32_t CUIWidget::HandleMouseDown(CUIMouseEvent* e) {
-  g_capture = this;
+  SetMouseCapture(this);
   if (e->GetKind() == kUIEventLeftDown) {
     if (m_parent) m_parent->SetFocus(this);
     if (m_draggable && m_mouseOver) {
       BeginDrag(e->GetPosition());
       OnDragStart(e);
-      g_capture = this;
+      SetMouseCapture(this);
     }
   }
   return OnMouseDown(e);
@@ -265,7 +265,7 @@ int32_t CUIWidget::HandleMouseMove(CUIMouseEvent* e) {
 int32_t CUIWidget::HandleMouseUp(CUIMouseEvent* e) {
   const SUIPoint p = e->GetPosition();
   if (IsPointInside(p) && !IsPointInInactiveArea(p, true) && g_capture == this) OnClick(e);
-  g_capture = nullptr;
+  ClearMouseCapture();
   if (m_dragging) {
     m_dragging = 0;
     if (e->GetKind() != kUIEventLeftUp) SetRect(m_savedRect, 1);

@@ -114,7 +114,7 @@ void CUIWidget::ReadXmlAttributes(CXmlHandle& element) {
   }
   element.GetAttribute("tooltip_delay", m_tooltipDelay);
   element.GetAttribute("tooltip_width", m_tooltipWidth);
-  if (element.GetAttribute("tooltip_width_bestfit", value)) m_tooltipBestFit = value != 0 ? 1 : 0;
+  if (element.GetAttribute("tooltip_width_bestfit", value)) SetTooltipBestFit(value != 0 ? 1 : 0);
   if (element.GetAttribute("tooltip_corner", text)) {
     const std::string corner = StringToUpper(text);
     if (corner == "UL") m_tooltipCorner = 1;
@@ -144,7 +144,7 @@ void CUIWidget::ReadXmlAttributes(CXmlHandle& element) {
   SetFontColor(ReadColor(element, 1));
   SetFontOutlineColor(ReadColor(element, 2));
   if (element.GetAttribute("focus_idx", value) && std::isfinite(value) && std::fabs(value) < 2e9f) {
-    m_focusIndex = static_cast<int32_t>(value);  // toward zero
+    SetFocusIndex(static_cast<int32_t>(value));  // toward zero
   }
   if (element.GetAttribute("texture", text)) SetTexture(text, 0);
   else SetBackgroundColor(m_backgroundColor);

@@ -170,14 +170,14 @@ TEST_F(GUIGameWidgetTest, AMapWaitsBehindTheLoadScreenUntilAKeyAndThenTellsTheIn
   EXPECT_EQ(Step(), 0u);
   EXPECT_TRUE(recorder.steps.empty());
   const CGtGameSettings& settings = widget->GetLogType()->GetGdMain()->GetGameSettings();
-  EXPECT_EQ(settings.IsLoading(), 1u);
+  EXPECT_EQ(settings.GetLoadUnblocked(), 1u);
   EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 1u);  // what map scripts ask
   ui.Input().Key(SDL_SCANCODE_SPACE, true);
   Frame();
   EXPECT_TRUE(screen->IsClosed());
   EXPECT_FALSE(widget->IsPaused());
   // The game runs only with the loading flag down; it is interface state.
-  EXPECT_EQ(settings.IsLoading(), 0u);
+  EXPECT_EQ(settings.GetLoadUnblocked(), 0u);
   EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 0u);
   ui.Input().Key(SDL_SCANCODE_SPACE, false);  // the release stays with the screen
   for (int i = 0; i < 20 && widget->loadingFinished == 0; ++i) Frame();

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "GUIRunningGameTest.h"
 #include "GUITestLayouts.h"
+#include "content/GdTestPlugins.h"
+#include "rpg/RPGScriptData.h"
+#include "script/ScriptMain.h"
+#include "support/ScriptMapWriter.h"
 #include "base/Config.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILoadScreen.h"
@@ -128,7 +133,7 @@ TEST(GUILoadScreen, NetworkPeersStartWithoutAKeyAndNeverStepWhileLoading) {
     p.screen->SetSession(&p.game->GetTrigger(), &p.game->GetSession());
     p.screen->OnLoadFinished();
     // Up while its own game loads, whichever game is current.
-    EXPECT_EQ(p.game->GetSession().GetGdMain()->GetGameSettings().IsLoading(), 1u) << i;
+    EXPECT_EQ(p.game->GetSession().GetGdMain()->GetGameSettings().GetLoadUnblocked(), 1u) << i;
     EXPECT_FALSE(p.game->GetTrigger().IsPaused()) << i;  // a network game is never held
   }
   bool started = false;
@@ -145,7 +150,7 @@ TEST(GUILoadScreen, NetworkPeersStartWithoutAKeyAndNeverStepWhileLoading) {
       const uint32_t before = p.game->GetTrigger().GetStep();
       p.game->Tick();
       if (p.game->GetTrigger().GetStep() != before) {
-        EXPECT_EQ(main.GetGameSettings().IsLoading(), 0u) << "peer " << i << " step " << before + 1;
+        EXPECT_EQ(main.GetGameSettings().GetLoadUnblocked(), 0u) << "peer " << i << " step " << before + 1;
       }
       started = started && p.game->GetTrigger().GetStep() >= 5;
     }
@@ -156,4 +161,61 @@ TEST(GUILoadScreen, NetworkPeersStartWithoutAKeyAndNeverStepWhileLoading) {
     p.screen.reset();  // the screen goes first, as it does with its game widget
     p.game.reset();
   }
+}
+
+namespace {
+
+// The test map with a script that counts the steps in which it finds the
+// load screen's flag up ("up") and down ("down").
+class GUILoadScreenScriptTest : public CGUIRunningGameTest {
+ protected:
+  void SetUp() override {
+    scripts.Edit(&ScriptRegisterPlugins);
+    CGUIRunningGameTest::SetUp();
+    const CScriptMapWriter writer(folder.Tmp().Path(), "map\\test.map");
+    writer.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
+                            "function PostScriptLoad() end\n");
+    writer.WriteMapScript(R"(
+ScriptMain:AddIntVariable("up", 0)
+ScriptMain:AddIntVariable("down", 0)
+local m = ScriptMain:CreateStateMachine("load", 0)
+local s = m:AddState("s")
+local up = s:AddTransition("up", s)
+up:AddCondition(CScriptConditionIsGameUnblocked())
+up:AddAction(CScriptActionValueModify("", "up", 1, CScriptActionValueModify.Add))
+local down = s:AddTransition("down", s)
+down:AddCondition(CScriptConditionNOT(CScriptConditionIsGameUnblocked()))
+down:AddAction(CScriptActionValueModify("", "down", 1, CScriptActionValueModify.Add))
+)");
+  }
+  int32_t Count(const char* name) {
+    const auto* v = widget->GetScriptMain()->GetMapVariables().FindVariable(name);
+    return v ? v->GetIntegerValue() : -1;
+  }
+  CTestPluginScope scripts;  // over the session's plugins, and gone before them
+};
+
+}  // namespace
+
+// The map script's condition reads the flag the load screen holds up while
+// the game waits behind it and lets down when the game starts.
+TEST_F(GUILoadScreenScriptTest, TheScriptConditionSeesTheScreenLetTheGameGo) {
+  recorder = new CGUIRunningGameTestWidget;
+  widget = recorder;
+  widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+  ui.Desktop().AddChild(widget);
+  widget->SetLogClock(&env.Clock());
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  ASSERT_FALSE(ui.Desktop().GetInputCaptureLayers().empty());
+  widget->GetLogType()->GetGdMain()->MakeCurrent();
+  Frames(10);
+  EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 1u);
+  PassLoadScreen();
+  ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+  FollowGame();
+  Frames(30);
+  EXPECT_GT(widget->GetTrigger()->GetStep(), 5u);
+  EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 0u);
+  EXPECT_GT(Count("down"), 0);
+  EXPECT_EQ(Count("up"), 0);
 }

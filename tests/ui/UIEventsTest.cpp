@@ -50,7 +50,7 @@ TEST(UIDelegates, ABindingToAClassWithSeveralBasesCallsTheRightObject) {
   EXPECT_EQ(both.wheel, -2);
   EXPECT_EQ(both.left, 1);
 
-  widget.ClearRecord(kRecMouseWheel);
+  widget.SetRecordBinding(kRecMouseWheel, SBaseDelegateBinding{});
   EXPECT_EQ(widget.OnMouseWheel(&e), 1);  // the result stands whether bound or not
   EXPECT_EQ(both.seen.size(), 2u);
 }

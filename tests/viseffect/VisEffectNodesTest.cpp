@@ -17,12 +17,14 @@
 #include "gd/GdMain.h"
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobChainCastSpell.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdProjectile.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
 #include "log/LogTypeBase.h"
@@ -450,6 +452,25 @@ TEST_F(VisEffectNodesTest, SpellEventsPlayTheirRecordsEffectsOnTheVisuals) {
   human->SetAvatarFigure(caster->GetId());
   registry.NotifyPlayerLeavesMap(human);
   EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(caster)).size(), 1u);
+}
+
+// The local player's travel order to another map, executed in a step, shows
+// the spawn effect on its avatar as it leaves; without platform travel the
+// order does nothing and nothing shows.
+TEST_F(VisEffectNodesTest, ATravelOrderToAnotherMapShowsTheAvatarLeaving) {
+  CGdMain& main = *world.Game().GetSession().GetGdMain();
+  main.MakeCurrent();
+  CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  CGdFigure* avatar = GdTestSpellFigure(gdtest::kUnitModelled, human->GetId(), {20.0f, 20.0f});
+  human->SetAvatarFigure(avatar->GetId());
+  for (const uint32_t travel : {0u, 1u}) {
+    SCOPED_TRACE(travel);
+    main.GetGameSettings().SetPlatformTravelEnabled(travel);
+    world.Game().GetSession().GetCmdSender()->SendCmdWorldMapTravel("map\\elsewhere.map", "Stone");
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(avatar)).size(), travel);
+  }
 }
 
 // A warrior that knows the earthquake casts it at the ground nearby: the

@@ -64,12 +64,16 @@ void CGtGameSettings::Save(CCnkFileOutput& file, uint32_t mode) const {
   file.EndChunk();
 }
 
-void CGtGameSettings::SetLoadUnblocked() {
-  if (CGtGameSettings* current = GetGdGameSettings()) current->SetLoading();
+void CGtGameSettings::SetLoadUnblocked() { SetLoadUnblocked(GetGdGameSettings()); }
+
+void CGtGameSettings::SetLoadUnblocked(CGtGameSettings* settings) {
+  if (settings) settings->m_loadUnblocked = 1;
 }
 
-void CGtGameSettings::ClearLoadUnblocked() {
-  if (CGtGameSettings* current = GetGdGameSettings()) current->ClearLoading();
+void CGtGameSettings::ClearLoadUnblocked() { ClearLoadUnblocked(GetGdGameSettings()); }
+
+void CGtGameSettings::ClearLoadUnblocked(CGtGameSettings* settings) {
+  if (settings) settings->m_loadUnblocked = 0;
 }
 
 uint32_t CGtGameSettings::IsGameLoadUnblocked() {

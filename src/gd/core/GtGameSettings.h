@@ -58,21 +58,17 @@ class CGtGameSettings {
   uint32_t GetReserved() const { return m_reserved; }
   uint32_t GetLoadUnblocked() const { return m_loadUnblocked; }
 
-  // Set and clear the load-screen flag of the running game's settings (see
-  // GetGdGameSettings), if a game runs.
+  // The load-screen flag: up while a game is built and until the load screen
+  // lets it run. Interface state on the game's settings, neither saved nor
+  // part of the checksum; the steps run only once it is down. Set and clear
+  // it on the running game's settings (see GetGdGameSettings), or on the given
+  // game's (a load screen acts on its own game, whichever is current), if any.
   static void SetLoadUnblocked();
+  static void SetLoadUnblocked(CGtGameSettings* settings);
   static void ClearLoadUnblocked();
+  static void ClearLoadUnblocked(CGtGameSettings* settings);
   // The flag of the running game's settings; 1 while no game runs.
   static uint32_t IsGameLoadUnblocked();
-
-  // The same flag on this game's settings, which the load screen sets while
-  // the game is built and clears when it lets the game run (with several
-  // games in one process its game need not be the current one). Interface
-  // state: neither saved nor part of the checksum; the map scripts' load
-  // condition reads it.
-  void SetLoading() { m_loadUnblocked = 1; }
-  void ClearLoading() { m_loadUnblocked = 0; }
-  uint32_t IsLoading() const { return m_loadUnblocked; }
 
  private:
   explicit CGtGameSettings(uint32_t seed) : m_random(seed) {}
