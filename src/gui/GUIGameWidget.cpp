@@ -560,6 +560,7 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     if (IGUIDebugOverlay* overlay = m_visualWorld->GetDebugOverlay()) overlay->RemovePage(m_debugPageId);
   }
   m_debugPageId = 0;
+  StopAllScriptSounds();
   m_visualWorld.reset();
   RemoveAllChildren(1);
   m_console = nullptr;

@@ -550,6 +550,8 @@ class CGUIGameWidget : public CUIWidget,
  private:
   // A script sound that plays, kept to be stopped by its file name.
   void KeepScriptSound(uint32_t handle, const std::string& file);
+  // Stops every script sound still kept and forgets them all.
+  void StopAllScriptSounds();
   // The interface chunk's owners, shared by saving and loading.
   SGUISaveStateOwners SaveStateOwners();
   void Start(const SGUIGameStart& start);

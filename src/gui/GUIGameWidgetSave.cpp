@@ -253,7 +253,8 @@ void CGUIGameWidget::LoadSavegame(const std::string& name) {
     (void)LogReadSaveGameParty(*save);
     if (replace) {
       SetLoadScreenSavegameFlag(1);
-      loadScreen = new CGUILoadScreen(this, mapName);
+      loadScreen = m_game ? new CGUILoadScreen(this, mapName, CGUILoadScreen::SBesideRunningGame{})
+                          : new CGUILoadScreen(this, mapName);
       // The map path is the file name alone: its title comes from the savegame.
       loadScreen->ShowMapDescription(*map);
       loaded = ReadMapState(*map, loadScreen);
@@ -320,6 +321,8 @@ void CGUIGameWidget::SwapInGame(SGUILoadedMapState& state, CCnkFileInput& contai
   MakeGameCurrent(GetLogType());
   std::unique_ptr<CLogTriggerBase> none;
   TearDownGame(false, none);
+  // The running game is gone: its music and effect sounds with it.
+  loadScreen->TakeSound();
   AddChild(loadScreen);
   m_replay = 0;
   m_replayPath.clear();

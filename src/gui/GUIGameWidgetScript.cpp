@@ -410,6 +410,14 @@ void CGUIGameWidget::OnStopSound(const std::string& file) {
   }
 }
 
+void CGUIGameWidget::StopAllScriptSounds() {
+  // A looping script sound must not play on over the next game or the menus.
+  if (CSndMain* sound = GetSound()) {
+    for (const auto& [handle, file] : m_scriptSounds) sound->GetSfxManager().StopSound(handle, 0);
+  }
+  m_scriptSounds.clear();
+}
+
 // ---- The game-over camera -------------------------------------------------------------------
 
 void CGUIGameWidget::ActivateGameOverTool() {

@@ -56,21 +56,20 @@ std::u16string UITextOrTag(const std::string& tag) {
 // ---- Load screen ----------------------------------------------------------------
 
 CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile)
-    : CGUILoadScreen(gameWidget, mapFile, CUILayoutFile(kLayout, UIIsWideScreen() != 0, "GUI")) {}
+    : CGUILoadScreen(gameWidget, mapFile, CUILayoutFile(kLayout, UIIsWideScreen() != 0, "GUI"), true) {}
 
-CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile, CUILayoutFile&& layout)
+CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile, SBesideRunningGame)
+    : CGUILoadScreen(gameWidget, mapFile, CUILayoutFile(kLayout, UIIsWideScreen() != 0, "GUI"), false) {}
+
+CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile, CUILayoutFile&& layout,
+                               bool takeSound)
     : CUIScreenLayer(gameWidget, layout.Root()), m_gameWidget(gameWidget), m_mapFile(mapFile) {
   CUIDesktop* desktop = CUIDesktop::Instance();
   if (desktop) {
     desktop->ShowMouseCursor(false);
     desktop->AddAllEventsLayer(this);
   }
-  if (CSndMain* sound = SoundOf(gameWidget)) {
-    sound->GetVolumeControl().MuteEffects(true);
-    CSndPlaylist playlist;
-    playlist.AddTrack(GetMenuMusicTrack());
-    sound->GetMusicManager().PlayMenuMusic(playlist, false);
-  }
+  if (takeSound) TakeSound();
   if (gameWidget) gameWidget->AddChild(this);
   FindWidgets(layout.GetPath());
   SetMapPicture(m_mapFile);
@@ -82,13 +81,25 @@ CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& ma
 
 CGUILoadScreen::~CGUILoadScreen() {
   SetLoadingFlag(Settings(), false);
-  if (CSndMain* sound = SoundOf(m_gameWidget)) {
+  CSndMain* sound = SoundOf(m_gameWidget);
+  if (sound && m_soundTaken) {
     sound->GetMusicManager().StopMenuMusic(kMenuMusicFadeMs);
     sound->GetVolumeControl().MuteEffects(false);
   }
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
     desktop->RemoveAllEventsLayer(this);
     desktop->ShowMouseCursor(true);
+  }
+}
+
+void CGUILoadScreen::TakeSound() {
+  if (m_soundTaken) return;
+  m_soundTaken = true;
+  if (CSndMain* sound = SoundOf(m_gameWidget)) {
+    sound->GetVolumeControl().MuteEffects(true);
+    CSndPlaylist playlist;
+    playlist.AddTrack(GetMenuMusicTrack());
+    sound->GetMusicManager().PlayMenuMusic(playlist, false);
   }
 }
 

@@ -29,7 +29,13 @@ class CGUILoadScreen : public CUIScreenLayer, public CGtLoadProgressListener {
   static constexpr uint32_t kLoadingFinishedCode = 0x100001e;
 
   CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile);
+  // Built beside a running game whose replacement may still be refused: its
+  // music and effect sounds go on until `TakeSound`.
+  struct SBesideRunningGame {};
+  CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile, SBesideRunningGame);
   ~CGUILoadScreen() override;
+  // Mutes effect sounds and starts the menu theme, once.
+  void TakeSound();
 
   // The session exists: a local game not played over the network waits paused.
   void SetSession(CLogTriggerBase* trigger, CLogTypeBase* session);
@@ -58,7 +64,8 @@ class CGUILoadScreen : public CUIScreenLayer, public CGtLoadProgressListener {
   CUIProgressBar* GetProgressBar() const { return m_progress; }
 
  private:
-  CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile, class CUILayoutFile&& layout);
+  CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile, class CUILayoutFile&& layout,
+                 bool takeSound);
   void FindWidgets(const std::string& layout);
   void SetMapPicture(const std::string& mapFile);
   void ShowMapDescription();
@@ -83,6 +90,7 @@ class CGUILoadScreen : public CUIScreenLayer, public CGtLoadProgressListener {
   uint32_t m_startImmediate = 0;
   uint32_t m_startStep = 0;
   bool m_closePosted = false;
+  bool m_soundTaken = false;
 };
 
 // Shown while a savegame is written: the main loop stands still meanwhile,

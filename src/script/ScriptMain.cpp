@@ -90,16 +90,6 @@ void CScriptMain::Construct() {
   m_lua->SetInstructionLimit(limits.instructions);
   m_visualTimer.stamp.Name.clear();
   m_visualTimer.stamp.Time = CurrentStep();
-  // A log that cannot be removed is no reason to refuse the game.
-  for (const char* file : {kLogFile, kLogVarsFile, kLogQuestsFile}) {
-    const std::string path = CFsFileSystem::MakeUserFilePath(file);
-    if (path.empty()) continue;
-    try {
-      CFsFileSystem::Instance()->DeleteFile(path);
-    } catch (const std::exception& e) {
-      CDbgLogger::Instance()->Log(kLogWarn, kModule, std::string("CScriptMain: ") + e.what() + " (" + path + ")");
-    }
-  }
   m_package = std::make_unique<CScriptLuaPackage>(*this);
   m_lua->RegisterPackage(*m_package);
   // The dump this switches on writes nothing; the key is read so that it is there.
@@ -119,10 +109,25 @@ CScriptMain::~CScriptMain() {
 
 uint32_t CScriptMain::CurrentStep() const { return GdCurrentStep(); }
 
+void CScriptMain::DeleteLogFiles() {
+  m_logsDeleted = true;
+  // A log that cannot be removed is no reason to stop the game.
+  for (const char* file : {kLogFile, kLogVarsFile, kLogQuestsFile}) {
+    const std::string path = CFsFileSystem::MakeUserFilePath(file);
+    if (path.empty()) continue;
+    try {
+      CFsFileSystem::Instance()->DeleteFile(path);
+    } catch (const std::exception& e) {
+      CDbgLogger::Instance()->Log(kLogWarn, kModule, std::string("CScriptMain: ") + e.what() + " (" + path + ")");
+    }
+  }
+}
+
 // --- Step ---------------------------------------------------------------------------
 
 int CScriptMain::Trigger(uint32_t reason) {
   if (reason != kReasonStep) return 1;
+  if (!m_logsDeleted) DeleteLogFiles();
   CDbgProfileScope sample(kDbgProfScript);
   AdvanceVisualTimer();
   m_activeConditionCount = 0;

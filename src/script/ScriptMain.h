@@ -345,6 +345,10 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
 
   void Construct();
   void Listen();
+  // Drops the last game's script logs: at the first step, once the game runs,
+  // so that a game built for a load that is then refused keeps the running
+  // game's logs.
+  void DeleteLogFiles();
   void AdvanceVisualTimer();
   void ApplyPendingChanges();
   uint32_t CurrentStep() const;
@@ -390,6 +394,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   CGdListenerLoadSaveSave* m_saveRelink = nullptr;
   bool m_networked = false;
   bool m_walking = false;
+  bool m_logsDeleted = false;
   std::vector<PendingChange> m_pending;
   std::map<uint32_t, SFigureCounts> m_figureCounts;
   bool m_figureCountsValid = false;

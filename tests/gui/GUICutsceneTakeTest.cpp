@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "GUITestLayouts.h"
 #include "base/BaseTimer.h"
 #include "base/BaseMemoryStream.h"
+#include "base/DbgLogger.h"
+#include "base/FsFileSystem.h"
 #include "dsp/DspView.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
@@ -36,6 +39,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMouseToolSelection.h"
+#include "gui/GUISaveState.h"
 #include "gui/GUITimerDisplay.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUITutorialStates.h"
@@ -51,6 +55,7 @@
 #include "vis/view/VisTerrain.h"
 #include "snd/SndChannel.h"
 #include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
 #include "snd/SndSfxManager.h"
 #include "snd/SndVolumeControl.h"
 #include "content/TempFolder.h"
@@ -58,6 +63,7 @@
 #include "support/GuiTestVisualWorld.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
+#include "support/LogTestSavegameChunks.h"
 #include "support/ScriptMapWriter.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIToolkit.h"
@@ -817,10 +823,80 @@ stop:AddAction(CScriptActionStopSound("sfx\\bell.wav"))
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
+  // Script sounds that still sound: playing and not faded out.
+  size_t Audible() {
+    const std::vector<CSndChannel*> channels = ScriptChannels();
+    return size_t(std::count_if(channels.begin(), channels.end(),
+                                [](CSndChannel* c) { return c->IsPlaying() && c->GetEffect().GetFactor() > 0.0f; }));
+  }
+  // A savegame loaded into the running game, through its load screen.
+  void LoadSaved(const std::string& name) {
+    widget->LoadSavegame(name);
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    widget->GetLogType()->GetGdMain()->MakeCurrent();
+  }
 
   CTestSoundRig rig;
   CUiFakeLocalization localization;
 };
+
+// The bell loops until something stops it: a savegame loaded over the game
+// and the game's end each do.
+TEST_F(GUIScriptRequestsTest, ALoopingScriptSoundStopsWhenASavegameIsLoadedAndWhenTheGameEnds) {
+  Frames(10);
+  ASSERT_EQ(widget->Save("quiet.sav"), 1u);
+  Appear("npc_Other", [&] { return ScriptChannels().size() >= 2; });
+  rig.Step(1000, 1000);
+  ASSERT_EQ(Audible(), 1u);  // the bell; the wind played once
+  LoadSaved("quiet.sav");
+  EXPECT_EQ(Audible(), 0u);
+  // The loaded game is before the bell: it rings again, until the game ends.
+  Appear("npc_Other", [&] { return Audible() != 0; });
+  ASSERT_NE(Audible(), 0u);
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
+  EXPECT_EQ(Audible(), 0u);
+}
+
+// A savegame refused after its game was built (its interface chunk is cut
+// in half) leaves the running game as it was: its script logs and its music.
+TEST_F(GUIScriptRequestsTest, ARefusedLoadKeepsTheRunningGamesScriptLogsAndMusic) {
+  Frames(10);
+  ASSERT_EQ(widget->Save("good.sav"), 1u);
+  SSavegameChunks chunks = ReadSavegameChunks("good.sav");
+  for (SChunk& c : chunks.map) {
+    if (c.header.id == kLogChunkLoadSaveGUI) c.bytes.resize(c.bytes.size() / 2);
+  }
+  WriteSavegameChunks("damaged.sav", chunks);
+  const std::string log = CFsFileSystem::MakeUserFilePath(CScriptMain::kLogFile);
+  ASSERT_FALSE(log.empty());
+  std::ofstream(log) << "[12] m t\n";
+  CSndMusicManager& music = rig.Sound().GetMusicManager();
+  CSndPlaylist here = CSndPlaylist::Single("music\\here.wav");
+  here.SetId("here");
+  music.PlayLocationMusic(here);
+  ASSERT_TRUE(music.IsLocationMusicPlaying());
+  CLogGameStart* running = widget->GetGame();
+
+  CDbgLogger::Instance()->ClearHistory();
+  widget->LoadSavegame("damaged.sav");
+  Frames(2);
+  ASSERT_EQ(widget->GetGame(), running);
+  ASSERT_GT(CDbgLogger::Instance()->GetHistoryCount(), 0u);
+  std::string lines;
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+    lines += CDbgLogger::Instance()->GetHistoryLine(i);
+  }
+  ASSERT_NE(lines.find("The savegame cannot be loaded"), std::string::npos) << lines;
+  std::ifstream in(log, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[12] m t\n");
+  EXPECT_TRUE(music.IsLocationMusicPlaying());
+  EXPECT_FALSE(music.IsMenuMusicPlaying());
+}
 
 TEST_F(GUIScriptRequestsTest, ScriptSoundsPlayUnderTheirTagAndStopByTheirFile) {
   Frames(10);

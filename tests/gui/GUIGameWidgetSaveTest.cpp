@@ -17,6 +17,7 @@
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "support/GdTestCombat.h"
+#include "support/LogTestSavegameChunks.h"
 #include "content/GdTestGameRecords.h"
 #include "base/StringConversion.h"
 #include "gd/core/GdServices.h"
@@ -151,49 +152,6 @@ TEST_F(GUIGameWidgetSaveTest, ADamagedInterfaceChunkChangesNothing) {
   EXPECT_THROW(GUIReadSaveState(reinterpret_cast<const uint8_t*>(chunk.data()), uint32_t(chunk.size()), owners),
                CBaseStreamException);
   EXPECT_EQ(controls->GetSelectionManager().GetSelection(kGUISlotActive)->GetCount(), 0u);
-}
-
-struct SChunk {
-  SCnkHeader header;
-  std::string bytes;
-};
-
-std::vector<SChunk> ReadChunks(CCnkFileInput& in) {
-  std::vector<SChunk> chunks;
-  for (uint32_t i = 0; i < in.GetChunkCount(); ++i) {
-    const SCnkHeader h = in.GetChunkHeader(i);
-    CBaseMemoryStreamInput* chunk = in.GetChunk(h.id, h.subId, h.type);
-    chunks.push_back({h, std::string(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetSize())});
-    in.CloseChunk();
-  }
-  return chunks;
-}
-
-// A savegame's party and its current map's state, chunk by chunk.
-struct SSavegameChunks {
-  std::string mapName;
-  std::vector<SChunk> party;
-  std::vector<SChunk> map;
-};
-
-SSavegameChunks ReadSavegameChunks(const std::string& name) {
-  CLogSaveGame save(name);
-  return {save.GetCurrentMap(), ReadChunks(*save.GetRPGDataContainer()),
-          ReadChunks(*save.GetMapContainer(save.GetCurrentMap()))};
-}
-
-void WriteSavegameChunks(const std::string& name, const SSavegameChunks& chunks) {
-  const auto writeAll = [](CCnkFileOutput& out, const std::vector<SChunk>& list) {
-    for (const SChunk& c : list) {
-      CBaseMemoryStreamOutput* chunk = out.BeginChunk(c.header.id, c.header.subId, c.header.type);
-      chunk->Write(c.bytes.data(), uint32_t(c.bytes.size()));
-      out.EndChunk();
-    }
-  };
-  CLogSaveGameWriter writer(name);
-  writeAll(*writer.GetRPGDataOutput(), chunks.party);
-  writeAll(*writer.GetMapStateOutput(chunks.mapName), chunks.map);
-  writer.Pack();
 }
 
 // A savegame written anew from another's party and current map state, chunk

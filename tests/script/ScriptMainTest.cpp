@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -273,10 +274,17 @@ TEST_F(ScriptMainTest, RestartingForgetsWhatTheScriptsBuiltAndRunsThemAgain) {
   Main().RemoveListener(&listener);
 }
 
-TEST_F(ScriptMainTest, ALogThatCannotBeDeletedIsNoReasonToRefuseTheGame) {
+// The last game's logs go at the new runtime's first step, not before: a
+// game built for a load that is then refused leaves them.
+TEST_F(ScriptMainTest, TheLastGamesLogsGoAtTheFirstStepAndOneThatCannotGoStopsNothing) {
+  const std::string vars = "Documents/Mythbinder2/Diag/ScriptLogVars.txt";
+  game.Folder().WriteFile(vars, "0;gold;5\n");
   // A folder in the log's place cannot be deleted as a file.
   game.Folder().WriteFile("Documents/Mythbinder2/Diag/ScriptLog.txt/keep", "x");
-  EXPECT_NO_THROW(CScriptMain another);
+  CScriptMain another;
+  EXPECT_TRUE(std::filesystem::exists(game.Folder() / vars));
+  EXPECT_NO_THROW(another.Trigger(CScriptMain::kReasonStep));
+  EXPECT_FALSE(std::filesystem::exists(game.Folder() / vars));
 }
 
 TEST_F(ScriptMainTest, StoredPositionsAreTakenOnce) {

@@ -202,21 +202,25 @@ void CGdPlayerBase::CheckGameOver() {
   const uint32_t mode = settings ? settings->GetGameMode() : kGdGameModeSingle;
   const uint32_t now = CurrentStep();
   CGdIdAdministration* registry = GetGdIdAdministration();
-  const auto lose = [&] {
+  // A campaign party lost to a death left too long tells the registry so
+  // before it tells of the defeat.
+  const auto lose = [&](bool deathExpired) {
     SetGameOverWithTexts({}, {});
-    if (registry) registry->NotifyPlayerGameOver(this);
+    if (!registry) return;
+    if (deathExpired) registry->NotifyHeroDeathExpired(this);
+    registry->NotifyPlayerGameOver(this);
   };
   const auto deadTooLong = [&](const SPartyFigure& f) {
     return f.figure == 0 && f.deathStep != 0 && now - f.deathStep > kCampaignDeathSteps && m_gameOver == 0;
   };
 
   if (mode == kGdGameModeSingle && !IsComputerPlayer()) {
-    if (deadTooLong(m_avatar)) lose();
+    if (deadTooLong(m_avatar)) lose(true);
     for (const SPartyFigure& hero : m_heroes) {
-      if (deadTooLong(hero)) lose();
+      if (deadTooLong(hero)) lose(true);
     }
   } else if (!(mode == kGdGameModeCoop && !IsComputerPlayer())) {
-    if (!HasForces() && m_gameOver == 0) lose();
+    if (!HasForces() && m_gameOver == 0) lose(false);
   }
 
   if (m_gameOver != 0 || mode != kGdGameModeVersus || !registry) return;

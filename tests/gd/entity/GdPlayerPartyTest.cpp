@@ -33,6 +33,7 @@ class CPartyEndLog : public CGdPlayerBaseListener, public CGdIdAdministrationLis
   }
   void OnGameWon(CGdPlayerBase* p) override { log.push_back("won " + std::to_string(p->GetId())); }
   void OnPlayerGameOver(CGdPlayerBase* p) override { log.push_back("defeated " + std::to_string(p->GetId())); }
+  void OnHeroDeathExpired(CGdPlayerBase* p) override { log.push_back("expired " + std::to_string(p->GetId())); }
   std::vector<std::string> log;
 };
 
@@ -251,11 +252,31 @@ TEST_F(GdPlayerPartyTest, ACampaignPartyLosesOnceItsAvatarOrAHeroIsDeadForMoreTh
     party->CheckGameOver();
     party->CheckGameOver();
     const std::string id = std::to_string(party->GetId());
-    EXPECT_EQ(log.log, (std::vector<std::string>{"over " + id, "defeated " + id}));
+    EXPECT_EQ(log.log, (std::vector<std::string>{"over " + id, "expired " + id, "defeated " + id}));
     EXPECT_EQ(party->GetGameOver(), 1u);
     sim.Registry().RemoveListener(&log);
     party->RemoveListener(&log);
   }
+}
+
+// The same loss from the game's own steps: the check that runs every 20
+// steps finds the avatar dead too long within 20 steps after 1800, once.
+TEST_F(GdPlayerPartyTest, TheStepsEndACampaignWhoseAvatarStaysDead) {
+  CTestPlayer* party = Party();
+  CPartyEndLog log;
+  sim.Registry().AddListener(&log, "test");
+  party->SpawnAvatar({20.0f, 20.0f}, 0, 1);
+  const uint32_t dead = sim.Scheduler().GetCurrentStep() + 5;
+  RunTo(dead);
+  CGdFigureToolBox::KillFigure(*Figure(party->GetAvatarFigure()), 0);
+  RunTo(dead + 1800);
+  EXPECT_TRUE(log.log.empty());
+  RunTo(dead + 1800 + 20);
+  const std::string id = std::to_string(party->GetId());
+  EXPECT_EQ(log.log, (std::vector<std::string>{"expired " + id, "defeated " + id}));
+  RunTo(dead + 1800 + 100);
+  EXPECT_EQ(log.log.size(), 2u);
+  sim.Registry().RemoveListener(&log);
 }
 
 TEST_F(GdPlayerPartyTest, CoopHumansAreNeverDefeatedButComputerPlayersAre) {
