@@ -16,12 +16,16 @@
 
 #include "DevData.h"
 #include "DevDataAvatars.h"
+#include "DevDataCampaign.h"
+#include "ToolTerrainTextures.h"
 #include "Skirmish.h"
 #include "SkirmishVisualContent.h"
 #include "base/CnkFileInput.h"
+#include "dsp/image/DspImageCodec.h"
 #include "log/LogTeamSetup.h"
 #include "base/FsFileSystem.h"
 #include "gui/GUIMapPicker.h"
+#include "gui/GUIMiniMap.h"
 #include "res/ResMain.h"
 #include "res/ResPlayerTemplate.h"
 #include "res/ResUnitAvatar.h"
@@ -101,6 +105,22 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
       if (kind == 2) {
         EXPECT_EQ(description.GetMinLevel(), 1u);
       }
+    }
+    // Each map's minimap picture where the minimap looks for it: its ground
+    // (grass in the middle of every dev map) lit as flat land, not black;
+    // the tool's intermediate picture is gone.
+    for (const std::string map : {kSkirmishDevFourMap, kSkirmishDevCoopMap, kSkirmishDevMap, kDevCampaignMap}) {
+      SCOPED_TRACE(map);
+      const std::string picture = CGUIMiniMap::MapPicturePath(map);
+      const std::string bytes = ReadBytes(game / picture);
+      SDspRgbaImage image;
+      ASSERT_TRUE(DspReadJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, nullptr));
+      ASSERT_EQ(image.width, 256u);
+      ASSERT_EQ(image.height, 256u);
+      const size_t centre = (128 * 256 + 128) * 4;
+      EXPECT_GT(image.rgba[centre + 1], 90) << "green";
+      EXPECT_GT(image.rgba[centre + 1], image.rgba[centre]);
+      EXPECT_FALSE(fs::exists((game / picture).parent_path() / kToolMapGroundPicture));
     }
   }
 
