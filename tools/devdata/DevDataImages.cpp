@@ -282,14 +282,16 @@ SDevImage DevPlaceholderImage(const std::string& path) {
   // outline of the same size: a dark ring round the disc, so that a dot
   // stands out on any ground; alert markers are frames.
   if (Contains(n, "minimap/ui_oth_minimap_dot_")) {
-    constexpr uint32_t kSide = 12;
+    // 16 units across: some 10 pixels at 640 x 480, where smaller dots were
+    // lost on the ground.
+    constexpr uint32_t kSide = 16;
     const bool outline = Contains(n, "_outline");
     SDevImage image = Filled(kSide, kSide, 0);
     for (uint32_t y = 0; y < kSide; ++y) {
       for (uint32_t x = 0; x < kSide; ++x) {
-        const float dx = static_cast<float>(x) + 0.5f - 6.0f, dy = static_cast<float>(y) + 0.5f - 6.0f;
+        const float dx = static_cast<float>(x) + 0.5f - 8.0f, dy = static_cast<float>(y) + 0.5f - 8.0f;
         const float r = std::sqrt(dx * dx + dy * dy);
-        if (outline ? (r >= 3.5f && r < 6.0f) : r < 4.5f) image.argb[y * kSide + x] = outline ? Argb(255, 12, 12, 12) : Argb(255, 255, 255, 255);
+        if (outline ? (r >= 5.0f && r < 8.0f) : r < 6.0f) image.argb[y * kSide + x] = outline ? Argb(255, 12, 12, 12) : Argb(255, 255, 255, 255);
       }
     }
     return image;
