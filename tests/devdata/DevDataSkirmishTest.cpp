@@ -33,6 +33,8 @@
 #include "res/ResAbility.h"
 #include "res/ResRace.h"
 #include "res/ResSpell.h"
+#include "res/ResSkill.h"
+#include "rpg/RPGSkillTreeLines.h"
 #include "res/ResBuildingRTS.h"
 #include "res/ResBuildingUpgrade.h"
 #include "res/ResResource.h"
@@ -166,6 +168,21 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
     for (uint32_t id : spells) {
       if (db.SpellExists(id)) named.emplace_back("spell " + std::to_string(id), &db.SpellGet(id));
     }
+    // Every skill of the skill tree's lines, its level's icon in the folder
+    // and each level after the first needing the one before.
+    ASSERT_EQ(db.GetSkillTable().size(), 3 * (std::size(kFightLines) + std::size(kMagicLines) + std::size(kDravethLines)));
+    for (const auto* lines : {&kFightIds, &kMagicIds}) {
+      for (const auto& line : *lines) {
+        for (int level = 0; level < 3; ++level) {
+          SCOPED_TRACE(line[level]);
+          const CResSkill& skill = db.SkillGet(line[level]);
+          EXPECT_EQ(skill.GetPrerequisite(), level == 0 ? 0u : line[level - 1]);
+          EXPECT_TRUE(fs::is_regular_file(game / skill.GetIconName())) << skill.GetIconName();
+          named.emplace_back("skill " + std::to_string(line[level]), &skill);
+        }
+      }
+    }
+    EXPECT_EQ(db.SkillGet(kMagicIds[7][1]).GetName(), u"Fire Magic 2");
     for (const auto& [what, record] : named) {
       SCOPED_TRACE(what);
       EXPECT_NE(record->GetName(), u"no string");

@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLanguageSourceSuffix = ".cff.txt";
 constexpr int kCreditsPictures = 3;
+constexpr const char* kSkillLanguageFile = "base/data/english.cff";
 
 resbuild::GameData AvatarGameData() {
   resbuild::GameData data;
@@ -176,6 +177,10 @@ class CStager {
         const std::string target = relative.substr(0, relative.size() - 4);  // without ".txt"
         resbuild::LanguageFile language;
         for (const SDevDataText& t : ParseLanguageSource(ReadFile(file), relative)) AddLanguageText(language, t);
+        // The skill tree's skills are named in the base game's language file.
+        if (target == kSkillLanguageFile) {
+          for (const SDevSkill& skill : DevSkills()) language.skills.push_back({skill.id, skill.name, skill.description, {}});
+        }
         Generate(target, resbuild::LanguageFileBytes(language));
         continue;
       }
@@ -260,6 +265,7 @@ class CStager {
     textures.insert(std::begin(kDevTopBarTextures), std::end(kDevTopBarTextures));
     textures.insert(std::begin(kDevMiniMapTextures), std::end(kDevMiniMapTextures));
     textures.insert(std::begin(kDevDetailViewTextures), std::end(kDevDetailViewTextures));
+    for (const SDevSkill& skill : DevSkills()) textures.insert(skill.icon);
     for (const fs::path& root : DataRoots(m_data)) {
       if (!fs::is_directory(root / "ui")) continue;
       for (const fs::path& file : FilesBelow(root / "ui")) {
