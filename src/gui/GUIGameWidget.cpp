@@ -226,6 +226,25 @@ void CGUIGameWidget::TearDownGame(bool keepTrigger, std::unique_ptr<CLogTriggerB
   m_game.reset();
 }
 
+namespace {
+// The HUD's panel groups: cut-scene, dialogue, game over. The top bars slide
+// up, the bottom ones down.
+constexpr uint32_t kHudPanelGroups[] = {1, 0, 6};
+constexpr uint32_t kHudPanelUp = 4;
+constexpr uint32_t kHudPanelDown = 6;
+constexpr float kHudPanelSlide = 1.0f;
+}  // namespace
+
+void CGUIGameWidget::AddHudPanel(CUIWidget* panel, uint32_t direction) {
+  if (!panel || !m_panelSlider) return;
+  for (uint32_t group : kHudPanelGroups) m_panelSlider->AddPanel(panel, group, direction, kHudPanelSlide);
+}
+
+void CGUIGameWidget::RemoveHudPanel(CUIWidget* panel) {
+  if (!panel || !m_panelSlider) return;
+  for (uint32_t group : kHudPanelGroups) m_panelSlider->RemovePanel(panel, group);
+}
+
 // ---- Controls -------------------------------------------------------------------------
 
 void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* session) {
@@ -287,6 +306,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_actionCnFBar = new CGUIActionCnFBar(this, m_actionMain.get(), UIIsWideScreen() != 0);
   AddChild(m_actionCnFBar);
   if (m_replay) m_actionCnFBar->SetVisible(0);
+  AddHudPanel(m_actionCnFBar, kHudPanelUp);
   // The visual world draws the portraits (without one the cells are handed
   // out, not drawn).
   m_portraits = std::make_unique<CGUIPortraitManager>(
@@ -296,6 +316,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_topBar = new CGUITopBar(this, GetLogType(), UIIsWideScreen() != 0);
     m_controls->GetSelectionManager().AddListener(m_topBar, "CGUIGameWidget::SetDefaultProperties");
     AddChild(m_topBar);
+    AddHudPanel(m_topBar, kHudPanelUp);
   } catch (const std::exception& e) {
     // The game plays on without its top bar; the log names the layout.
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The top bar cannot be shown: %s", e.what());
@@ -315,7 +336,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_detailView = new CGUIDetailView(this, m_panelSlider, GetLogType(), &m_controls->GetSelectionManager(),
                                       UIIsWideScreen() != 0);
     AddChild(m_detailView);
-    for (uint32_t group : {0u, 1u, 6u}) m_panelSlider->AddPanel(m_detailView, group, 6, 1.0f);
+    AddHudPanel(m_detailView, kHudPanelDown);
     m_controls->GetSelectionManager().AddListener(m_detailView, "CGUIGameWidget::SetDefaultProperties");
   } catch (const std::exception& e) {
     // The game plays on without its detail view; the log names the layout.
@@ -329,7 +350,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
       if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PlayUISound(file, 1);
     });
     AddChild(m_miniMap);
-    for (uint32_t group : {0u, 1u, 6u}) m_panelSlider->AddPanel(m_miniMap, group, 6, 1.0f);
+    AddHudPanel(m_miniMap, kHudPanelDown);
     FOWEnable(m_replay == 0);
   } catch (const std::exception& e) {
     // The game plays on without its minimap; the log names the layout.
@@ -343,6 +364,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   step();  // team score texts
   m_actionBar = new CGUIActionBar(this, m_actionMain.get(), m_replay, UIIsWideScreen() != 0);
   AddChild(m_actionBar);
+  AddHudPanel(m_actionBar, kHudPanelDown);
   m_dialogManager = new CGUIIngameDialogManager(this, UIIsWideScreen() != 0);
   step();
   try {
@@ -413,17 +435,10 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   step();  // tutorial helper
 }
 
-namespace {
-// The HUD's panel groups: cut-scene, dialogue, game over; they slide up.
-constexpr uint32_t kHudPanelGroups[] = {1, 0, 6};
-constexpr uint32_t kHudPanelUp = 4;
-constexpr float kHudPanelSlide = 1.0f;
-}  // namespace
-
 void CGUIGameWidget::CreateTimerAndTextDisplays() {
   m_timerDisplay = new CGUITimerDisplay(CGUITimerDisplay::kName, u"", SUIRect{874, 106, 974, 126}, nullptr);
   AddChild(m_timerDisplay);
-  for (uint32_t group : kHudPanelGroups) m_panelSlider->AddPanel(m_timerDisplay, group, kHudPanelUp, kHudPanelSlide);
+  AddHudPanel(m_timerDisplay, kHudPanelUp);
   const SUIRect rects[3] = {{800, 236, 1000, 356}, {800, 236, 1000, 356}, {402, 566, 602, 606}};
   const char* textures[3] = {"base/gfx/ui/main_menu/Team_Score_Back.tga", "base/gfx/ui/main_menu/Team_Score_Back.tga",
                              "addon2/gfx/ui/main_menu/main_button_up_01.tga"};
@@ -433,7 +448,7 @@ void CGUIGameWidget::CreateTimerAndTextDisplays() {
     text->SetFontColor(0xFFFFFFFF);
     text->SetTexture(textures[k], 0);  // the normal state
     AddChild(text);
-    for (uint32_t group : kHudPanelGroups) m_panelSlider->AddPanel(text, group, kHudPanelUp, kHudPanelSlide);
+    AddHudPanel(text, kHudPanelUp);
     m_textDisplays[k] = text;
   }
 }
@@ -441,9 +456,7 @@ void CGUIGameWidget::CreateTimerAndTextDisplays() {
 void CGUIGameWidget::ReleaseTimerAndTextDisplays() {
   const auto release = [this](CUIWidget* w) {
     if (!w) return;
-    for (uint32_t group : kHudPanelGroups) {
-      if (m_panelSlider) m_panelSlider->RemovePanel(w, group);
-    }
+    RemoveHudPanel(w);
     RemoveChild(w, 1);
   };
   release(m_timerDisplay);
@@ -493,19 +506,19 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
   if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->SetTabNavigation(1);
   // The bar listens to the action main, which listens to the selection manager.
   if (m_actionBar) {
+    RemoveHudPanel(m_actionBar);
     RemoveChild(m_actionBar, 1);
     m_actionBar = nullptr;
   }
   if (m_actionCnFBar) {
+    RemoveHudPanel(m_actionCnFBar);
     RemoveChild(m_actionCnFBar, 1);
     m_actionCnFBar = nullptr;
   }
   ReleaseTimerAndTextDisplays();
   if (m_detailView) {
     if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_detailView);
-    for (uint32_t group : {0u, 1u, 6u}) {
-      if (m_panelSlider) m_panelSlider->RemovePanel(m_detailView, group);
-    }
+    RemoveHudPanel(m_detailView);
     RemoveChild(m_detailView, 1);
     m_detailView = nullptr;
   }
@@ -516,15 +529,14 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
   }
   if (m_miniMap) {
     if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_miniMap);
-    for (uint32_t group : {0u, 1u, 6u}) {
-      if (m_panelSlider) m_panelSlider->RemovePanel(m_miniMap, group);
-    }
+    RemoveHudPanel(m_miniMap);
     RemoveChild(m_miniMap, 1);
     m_miniMap = nullptr;
   }
   // The bar listens to the selection manager and to the game's figures.
   if (m_topBar) {
     if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_topBar);
+    RemoveHudPanel(m_topBar);
     RemoveChild(m_topBar, 1);
     m_topBar = nullptr;
   }

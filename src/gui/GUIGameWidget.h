@@ -210,6 +210,9 @@ class CGUIGameWidget : public CUIWidget,
   // The timer display and the three team-score texts, hidden, on the panel
   // slider's cut-scene, dialogue and game-over groups.
   void CreateTimerAndTextDisplays();
+  // Registers a HUD panel under the cut-scene, dialogue and game-over groups.
+  void AddHudPanel(CUIWidget* panel, uint32_t direction);
+  void RemoveHudPanel(CUIWidget* panel);
   void ReleaseTimerAndTextDisplays();
 
   // The frame, drawing and GUI events.

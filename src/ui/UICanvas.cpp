@@ -29,12 +29,14 @@ void CUICanvas::FitToChildren(int32_t notify) {
     right = std::max(right, child->GetRect().right);
     bottom = std::max(bottom, child->GetRect().bottom);
   }
-  CUIWidget::SetRect({0, 0, right, bottom}, notify);
+  // The canvas keeps its place: a scroll view has moved it by its scroll
+  // position, and the children it places now take their screen places from it.
+  const SUIRect& r = GetRect();
+  CUIWidget::SetRect({r.left, r.top, r.left + right, r.top + bottom}, notify);
 }
 
 void CUICanvas::Relayout(int32_t notify) {
   m_layout->Reset();
-  CUIWidget::SetRect({0, 0, 0, 0}, 0);
   for (CUIWidget* child : GetChildren()) {
     SUIRect placed;
     m_layout->PlaceItem(child->GetRect(), placed);

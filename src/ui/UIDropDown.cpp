@@ -154,6 +154,15 @@ int32_t CUIDropDown::OnKeyboardEvent(CUIKeyboardEvent* e) {
 
 void CUIDropDown::OnSelect(CUIWidget* entry) { FireSelection(entry); }
 
+void CUIDropDown::SetText(const std::u16string& text) {
+  CUIWidget::SetText(text);
+  if (GetTextAlignHoriz() == kAlignRight) m_rightAligned = true;
+  else if (GetTextAlignHoriz() != kAlignUser) m_rightAligned = false;
+  if (!m_rightAligned) return;
+  // In a short cell the opener covered the text's end.
+  SetTextAlignHoriz(kAlignUser, std::max(0.0f, GetRect().Width() - kOpener - GetTextWidth()));
+}
+
 void CUIDropDown::OnClearSelection() { FireSelection(nullptr); }
 
 int32_t CUIDropDown::GetItemCount() const { return m_list->GetEntryCount(false); }

@@ -26,6 +26,7 @@
 //                       the local player's workers, or its headquarters), nearer (each
 //                       figure of the last order nearer its point than when ordered),
 //                       new-worker (more workers than at the last select step),
+//                       off-screen=WIDGET (slid up or down off the screen),
 //                       tooltip (the desktop shows its tooltip), focus=WIDGET (it has
 //                       the keyboard focus), hover=WIDGET (the pointer is over it),
 //                       window=WxH (the window's client area, the back buffer and the

@@ -28,6 +28,7 @@
 #include "debug/DebugMythbinder2Main.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspFrameStats.h"
+#include "dsp/drw/DrwNode.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectHealth.h"
@@ -691,7 +692,8 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   }
   if (kind == "looks-at") {
     // looks-at=TAG: the running game's camera looks at a point within 3 m
-    // (on the ground) of the thing of that script tag, from within 40 m.
+    // (on the ground) of the thing of that script tag, from within 40 m, and
+    // its visual is drawn whole (no camera so near that it fades out).
     CGUIGameWidget* game = RunningGame();
     const IGUICamera* camera = game && game->GetVisualWorld() ? game->GetVisualWorld()->GetCamera() : nullptr;
     const CScriptWorld world;
@@ -704,7 +706,11 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     m_lastCamera = "eye " + std::to_string(eye.x) + ", " + std::to_string(eye.y) + ", " + std::to_string(eye.z) +
                    "; looking at " + std::to_string(at.x) + ", " + std::to_string(at.z) + "; " + value + " at " +
                    std::to_string(there.x) + ", " + std::to_string(there.z);
-    return GroundDistance(at, there) < 3.0f && (eye - there).Length() < 40.0f;
+    const CVisManager* visuals = CVisManager::Instance();
+    const CDrwNode* visual = visuals ? visuals->GetVisual(thing->GetRef()) : nullptr;
+    m_lastCamera += visual ? "; drawn at opacity " + std::to_string(visual->GetOpacity()) : "; without a visual";
+    return GroundDistance(at, there) < 3.0f && (eye - there).Length() < 40.0f && visual &&
+           visual->GetOpacity() >= 0.99f;
   }
   if (kind == "game-over") {
     // The local player's game is over (its avatar fell).
@@ -893,6 +899,9 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   }
   CUIWidget* w = FindWidget(value);
   if (kind == "visible") return w && w->IsVisibleInHierarchy();
+  // Slid up or down off the virtual screen (1024 x 768): a HUD panel of a
+  // mode that clears the view.
+  if (kind == "off-screen") return w && (w->GetAbsoluteRect().bottom <= 0.0f || w->GetAbsoluteRect().top >= 768.0f);
   if (kind == "hidden") return !w || !w->IsVisibleInHierarchy();
   // The keyboard focus, and the pointer over the widget: what a script
   // outside the process waits for before it types or clicks.

@@ -16,12 +16,16 @@
 
 #include "DevData.h"
 #include "DevDataAvatars.h"
+#include "DevDataCampaign.h"
+#include "ToolTerrainTextures.h"
 #include "Skirmish.h"
 #include "SkirmishVisualContent.h"
 #include "base/CnkFileInput.h"
+#include "dsp/image/DspImageCodec.h"
 #include "log/LogTeamSetup.h"
 #include "base/FsFileSystem.h"
 #include "gui/GUIMapPicker.h"
+#include "gui/GUIMiniMap.h"
 #include "res/ResMain.h"
 #include "res/ResPlayerTemplate.h"
 #include "res/ResUnitAvatar.h"
@@ -29,6 +33,8 @@
 #include "res/ResAbility.h"
 #include "res/ResRace.h"
 #include "res/ResSpell.h"
+#include "res/ResSkill.h"
+#include "rpg/RPGSkillTreeLines.h"
 #include "res/ResBuildingRTS.h"
 #include "res/ResBuildingUpgrade.h"
 #include "res/ResResource.h"
@@ -102,6 +108,22 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
         EXPECT_EQ(description.GetMinLevel(), 1u);
       }
     }
+    // Each map's minimap picture where the minimap looks for it: its ground
+    // (grass in the middle of every dev map) lit as flat land, not black;
+    // the tool's intermediate picture is gone.
+    for (const std::string map : {kSkirmishDevFourMap, kSkirmishDevCoopMap, kSkirmishDevMap, kDevCampaignMap}) {
+      SCOPED_TRACE(map);
+      const std::string picture = CGUIMiniMap::MapPicturePath(map);
+      const std::string bytes = ReadBytes(game / picture);
+      SDspRgbaImage image;
+      ASSERT_TRUE(DspReadJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, nullptr));
+      ASSERT_EQ(image.width, 256u);
+      ASSERT_EQ(image.height, 256u);
+      const size_t centre = (128 * 256 + 128) * 4;
+      EXPECT_GT(image.rgba[centre + 1], 90) << "green";
+      EXPECT_GT(image.rgba[centre + 1], image.rgba[centre]);
+      EXPECT_FALSE(fs::exists((game / picture).parent_path() / kToolMapGroundPicture));
+    }
   }
 
   // Every avatar can be made as a figure (its race is in the game data: a
@@ -146,6 +168,21 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
     for (uint32_t id : spells) {
       if (db.SpellExists(id)) named.emplace_back("spell " + std::to_string(id), &db.SpellGet(id));
     }
+    // Every skill of the skill tree's lines, its level's icon in the folder
+    // and each level after the first needing the one before.
+    ASSERT_EQ(db.GetSkillTable().size(), 3 * (std::size(kFightLines) + std::size(kMagicLines) + std::size(kDravethLines)));
+    for (const auto* lines : {&kFightIds, &kMagicIds}) {
+      for (const auto& line : *lines) {
+        for (int level = 0; level < 3; ++level) {
+          SCOPED_TRACE(line[level]);
+          const CResSkill& skill = db.SkillGet(line[level]);
+          EXPECT_EQ(skill.GetPrerequisite(), level == 0 ? 0u : line[level - 1]);
+          EXPECT_TRUE(fs::is_regular_file(game / skill.GetIconName())) << skill.GetIconName();
+          named.emplace_back("skill " + std::to_string(line[level]), &skill);
+        }
+      }
+    }
+    EXPECT_EQ(db.SkillGet(kMagicIds[7][1]).GetName(), u"Fire Magic 2");
     for (const auto& [what, record] : named) {
       SCOPED_TRACE(what);
       EXPECT_NE(record->GetName(), u"no string");

@@ -695,7 +695,10 @@ TEST_F(DevDataFolder, TheGameOverCameraTakeFliesToTheTaggedAvatar) {
   const CGeoVector3 end = eye.GetPosition(16.0f) - CGeoVector3(40, 2, 50);
   EXPECT_GT(start.Length(), 25.0f);
   EXPECT_GT(end.y, 2.0f);
-  EXPECT_LT(end.Length(), 10.0f);
+  // It rests near the avatar, yet beyond the 15 m within which a figure
+  // fades out before the camera.
+  EXPECT_GT(end.Length(), 15.0f);
+  EXPECT_LT(end.Length(), 25.0f);
 }
 
 // The game opens on the logo video: 3 s of 640 x 480 that the video reader

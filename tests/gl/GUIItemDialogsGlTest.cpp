@@ -35,7 +35,9 @@
 #include "support/DspTestImage.h"
 #include "support/DspTestImages.h"
 #include "ui/UIButton.h"
+#include "ui/UICanvas.h"
 #include "ui/UIDspDrawSurface.h"
+#include "ui/UIScrollView.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIToolkit.h"
@@ -216,5 +218,15 @@ TEST_F(GUIItemDialogsGlTest, TheQuestBookTheWorldMapAndTheMessageLogMatchTheirGo
   CGUIDialogIngameLog* dialog = CGUIDialogIngameLog::Open(widget);
   ASSERT_NE(dialog, nullptr);
   Frames(2);
+  // Rows that fitted their height while the list was drawn move the rows
+  // below them: each row still lies on the screen right under the one above
+  // it (the list's scroll position kept), with no gap between.
+  auto* rows = dynamic_cast<CUIScrollView*>(dialog->FindChild("gui_dialog_ingame_log_scrollview"));
+  ASSERT_NE(rows, nullptr);
+  const std::vector<CUIWidget*>& lines = rows->GetContent()->GetChildren();
+  for (size_t k = 1; k < lines.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(lines[k]->GetAbsoluteRect().top, lines[k - 1]->GetAbsoluteRect().bottom, 0.01f);
+  }
   GlTestExpectScreenGolden(*display, *install, "GUIMessageLog", &dialog->GetAbsoluteRect());
 }

@@ -54,6 +54,24 @@ TEST_F(UIDropDown, AReleaseOnAnEntryChoosesItOnceAndClosesTheList) {
   EXPECT_EQ(drop->GetText(), u"two");
 }
 
+// Right-aligned, the chosen entry's text ends where the opener begins, not
+// under it (each choice again); left-aligned text stays at the left.
+TEST_F(UIDropDown, RightAlignedTextEndsAtTheOpener) {
+  CUiFixedFont font(8, 20);
+  drop->SetFont(&font);
+  drop->SetTextAlignHoriz(CUIWidget::kAlignRight, 0);
+  const float opener = drop->GetOpenButton()->GetRect().left;
+  for (int32_t index : {2, 0}) {
+    SCOPED_TRACE(index);
+    drop->SetSelectedIndex(index);
+    ASSERT_GT(drop->GetTextWidth(), 0.0f);
+    EXPECT_NEAR(drop->GetTextOffset().x + drop->GetTextWidth(), opener, 0.01f);
+  }
+  drop->SetTextAlignHoriz(CUIWidget::kAlignLeft, 0);
+  drop->SetSelectedIndex(1);
+  EXPECT_EQ(drop->GetTextOffset().x, 0.0f);
+}
+
 TEST_F(UIDropDown, EmptyListSpaceAnotherWidgetAndEscapeCloseWithoutAChoice) {
   drop->SetSelectedIndex(0);
   spy.seen.clear();

@@ -8,12 +8,16 @@ namespace {
 constexpr uint32_t kTextureSize = 128;
 constexpr uint32_t kWorldSlots = 32;
 
-// Grass, earth, rock and sand tones in turn; the grain is a fixed hash of
-// the texel.
+// Grass, earth, rock and sand tones in turn.
+constexpr uint32_t kTones[4] = {0x4A7A32, 0x7A5A3A, 0x7C7C78, 0xB8A06A};
+
+// The eight variants of a tone.
+int SlotShade(uint32_t slot) { return int(slot / 4) * 6 - 21; }
+
+// The grain is a fixed hash of the texel.
 std::vector<uint32_t> GroundTexels(uint32_t slot) {
-  static const uint32_t kTones[4] = {0x4A7A32, 0x7A5A3A, 0x7C7C78, 0xB8A06A};
   const uint32_t tone = kTones[slot % 4];
-  const int shade = int(slot / 4) * 6 - 21;  // the eight variants of a tone
+  const int shade = SlotShade(slot);
   std::vector<uint32_t> argb(kTextureSize * kTextureSize);
   for (uint32_t y = 0; y < kTextureSize; ++y) {
     for (uint32_t x = 0; x < kTextureSize; ++x) {
@@ -34,6 +38,16 @@ std::vector<uint32_t> GroundTexels(uint32_t slot) {
 }
 
 }  // namespace
+
+uint32_t ToolGroundColour(uint32_t slot) {
+  const uint32_t tone = kTones[slot % 4];
+  uint32_t colour = 0xFF000000u;
+  for (int c = 0; c < 3; ++c) {
+    const int value = std::clamp(int((tone >> (16 - 8 * c)) & 0xFF) + SlotShade(slot), 0, 255);
+    colour |= uint32_t(value) << (16 - 8 * c);
+  }
+  return colour;
+}
 
 std::string ToolTgaBytes(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
   std::string out;

@@ -19,5 +19,14 @@ std::string ToolTgaBytes(uint32_t width, uint32_t height, const std::vector<uint
 // stands).
 std::string ToolDdsBytes(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
 
+// The mean colour (0xAARRGGBB) of ground texture `slot` (0-31): its tone
+// and variant, the grain left out.
+uint32_t ToolGroundColour(uint32_t slot);
+
+// The ground picture the skirmish tool paints into each dev map's picture
+// folder ("<folder>/<map name>/UI/"); devdata turns it into the minimap's
+// "minimap.jpg" beside it and deletes it.
+inline constexpr const char* kToolMapGroundPicture = "minimap_ground.tga";
+
 // (path below the game folder, file bytes) of the 32 ground textures.
 std::vector<std::pair<std::string, std::string>> ToolGroundTextureFiles();

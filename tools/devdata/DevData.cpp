@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLanguageSourceSuffix = ".cff.txt";
 constexpr int kCreditsPictures = 3;
+constexpr const char* kSkillLanguageFile = "base/data/english.cff";
 
 resbuild::GameData AvatarGameData() {
   resbuild::GameData data;
@@ -110,12 +111,13 @@ std::vector<fs::path> FilesBelow(const fs::path& folder) {
 // The game-over camera: both tracks follow the fallen avatar (the game
 // gives them its tag), so the keys are offsets pointing from the eye back to
 // it: from high above it sweeps down and round to a low view of the avatar,
-// looking a metre above its feet; played once, it rests there.
+// looking a metre above its feet; played once, it rests there. It keeps
+// some 17 m away: a figure fades out as the camera comes within 15 m.
 SVisCameraTakeFile GameOverTake() {
   SVisCameraTakeFile take;
   take.name = "GameOver_Camera";
   take.source.type = kVisTrackInterpolated;
-  const float flight[][3] = {{-18, -14, -18}, {-10, -8, -4}, {-6, -4, 6}, {4, -4, 7}, {7, -3.5f, -2}};
+  const float flight[][3] = {{-20, -16, -20}, {-16, -10, -6}, {-10, -8, 12}, {6, -7, 16}, {17, -7, -5}};
   for (int k = 0; k < 5; ++k) {
     SVisCameraTakeKey key;
     key.position = {flight[k][0], flight[k][1], flight[k][2]};
@@ -145,6 +147,7 @@ class CStager {
       Generate("base/data/GameData.cff", resbuild::GameDataFile(AvatarGameData()));
     }
     for (const fs::path& root : DataRoots(m_data)) CopyRoot(root);
+    GenerateMapPictures();
     // The second add-on's game data: the dev add-on brings no records of its
     // own, but its games checksum this file beside the base game's.
     Generate("addon2/data/GameData.cff", resbuild::GameDataFile(resbuild::GameData{}));
@@ -174,12 +177,52 @@ class CStager {
         const std::string target = relative.substr(0, relative.size() - 4);  // without ".txt"
         resbuild::LanguageFile language;
         for (const SDevDataText& t : ParseLanguageSource(ReadFile(file), relative)) AddLanguageText(language, t);
+        // The skill tree's skills are named in the base game's language file.
+        if (target == kSkillLanguageFile) {
+          for (const SDevSkill& skill : DevSkills()) language.skills.push_back({skill.id, skill.name, skill.description, {}});
+        }
         Generate(target, resbuild::LanguageFileBytes(language));
         continue;
       }
       WriteFile(m_game / relative, ReadFile(file));
       m_report.copied.push_back(relative);
     }
+  }
+
+  // The minimap's picture of each staged map ("<map name>/UI/minimap.jpg"):
+  // the ground the skirmish tool painted beside the map, as the JPEG the
+  // minimap reads.
+  void GenerateMapPictures() {
+    std::vector<fs::path> grounds;
+    for (const fs::path& file : FilesBelow(m_game)) {
+      if (file.filename() == kToolMapGroundPicture) grounds.push_back(file);
+    }
+    for (const fs::path& ground : grounds) {
+      const std::string folder = fs::relative(ground.parent_path(), m_game).generic_string();
+      Generate(folder + "/minimap.jpg", DevJpegBytes(ReadOwnTga(ReadFile(ground), ground.string())));
+      fs::remove(ground);
+    }
+  }
+
+  // The 32-bit top-left TGA of ToolTgaBytes.
+  static SDevImage ReadOwnTga(const std::string& bytes, const std::string& name) {
+    const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])); };
+    if (bytes.size() < 18 || byte(2) != 2 || byte(16) != 32) throw std::runtime_error(name + ": not a 32-bit TGA");
+    SDevImage image;
+    image.width = byte(12) | byte(13) << 8;
+    image.height = byte(14) | byte(15) << 8;
+    const size_t texels = size_t(image.width) * image.height;
+    const size_t first = 18 + byte(0);
+    if (bytes.size() < first || (bytes.size() - first) / 4 < texels) throw std::runtime_error(name + ": shorter than its size");
+    const bool topDown = (byte(17) & 0x20) != 0;
+    image.argb.resize(texels);
+    for (size_t k = 0; k < texels; ++k) {
+      const size_t at = first + 4 * k;
+      const size_t row = k / image.width, column = k % image.width;
+      const size_t target = (topDown ? row : image.height - 1 - row) * image.width + column;
+      image.argb[target] = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+    }
+    return image;
   }
 
   // Generated files never replace a file authored under data/.
@@ -222,6 +265,7 @@ class CStager {
     textures.insert(std::begin(kDevTopBarTextures), std::end(kDevTopBarTextures));
     textures.insert(std::begin(kDevMiniMapTextures), std::end(kDevMiniMapTextures));
     textures.insert(std::begin(kDevDetailViewTextures), std::end(kDevDetailViewTextures));
+    for (const SDevSkill& skill : DevSkills()) textures.insert(skill.icon);
     for (const fs::path& root : DataRoots(m_data)) {
       if (!fs::is_directory(root / "ui")) continue;
       for (const fs::path& file : FilesBelow(root / "ui")) {

@@ -5,8 +5,50 @@
 #include <string>
 
 #include "resbuild/ResGameDataWriter.h"
+#include "rpg/RPGSkillTreeLines.h"
+
+std::vector<SDevSkill> DevSkills() {
+  std::vector<SDevSkill> skills;
+  const auto add = [&](const char* const* lines, const uint32_t (*ids)[3], size_t count, const char* page) {
+    for (size_t l = 0; l < count; ++l) {
+      // "FireMagic" reads "Fire Magic".
+      std::u16string words;
+      const std::u16string pageName(page, page + std::char_traits<char>::length(page));
+      for (const char* c = lines[l]; *c; ++c) {
+        if (c != lines[l] && *c >= 'A' && *c <= 'Z') words.push_back(u' ');
+        words.push_back(static_cast<char16_t>(*c));
+      }
+      for (int level = 1; level <= 3; ++level) {
+        SDevSkill skill;
+        skill.id = ids[l][level - 1];
+        skill.icon = std::string("base/gfx/ui/icon/skills/skill_") + lines[l] + "_" + std::to_string(level) + ".tga";
+        const std::u16string number(1, static_cast<char16_t>(u'0' + level));
+        skill.name = words + u" " + number;
+        skill.description = u"Level " + number + u" of " + words + u" (" + pageName + u" skills).";
+        skills.push_back(skill);
+      }
+    }
+  };
+  add(kFightLines, kFightIds, std::size(kFightLines), "fight");
+  add(kMagicLines, kMagicIds, std::size(kMagicLines), "magic");
+  add(kDravethLines, kDravethIds, std::size(kDravethLines), "Draveth");
+  return skills;
+}
+
+void DevAddSkillContent(resbuild::GameData& data) {
+  const std::vector<SDevSkill> skills = DevSkills();
+  for (size_t k = 0; k < skills.size(); ++k) {
+    resbuild::Skill skill;
+    skill.id = skills[k].id;
+    // Each line's levels come in order, three to a line.
+    skill.prerequisite = k % 3 == 0 ? 0 : skills[k - 1].id;
+    skill.iconName = skills[k].icon;
+    data.skills.push_back(skill);
+  }
+}
 
 void DevAddAvatarContent(resbuild::GameData& data) {
+  DevAddSkillContent(data);
   // Heads 1 and 2 of the base game, 3 and 4 of the first add-on (head kind 2),
   // 5 and 6 of the second (kind 3); odd ids male, even ids female.
   for (const uint32_t id : kDevAvatarHeads) {

@@ -4,6 +4,8 @@
 // genders flagged for avatars in the base game and both add-ons.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace resbuild {
 struct GameData;
@@ -23,3 +25,15 @@ inline constexpr uint32_t kDevAvatarHeads[] = {1, 2, 3, 4, 5, 6};
 
 // Adds the templates, their avatar units and the heads.
 void DevAddAvatarContent(resbuild::GameData& data);
+
+// The skill tree's skills: a record for each level of each of its lines
+// (level 2 needs level 1, level 3 level 2), each with an icon of its own
+// ("base/gfx/ui/icon/skills/skill_<line>_<level>.tga"). DevAddAvatarContent adds them.
+void DevAddSkillContent(resbuild::GameData& data);
+struct SDevSkill {
+  uint32_t id = 0;
+  std::string icon;
+  std::u16string name;         // "Fire Magic 2"
+  std::u16string description;  // what the level is
+};
+std::vector<SDevSkill> DevSkills();

@@ -175,4 +175,5 @@ void DevWriteCampaignMap(const std::string& path) {
   CLogMapDescription description;
   description.SetTitle("MapTitleP500Dream");
   WriteMapFile(*main, teams, description, path);
+  WriteMapGroundPicture(*main->GetWorld(), path);
 }

@@ -200,6 +200,12 @@ SDevImage PointerButton(EPointing pointing, uint32_t face, uint32_t border, uint
   return image;
 }
 
+// A middle-dark hue of its own for a name.
+uint32_t HashedHue(const std::string& name) {
+  const uint32_t h = NameHash(name);
+  return Argb(255, 50 + (h & 0x5F), 50 + ((h >> 8) & 0x5F), 50 + ((h >> 16) & 0x5F));
+}
+
 // An action-bar icon: a tile in its own hue with a sign of what it stands
 // for (units: a hammer for workers, a sword, a bow, a star for casters, a
 // horseshoe for riders; a house for a building, an arrow up for an upgrade),
@@ -209,10 +215,18 @@ SDevImage ActionIcon(const std::string& n, uint32_t gold) {
   enum class ESign { kHammer, kSword, kBow, kStar, kHorseshoe, kHouse, kUpgrade };
   ESign sign = ESign::kHammer;
   uint32_t hue = Argb(255, 120, 96, 60);
-  const uint32_t h = NameHash(n);
-  const uint32_t named = Argb(255, 50 + (h & 0x5F), 50 + ((h >> 8) & 0x5F), 50 + ((h >> 16) & 0x5F));
+  const uint32_t named = HashedHue(n);
   if (Contains(n, "icon/buildings/")) sign = ESign::kHouse, hue = named;
   else if (Contains(n, "icon/upgrades/")) sign = ESign::kUpgrade, hue = named;
+  // Skills in their line's own hue: a bow for the ranged lines, a star for
+  // magic, a sword for the rest.
+  else if (Contains(n, "icon/skills/"))
+    sign = Contains(n, "bow") || Contains(n, "Ranged") ? ESign::kBow
+           : Contains(n, "Magic") || Contains(n, "Enchant") || Contains(n, "Domination") || Contains(n, "Illusion") ||
+                   Contains(n, "Necromancy") || Contains(n, "Demonology")
+               ? ESign::kStar
+               : ESign::kSword,
+    hue = HashedHue(n.substr(0, n.rfind('_')));
   else if (Contains(n, "_300_")) sign = ESign::kSword, hue = Argb(255, 150, 50, 44);
   else if (Contains(n, "_301_")) sign = ESign::kBow, hue = Argb(255, 48, 120, 60);
   else if (Contains(n, "_302_")) sign = ESign::kStar, hue = Argb(255, 70, 70, 160);
@@ -275,21 +289,24 @@ SDevImage DevPlaceholderImage(const std::string& path) {
   if (Contains(n, "actionbar_empty") || Contains(n, "skill_slot_empty")) {
     return Panel(64, 64, Argb(255, 26, 22, 18), Argb(255, 58, 48, 36), 3);
   }
-  if (Contains(n, "icon/units/") || Contains(n, "icon/buildings/") || Contains(n, "icon/upgrades/")) {
+  if (Contains(n, "icon/units/") || Contains(n, "icon/buildings/") || Contains(n, "icon/upgrades/") ||
+      Contains(n, "icon/skills/")) {
     return ActionIcon(n, gold);
   }
   // Minimap dots are white discs (the minimap colours them), drawn over an
   // outline of the same size: a dark ring round the disc, so that a dot
   // stands out on any ground; alert markers are frames.
   if (Contains(n, "minimap/ui_oth_minimap_dot_")) {
-    constexpr uint32_t kSide = 12;
+    // 16 units across: some 10 pixels at 640 x 480, where smaller dots were
+    // lost on the ground.
+    constexpr uint32_t kSide = 16;
     const bool outline = Contains(n, "_outline");
     SDevImage image = Filled(kSide, kSide, 0);
     for (uint32_t y = 0; y < kSide; ++y) {
       for (uint32_t x = 0; x < kSide; ++x) {
-        const float dx = static_cast<float>(x) + 0.5f - 6.0f, dy = static_cast<float>(y) + 0.5f - 6.0f;
+        const float dx = static_cast<float>(x) + 0.5f - 8.0f, dy = static_cast<float>(y) + 0.5f - 8.0f;
         const float r = std::sqrt(dx * dx + dy * dy);
-        if (outline ? (r >= 3.5f && r < 6.0f) : r < 4.5f) image.argb[y * kSide + x] = outline ? Argb(255, 12, 12, 12) : Argb(255, 255, 255, 255);
+        if (outline ? (r >= 5.0f && r < 8.0f) : r < 6.0f) image.argb[y * kSide + x] = outline ? Argb(255, 12, 12, 12) : Argb(255, 255, 255, 255);
       }
     }
     return image;

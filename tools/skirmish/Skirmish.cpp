@@ -13,6 +13,7 @@
 #include "ReplayCheck.h"
 #include "SkirmishFixture.h"
 #include "SkirmishVisualContent.h"
+#include "ToolTerrainTextures.h"
 #include "ai/AiActivity.h"
 #include "ai/AiActivityAttack.h"
 #include "ai/AiBlackboard.h"
@@ -724,7 +725,62 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
     description.SetPreview({spec.previewSize, spec.previewSize, LogBlankTga(spec.previewSize, spec.previewSize)});
   }
   WriteMapFile(*main, teams, description, path);
+  if (spec.groundPicture) WriteMapGroundPicture(*main->GetWorld(), path);
   WriteHarnessScript(path, damaged);
+}
+
+void WriteMapGroundPicture(const CGdWorld& world, const std::string& mapPath) {
+  constexpr uint32_t kSize = 256;
+  constexpr uint32_t kWater = 0xFF3A64B4;
+  constexpr uint32_t kBlocked = 0xFF3C3C3C;
+  const CTrnHeightField& field = world.GetHeightField();
+  const CGdByteGrid& types = world.GetTypeGrid();
+  const uint32_t w = field.GetColumns(), h = field.GetRows();
+  std::vector<uint32_t> argb(size_t(kSize) * kSize, 0xFF000000u);
+  if (w >= 2 && h >= 2) {
+    // The map's rectangle in the picture, as the minimap fits its shape.
+    uint32_t left = 0, top = 0, right = kSize, bottom = kSize;
+    if (w > h) {
+      top = (kSize - kSize * h / w) / 2;
+      bottom = top + kSize * h / w;
+    } else if (h > w) {
+      left = (kSize - kSize * w / h) / 2;
+      right = left + kSize * w / h;
+    }
+    const float sx = float(w - 1) / float(right - left), sz = float(h - 1) / float(bottom - top);
+    for (uint32_t j = top; j < bottom; ++j) {
+      const auto cz = static_cast<int32_t>(sz * (float(bottom - j) - 0.5f));
+      for (uint32_t i = left; i < right; ++i) {
+        const auto cx = static_cast<int32_t>(sx * (float(i - left) + 0.5f));
+        const uint8_t flags = world.GetWorldFlag(cx, cz);
+        uint32_t colour = kBlocked;
+        if (flags & (kGdWorldFlagWater | kGdWorldFlagDeepWater)) {
+          colour = kWater;
+        } else if (!(flags & kGdWorldFlagBlocked)) {
+          // Lit from above and aside: flat ground keeps its colour, slopes
+          // facing away darken.
+          const CGeoVector3 n = field.GetNormal(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz));
+          const float shade = std::clamp(n.x + n.y + n.z, 0.4f, 1.25f);
+          const uint32_t ground =
+              ToolGroundColour(types.Contains(cx, cz) ? types.Get(uint32_t(cx), uint32_t(cz)) % 32u : 0u);
+          colour = 0xFF000000u;
+          for (int c = 0; c < 3; ++c) {
+            const float v = float((ground >> (16 - 8 * c)) & 0xFF) * shade;
+            colour |= uint32_t(std::min(v, 255.0f)) << (16 - 8 * c);
+          }
+        }
+        argb[size_t(j) * kSize + i] = colour;
+      }
+    }
+  }
+  std::filesystem::path folder(mapPath);
+  folder = folder.parent_path() / folder.stem() / "UI";
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder / kToolMapGroundPicture, std::ios::binary | std::ios::trunc);
+  const std::string bytes = ToolTgaBytes(kSize, kSize, argb);
+  if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+    throw std::runtime_error("cannot write the ground picture of " + mapPath);
+  }
 }
 
 void WriteMapFile(CGdMain& main, const CLogTeamSetup& teams, const CLogMapDescription& description,
@@ -744,6 +800,7 @@ void StageSkirmishGame(const std::string& gameFolder, const std::function<void(r
   SSkirmishMapSpec spec;
   spec.title = kSkirmishDevMapTitle;
   spec.previewSize = 128;
+  spec.groundPicture = true;
   // The tracks and sets the dev folder's sound files provide.
   spec.musicOpener = "base/sound/00_music/mb2_duel_opening.mp3";
   spec.musicLoop = "base/sound/00_music/mb2_duel_day.mp3";

@@ -20,6 +20,7 @@
 #include "base/GeoVector3.h"
 
 class CGdMain;
+class CGdWorld;
 class CLogCmdSender;
 class CLogMapDescription;
 class CLogTeamSetup;
@@ -161,6 +162,7 @@ struct SSkirmishMapSpec {
   uint32_t minLevel = 0;      // the description's avatar levels
   uint32_t maxLevel = 30;
   uint32_t previewSize = 0;   // a blank square preview of this size; 0: none
+  bool groundPicture = false;  // the minimap's ground picture beside it (WriteMapGroundPicture)
   // Forces of the first two bases' slots (in slot order) in the centre.
   std::optional<SSkirmishHarness> harness;
   std::optional<SSkirmishForest> forest;
@@ -176,6 +178,13 @@ struct SSkirmishMapSpec {
 // description. Throws std::runtime_error naming the path when it cannot.
 void WriteMapFile(CGdMain& main, const CLogTeamSetup& teams, const CLogMapDescription& description,
                   const std::string& path);
+// The map's ground as the minimap shows it, 256 x 256 (a map that is not
+// square centred between black bands, as the minimap fits it): each cell in
+// its ground texture's colour, lit from above, water blue, the far end of
+// the map (the largest z) at the top. Written as a TGA named
+// kToolMapGroundPicture into the map's picture folder ("<folder>/<map name>/UI/"),
+// where devdata turns it into the game's JPEG. Throws std::runtime_error.
+void WriteMapGroundPicture(const CGdWorld& world, const std::string& mapPath);
 // Writes the map file; needs the skirmish's content loaded (CSkirmishContent).
 // Throws std::runtime_error when it cannot.
 void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path);
