@@ -722,15 +722,24 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   description.SetMinLevel(spec.minLevel);
   description.SetMaxLevel(spec.maxLevel);
   if (spec.previewSize) {
-    description.SetPreview({spec.previewSize, spec.previewSize, LogBlankTga(spec.previewSize, spec.previewSize)});
+    // The menus show a stored preview turned upside down: its rows go in
+    // from the near end, so the far end of the map shows at the top.
+    const uint32_t n = spec.previewSize;
+    const std::vector<uint32_t> painted = PaintMapGround(*main->GetWorld(), n);
+    std::vector<uint32_t> flipped(painted.size());
+    for (uint32_t row = 0; row < n; ++row) {
+      std::copy_n(painted.begin() + size_t(n - 1 - row) * n, n, flipped.begin() + size_t(row) * n);
+    }
+    const std::string tga = ToolTgaBytes(n, n, flipped);
+    description.SetPreview({n, n, std::vector<uint8_t>(tga.begin(), tga.end())});
   }
   WriteMapFile(*main, teams, description, path);
   if (spec.groundPicture) WriteMapGroundPicture(*main->GetWorld(), path);
   WriteHarnessScript(path, damaged);
 }
 
-void WriteMapGroundPicture(const CGdWorld& world, const std::string& mapPath) {
-  constexpr uint32_t kSize = 256;
+std::vector<uint32_t> PaintMapGround(const CGdWorld& world, uint32_t size) {
+  const uint32_t kSize = size;
   constexpr uint32_t kWater = 0xFF3A64B4;
   constexpr uint32_t kBlocked = 0xFF3C3C3C;
   const CTrnHeightField& field = world.GetHeightField();
@@ -773,6 +782,12 @@ void WriteMapGroundPicture(const CGdWorld& world, const std::string& mapPath) {
       }
     }
   }
+  return argb;
+}
+
+void WriteMapGroundPicture(const CGdWorld& world, const std::string& mapPath) {
+  constexpr uint32_t kSize = 256;
+  const std::vector<uint32_t> argb = PaintMapGround(world, kSize);
   std::filesystem::path folder(mapPath);
   folder = folder.parent_path() / folder.stem() / "UI";
   std::filesystem::create_directories(folder);

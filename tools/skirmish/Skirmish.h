@@ -161,7 +161,7 @@ struct SSkirmishMapSpec {
   uint8_t kind = 1;           // the description's map kind: 1 versus, 2 cooperative
   uint32_t minLevel = 0;      // the description's avatar levels
   uint32_t maxLevel = 30;
-  uint32_t previewSize = 0;   // a blank square preview of this size; 0: none
+  uint32_t previewSize = 0;   // a square preview of the painted ground of this size; 0: none
   bool groundPicture = false;  // the minimap's ground picture beside it (WriteMapGroundPicture)
   // Forces of the first two bases' slots (in slot order) in the centre.
   std::optional<SSkirmishHarness> harness;
@@ -185,6 +185,8 @@ void WriteMapFile(CGdMain& main, const CLogTeamSetup& teams, const CLogMapDescri
 // kToolMapGroundPicture into the map's picture folder ("<folder>/<map name>/UI/"),
 // where devdata turns it into the game's JPEG. Throws std::runtime_error.
 void WriteMapGroundPicture(const CGdWorld& world, const std::string& mapPath);
+// The same picture as ARGB rows of `size` x `size`, the far end first.
+std::vector<uint32_t> PaintMapGround(const CGdWorld& world, uint32_t size);
 // Writes the map file; needs the skirmish's content loaded (CSkirmishContent).
 // Throws std::runtime_error when it cannot.
 void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path);
