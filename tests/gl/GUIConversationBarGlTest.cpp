@@ -28,6 +28,7 @@
 #include "gui/GUIDialogBottom.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIPanelSlider.h"
 #include "gui/GUITestLayouts.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
@@ -184,8 +185,14 @@ TEST_F(GUIConversationBarGlTest, TwoNumberedAnswersMatchTheirGoldenAndAClickedAn
   EXPECT_EQ(Bar().GetChoiceButtons()[0]->GetText(), u"1. [txt_Yes] Yes.");
   EXPECT_EQ(Bar().GetChoiceButtons()[1]->GetText(), u"2. [txt_No] No.");
   driver.MoveTo(5.0f, 5.0f);
+  // The picture waits until the panels have come to rest.
+  const CGUIPanelSlider* slider = widget->GetPanelSlider();
+  ASSERT_NE(slider, nullptr);
+  ASSERT_TRUE(driver.WaitFor([slider] { return slider->GetMovingCount() == 0; }, 600, "the panels at rest"));
 
-  GlTestExpectScreenGolden(*display, *install, "GUIConversationBar");
+  // The bar with its answers; the world behind it moves on the real clock.
+  const SUIRect bar = Bar().GetAbsoluteRect();
+  GlTestExpectScreenGolden(*display, *install, "GUIConversationBar", &bar);
 
   // The first answer: 4035, executed in a step; the script thanks and asks
   // for the end, which comes once the thanks are passed.
