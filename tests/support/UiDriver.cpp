@@ -126,6 +126,20 @@ void CUiDriver::Button(uint8_t button, bool down) {
   }
   SDL_Event e;
   SDL_zero(e);
+  if (down && m_pointerHeld) {
+    // The game freed the pointer it held: the X server then reports its own
+    // pointer, which the driver's events never moved, and that report may
+    // come after the driver's last move. The move again, one frame before
+    // the press, puts the press where the driver's pointer is.
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = m_window ? m_window->GetId() : 0;
+    e.motion.x = m_x;
+    e.motion.y = m_y;
+    PushSdl(e);
+    Frames(1);
+    SDL_zero(e);
+  }
+  if (down) m_pointerHeld = button == SDL_BUTTON_RIGHT || button == SDL_BUTTON_MIDDLE;
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = m_window ? m_window->GetId() : 0;
   e.button.button = button;

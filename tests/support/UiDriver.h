@@ -138,6 +138,9 @@ class CUiDriver {
   FFrame m_frame;
   int32_t m_x = 0;
   int32_t m_y = 0;
+  // A right or middle press was sent: the game may have held the system
+  // pointer for a camera drag.
+  bool m_pointerHeld = false;
   int m_framesRun = 0;
   std::function<int32_t()> m_menuId;
   CUiGameWidgetSeam m_gameWidget;
