@@ -26,6 +26,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
 #include "pg/PGGameVisualWorld.h"
+#include "res/ResUnitID.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
 #include "log/LogPlayers.h"
@@ -35,6 +36,7 @@
 #include "content/GdTestGameData.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
+#include "support/SndTestSfxRecorder.h"
 #include "support/UiDriver.h"
 #include "support/UiTestDesktop.h"
 #include "support/VisTestTwin.h"
@@ -43,6 +45,7 @@
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisTime.h"
+#include "vis/sound/VisSound.h"
 
 namespace {
 
@@ -67,6 +70,7 @@ class CGUIVisVisualWorldTest : public CGUIRunningGameTest {
     return f;
   }
   std::vector<CTestVisTwin*> twins;  // owned by the visual manager
+  CTestSfxRecorder voices;            // outlives the game's sound layer
 };
 
 TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSendsThemToTheGroundUnderIt) {
@@ -124,14 +128,22 @@ TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSe
 
 // The UI driver's right click on the ground in the running game (the goto
 // effect of the skirmish's content in the game folder) starts the goto
-// effect where the order goes, and its emitter's particles show there.
-TEST_F(CGUIVisVisualWorldTest, TheDriversRightClickGotoShowsTheGotoEffectsParticles) {
+// effect where the order goes, and its emitter's particles show there; the
+// ordered unit answers with its voice.
+TEST_F(CGUIVisVisualWorldTest, TheDriversRightClickGotoShowsTheGotoEffectsParticlesAndTheUnitAnswers) {
   for (const auto& [path, bytes] : skirmish::VisualContentFiles()) {
     if (path.rfind("base/gfx/effects/", 0) == 0) folder.WriteFile(path, bytes);
   }
+  // A single player game takes the second add-on's voices.
+  folder.WriteFile("addon2/sound/acknowledgement.xml", R"(<acknowledgements version="0">
+      <acknowledgementSet category="2" id="15"><t type="x"><f>yes.wav</f></t></acknowledgementSet>
+    </acknowledgements>)");
   StartGame();
   ASSERT_NE(Adapter(), nullptr);
+  ASSERT_NE(GetVisSound(), nullptr);
+  GetVisSound()->SetSfx(&voices);
   CGdFigure* soldier = Soldier(20.0f, 22.0f);
+  soldier->SetUnit(15, CResUnitID::kKindRTS);
   VisualWorld()->GetCurrentCameraController()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
   Frames(30);
   CUiDriver driver(ui.Input(), [this] { Frame(); });
@@ -145,8 +157,10 @@ TEST_F(CGUIVisVisualWorldTest, TheDriversRightClickGotoShowsTheGotoEffectsPartic
   float gx = 0.0f, gy = 0.0f;
   ASSERT_TRUE(Project(CGeoVector3(target.x, ground, target.z), gx, gy));
   sent.clear();
+  voices.lines.clear();
   driver.ClickAt(gx, gy, SDL_BUTTON_RIGHT);
   ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+  EXPECT_EQ(voices.lines, std::vector<std::string>{"2d uiui yes.wav 1"});
   driver.Frames(10);
 
   // The emitters in the scene around the goto point, with particles to draw.

@@ -52,8 +52,8 @@ CTestVisWorld::~CTestVisWorld() {
   CVisManager::DestroyInstance();
 }
 
-CVisMain& CTestVisWorld::CreateVisMain(std::function<void()> progress) {
-  m_vis = std::make_unique<CVisMain>(&Game(), nullptr, nullptr, nullptr, std::move(progress));
+CVisMain& CTestVisWorld::CreateVisMain(std::function<void()> progress, CSndMain* sound) {
+  m_vis = std::make_unique<CVisMain>(&Game(), sound, nullptr, nullptr, std::move(progress));
   return *m_vis;
 }
 

@@ -16,6 +16,7 @@
 #include "support/LogTestSession.h"
 
 class CGdFigure;
+class CSndMain;
 class CVisMain;
 
 // While it lives, the terrain's "Texture not found" boxes are answered
@@ -50,7 +51,9 @@ class CTestVisWorld {
   CTestVisWorld(const CTestVisWorld&) = delete;
   CTestVisWorld& operator=(const CTestVisWorld&) = delete;
 
-  CVisMain& CreateVisMain(std::function<void()> progress = {});
+  // With a sound system the visual main's world sound layer plays over it
+  // (the caller keeps it alive past the visual main).
+  CVisMain& CreateVisMain(std::function<void()> progress = {}, CSndMain* sound = nullptr);
   void DestroyVisMain();
   CVisMain& Vis() { return *m_vis; }
   bool HasVis() const { return m_vis != nullptr; }

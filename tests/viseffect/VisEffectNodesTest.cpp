@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "content/GdTestSpellArena.h"
 #include "content/GdTestSpells.h"
 #include "content/GdTestUnitModels.h"
+#include "support/SndTestCapture.h"
 #include "support/VisTestUnit.h"
 #include "support/VisTestWorld.h"
 #include "vis/base/VisSettings.h"
@@ -42,7 +44,9 @@
 #include "vis/main/VisPlugins.h"
 #include "vis/base/VisManager.h"
 #include "vis/camera/VisCameraShake.h"
+#include "vis/camera/VisIsoCameraController.h"
 #include "snd/SndMain.h"
+#include "snd/SndSfxManager.h"
 #include "snd/SndMusicManager.h"
 #include "vis/sound/VisSound.h"
 #include "vis/sound/VisSoundEffectPlugin.h"
@@ -52,6 +56,7 @@
 #include "vis/effect/VisPositionedFXNode.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/scene/VisScene.h"
+#include "geo/TrnQuadTree.h"
 
 namespace {
 
@@ -159,6 +164,7 @@ class VisEffectNodesTest : public ::testing::Test {
   }
 
   std::unique_ptr<CSndMain> sound;  // outlives the visual world
+  std::unique_ptr<CTestSoundRig> rig;
   CTestVisWorld world;
 };
 
@@ -387,6 +393,88 @@ TEST_F(VisEffectNodesTest, TheSoundSphereTakesItsEffectsValuesAndWaitsForTheList
   GetVisSound()->UpdateListener(at + CGeoVector3(0, 2, 0), at, rows);
   plugin->Update();
   EXPECT_TRUE(sphere->IsPlaying());
+  // Past the scene's box (maps of more than 803 cells reach beyond it) the
+  // sphere still hears of the listener: out of range, its finite sound goes.
+  sphere->SetPosition(CGeoVector3(1200.0f, 0.0f, 0.0f));
+  ASSERT_GT(sphere->GetSoundPosition().x, Scene().GetSettings().bounds[3]);
+  plugin->Update();
+  EXPECT_TRUE(EffectsBelow<CVisSoundNode>(*effect).empty());
+}
+
+// Effect sounds as the game's loop plays them: the visual main over a
+// started sound system, its camera placing the listener every frame and the
+// sound system's update running the effect plug-in. Two impacts of a step
+// hum endlessly: the one by the listener is heard, the far one stays
+// silent, and both sounds go with their impacts.
+TEST_F(VisEffectNodesTest, ImpactHumsAreHeardByTheListenerOnlyAndGoWithTheirImpacts) {
+  world.DestroyVisMain();
+  rig = std::make_unique<CTestSoundRig>();
+  world.Folder().WriteFile("fx/hum.xml", TestWriteFxSoundSet({{100, rig->Tone("hum.wav", 440, 4000)}}));
+  CTestFxEffectFile hum(TestFxAttributes{{"length", "1.5"}});
+  hum.Static("SoundFilename", "fx/hum.xml")
+      .Static("SoundDistanceMin", "4")
+      .Static("SoundDistanceMax", "30")
+      .Static("SoundLoop", "0");
+  Write("fx/spell_5.xml", hum);
+  world.CreateVisMain({}, &rig->Sound());
+  world.Vis().SetFOWDisplayFlag(false, true);
+  ASSERT_EQ(rig->Sound().GetPlugins().size(), 4u);
+  const CGeoVector3 focus(22, 0, 30);
+  CVisIsoCameraController camera(nullptr, "game_widget_isocamera", focus, VisHeightFieldOf(&Scene()));
+  camera.SetFocus(focus);
+  camera.SetTarget(focus);
+  const auto frame = [&] {
+    CBaseTimer::Instance()->Update();
+    Step();
+    camera.Update();
+    world.Vis().PrepareFrame(&camera);
+    rig->Step(250, 0);
+  };
+  const auto emitters = [&] {
+    std::vector<CDrwNode*> nodes;
+    Scene().GetTree().CollectItems(uint64_t(1) << CVisSoundNode::kIndexList, nodes);
+    std::vector<CVisSoundNode*> found;
+    for (CDrwNode* node : nodes)
+      if (auto* sound = dynamic_cast<CVisSoundNode*>(node)) found.push_back(sound);
+    return found;
+  };
+  frame();
+  // One target a metre from the listener (which hangs halfway between the
+  // camera and its focus, high above the ground: the hum's range reaches
+  // down to it), one across the map, out of the hum's range.
+  const CGeoVector3 listener = GetVisSound()->GetListenerPoint();
+  const CGeoVector3 nearPoint(listener.x + 1.0f, 0.0f, listener.z);
+  const CGeoVector3 farPoint(listener.x < 22.0f ? 40.0f : 4.0f, 0.0f, listener.z < 22.0f ? 40.0f : 4.0f);
+  ASSERT_GT(std::hypot(farPoint.x - listener.x, farPoint.z - listener.z), 32.0f);
+  for (const CGeoVector3& at : {nearPoint, farPoint}) {
+    CGdFigure* archer = AddFigure(at.x - 4.0f, at.z);
+    CGdFigure* target = AddFigure(at.x, at.z);
+    GdLaunchSpellProjectile(kGdProjectileRockBullet, archer->GetId(), archer->GetTeam(), target->GetTarget(), 20.0f,
+                            gdtest::kSpellShownEffects, 1.0f, 0, 0);
+  }
+  for (int i = 0; i < 30 && EffectsInScene<CVisImpactFXNode>(Scene()).size() < 2; ++i) frame();
+  ASSERT_EQ(EffectsInScene<CVisImpactFXNode>(Scene()).size(), 2u);
+  frame();
+  std::vector<CVisSoundNode*> hums = emitters();
+  ASSERT_EQ(hums.size(), 2u);
+  const auto distance = [&](const CVisSoundNode* node) {
+    const CGeoVector3 p = node->GetSoundPosition();
+    return std::hypot(p.x - listener.x, p.z - listener.z);
+  };
+  if (distance(hums[0]) > distance(hums[1])) std::swap(hums[0], hums[1]);
+  EXPECT_LT(distance(hums[0]), 2.0f);
+  EXPECT_TRUE(hums[0]->IsPlaying());
+  EXPECT_FALSE(hums[1]->IsPlaying());
+  const uint32_t heard = hums[0]->GetHandle();
+  ASSERT_NE(rig->Sound().GetSfxManager().GetChannel(heard), nullptr);
+  rig->Capture().Render(100);
+  EXPECT_GT(rig->Capture().Rms(), 0.001);
+  // The impacts end after 1.5 s: their hums with them, out of the sound list
+  // and silent, and later frames touch neither.
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_TRUE(EffectsInScene<CVisImpactFXNode>(Scene()).empty());
+  EXPECT_TRUE(emitters().empty());
+  EXPECT_EQ(rig->Sound().GetSfxManager().GetChannel(heard), nullptr);
 }
 
 // The simulation's effect events through the visual main.

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "base/GeoBox.h"
 #include "fx/FxNodeMaster.h"
+#include "geo/TrnQuadTree.h"
 #include "vis/scene/VisScene.h"
 #include "vis/sound/VisSound.h"
 #include "vis/sound/VisSoundNode.h"
@@ -34,10 +34,11 @@ CVisSoundNode* CVisSoundEffectPlugin::CreateSoundSphere(uint32_t tag, const CFxN
 
 void CVisSoundEffectPlugin::Update() {
   if (!m_listenerKnown || !m_enabled || !m_scene) return;
-  // Collected first: a node may delete itself while it is updated.
-  const float* b = m_scene->GetSettings().bounds;
+  // Every emitter of every cell, wherever it stands: the listener decides
+  // what sounds, not the view. Collected first: a node may delete itself
+  // while it is updated.
   std::vector<CDrwNode*> nodes;
-  m_scene->CollectInBox(CGeoBox(b[0], b[1], b[2], b[3], b[4], b[5]), 1u << CVisSoundNode::kIndexList, nodes);
+  m_scene->GetTree().CollectItems(uint64_t(1) << CVisSoundNode::kIndexList, nodes);
   for (CDrwNode* node : nodes)
     if (auto* sound = dynamic_cast<CVisSoundNode*>(node)) sound->UpdateSound(m_listener);
 }
