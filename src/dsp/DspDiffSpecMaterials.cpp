@@ -118,11 +118,11 @@ void CMtlDiffuseSpecularMaskedColorRuntimeData::SetMaskColor(const float rgba[4]
   for (int i = 0; i < 4; ++i) slots[i] = rgba[i];
 }
 
-void CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(uint32_t rgb, float (&out)[4]) {
-  out[0] = static_cast<float>((rgb >> 16) & 0xFF) / 255.0f;
-  out[1] = static_cast<float>((rgb >> 8) & 0xFF) / 255.0f;
-  out[2] = static_cast<float>(rgb & 0xFF) / 255.0f;
-  out[3] = 0.3f;
+void CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(uint32_t rgb, float emissive, float (&out)[4]) {
+  out[0] = static_cast<float>((rgb >> 16) & 0xFF) * 0.003921569f;
+  out[1] = static_cast<float>((rgb >> 8) & 0xFF) * 0.003921569f;
+  out[2] = static_cast<float>(rgb & 0xFF) * 0.003921569f;
+  out[3] = emissive;
 }
 
 // ---------------------------------------------------------------------------

@@ -78,8 +78,9 @@ class CMtlDiffuseSpecularMaskedColor final : public CMtlDiffuseSpecularBase {
 class CMtlDiffuseSpecularMaskedColorRuntimeData final : public CDspMaterialDynamicData {
  public:
   explicit CMtlDiffuseSpecularMaskedColorRuntimeData(const float rgba[4]);
-  // The mask of a player's second colour 0xRRGGBB: each channel / 255, alpha 0.3.
-  static void PlayerMaskColor(uint32_t rgb, float (&out)[4]);
+  // The mask of a player colour 0x..RRGGBB: each channel / 255, and the glow
+  // of the team colour table as the alpha.
+  static void PlayerMaskColor(uint32_t rgb, float emissive, float (&out)[4]);
   void SetMaskColor(const float rgba[4]);
 };
 

@@ -230,10 +230,10 @@ TEST(DspDiffSpecMaterial, TheMaskColourComesFromTheDataOrTheMaterial) {
   EXPECT_EQ(f.Pixel(4), (std::array<float, 4>{0, 0, 0, 0}));
 
   float mask[4];
-  CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(0x3366FF, mask);
+  CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(0xFF3366FF, 0.25f, mask);
   EXPECT_FLOAT_EQ(mask[0], 0x33 / 255.0f);
   EXPECT_FLOAT_EQ(mask[2], 1.0f);
-  EXPECT_FLOAT_EQ(mask[3], 0.3f);
+  EXPECT_EQ(mask[3], 0.25f);
 
   // With a shadow map the mask moves to c4 of the shadow programs' own layout.
   CDspStdTexture shadowMap(64, 64, 21, 1);

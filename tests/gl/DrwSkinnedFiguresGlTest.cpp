@@ -153,8 +153,8 @@ TEST(DrwSkinnedFigures, TwoPlayerColoursPosedAndLitMatchTheGoldenImage) {
   const auto clip = Bend();
   SSkAnimNode leaf{kSkNodeSampler, clip.get(), nullptr, nullptr, nullptr, 0.25f};
   float red[4], blue[4];
-  CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(0xD02020, red);
-  CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(0x2040E0, blue);
+  CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(0xD02020, 0.3f, red);
+  CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(0x2040E0, 0.3f, blue);
   CMtlDiffuseSpecularMaskedColorRuntimeData redData(red), blueData(blue);
   CDrwAnimatedMeshFileNode left(resource.get(), &scene, nullptr), right(resource.get(), &scene, nullptr);
   CGeoTransform at;

@@ -4,7 +4,10 @@
 // a sun 0.6 up of colour 0.25 and ambient 0.36 from above, so that the
 // in-scattered light is (0.5 x 0.6 + 0.6) R and so is the foam's light.
 // The vertex colour's blue weights the foam, its alpha the visibility; the
-// foam map is one flat texel of 0.5. The multiply pass is drawn over grey.
+// foam map is one flat texel of 0.5. The multiply pass is drawn over grey
+// with a glow mask (alpha) of 1, which it scales by the luminance of its
+// colour, 0.375 red + 0.375 green + 0.25 blue; the add pass, in a view
+// without glow, adds no mask.
 
 #include <gtest/gtest.h>
 
@@ -110,11 +113,15 @@ TEST(MtlRushwater2Probes, FoamVisibilityReflectionAndFresnelFollowTheVertexColou
     ASSERT_TRUE(MtlDrawProbe(display, water, params, probe, CMtlRushwater2::kResult, pixel));
     const double blue = (c.vertexColor & 0xFFu) / 255.0;
     const double foam = RushClamp(mapValue + 1.0 - 2.0 * (1.0 - blue));
+    const double weights[3] = {0.375, 0.375, 0.25};
+    double mask = 0.0;
     for (int ch = 0; ch < 3; ++ch) {
       const double t = std::exp2(-water.colorConstants.halfK[ch] * 1.442695);
       const double inScatter = light * water.colorConstants.R[ch];
-      EXPECT_NEAR(pixel[ch], 255.0 * RushClamp(c.expected(t, inScatter, foam)), 2.0)
-          << "channel " << ch << "\n" << display.LogText();
+      const double expected = RushClamp(c.expected(t, inScatter, foam));
+      mask += weights[ch] * expected / grey;
+      EXPECT_NEAR(pixel[ch], 255.0 * expected, 2.0) << "channel " << ch << "\n" << display.LogText();
     }
+    EXPECT_NEAR(pixel[3], c.pass == 0 ? 255.0 * mask : 255.0, 2.0) << "the glow mask\n" << display.LogText();
   }
 }

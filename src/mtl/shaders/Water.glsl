@@ -130,16 +130,19 @@ void vs_main() {
 #endif
 #endif
 
-// The multiply passes clear the glow mask (the picture's alpha) under the
-// surface: the terrain's layer passes below it leave an alpha of 1 there, not
-// their mask, so a mask scaled by the transmittance made every lake glow
-// white. The additive pass then writes the surface's own mask.
+// The multiply passes scale the glow mask (the picture's alpha) under the
+// surface by the luminance of what they let through, so the glow of the
+// ground below dims with the water above it; the additive pass then adds the
+// surface's own mask.
+#ifdef MB_PIXEL
+vec4 WaterMultiplied(vec3 rgb) { return vec4(rgb, dot(rgb, vec3(0.375, 0.375, 0.25))); }
+#endif
 
 #if defined(MB_PIXEL) && defined(W_PS)
 #if defined(W_MUL)
 vec4 ps_main() {
   vec3 rgb = (1.0 - C0.a) * C0.rgb;
-  return vec4(rgb, 0.0);
+  return WaterMultiplied(rgb);
 }
 #elif defined(W_SINGLE)
 vec4 ps_main() { return vec4(0.71, 0.0, 0.0, 0.0); }
@@ -187,7 +190,7 @@ vec4 ps_main() {
 #ifdef W_BR_MUL
   vec3 transmit = exp2(-c[REG_E].rgb * max(T2.w, 0.0));
   vec3 rgb = transmit * (1.0 - fresnel);
-  return vec4(rgb, 0.0);
+  return WaterMultiplied(rgb);
 #else
   vec3 bend = vec3(n.x, n.y - 1.0, n.z);
   vec2 offset = vec2(dot(bend, c[REG_CAMX].xyz), dot(bend, c[REG_CAMY].xyz));
@@ -330,7 +333,7 @@ void vs_main() {
 #if defined(R2_SIMPLE_MUL)
 vec4 ps_main() {
   vec3 rgb = (1.0 - C0.a) * C0.rgb;
-  return vec4(rgb, 0.0);
+  return WaterMultiplied(rgb);
 }
 #elif defined(R2_SIMPLE_ADD)
 uniform samplerCube s0;
@@ -372,7 +375,7 @@ vec4 ps_main() {
 #ifdef R2_MUL
   vec3 transmit = exp2(-c[REG_E].rgb * max(T2.w, 0.0));
   vec3 rgb = transmit * (1.0 - visible * (1.0 - (1.0 - fresnel) * (1.0 - foam)));
-  return vec4(rgb, 0.0);
+  return WaterMultiplied(rgb);
 #else
   vec3 bend = vec3(n.x, n.y - 1.0, n.z);
   vec2 offset = vec2(dot(bend, c[REG_CAMX].xyz), dot(bend, c[REG_CAMY].xyz));

@@ -61,13 +61,6 @@ bool ParseColor(const char* text, uint32_t& out) {
   return true;
 }
 
-void MaskColor(uint32_t argb, float emissive, float (&out)[4]) {
-  out[0] = static_cast<float>((argb >> 16) & 0xFF) * 0.003921569f;
-  out[1] = static_cast<float>((argb >> 8) & 0xFF) * 0.003921569f;
-  out[2] = static_cast<float>(argb & 0xFF) * 0.003921569f;
-  out[3] = emissive;
-}
-
 void SetTint(float (&tint)[4], const float (&value)[4]) {
   for (int k = 0; k < 4; ++k) tint[k] = value[k];
 }
@@ -526,12 +519,12 @@ bool CVisManager::LoadTeamColors(const std::string& path) {
         float mask[4];
         if (ParseColor(color->Attribute("colorRTS"), value)) {
           entry.colorRTS = value;
-          MaskColor(value, emissive, mask);
+          CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(value, emissive, mask);
           for (uint32_t r : {0u, 1u, 2u, 6u}) entry.records[r]->SetMaskColor(mask);
         }
         if (ParseColor(color->Attribute("colorRPG"), value)) {
           entry.colorRPG = value;
-          MaskColor(value, emissive, mask);
+          CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(value, emissive, mask);
           for (uint32_t r : {3u, 4u, 5u}) entry.records[r]->SetMaskColor(mask);
         }
       }
