@@ -11,9 +11,14 @@
 // forest frame adds to the scenery 200 trees of the three dev species and
 // the three grass layers around the front (aim: median at most 6 ms and at
 // most 3,200 draws; the vegetation's share, the forest frame's median less
-// the scenery frame's, at most 0.7 ms; counters "treeDraws", "grassDraws",
-// and the frame's draws by material type code, "by_<code>", with "by_other"
-// for draws outside meshes: terrain, sky, overlays). The vegetation frame
+// the scenery frame's, at most 0.7 ms; counters "treeDraws", "grassDraws").
+// These three frames also count the draws of one frame by material type
+// code, "by_<code>" (6426 the figures', their parts' and the buildings'
+// meshes, f8f3 health bars and billboards, ff03 selection rings), with
+// "by_other" for draws outside meshes (terrain, sky, clouds, the
+// interface batch), and by the pass of their view, "pass_<code>" (1 colour,
+// 2 shadow map, 4 environment cube faces, 8 reflection, 64 depth), with
+// "pass_other" for the post effects' screen draws. The vegetation frame
 // measures that share in one world, pairing each forest frame with one whose
 // tree and grass nodes are switched off, so that the load of a shared
 // machine falls on both halves alike (counter "vegetationMs", the median of
@@ -157,22 +162,29 @@ void RunFrames(benchmark::State& state, ERenderSceneDevice device, bool scenery 
       grassDraws = DrawsOf(*stats, {kDspMtlGrass});
     }
   }
-  if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->tallyMaterials = false;
   state.counters["draws"] = draws;
   if (scenery) state.counters["waterDraws"] = waterDraws;
   if (forest) {
     state.counters["treeDraws"] = treeDraws;
     state.counters["grassDraws"] = grassDraws;
-    if (const SDspFrameStats* stats = SDspFrameStats::Get()) {
-      uint32_t meshDraws = 0;
-      for (const auto& [type, count] : stats->drawsByMaterial) {
+  }
+  // One more frame, untimed, tallied by material and by pass.
+  if (SDspFrameStats* stats = SDspFrameStats::Get()) {
+    stats->tallyMaterials = true;
+    world.Frame(bench->display);
+    stats->tallyMaterials = false;
+    const auto tally = [&](const char* format, const auto& counts, const char* rest) {
+      uint32_t sum = 0;
+      for (const auto& [key, count] : counts) {
         char name[16];
-        std::snprintf(name, sizeof name, "by_%04x", type);
+        std::snprintf(name, sizeof name, format, unsigned(key));
         state.counters[name] = count;
-        meshDraws += count;
+        sum += count;
       }
-      state.counters["by_other"] = draws - std::min(draws, meshDraws);
-    }
+      state.counters[rest] = stats->drawCalls - std::min(stats->drawCalls, sum);
+    };
+    tally("by_%04x", stats->drawsByMaterial, "by_other");
+    tally("pass_%u", stats->drawsByPass, "pass_other");
   }
   state.counters["figures"] = bench->game->CountFigures();
 }

@@ -21,18 +21,19 @@ struct SDspFrameStats {
   // frame drew).
   bool tallyMaterials = false;
   std::vector<std::pair<uint16_t, uint32_t>> drawsByMaterial;
+  // All draws of the frame by the pass code of their view (1 colour, 2
+  // shadow map, 4 environment cube face, 8 reflection, 32 flat shade, 64
+  // depth, 96 normals), in first-drawn order; kept under the same switch.
+  std::vector<std::pair<uint32_t, uint32_t>> drawsByPass;
 
   void BeginFrame() {
     drawCalls = primitives = vertices = 0;
     drawsByMaterial.clear();
+    drawsByPass.clear();
   }
-  void CountMaterialDraw(uint16_t type) {
-    for (auto& [t, n] : drawsByMaterial)
-      if (t == type) {
-        ++n;
-        return;
-      }
-    drawsByMaterial.emplace_back(type, 1);
+  void CountMaterialDraw(uint16_t type) { Tally(drawsByMaterial, type); }
+  void CountPassDraw(uint32_t pass) {
+    if (tallyMaterials) Tally(drawsByPass, pass);
   }
   uint32_t MaterialDraws(uint16_t type) const {
     for (const auto& [t, n] : drawsByMaterial)
@@ -46,6 +47,16 @@ struct SDspFrameStats {
     vertices += vertexCount != 0 ? vertexCount : 3 * primitiveCount;
   }
   void CountDraw(uint32_t primitiveCount) { CountIndexedDraw(primitiveCount, 0); }
+
+  template <typename Key>
+  static void Tally(std::vector<std::pair<Key, uint32_t>>& tally, Key key) {
+    for (auto& [k, n] : tally)
+      if (k == key) {
+        ++n;
+        return;
+      }
+    tally.emplace_back(key, 1);
+  }
 
   // The record of the display main while one exists, else null.
   static SDspFrameStats* Get();

@@ -39,6 +39,9 @@
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/object/VisProjectile.h"
+#include "vis/render/VisRenderPasses.h"
+#include "vis/render/VisRenderState.h"
+#include "vis/view/VisOcean.h"
 
 namespace {
 
@@ -475,4 +478,17 @@ TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
   EXPECT_GE(fires, 1u);
   EXPECT_GE(projectiles, 1u) << game->Main().GetIdAdministration().GetCategoryCount(kGdCategoryProjectile)
                              << " projectiles in the game";
+
+  // The sea lies below the ground and beyond the picture: nothing mirrors
+  // the figures. Raised into its bays and the band beyond the border, it
+  // does (from the frame after the one that floods its grid).
+  const auto reflected = [&] {
+    for (int frame = 0; frame < 2; ++frame) world.Frame(display);
+    return world.Vis().GetRenderState()->GetPasses().GetStatistics().reflectionItems;
+  };
+  EXPECT_EQ(reflected(), 0u);
+  CVisOcean* ocean = world.Vis().GetOcean();
+  ASSERT_NE(ocean, nullptr);
+  ocean->SetWaterLevel(1.0f);
+  EXPECT_GE(reflected(), 2 * harness.figuresPerSide);
 }

@@ -220,9 +220,45 @@ TEST_F(CVisWaterTest, TheOceanLeavesDryQuadsOutInsideTheMapAndKeepsAllOutside) {
   EXPECT_FALSE(ocean.IsBlockWet(1, 2));
   view.SetPerspectiveCamera(CGeoTransform(down, {22.4f, 15.0f, 22.4f}), 1.0f, -1.0f);
   EXPECT_TRUE(ocean.IsInView(view.GetCamera()));
+  // The wet block out of the picture: no sea seen.
+  view.SetPerspectiveCamera(CGeoTransform(down, {33.0f, 15.0f, 33.0f}), 1.0f, -1.0f);
+  EXPECT_FALSE(ocean.IsInView(view.GetCamera()));
   // Open sea lends the level; dry ground and a lake's cell do not.
   EXPECT_TRUE(ocean.CoversBox(CGeoBox(CGeoVector3(-20, 0, 5), CGeoVector3(-19, 1, 6))));
   EXPECT_FALSE(ocean.CoversBox(CGeoBox(CGeoVector3(20, 0, 20), CGeoVector3(21, 1, 21))));
+}
+
+// A view looking down at a slant, as the game's cameras do, reaches to
+// infinity: the sea is in it only where its rays meet the sea's level beyond
+// the border, or when it sees the horizon.
+TEST_F(CVisWaterTest, TheSeaIsInViewWhereTheSlantedViewMeetsItsLevel) {
+  CVisOcean ocean(32, 32, 1.4f, 5.0f, &World());
+  ocean.Render(nullptr, SDspDrawParams(), false);
+  const auto looking = [&ocean](float pitchDegrees, const CGeoVector3& eye) {
+    const float a = pitchDegrees * 3.14159265f / 180.0f;
+    CGeoMatrix33 axes;
+    axes.SetRow(0, {1, 0, 0});
+    axes.SetRow(1, {0, std::cos(a), std::sin(a)});
+    axes.SetRow(2, {0, -std::sin(a), std::cos(a)});
+    CVisTestCameraView view;
+    view.SetPerspectiveCamera(CGeoTransform(axes, eye), 1.0f, -1.0f);
+    return ocean.IsInView(view.GetCamera());
+  };
+  struct SCase {
+    float pitch;
+    CGeoVector3 eye;
+    bool seen;
+  };
+  const SCase cases[] = {
+      {80.0f, {22.4f, 15.0f, 10.0f}, false},  // the whole view meets the level inside the map
+      {80.0f, {22.4f, 15.0f, 36.0f}, true},   // its far edge beyond the border
+      {20.0f, {22.4f, 15.0f, 10.0f}, true},   // the horizon in view
+      {-60.0f, {22.4f, 15.0f, 10.0f}, false},  // only sky in view
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " at z " << c.eye.z);
+    EXPECT_EQ(looking(c.pitch, c.eye), c.seen);
+  }
 }
 
 TEST_F(CVisWaterTest, TheOceanDrawsTwiceAndAThirdTimeBiasedInTheWireframeModes) {

@@ -278,7 +278,10 @@ void CDspViewDX9::DrawIndexed(uint32_t vertexCount, uint32_t primitiveCount, int
   IDspDevice9* device = Device();
   if (!device) return;
   if (CDspRenderStateDX9* state = CDspRenderStateDX9::Get()) state->Commit();
-  if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->CountIndexedDraw(primitiveCount, vertexCount);
+  if (SDspFrameStats* stats = SDspFrameStats::Get()) {
+    stats->CountIndexedDraw(primitiveCount, vertexCount);
+    stats->CountPassDraw(GetPass());
+  }
   device->DrawIndexedPrimitive(static_cast<EDspD3DPrimitiveType>(DspPrimitiveToDevice(type)), baseVertex, 0,
                                vertexCount, g_bindings.startIndex, primitiveCount);
 }
@@ -287,7 +290,10 @@ void CDspViewDX9::Draw(uint32_t primitiveCount, uint32_t startVertex, uint32_t t
   IDspDevice9* device = Device();
   if (!device) return;
   if (CDspRenderStateDX9* state = CDspRenderStateDX9::Get()) state->Commit();
-  if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->CountDraw(primitiveCount);
+  if (SDspFrameStats* stats = SDspFrameStats::Get()) {
+    stats->CountDraw(primitiveCount);
+    stats->CountPassDraw(GetPass());
+  }
   device->DrawPrimitive(static_cast<EDspD3DPrimitiveType>(DspPrimitiveToDevice(type)), startVertex, primitiveCount);
 }
 

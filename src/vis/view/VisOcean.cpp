@@ -1,6 +1,7 @@
 #include "vis/view/VisOcean.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "base/GeoBox.h"
@@ -36,6 +37,42 @@ std::vector<int32_t> OceanGridLines(uint32_t cells, uint32_t count) {
     else at += kRingStep;
   }
   return lines;
+}
+
+// Where the camera's frustum meets the level plane at `height`: the corners
+// of that polygon (x, z), widened into `box`. False when the frustum reaches
+// the plane's horizon, so that the polygon has no end. A view whose far
+// plane lies at infinity has infinite far corners: its sides are then the
+// rays from the eye through the near corners.
+bool FrustumOnLevel(const CGeoCamera& camera, float height, float box[4], bool& any) {
+  const auto& c = camera.GetCorners();
+  bool farFinite = true;
+  for (int i = 4; i < 8; ++i) farFinite = farFinite && std::isfinite(c[i].x) && std::isfinite(c[i].y) && std::isfinite(c[i].z);
+  const auto add = [&](const CGeoVector3& p) {
+    box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
+    box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.z);
+    any = true;
+  };
+  // The crossing of the segment (or, `ray`, the half line) from p along d.
+  const auto cross = [&](const CGeoVector3& p, const CGeoVector3& d, bool ray) {
+    if (d.y == 0.0f) return false;
+    const float s = (height - p.y) / d.y;
+    if (!(s >= 0.0f) || (!ray && s > 1.0f)) return false;
+    add(p + d * s);
+    return true;
+  };
+  bool sideMissed = false;
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    cross(c[i], c[j] - c[i], false);
+    if (farFinite) {
+      cross(c[i + 4], c[j + 4] - c[i + 4], false);
+      cross(c[i], c[i + 4] - c[i], false);
+    } else if (!cross(c[i], c[i] - camera.GetEye(), true)) {
+      sideMissed = true;
+    }
+  }
+  return !(sideMissed && any);
 }
 
 }  // namespace
@@ -202,15 +239,28 @@ void CVisOcean::Render(CDspView* view, const SDspDrawParams& params, bool reflec
 }
 
 bool CVisOcean::IsInView(const CGeoCamera& camera) const {
-  const float low = m_level - 1.0f, high = m_level + 1.0f, far = 1e6f;
-  const float x0 = m_extent[0], z0 = m_extent[1], x1 = m_extent[2], z1 = m_extent[3];
-  const CGeoBox band[4] = {CGeoBox(CGeoVector3(-far, low, -far), CGeoVector3(x0, high, far)),
-                           CGeoBox(CGeoVector3(x1, low, -far), CGeoVector3(far, high, far)),
-                           CGeoBox(CGeoVector3(x0, low, -far), CGeoVector3(x1, high, z0)),
-                           CGeoBox(CGeoVector3(x0, low, z1), CGeoVector3(x1, high, far))};
-  for (const CGeoBox& box : band)
-    if (camera.IsBoxVisible(box)) return true;
-  return m_anyWet && camera.IsBoxVisible(CGeoBox(CGeoVector3(x0, low, z0), CGeoVector3(x1, high, z1)));
+  // Where the view meets the sea's surface (with a metre of waves either
+  // way): any of it beyond the map's border is open sea; inside, a wet
+  // block must be in view. The terrain's cover is not looked at.
+  const float low = m_level - 1.0f, high = m_level + 1.0f;
+  float seen[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+  bool any = false;
+  if (!FrustumOnLevel(camera, low, seen, any) || !FrustumOnLevel(camera, high, seen, any)) return true;
+  if (!any) return false;
+  if (seen[0] < m_extent[0] || seen[1] < m_extent[1] || seen[2] > m_extent[2] || seen[3] > m_extent[3]) return true;
+  if (!m_anyWet) return false;
+  const float block = 4.0f * m_cellSize;
+  const uint32_t bx0 = uint32_t(std::max(0.0f, seen[0] / block)), bz0 = uint32_t(std::max(0.0f, seen[1] / block));
+  const uint32_t bx1 = std::min(m_cellsX / 4, uint32_t(seen[2] / block) + 1);
+  const uint32_t bz1 = std::min(m_cellsZ / 4, uint32_t(seen[3] / block) + 1);
+  for (uint32_t bz = bz0; bz < bz1; ++bz)
+    for (uint32_t bx = bx0; bx < bx1; ++bx) {
+      if (!IsBlockWet(bx, bz)) continue;
+      const CGeoBox box(CGeoVector3(float(bx) * block, low, float(bz) * block),
+                        CGeoVector3(float(bx + 1) * block, high, float(bz + 1) * block));
+      if (camera.IsBoxVisible(box)) return true;
+    }
+  return false;
 }
 
 void CVisOcean::SetColorParameters(const std::string& name) {
