@@ -179,6 +179,31 @@ TEST(RenderSceneWater, AFigureWadingIntoTheLakeSplashesAndItsWaterDecalDraws) {
   }
 }
 
+// Looking straight down on the lake, the sea (whose plane the lighting file
+// makes the reflection plane) is out of the picture: the lake still mirrors
+// this frame, about its own plane, and does not show a picture left from the
+// last view of the sea.
+TEST(RenderSceneWater, ALakeSeenWithoutTheSeaStillMirrorsTheFrame) {
+  SWaterSceneRig rig;
+  rig.camera.focus = CGeoVector3(SkirmishWaterScene(128).lake.x, 0.0f, SkirmishWaterScene(128).lake.z);
+  rig.camera.pitch = -1.45f;
+  rig.camera.distance = 20.0f;
+  rig.Open();
+  SDspFrameStats* stats = SDspFrameStats::Get();
+  ASSERT_NE(stats, nullptr);
+  stats->tallyMaterials = true;
+  for (int frame = 0; frame < 3; ++frame) rig.world->Frame(rig.display);
+  stats->tallyMaterials = false;
+  const CVisOcean* ocean = rig.world->Vis().GetOcean();
+  ASSERT_NE(ocean, nullptr);
+  ASSERT_FALSE(ocean->IsInView(rig.world->View()->GetCamera()));
+  uint32_t reflected = 0;
+  for (const auto& [pass, draws] : stats->drawsByPass)
+    if (pass == 8) reflected += draws;
+  EXPECT_GT(reflected, 0u) << Tally(*stats);
+  EXPECT_GE(stats->MaterialDraws(kDspMtlWater), 2u) << Tally(*stats);
+}
+
 // The water scene on llvmpipe at water quality 2: waves and the sky's
 // reflection on the lake, river and pond, the lava's glow, the props, the
 // coast and the sea to the horizon.

@@ -127,7 +127,10 @@ void CVisRenderPasses::ShadowAndCubes(const SVisFrameInput& in) {
 void CVisRenderPasses::Reflection(const SVisFrameInput& in, CDspView* view) {
   float plane[4] = {0, 0, 0, 0};
   if (m_shot.freezePlane) std::memcpy(plane, m_frozenPlane, sizeof(plane));
-  else if (m_oceanReflects) std::memcpy(plane, m_oceanPlane, sizeof(plane));
+  // The sea's plane while the sea is in view; else, as without a reflecting
+  // sea, the nearest water's in view, so that a lake seen alone mirrors
+  // this frame and not a picture left from the last view of the sea.
+  else if (m_oceanReflects && !AllZero(m_oceanPlane)) std::memcpy(plane, m_oceanPlane, sizeof(plane));
   else std::memcpy(plane, m_main->GetReflectionPlane(), sizeof(plane));
   if (AllZero(plane)) return;
   // A plane without a normal mirrors about nothing: no reflection.
