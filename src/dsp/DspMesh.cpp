@@ -92,7 +92,7 @@ bool CDspMesh::Render(CDspView* view, const SDspDrawParams* params, CDspMaterial
     view->Draw(primitives, 0, primitiveType);
   }
   if (SDspFrameStats* stats = SDspFrameStats::Get(); stats && stats->tallyMaterials)
-    stats->CountMaterialDraw(material->GetTypeId());
+    stats->CountMaterialDraw(material->GetTypeId(), view->GetPass());
   return true;
 }
 

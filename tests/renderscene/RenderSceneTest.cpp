@@ -436,12 +436,13 @@ TEST_F(RenderSceneTest, AReplayRendersToTheSameBytesInEveryProcessAndThreadCount
 
 // The harness frame on the count-only recorder: its draws counted by material
 // type hold the rings of 20 figures (dynamic decals) and the health bars of
-// all 200 (textured quads, with the effects' billboards). Fires and arrows
+// all 200 (textured quads, with the effects' billboards); counted by pass,
+// the flat shades of the figures near the camera. Fires and arrows
 // draw with materials they share (the fire's glow is a textured billboard
 // like the bars, the arrow a masked-colour model like the figures), so they
 // are found among the visuals in the camera's view instead: the fire of a
 // damaged building and a flying projectile.
-TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
+TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsHealthBarsAndFlatShades) {
   CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
@@ -459,6 +460,11 @@ TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
   for (const auto& [type, draws] : stats->drawsByMaterial) tally += " " + std::to_string(type) + ":" + std::to_string(draws);
   EXPECT_EQ(stats->MaterialDraws(kDspMtlDecalDynamic), 2 * harness.ringsPerSide) << tally;
   EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 2 * harness.figuresPerSide) << tally;
+  // The figures near the iso camera are drawn again as flat shades, where
+  // scenery already stands in front of them.
+  std::string passes;
+  for (const auto& [pass, draws] : stats->drawsByPass) passes += " " + std::to_string(pass) + ":" + std::to_string(draws);
+  EXPECT_GE(stats->PassDraws(kDspPassFlatShade), harness.figuresPerSide) << passes;
 
   CGeoCamera camera = world.View()->GetCamera();
   camera.ScaleDepth(world.Vis().GetMaxDistance());
