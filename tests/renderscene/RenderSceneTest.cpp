@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -372,6 +373,44 @@ TEST_F(RenderSceneTest, WithTheGlowHeldOffThePlainPassCopiesTheFrameExactly) {
   size_t differing = 0;
   for (size_t i = 0; i < chain.rgba.size(); ++i) differing += chain.rgba[i] != straight.rgba[i] ? 1 : 0;
   EXPECT_EQ(differing, 0u) << "bytes of the chain's frame differ from the frame without post effects";
+}
+
+// Figures that trees hide show through them as flat shades in the tint of
+// their relation: the harness's armies (relation 0 without a local player:
+// the own blue) among a forest planted on the front, on llvmpipe. The
+// shades need the figures' render class, the trees' and the tint of the
+// team-colour records.
+TEST_F(RenderSceneTest, FiguresBehindTreesShowThroughAsFlatShadesInTheirRelationTint) {
+  MB2_OPEN_GL_DISPLAY(display);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  harness.figuresPerSide = 40;
+  harness.buildingsPerSide = 2;
+  harness.ringsPerSide = 0;
+  SSkirmishForest forest;
+  forest.trees = 300;
+  forest.centre = RenderHarnessFront();
+  harness.forest = forest;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  SRenderSceneImage shot;
+  {
+    CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+    ASSERT_TRUE(world.HasTeamColors());
+    world.Frame(*display);
+    world.Frame(*display, &shot);
+  }
+  ASSERT_FALSE(shot.Empty());
+  const float tint[3] = {0.19f * 255.0f, 0.43f * 255.0f, 0.62f * 255.0f};
+  uint32_t shaded = 0;
+  for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+    bool near = true;
+    for (size_t c = 0; c < 3; ++c) near = near && std::fabs(shot.rgba[i + c] - tint[c]) <= 10.0f;
+    shaded += near ? 1 : 0;
+  }
+  // Thousands of pixels; the same scene without the shades holds a handful
+  // of that colour.
+  EXPECT_GE(shaded, 2000u);
 }
 
 // The effects scene on llvmpipe (the tool's --scene effects) matches its
