@@ -35,11 +35,8 @@ struct SDspFrameStats {
   void CountPassDraw(uint32_t pass) {
     if (tallyMaterials) Tally(drawsByPass, pass);
   }
-  uint32_t MaterialDraws(uint16_t type) const {
-    for (const auto& [t, n] : drawsByMaterial)
-      if (t == type) return n;
-    return 0;
-  }
+  uint32_t MaterialDraws(uint16_t type) const { return Count(drawsByMaterial, type); }
+  uint32_t PassDraws(uint32_t pass) const { return Count(drawsByPass, pass); }
   // One indexed draw (vertex count 0: three per primitive).
   void CountIndexedDraw(uint32_t primitiveCount, uint32_t vertexCount) {
     ++drawCalls;
@@ -48,6 +45,12 @@ struct SDspFrameStats {
   }
   void CountDraw(uint32_t primitiveCount) { CountIndexedDraw(primitiveCount, 0); }
 
+  // The record of the display main while one exists, else null.
+  static SDspFrameStats* Get();
+  static void Create();
+  static void Destroy();
+
+ private:
   template <typename Key>
   static void Tally(std::vector<std::pair<Key, uint32_t>>& tally, Key key) {
     for (auto& [k, n] : tally)
@@ -57,9 +60,10 @@ struct SDspFrameStats {
       }
     tally.emplace_back(key, 1);
   }
-
-  // The record of the display main while one exists, else null.
-  static SDspFrameStats* Get();
-  static void Create();
-  static void Destroy();
+  template <typename Key>
+  static uint32_t Count(const std::vector<std::pair<Key, uint32_t>>& tally, Key key) {
+    for (const auto& [k, n] : tally)
+      if (k == key) return n;
+    return 0;
+  }
 };

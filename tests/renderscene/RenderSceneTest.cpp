@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -377,6 +378,44 @@ TEST_F(RenderSceneTest, WithTheGlowHeldOffThePlainPassCopiesTheFrameExactly) {
   EXPECT_EQ(differing, 0u) << "bytes of the chain's frame differ from the frame without post effects";
 }
 
+// Figures that trees hide show through them as flat shades in the tint of
+// their relation: the harness's armies (relation 0 without a local player:
+// the own blue) among a forest planted on the front, on llvmpipe. The
+// shades need the figures' render class, the trees' and the tint of the
+// team-colour records.
+TEST_F(RenderSceneTest, FiguresBehindTreesShowThroughAsFlatShadesInTheirRelationTint) {
+  MB2_OPEN_GL_DISPLAY(display);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  harness.figuresPerSide = 40;
+  harness.buildingsPerSide = 2;
+  harness.ringsPerSide = 0;
+  SSkirmishForest forest;
+  forest.trees = 300;
+  forest.centre = RenderHarnessFront();
+  harness.forest = forest;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  SRenderSceneImage shot;
+  {
+    CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+    ASSERT_TRUE(world.HasTeamColors());
+    world.Frame(*display);
+    world.Frame(*display, &shot);
+  }
+  ASSERT_FALSE(shot.Empty());
+  const float tint[3] = {0.19f * 255.0f, 0.43f * 255.0f, 0.62f * 255.0f};
+  uint32_t shaded = 0;
+  for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+    bool near = true;
+    for (size_t c = 0; c < 3; ++c) near = near && std::fabs(shot.rgba[i + c] - tint[c]) <= 10.0f;
+    shaded += near ? 1 : 0;
+  }
+  // Thousands of pixels; the same scene without the shades holds a handful
+  // of that colour.
+  EXPECT_GE(shaded, 2000u);
+}
+
 // The effects scene on llvmpipe (the tool's --scene effects) matches its
 // golden: the harness at dusk from low behind a burning building, its
 // particle flames glowing, three spell auras with their circling sparks
@@ -439,12 +478,13 @@ TEST_F(RenderSceneTest, AReplayRendersToTheSameBytesInEveryProcessAndThreadCount
 
 // The harness frame on the count-only recorder: its draws counted by material
 // type hold the rings of 20 figures (dynamic decals) and the health bars of
-// all 200 (textured quads, with the effects' billboards). Fires and arrows
+// all 200 (textured quads, with the effects' billboards); counted by pass,
+// the flat shades of the figures near the camera. Fires and arrows
 // draw with materials they share (the fire's glow is a textured billboard
 // like the bars, the arrow a masked-colour model like the figures), so they
 // are found among the visuals in the camera's view instead: the fire of a
 // damaged building and a flying projectile.
-TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
+TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsHealthBarsAndFlatShades) {
   CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
@@ -462,6 +502,11 @@ TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
   for (const auto& [type, draws] : stats->drawsByMaterial) tally += " " + std::to_string(type) + ":" + std::to_string(draws);
   EXPECT_EQ(stats->MaterialDraws(kDspMtlDecalDynamic), 2 * harness.ringsPerSide) << tally;
   EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 2 * harness.figuresPerSide) << tally;
+  // The figures near the iso camera are drawn again as flat shades, where
+  // scenery already stands in front of them.
+  std::string passes;
+  for (const auto& [pass, draws] : stats->drawsByPass) passes += " " + std::to_string(pass) + ":" + std::to_string(draws);
+  EXPECT_GE(stats->PassDraws(kDspPassFlatShade), harness.figuresPerSide) << passes;
 
   CGeoCamera camera = world.View()->GetCamera();
   camera.ScaleDepth(world.Vis().GetMaxDistance());

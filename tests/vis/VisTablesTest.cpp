@@ -60,8 +60,13 @@ TEST_F(CVisTablesTest, ColoursNeedTheirPrefixAndGiveMaskColoursWithTheEmissive) 
   EXPECT_NEAR(rpg[1], 0.4f, 1e-6f);
   EXPECT_NEAR(rpg[2], 0.6f, 1e-6f);
   EXPECT_EQ(rpg[3], 0.75f);
-  // The RTS records of index 1 keep the unset mask colour.
+  // The RTS records of index 1 keep the unset mask colour, and the flat
+  // shade of their figures the constructed magenta; the RPG records take
+  // their tints.
   EXPECT_EQ(Mask(m.GetTeamColorData(1, 0, true))[0], 1.3f);
+  const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+  for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(m.GetTeamColorData(1, 0x81, true)->flatshade[c], magenta[c]);
+  EXPECT_EQ(m.GetTeamColorData(1, 0x81, false)->flatshade[0], 0.61f);
   // Index 2: the RTS colour reaches records 0-2 and the object record.
   EXPECT_NEAR(Mask(m.GetObjectColorData(2))[2], 0.6f, 1e-6f);
   EXPECT_EQ(m.GetTeamColor(3, true), CVisManager::kUnsetColor);  // 0xFFFFFFFF counts as unset
@@ -88,9 +93,14 @@ TEST_F(CVisTablesTest, RelationPicksTheRecordAndTheRoleTheRecordSet) {
   // RPG records carry the RPG colour, 0x99 / 255 = 0.6 in red.
   EXPECT_NEAR(Mask(m.GetTeamColorData(1, 0, false))[0], 0.6f, 1e-6f);
   EXPECT_NEAR(Mask(m.GetTeamColorData(1, 0, true))[0], 0.2f, 1e-6f);
+  // The tints are the records' flat-shade values: own blue, hostile red,
+  // other green, objects yellow.
   const float tints[3][3] = {{0.19f, 0.43f, 0.62f}, {0.61f, 0.14f, 0.14f}, {0.19f, 0.52f, 0.19f}};
-  for (uint32_t r = 0; r < 6; ++r)
-    for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(m.GetTeamColorTint(1, r)[c], tints[r % 3][c]);
+  for (uint32_t r = 0; r < 6; ++r) {
+    const auto* data = m.GetTeamColorData(1, relations[r % 3], r < 3);
+    for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(data->flatshade[c], tints[r % 3][c]);
+  }
+  EXPECT_EQ(m.GetObjectColorData(1)->flatshade[0], 0.79f);
   EXPECT_EQ(m.GetTeamColorTint(1, 6)[0], 0.79f);
 }
 

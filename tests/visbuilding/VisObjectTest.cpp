@@ -232,6 +232,9 @@ TEST_F(VisObjectTest, ATreeRecordShowsOnlyItsTreeAndItsVisualsShareTheTreeFile) 
     EXPECT_EQ(v->GetChildren()[0], tree);
     ASSERT_NE(tree->GetResource(), nullptr);
     EXPECT_TRUE(static_cast<const CPlnResourceST*>(tree->GetResource())->IsUsable()) << "found in any letter case";
+    // Drawn with the background's large models, so that figures behind it
+    // show their flat shades.
+    EXPECT_EQ(tree->GetRenderClassMask(), 4u);
   }
   EXPECT_EQ(plants->GetReferenceCount(file), 2);
   EXPECT_EQ(wood->GetNodeKind(), kVisNodeKindFades);

@@ -287,6 +287,12 @@ TEST_F(VisFigureGameTest, LootedCorpsesTakeTheLootColourAndAChestUntilLootableDi
     const bool lootEffect = std::find(effects.begin(), effects.end(), visfigure::kLootEffect) != effects.end();
     EXPECT_EQ(lootEffect, c.loot >= 0);
     EXPECT_EQ(visual->GetTeamColor(), c.loot >= 0 ? lootColour : before);
+    // A corpse without loot leaves the figures' render class (it shows no
+    // flat shade behind scenery); a corpse with loot keeps it.
+    bool figureClass = false;
+    for (uint32_t i = 0; i < visual->GetChildren().GetCount(); ++i)
+      figureClass |= visual->GetChildren()[i]->GetRenderClassMask() == 2u;
+    EXPECT_EQ(figureClass, c.loot >= 0);
     ASSERT_EQ(visual->GetLootChest() != nullptr, c.chest);
     if (!c.chest) continue;
     auto* chest = dynamic_cast<CDrwMeshFileNode*>(visual->GetLootChest());

@@ -61,8 +61,17 @@ bool ParseColor(const char* text, uint32_t& out) {
   return true;
 }
 
-void SetTint(float (&tint)[4], const float (&value)[4]) {
-  for (int k = 0; k < 4; ++k) tint[k] = value[k];
+// The tint is the record's flat-shade value: the colour of the figure's
+// shade where scenery hides it.
+void SetTint(CMtlDiffuseSpecularMaskedColorRuntimeData& record, const float (&value)[4]) {
+  for (int k = 0; k < 4; ++k) record.flatshade[k] = value[k];
+}
+
+// The three relation records of a role from `first`: own, hostile, other.
+void SetRelationTints(SVisTeamColor& entry, uint32_t first) {
+  SetTint(*entry.records[first], kTintFriend);
+  SetTint(*entry.records[first + 1], kTintHostile);
+  SetTint(*entry.records[first + 2], kTintOther);
 }
 
 std::unique_ptr<CDrwResource> LoadResource(const std::string& name) {
@@ -502,13 +511,9 @@ bool CVisManager::LoadTeamColors(const std::string& path) {
           entry.records[r] = std::make_unique<CMtlDiffuseSpecularMaskedColorRuntimeData>(kConstructedMask);
           entry.records[r]->SetMaskColor(kUnsetMask);
         }
-        SetTint(entry.tints[0], kTintFriend);
-        SetTint(entry.tints[1], kTintHostile);
-        SetTint(entry.tints[2], kTintOther);
-        SetTint(entry.tints[3], kTintFriend);
-        SetTint(entry.tints[4], kTintHostile);
-        SetTint(entry.tints[5], kTintOther);
-        SetTint(entry.tints[6], kTintObject);
+        // The role records keep their constructed tint until the file
+        // gives their colour.
+        SetTint(*entry.records[6], kTintObject);
       }
       const char* emissiveText = child->Attribute("emissive");
       const float emissive = emissiveText ? static_cast<float>(std::atof(emissiveText)) : 0.0f;
@@ -521,11 +526,13 @@ bool CVisManager::LoadTeamColors(const std::string& path) {
           entry.colorRTS = value;
           CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(value, emissive, mask);
           for (uint32_t r : {0u, 1u, 2u, 6u}) entry.records[r]->SetMaskColor(mask);
+          SetRelationTints(entry, 0);
         }
         if (ParseColor(color->Attribute("colorRPG"), value)) {
           entry.colorRPG = value;
           CMtlDiffuseSpecularMaskedColorRuntimeData::PlayerMaskColor(value, emissive, mask);
           for (uint32_t r : {3u, 4u, 5u}) entry.records[r]->SetMaskColor(mask);
+          SetRelationTints(entry, 3);
         }
       }
     } else if (name == "digitColors") {
@@ -559,7 +566,10 @@ CMtlDiffuseSpecularMaskedColorRuntimeData* CVisManager::GetObjectColorData(uint8
 }
 
 const float* CVisManager::GetTeamColorTint(uint8_t index, uint32_t record) const {
-  return ColorEntry(index).tints[record < SVisTeamColor::kRecords ? record : 6];
+  static constexpr float kNone[4] = {};
+  const CMtlDiffuseSpecularMaskedColorRuntimeData* data =
+      ColorEntry(index).records[record < SVisTeamColor::kRecords ? record : 6].get();
+  return data ? data->flatshade : kNone;
 }
 
 uint32_t CVisManager::GetTeamColor(uint32_t index, bool rts) const {

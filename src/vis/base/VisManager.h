@@ -67,13 +67,12 @@ struct SVisDonutKey {
 
 // One colour index: the two ARGB colours and seven material records (RTS
 // role by relation 0 / hostile / other, RPG role likewise, objects), each
-// with its tint.
+// with its tint as its flat-shade value.
 struct SVisTeamColor {
   static constexpr uint32_t kRecords = 7;
   uint32_t colorRTS = 0x00FFFF00;
   uint32_t colorRPG = 0x00FFFF00;
   std::unique_ptr<CMtlDiffuseSpecularMaskedColorRuntimeData> records[kRecords];
-  float tints[kRecords][4] = {};
 };
 
 class CVisManager {
@@ -201,7 +200,8 @@ class CVisManager {
   bool LoadTeamColors(const std::string& path);
   CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColorData(uint8_t index, uint8_t relation, bool rts) const;
   CMtlDiffuseSpecularMaskedColorRuntimeData* GetObjectColorData(uint8_t index) const;
-  // The tint of one of a colour's records (index 0 above the count).
+  // The tint of one of a colour's records (index 0 above the count): the
+  // colour a figure's flat shade shows behind scenery.
   const float* GetTeamColorTint(uint8_t index, uint32_t record) const;
   // RTS or RPG ARGB; index 0 above the count.
   uint32_t GetTeamColor(uint32_t index, bool rts) const;

@@ -204,12 +204,14 @@ std::string VisSpellEntityBuffEffect(uint32_t spellEntity) {
   return record ? GetSpellEffectName(record->GetEffectNames(), 4) : std::string();
 }
 
-void VisSetSortBias(CDrwNode& /*node*/, uint32_t /*bias*/) {
-  // The draw nodes keep no sort bias of their own yet.
-}
+// The bias is the node's render class: the passes that pick their draws by
+// class (the flat shades of figures behind scenery, the cut scene's depth,
+// the background's large models and trees) find the node by it.
+void VisSetSortBias(CDrwNode& node, uint32_t bias) { node.SetRenderClassMask(bias); }
 
-void VisSetChildSortBias(CDrwNode& /*node*/, uint32_t /*bias*/) {
-  // The draw nodes keep no sort bias of their own yet.
+void VisSetChildSortBias(CDrwNode& node, uint32_t bias) {
+  const CBaseArray<CDrwNode*>& children = node.GetChildren();
+  for (uint32_t i = 0; i < children.GetCount(); ++i) children[i]->SetRenderClassMask(bias);
 }
 
 void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind) {
