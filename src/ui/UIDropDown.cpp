@@ -48,6 +48,9 @@ void CUIDropDown::BuildParts() {
   for (CUIWidget* entry : early) CUIWidget::RemoveChild(entry, 0);
   m_openButton = new CUIButton("drop_down_btn", u"", SUIRect{}, nullptr);
   m_openButton->SetRect({w - kOpener, 0, w, h}, 0);
+  // In a short cell the opener covered the text's end (right-aligned) or
+  // middle (centred): the text lives left of it.
+  SetTextRightInset(kOpener);
   m_openButton->SetBackgroundColor(kOpaqueWhite);
   m_openButton->SetTexture(kOpenerTexture, 0);
   m_openButton->SetTexture(kOpenerDisabledTexture, 1);
@@ -153,15 +156,6 @@ int32_t CUIDropDown::OnKeyboardEvent(CUIKeyboardEvent* e) {
 }
 
 void CUIDropDown::OnSelect(CUIWidget* entry) { FireSelection(entry); }
-
-void CUIDropDown::SetText(const std::u16string& text) {
-  CUIWidget::SetText(text);
-  if (GetTextAlignHoriz() == kAlignRight) m_rightAligned = true;
-  else if (GetTextAlignHoriz() != kAlignUser) m_rightAligned = false;
-  if (!m_rightAligned) return;
-  // In a short cell the opener covered the text's end.
-  SetTextAlignHoriz(kAlignUser, std::max(0.0f, GetRect().Width() - kOpener - GetTextWidth()));
-}
 
 void CUIDropDown::OnClearSelection() { FireSelection(nullptr); }
 

@@ -33,8 +33,6 @@ class CUIDropDown : public CUIWidget {
   int32_t OnKeyboardEvent(CUIKeyboardEvent* e) override;
   virtual void OnSelect(CUIWidget* entry);
   virtual void OnClearSelection();
-  // Right-aligned text ends at the opener, not under it.
-  void SetText(const std::u16string& text) override;
 
   void SetSelectionDelegate(const CBaseDelegate2<CUIDropDown*, const CUIWidget*>& delegate) {
     delegate.GetBinding(m_selectionDelegate);
@@ -65,7 +63,6 @@ class CUIDropDown : public CUIWidget {
   CUIButton* m_openButton = nullptr;
   CUIScrollView* m_list = nullptr;
   CUIWidget* m_selected = nullptr;
-  bool m_rightAligned = false;  // asked for right-aligned text (then kept as a user offset)
 };
 
 class CUIDropDownStatic : public CUIDropDown {

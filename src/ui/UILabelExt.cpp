@@ -49,7 +49,10 @@ template <class Base>
 SUIRect CUIRichTextWidget<Base>::TextArea() const {
   const SUIScreenScale& s = UIGetScreenScale();
   const SUIRect& a = this->GetAbsoluteRect();
-  return {a.left * s.virtualToPixelX + kTextInset, a.top * s.virtualToPixelY + kTextInset,
+  // The top inset is in interface units, as is the one FitHeight adds back:
+  // in pixels it left the widget short of its text's last line below
+  // 1024 x 768 (a list's last row lost its descenders at 640 x 480).
+  return {a.left * s.virtualToPixelX + kTextInset, (a.top + kTextInset) * s.virtualToPixelY,
           a.right * s.virtualToPixelX, a.bottom * s.virtualToPixelY};
 }
 

@@ -14,7 +14,8 @@ class CUIRichText;
 template <class Base>
 class CUIRichTextWidget : public Base {
  public:
-  // Room between the widget's top-left edges and the text.
+  // Room between the widget's top-left edges and the text: pixels at the
+  // left, interface units at the top.
   static constexpr float kTextInset = 5.0f;
 
   CUIRichTextWidget();

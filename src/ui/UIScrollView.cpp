@@ -12,6 +12,8 @@
 namespace {
 
 constexpr uint32_t kScrollOpaqueWhite = 0xFFFFFFFF;
+// How far above its end a scroll position still counts as at the end.
+constexpr float kEndSlack = 0.5f;
 
 struct SBarTextures {
   const char* back;
@@ -141,6 +143,11 @@ void CUIScrollView::LayoutScrollBars() {
   m_viewArea = {0, m_topOffset, w, h};
   const float cw = std::max(m_content->GetRect().Width(), GetMinContentWidth());
   const float ch = m_content->GetRect().Height();
+  // Still at the end it was scrolled to? Scrolled up since, it keeps its place.
+  float lowest = 0, highest = 0;
+  m_vertical->GetRange(lowest, highest);
+  const bool stick = m_stickToEnd && (!IsVerticalBarShown() || m_vertical->GetPos() >= highest - kEndSlack);
+  m_stickToEnd = stick;
   // The horizontal decision comes first, before the vertical bar takes its width.
   if (cw > w) {
     Attach(m_horizontal, true);
@@ -162,8 +169,13 @@ void CUIScrollView::LayoutScrollBars() {
     PlaceScrollBars();
   }
   const float ah = m_viewArea.Height(), aw = m_viewArea.Width();
-  if (ch > ah) m_vertical->SetRange(0, ch - ah, ah, ch);
-  if (cw > aw) m_horizontal->SetRange(0, cw - aw, aw, cw);
+  // A bar that is not needed has nothing to scroll: its end is its start
+  // (scrolling a fitting list to a former end moved its rows out of view).
+  m_vertical->SetRange(0, std::max(ch - ah, 0.0f), ah, ch);
+  m_horizontal->SetRange(0, std::max(cw - aw, 0.0f), aw, cw);
+  // Rows that fit their height while drawn grow the content after the list
+  // was scrolled to its end: the end stays in view.
+  if (stick) m_vertical->SetPos(std::max(ch - ah, 0.0f));
   m_content->SetVisibleWindow(m_viewArea.left, m_viewArea.top, m_viewArea.right, m_viewArea.bottom);
 }
 
@@ -257,23 +269,33 @@ void CUIScrollView::SetHorizontalBarHidden(int32_t hidden) {
   m_horizontal->SetVisible(hidden ? 0 : 1);
 }
 
-void CUIScrollView::ScrollToStart() { m_vertical->ScrollToStart(); }
+void CUIScrollView::ScrollToStart() {
+  m_stickToEnd = false;
+  m_vertical->ScrollToStart();
+}
 void CUIScrollView::ScrollToStartHorizontal() { m_horizontal->ScrollToStart(); }
 void CUIScrollView::ScrollToEnd() {
   float lo = 0, hi = 0;
   m_vertical->GetRange(lo, hi);
   m_vertical->SetPos(hi);
+  m_stickToEnd = true;
 }
 void CUIScrollView::ScrollToEndHorizontal() {
   float lo = 0, hi = 0;
   m_horizontal->GetRange(lo, hi);
   m_horizontal->SetPos(hi);
 }
-void CUIScrollView::StepUp() { m_vertical->StepBack(); }
+void CUIScrollView::StepUp() {
+  m_stickToEnd = false;
+  m_vertical->StepBack();
+}
 void CUIScrollView::StepDown() { m_vertical->StepForward(); }
 void CUIScrollView::StepLeft() { m_horizontal->StepBack(); }
 void CUIScrollView::StepRight() { m_horizontal->StepForward(); }
-void CUIScrollView::ScrollUp(float amount) { m_vertical->ScrollBack(amount); }
+void CUIScrollView::ScrollUp(float amount) {
+  m_stickToEnd = false;
+  m_vertical->ScrollBack(amount);
+}
 void CUIScrollView::ScrollLeft(float amount) { m_horizontal->ScrollBack(amount); }
 void CUIScrollView::ScrollDown(float amount) { m_vertical->SetPosClamped(m_vertical->GetPos() + amount); }
 void CUIScrollView::ScrollRight(float amount) { m_horizontal->SetPosClamped(m_horizontal->GetPos() + amount); }
@@ -286,7 +308,10 @@ float PageOf(const CUIScrollBar* bar) {
 
 }  // namespace
 
-void CUIScrollView::PageUp() { m_vertical->ScrollBy(-PageOf(m_vertical)); }
+void CUIScrollView::PageUp() {
+  m_stickToEnd = false;
+  m_vertical->ScrollBy(-PageOf(m_vertical));
+}
 void CUIScrollView::PageDown() { m_vertical->ScrollBy(PageOf(m_vertical)); }
 void CUIScrollView::PageLeft() { m_horizontal->ScrollBy(-PageOf(m_horizontal)); }
 void CUIScrollView::PageRight() { m_horizontal->ScrollBy(PageOf(m_horizontal)); }

@@ -105,4 +105,7 @@ class CUIScrollView : public CUIWidget {
   CUICanvas* m_content = nullptr;
   float m_topOffset = 0;
   int32_t m_clickSelectionState = 0;
+  // Scrolled to the end and not moved up since: growing or shrinking content
+  // keeps the end in view, as a log or chat list should.
+  bool m_stickToEnd = false;
 };

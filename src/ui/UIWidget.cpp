@@ -307,6 +307,11 @@ void CUIWidget::SetTextAlignVert(int32_t align, float userY) {
   LayoutText();
 }
 
+void CUIWidget::SetTextRightInset(float inset) {
+  m_textRightInset = inset;
+  LayoutText();
+}
+
 float CUIWidget::GetTextHeightScaled() const {
   return m_font ? m_font->GetTextHeight(m_text) * UIGetScreenScale().pixelToVirtualY : 0.0f;
 }
@@ -315,7 +320,7 @@ void CUIWidget::LayoutText() {
   if (!m_font) return;
   const SUIScreenScale& scale = UIGetScreenScale();
   m_textWidth = m_font->GetTextWidth(m_text) * scale.pixelToVirtualX;
-  const float w = m_rect.Width();
+  const float w = std::max(0.0f, m_rect.Width() - m_textRightInset);
   switch (m_alignHoriz) {
     case kAlignLeft: m_textX = 0; break;
     case kAlignUser: m_textX = m_userX; break;
@@ -442,8 +447,11 @@ void CUIWidget::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspV
   const SUIScreenScale& s = UIGetScreenScale();
   // Placed from the widget's own unclipped rectangle, clipped by the font.
   const SUIRect& a = GetAbsoluteRect();
-  const SUIRect pixelClip{clip.left * s.virtualToPixelX, clip.top * s.virtualToPixelY,
-                          clip.right * s.virtualToPixelX, clip.bottom * s.virtualToPixelY};
+  // Only a widget with a part at its right edge cuts its text there; other
+  // text may run past its widget up to the clip, as it always has.
+  const float right = m_textRightInset > 0 ? std::min(clip.right, a.right - m_textRightInset) : clip.right;
+  const SUIRect pixelClip{clip.left * s.virtualToPixelX, clip.top * s.virtualToPixelY, right * s.virtualToPixelX,
+                          clip.bottom * s.virtualToPixelY};
   m_font->DrawText(batches, view, GetDepth() + 1, m_text, m_outlineColor, GetStateFontColor(),
                    (a.left + m_textX) * s.virtualToPixelX, (a.top + m_textY) * s.virtualToPixelY, &pixelClip);
 }

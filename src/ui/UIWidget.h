@@ -304,6 +304,9 @@ class CUIWidget {
 
  protected:
   void SetDrawSelf(int32_t flag) { m_drawSelf = flag; }
+  // A strip at the right edge that the text keeps clear of (a part drawn
+  // there): alignment works in the width left of it, and text is cut at it.
+  void SetTextRightInset(float inset);
   void SetEventManager(CUIEventManagerBase* manager);
   CUIEventManagerBase* GetEventManager() const { return m_eventManager; }
   void SetModalFlag(int32_t flag) { m_modal = flag; }
@@ -352,6 +355,7 @@ class CUIWidget {
   float m_textY = 0;
   int32_t m_alignHoriz = kAlignCenter;
   float m_userX = 0;
+  float m_textRightInset = 0;
   int32_t m_alignVert = kAlignCenter;
   float m_userY = 0;
   CUIFont* m_font = nullptr;  // not owned

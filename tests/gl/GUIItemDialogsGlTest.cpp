@@ -38,6 +38,8 @@
 #include "ui/UICanvas.h"
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIScrollView.h"
+#include "ui/UIRichText.h"
+#include "ui/UILabelExt.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIToolkit.h"
@@ -228,5 +230,13 @@ TEST_F(GUIItemDialogsGlTest, TheQuestBookTheWorldMapAndTheMessageLogMatchTheirGo
     SCOPED_TRACE(k);
     EXPECT_NEAR(lines[k]->GetAbsoluteRect().top, lines[k - 1]->GetAbsoluteRect().bottom, 0.01f);
   }
+  // The newest row shows whole: the list ends with it, and its text ends
+  // with the row (not below it, cut by the list).
+  ASSERT_FALSE(lines.empty());
+  const float viewBottom = rows->GetAbsoluteRect().top + rows->GetViewArea().bottom;
+  EXPECT_NEAR(lines.back()->GetAbsoluteRect().bottom, viewBottom, 0.01f);
+  auto* newest = dynamic_cast<CUILabelExt*>(lines.back());
+  ASSERT_NE(newest, nullptr);
+  EXPECT_LE(newest->GetRichText().GetBottom(), viewBottom * UIGetScreenScale().virtualToPixelY + 0.01f);
   GlTestExpectScreenGolden(*display, *install, "GUIMessageLog", &dialog->GetAbsoluteRect());
 }

@@ -13,6 +13,8 @@
 #include "ui/UILabel.h"
 #include "ui/UILabelExt.h"
 #include "ui/UIScreenLayer.h"
+#include "ui/UIToolkit.h"
+#include "ui/UIRichText.h"
 
 namespace {
 
@@ -157,4 +159,16 @@ TEST_F(UIButton, ARichTextLabelIsAsHighAsItsTextPlusFiveAndLaysOutAgainWhenMoved
   EXPECT_EQ(label->GetRect(), before);
   label->SetText(u"");
   EXPECT_FLOAT_EQ(label->GetRect().Height(), 5);
+
+  // On a smaller screen the label still ends where its text does (a list's
+  // last row lost the bottom of its letters at 640 x 480), and its text
+  // starts 5 units below its top, as at 1024 x 768.
+  struct SScreen {
+    SScreen() { UISetScreenSize(640, 480); }
+    ~SScreen() { UISetScreenSize(1024, 768); }
+  } small;
+  label->SetText(u"ab<br>cd");
+  const float scale = UIGetScreenScale().virtualToPixelY;
+  EXPECT_FLOAT_EQ(label->GetAbsoluteRect().bottom * scale, label->GetRichText().GetBottom());
+  EXPECT_FLOAT_EQ(label->GetRect().Height(), (2 * 20) / scale + 5);
 }

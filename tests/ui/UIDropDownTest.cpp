@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/BaseMemoryStream.h"
 #include "support/UiDialogKit.h"
+#include "support/UiFontKit.h"
 #include "support/UiTestDesktop.h"
+#include "ui/UIBatchRenderer.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIEdit.h"
+#include "ui/UIFont.h"
 #include "ui/UIScreenLayer.h"
 #include "ui/UIScrollView.h"
 
@@ -54,22 +58,45 @@ TEST_F(UIDropDown, AReleaseOnAnEntryChoosesItOnceAndClosesTheList) {
   EXPECT_EQ(drop->GetText(), u"two");
 }
 
-// Right-aligned, the chosen entry's text ends where the opener begins, not
-// under it (each choice again); left-aligned text stays at the left.
-TEST_F(UIDropDown, RightAlignedTextEndsAtTheOpener) {
-  CUiFixedFont font(8, 20);
+// The text lies in the part left of the opener, aligned within it; text
+// wider than that part starts at the left and is cut at the opener, never
+// drawn under it.
+TEST_F(UIDropDown, TextIsAlignedAndCutLeftOfTheOpener) {
+  const std::string bytes = UiWriteDft(UiLetterFont(u"abcdefghijklmnopqrstuvwxyz", 8));
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+  CUIFont font(in, "letters.dft");
   drop->SetFont(&font);
-  drop->SetTextAlignHoriz(CUIWidget::kAlignRight, 0);
-  const float opener = drop->GetOpenButton()->GetRect().left;
-  for (int32_t index : {2, 0}) {
-    SCOPED_TRACE(index);
-    drop->SetSelectedIndex(index);
-    ASSERT_GT(drop->GetTextWidth(), 0.0f);
-    EXPECT_NEAR(drop->GetTextOffset().x + drop->GetTextWidth(), opener, 0.01f);
+  const float opener = drop->GetOpenButton()->GetRect().left;  // 135 of the 150
+  const std::u16string shortText = u"three";                     // 40 wide
+  const std::u16string longText = u"abcdefghijklmnopqrstu";      // 168 wide
+  const struct {
+    int32_t align;
+    const std::u16string* text;
+    float x;  // where the text starts
+  } cases[] = {
+      {CUIWidget::kAlignLeft, &shortText, 0},   {CUIWidget::kAlignCenter, &shortText, (135 - 40) / 2.0f},
+      {CUIWidget::kAlignRight, &shortText, 95}, {CUIWidget::kAlignLeft, &longText, 0},
+      {CUIWidget::kAlignCenter, &longText, 0},  {CUIWidget::kAlignRight, &longText, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "align " << c.align << ", " << c.text->size() << " letters");
+    drop->SetTextAlignHoriz(c.align, 0);
+    drop->SetText(*c.text);
+    ASSERT_FLOAT_EQ(drop->GetTextWidth(), 8.0f * static_cast<float>(c.text->size()));
+    EXPECT_FLOAT_EQ(drop->GetTextOffset().x, c.x);
+    CUIBatchRenderer drawn;
+    const SUIRect& box = drop->GetAbsoluteRect();
+    drop->Draw(drawn, box, nullptr, box);
+    const std::vector<SUiDrawnGlyph> glyphs = UiDecodeGlyphs(drawn, font);
+    ASSERT_FALSE(glyphs.empty());
+    float right = 0;
+    for (const SUiDrawnGlyph& g : glyphs) right = std::max(right, g.right);
+    EXPECT_LE(right, drop->GetAbsoluteRect().left + opener);
   }
-  drop->SetTextAlignHoriz(CUIWidget::kAlignLeft, 0);
-  drop->SetSelectedIndex(1);
-  EXPECT_EQ(drop->GetTextOffset().x, 0.0f);
+  // A choice from the list keeps to the same part.
+  drop->SetTextAlignHoriz(CUIWidget::kAlignRight, 0);
+  drop->SetSelectedIndex(0);
+  EXPECT_FLOAT_EQ(drop->GetTextOffset().x + drop->GetTextWidth(), opener);
 }
 
 TEST_F(UIDropDown, EmptyListSpaceAnotherWidgetAndEscapeCloseWithoutAChoice) {

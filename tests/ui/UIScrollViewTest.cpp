@@ -78,6 +78,40 @@ TEST_F(UIScrollView, RemovingEntriesAtTheBottomKeepsTheLastOnesAtTheBottom) {
   EXPECT_FLOAT_EQ(view->GetVerticalBar()->GetPos(), 60);
 }
 
+// A list scrolled to its end (a log, a chat) keeps its end in view as rows
+// grow or come, also when it fitted the view at first; once scrolled up on
+// its bar it keeps its place.
+TEST_F(UIScrollView, AListAtItsEndStaysThereAsRowsGrowUntilScrolledUp) {
+  auto grow = [](CUIWidget* row, float height) {
+    const SUIRect& r = row->GetRect();
+    row->SetRect({r.left, r.top, r.right, r.top + height}, 1);
+  };
+  for (int i = 0; i < 10; ++i) Entry(100, 20);  // 200 high in a 100-high view
+  view->ScrollToEnd();
+  grow(view->GetEntry(9), 40);
+  grow(view->GetEntry(3), 30);
+  ui.Frame();
+  EXPECT_FLOAT_EQ(view->GetVerticalBar()->GetPos(), 130);
+  EXPECT_FLOAT_EQ(view->GetEntry(9)->GetAbsoluteRect().bottom, 200);
+
+  view->GetVerticalBar()->ScrollBack(30);  // the player's wheel or arrow
+  grow(view->GetEntry(9), 60);
+  ui.Frame();
+  EXPECT_FLOAT_EQ(view->GetVerticalBar()->GetPos(), 100);
+
+  view->RemoveAllChildren(1);
+  Entry(100, 20);
+  view->ScrollToEnd();  // fits: nothing to scroll yet
+  for (int i = 0; i < 7; ++i) Entry(100, 20);
+  ui.Frame();
+  EXPECT_FLOAT_EQ(view->GetVerticalBar()->GetPos(), 60);
+  EXPECT_FLOAT_EQ(view->GetEntry(7)->GetAbsoluteRect().bottom, 200);
+  view->ScrollToStart();
+  Entry(100, 20);
+  ui.Frame();
+  EXPECT_FLOAT_EQ(view->GetVerticalBar()->GetPos(), 0);
+}
+
 TEST_F(UIScrollView, PressesInTheViewAreaSelectWithAnyButtonAndTheBarStripDoesNot) {
   for (int i = 0; i < 10; ++i) Entry(300, 20);
   CUIWidget* second = view->GetEntry(1);
