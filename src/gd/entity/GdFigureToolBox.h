@@ -30,7 +30,8 @@ class CGdFigureToolBox {
   // marked dead and everything that depended on it living is settled (its
   // followers, its hero or avatar slot with the death step, the end of the
   // game for a campaign avatar, its spells, tag and fighting aspects). A
-  // figure already dead changes only the unit-196 count.
+  // figure already dead is left as it is: the unit-196 count falls once, at
+  // its first death.
   static void KillFigure(CGdFigure& figure, uint32_t kind);
   // The step recorded as a hero's or the avatar's death: now, or earlier by
   // what is left of the last resurrection's grace (1 to 1799 steps).
