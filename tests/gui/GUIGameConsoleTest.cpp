@@ -112,8 +112,7 @@ class GUIGameConsoleScriptTest : public GUIGameConsoleTest {
     scripts.Edit(&ScriptRegisterPlugins);
     GUIGameConsoleTest::SetUp();
     const CScriptMapWriter writer(folder.Tmp().Path(), "map\\test.map");
-    writer.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                            "function PostScriptLoad() end\n");
+    writer.WritePlainBaseLibrary();
     writer.WriteMapScript(R"(
 ScriptMain:AddIntVariable("q_count", 0)
 ScriptMain:AddIntVariable("other", 7)

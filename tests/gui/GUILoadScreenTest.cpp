@@ -173,8 +173,7 @@ class GUILoadScreenScriptTest : public CGUIRunningGameTest {
     scripts.Edit(&ScriptRegisterPlugins);
     CGUIRunningGameTest::SetUp();
     const CScriptMapWriter writer(folder.Tmp().Path(), "map\\test.map");
-    writer.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                            "function PostScriptLoad() end\n");
+    writer.WritePlainBaseLibrary();
     writer.WriteMapScript(R"(
 ScriptMain:AddIntVariable("up", 0)
 ScriptMain:AddIntVariable("down", 0)

@@ -284,8 +284,7 @@ class GUIOutcryKillScriptTest : public GUIOutcryLayerTest {
   GUIOutcryKillScriptTest() : GUIOutcryLayerTest(&ScriptRegisterPlugins) {}
   void WriteMapScript() override {
     const CScriptMapWriter scripts(folder.Tmp().Path(), "map/test.map");
-    scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                             "function PostScriptLoad() end\n");
+    scripts.WritePlainBaseLibrary();
     scripts.WriteMapScript(R"(
 local m = ScriptMain:CreateStateMachine("kills", 0)
 local wait = m:AddState("wait")
