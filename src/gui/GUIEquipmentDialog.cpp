@@ -1,7 +1,5 @@
 #include "gui/GUIEquipmentDialog.h"
 
-#include "gui/GUIGameControls.h"
-
 #include "base/BaseFormat.h"
 #include "dsp/DspTexture.h"
 #include "gd/entity/GdPlayerBase.h"

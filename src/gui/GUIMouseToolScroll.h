@@ -85,7 +85,6 @@ class CGUIMouseToolScroll : public CGUIMouseTool,
   // the debug-camera flag: the free camera's drags, and the middle button
   // moves it up and down.
   virtual void OnMouseMoveMode2(const CUIMouseEvent* e);
-  int32_t IsDebugCameraSteered() const { return m_debugCamera; }
 
   // ---- third person ----
   // Enters it on the local player's avatar: 1 when it did. Force skips the

@@ -234,15 +234,10 @@ void CLogTypeBase::RemovePlayerKit(const SLogTeamSlot& slot) {
   for (CGdEntity* building : KitEntities(registry, kGdCategoryBuilding, slot.Kit)) delete building;
   // Each figure dies before it goes, so that what depended on it living is
   // settled (a tagged one is entered as the dead one's tag, which then goes
-  // with it). Kept by id: what a death sets off may take another figure.
+  // with it).
   std::vector<uint32_t> figures;
   for (const CGdEntity* e : KitEntities(registry, kGdCategoryFigure, slot.Kit)) figures.push_back(e->GetId());
-  for (uint32_t id : figures) {
-    CGdEntity* entity = registry.GetEntity(id);
-    if (!entity) continue;
-    if (auto* figure = dynamic_cast<CGdFigure*>(entity)) CGdFigureToolBox::KillFigure(*figure, 1);
-    delete entity;
-  }
+  CGdFigureToolBox::KillAndDelete(registry, figures, 1);
   delete registry.GetEntity(kitId);
 }
 

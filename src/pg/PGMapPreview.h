@@ -26,9 +26,6 @@ class CPGMapPreview {
   // The same for a map given by its whole path.
   std::string ShowPath(CUIWidget& label, const std::string& mapPath, bool lookForPicture);
 
-  // The stored preview now shown (0: a picture or the placeholder).
-  uint32_t GetStoredTexture() const { return m_texture; }
-
  private:
   void Release();
 

@@ -111,8 +111,7 @@ class GUIConversationBarGlTest : public gui_talk_gl::SDisplayFirst, public testi
     // The conversation machine is the map's script (its runtime runs the map
     // script alone with this base library).
     const CScriptMapWriter scripts(folder.Tmp().Path(), "talk.map");
-    scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                             "function PostScriptLoad() end\n");
+    scripts.WritePlainBaseLibrary();
     scripts.WriteMapScript(CScriptDialogMap::kDialogScript);
     CLogTeamSetupList teams;
     teams.Add(LogTestTeamSetup());

@@ -91,8 +91,7 @@ TEST(GUICutsceneSkipHubTest, EscapeSendsOneSkipAndBothPeersSkipTheRestOfTheLines
   WriteGuiBarTestLayouts(folder);
   const CScriptMapWriter scripts(folder.Tmp().Path(), "net.map");
   // The least base library the runtime calls: run each script, then nothing.
-  scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                           "function PostScriptLoad() end\n");
+  scripts.WritePlainBaseLibrary();
   scripts.WriteMapScript(kCutScene);
   LogTestWriteNetworkMap("net.map", 3, 2);
 

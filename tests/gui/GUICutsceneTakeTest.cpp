@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -914,6 +915,23 @@ TEST_F(GUIScriptRequestsTest, ScriptSoundsPlayUnderTheirTagAndStopByTheirFile) {
   EXPECT_EQ(bell->GetEffect().GetFactor(), 1.0f);
   Appear("npc_Late", [&] { return bell->GetEffect().GetFactor() == 0.0f; });
   EXPECT_EQ(bell->GetEffect().GetFactor(), 0.0f);
+  // Two starts of one file, as two scripts would make them, are one sound
+  // (a 2D start restarts the file, on one channel): one stop leaves nothing
+  // of it ringing.
+  const auto ringing = [&] {
+    std::set<CSndChannel*> channels;
+    for (CSndChannel* c : ScriptChannels()) {
+      if (c->IsPlaying() && c->GetEffect().GetFactor() > 0.0f) channels.insert(c);
+    }
+    return channels.size();
+  };
+  widget->OnStartSound("sfx\\bell.wav", 1);
+  widget->OnStartSound("sfx\\bell.wav", 1);
+  rig.Step(100, 100);
+  EXPECT_EQ(ringing(), 1u);
+  widget->OnStopSound("sfx\\bell.wav");
+  rig.Step(100, 100);
+  EXPECT_EQ(ringing(), 0u);
 }
 
 TEST_F(GUIScriptRequestsTest, TheScriptsDominationMessagesShowTheScore) {

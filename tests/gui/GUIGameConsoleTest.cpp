@@ -38,7 +38,6 @@
 #include "log/LogSaveGame.h"
 #include "rpg/RPGScriptData.h"
 #include "script/ScriptMain.h"
-#include "support/ScriptMapWriter.h"
 #include "debug/DebugMythbinder2Main.h"
 #include "pg/PGGameDebugOverlay.h"
 #include "pg/PGGameVisualWorld.h"
@@ -111,10 +110,7 @@ class GUIGameConsoleScriptTest : public GUIGameConsoleTest {
   void SetUp() override {
     scripts.Edit(&ScriptRegisterPlugins);
     GUIGameConsoleTest::SetUp();
-    const CScriptMapWriter writer(folder.Tmp().Path(), "map\\test.map");
-    writer.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                            "function PostScriptLoad() end\n");
-    writer.WriteMapScript(R"(
+    WriteTestMapScript(R"(
 ScriptMain:AddIntVariable("q_count", 0)
 ScriptMain:AddIntVariable("other", 7)
 local m = ScriptMain:CreateStateMachine("count", 0)

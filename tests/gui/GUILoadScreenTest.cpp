@@ -9,7 +9,6 @@
 #include "content/GdTestPlugins.h"
 #include "rpg/RPGScriptData.h"
 #include "script/ScriptMain.h"
-#include "support/ScriptMapWriter.h"
 #include "base/Config.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILoadScreen.h"
@@ -172,10 +171,7 @@ class GUILoadScreenScriptTest : public CGUIRunningGameTest {
   void SetUp() override {
     scripts.Edit(&ScriptRegisterPlugins);
     CGUIRunningGameTest::SetUp();
-    const CScriptMapWriter writer(folder.Tmp().Path(), "map\\test.map");
-    writer.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                            "function PostScriptLoad() end\n");
-    writer.WriteMapScript(R"(
+    WriteTestMapScript(R"(
 ScriptMain:AddIntVariable("up", 0)
 ScriptMain:AddIntVariable("down", 0)
 local m = ScriptMain:CreateStateMachine("load", 0)

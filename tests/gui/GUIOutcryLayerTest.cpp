@@ -23,7 +23,6 @@
 #include "res/ResRecordLookup.h"
 #include "rpg/RPGData.h"
 #include "script/ScriptMain.h"
-#include "support/ScriptMapWriter.h"
 #include "support/RPGRecordWriter.h"
 #include "ui/UITimerManager.h"
 
@@ -283,10 +282,7 @@ class GUIOutcryKillScriptTest : public GUIOutcryLayerTest {
  protected:
   GUIOutcryKillScriptTest() : GUIOutcryLayerTest(&ScriptRegisterPlugins) {}
   void WriteMapScript() override {
-    const CScriptMapWriter scripts(folder.Tmp().Path(), "map/test.map");
-    scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                             "function PostScriptLoad() end\n");
-    scripts.WriteMapScript(R"(
+    WriteTestMapScript(R"(
 local m = ScriptMain:CreateStateMachine("kills", 0)
 local wait = m:AddState("wait")
 local done = m:AddState("done")

@@ -31,6 +31,7 @@
 #include "support/GdTestGame.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
+#include "support/ScriptMapWriter.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
 #include "vis/base/VisTime.h"
@@ -79,6 +80,12 @@ class CGUIRunningGameTest : public testing::Test {
     teams.Add(LogTestTeamSetup());
     std::filesystem::create_directories(folder.Tmp() / "map");
     LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams);
+  }
+  // The test map's scripts: the plain base library and this map script.
+  void WriteTestMapScript(const std::string& script) {
+    const CScriptMapWriter writer(folder.Tmp().Path(), "map\\test.map");
+    writer.WritePlainBaseLibrary();
+    writer.WriteMapScript(script);
   }
   // The running game's visual world, as the menus make it.
   CPGGameVisualWorld* VisualWorld() const { return dynamic_cast<CPGGameVisualWorld*>(widget->GetVisualWorld()); }

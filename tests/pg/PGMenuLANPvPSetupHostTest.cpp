@@ -211,8 +211,7 @@ TEST_F(PGMenuLANPvPSetupHostTest, TheChecksOfOkInOrderThenTheVersusHostRoom) {
 TEST_F(PGMenuLANPvPSetupHostTest, AChosenMapShowsThePictureBesideItElseItsStoredPreviewElseThePlaceholder) {
   // A 2 x 1 preview stored in the map's description.
   std::vector<uint8_t> tga = LogBlankTga(2, 1);
-  const uint8_t pixels[] = {10, 20, 30, 255, 40, 50, 60, 128};  // blue, green, red, alpha
-  std::copy(std::begin(pixels), std::end(pixels), tga.begin() + 18);
+  std::copy(std::begin(kPgPaintedPreviewPixels), std::end(kPgPaintedPreviewPixels), tga.begin() + 18);
   const std::string painted = game.Tmp().Path() + "/base/map/PVP/Painted.map";
   {
     CCnkFileOutput out(painted, 0, 1, false);
@@ -229,19 +228,6 @@ TEST_F(PGMenuLANPvPSetupHostTest, AChosenMapShowsThePictureBesideItElseItsStored
   Open();
   CUIWidget* minimap = menu->FindChild("pg_menu_lan_pvp_setup_host_minimap_label");
   ASSERT_NE(minimap, nullptr);
-  const auto shown = [&]() -> std::string {
-    const SUIStateTexture* state = minimap->GetStateTexture(0);
-    if (!state) return "";
-    if (!state->imageName.empty()) return state->imageName;
-    const CUiFakeTextures::SMaterial* material = textures.FindMaterial(state->material);
-    const CUiFakeTextures::STexture* texture = material ? textures.FindTexture(material->texture) : nullptr;
-    if (!texture) return "a material without a texture";
-    EXPECT_EQ(state->textureRect, (SUIRect{0, 1, 1, 0}));
-    EXPECT_EQ(texture->info.width, 2u);
-    EXPECT_EQ(texture->info.height, 1u);
-    EXPECT_EQ(texture->pixels, std::vector<uint8_t>(std::begin(pixels), std::end(pixels)));
-    return "stored";
-  };
   const struct {
     const char* file;
     std::string shows;
@@ -258,7 +244,7 @@ TEST_F(PGMenuLANPvPSetupHostTest, AChosenMapShowsThePictureBesideItElseItsStored
     if (c.removePicture) std::filesystem::remove(game.Tmp().Path() + "/" + picture);
     ClickEntry(c.file);
     EXPECT_EQ(menu->GetPvPSetup().MapPath, std::string(".\\base\\map\\PVP\\") + c.file);
-    EXPECT_EQ(shown(), c.shows);
+    EXPECT_EQ(PgShownPreview(*minimap, textures), c.shows);
   }
   // Showing it again replaced the menu's texture: one preview texture lives.
   size_t previews = 0;

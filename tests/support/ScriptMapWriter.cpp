@@ -47,6 +47,11 @@ void CScriptMapWriter::WriteBaseLibrary(const std::string& text) const {
   WriteFile("base\\script\\GDS\\GdsBase.lua", text);
 }
 
+void CScriptMapWriter::WritePlainBaseLibrary() const {
+  WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
+                   "function PostScriptLoad() end\n");
+}
+
 void CScriptMapWriter::WriteMapScript(const std::string& text) const { WriteFile(MapScriptPath(), text); }
 
 void CScriptMapWriter::WriteEntityScript(const std::string& tag, const std::string& text) const {

@@ -17,6 +17,9 @@ class CScriptMapWriter {
   // folder), or a text of the test's own.
   void CopyBaseLibrary(const std::string& sourcePath) const;
   void WriteBaseLibrary(const std::string& text) const;
+  // A base library that runs each file as it stands: DoScript keeps its
+  // table in ScriptInfo, PostScriptLoad does nothing.
+  void WritePlainBaseLibrary() const;
   void WriteMapScript(const std::string& text) const;
   void WriteEntityScript(const std::string& tag, const std::string& text) const;
   void WriteDialogScript(const std::string& tag, const std::string& text) const;

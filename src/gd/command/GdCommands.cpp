@@ -97,15 +97,12 @@ CGdPlayerBase* RemoveParty(uint32_t actor) {
   if (!player || !registry) return nullptr;
   player->SetState(CGdPlayerBase::kStateLeft);
   for (uint32_t category : {kGdCategoryFigure, kGdCategoryBuilding}) {
-    std::vector<CGdEntity*> owned;
+    std::vector<uint32_t> owned;
     CGdEntityIterator it(*registry, category);
     while (CGdEntity* e = it.Next()) {
-      if (e->GetOwner() == actor) owned.push_back(e);
+      if (e->GetOwner() == actor) owned.push_back(e->GetId());
     }
-    for (CGdEntity* e : owned) {
-      if (auto* figure = dynamic_cast<CGdFigure*>(e)) CGdFigureToolBox::KillFigure(*figure, 2);
-      delete e;
-    }
+    CGdFigureToolBox::KillAndDelete(*registry, owned, 2);
   }
   return player;
 }

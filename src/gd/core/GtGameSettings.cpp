@@ -64,13 +64,9 @@ void CGtGameSettings::Save(CCnkFileOutput& file, uint32_t mode) const {
   file.EndChunk();
 }
 
-void CGtGameSettings::SetLoadUnblocked() { SetLoadUnblocked(GetGdGameSettings()); }
-
 void CGtGameSettings::SetLoadUnblocked(CGtGameSettings* settings) {
   if (settings) settings->m_loadUnblocked = 1;
 }
-
-void CGtGameSettings::ClearLoadUnblocked() { ClearLoadUnblocked(GetGdGameSettings()); }
 
 void CGtGameSettings::ClearLoadUnblocked(CGtGameSettings* settings) {
   if (settings) settings->m_loadUnblocked = 0;

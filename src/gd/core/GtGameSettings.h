@@ -61,11 +61,9 @@ class CGtGameSettings {
   // The load-screen flag: up while a game is built and until the load screen
   // lets it run. Interface state on the game's settings, neither saved nor
   // part of the checksum; the steps run only once it is down. Set and clear
-  // it on the running game's settings (see GetGdGameSettings), or on the given
-  // game's (a load screen acts on its own game, whichever is current), if any.
-  static void SetLoadUnblocked();
+  // it on the given game's settings, if any: a load screen acts on its own
+  // game, whichever is current.
   static void SetLoadUnblocked(CGtGameSettings* settings);
-  static void ClearLoadUnblocked();
   static void ClearLoadUnblocked(CGtGameSettings* settings);
   // The flag of the running game's settings; 1 while no game runs.
   static uint32_t IsGameLoadUnblocked();

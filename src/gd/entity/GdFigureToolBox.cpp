@@ -140,6 +140,16 @@ void CGdFigureToolBox::KillFigure(CGdFigure& figure, uint32_t kind) {
   }
 }
 
+void CGdFigureToolBox::KillAndDelete(CGdIdAdministration& registry, const std::vector<uint32_t>& ids,
+                                     uint32_t kind) {
+  for (uint32_t id : ids) {
+    CGdEntity* entity = registry.GetEntity(id);
+    if (!entity) continue;
+    if (auto* figure = dynamic_cast<CGdFigure*>(entity)) KillFigure(*figure, kind);
+    delete entity;
+  }
+}
+
 void GdKillFigureByDamage(CGdFigure& figure) {
   CGdFigureToolBox::KillFigure(figure, 1);
   // The dead are nobody's target.

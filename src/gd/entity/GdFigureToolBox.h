@@ -11,6 +11,7 @@
 #include "gd/core/GdPoint2.h"
 
 class CGdFigure;
+class CGdIdAdministration;
 class CGeoBox;
 class CResUnitID;
 
@@ -30,8 +31,13 @@ class CGdFigureToolBox {
   // marked dead and everything that depended on it living is settled (its
   // followers, its hero or avatar slot with the death step, the end of the
   // game for a campaign avatar, its spells, tag and fighting aspects). A
-  // figure already dead changes only the unit-196 count.
+  // figure already dead is left as it is: the unit-196 count falls once, at
+  // its first death.
   static void KillFigure(CGdFigure& figure, uint32_t kind);
+  // The entities of the ids go, in that order; a figure dies first (KillFigure
+  // with the kind). By id, since what a death sets off may take another of
+  // them: an id already gone is passed over.
+  static void KillAndDelete(CGdIdAdministration& registry, const std::vector<uint32_t>& ids, uint32_t kind);
   // The step recorded as a hero's or the avatar's death: now, or earlier by
   // what is left of the last resurrection's grace (1 to 1799 steps).
   static uint32_t ComputeDeathStep(uint32_t now, uint32_t resurrectStep, uint32_t deathStepPrevious);

@@ -159,13 +159,13 @@ TEST(CGtGameSettings, SettersAndTheCurrentRecord) {
 
   ASSERT_EQ(GetGdGameSettings(), nullptr);
   EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 1u);
-  CGtGameSettings::ClearLoadUnblocked();  // no record: nothing happens
+  CGtGameSettings::ClearLoadUnblocked(GetGdGameSettings());  // no record: nothing happens
   SGdGameValues values;
   {
     CGdServicesScope game{SGdServices{.settings = &s, .values = &values}};
-    CGtGameSettings::ClearLoadUnblocked();
+    CGtGameSettings::ClearLoadUnblocked(GetGdGameSettings());
     EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 0u);
-    CGtGameSettings::SetLoadUnblocked();
+    CGtGameSettings::SetLoadUnblocked(GetGdGameSettings());
     EXPECT_EQ(s.GetLoadUnblocked(), 1u);
 
     CGdCommandsScript::DoCmdScriptCombatTurnOffAll(7);

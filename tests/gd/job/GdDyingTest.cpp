@@ -76,6 +76,14 @@ class GdDyingTest : public ::testing::Test {
     info.unit = &CResMain::Instance()->UnitGetNPC(unit);
     return CreateGdFigure(info);
   }
+  // A hero of the player, entered in the party's slot.
+  CGdFigure* MakeHero(CGdPlayerBase& player, uint16_t slot) {
+    CGdFigure* hero = Make(CGdFigure::kTaskHero, player.GetId());
+    hero->DeleteAspect(kGdAspectTypeHeroFigure);
+    new CGdAspectHeroFigure(hero, slot);
+    player.SetHeroFigure(slot, hero->GetId());
+    return hero;
+  }
   uint32_t ChainType(CGdFigure* f) { return f->GetJobManager().GetCurrentJobChain()->GetType(); }
   uint32_t JobType(CGdFigure* f) {
     const CGdJob* job = f->GetJobManager().GetCurrentJobChain()->GetCurrentJob();
@@ -151,10 +159,7 @@ TEST_F(GdDyingTest, HeroesAndTheAvatarKeepTheirDeathSteps) {
   auto* player = sim.Spawn<CTestPlayer>(1u, nullptr, uint8_t{1});
   CGameOverListener heard;
   player->AddListener(&heard, "test");
-  CGdFigure* hero = Make(CGdFigure::kTaskHero, player->GetId());
-  hero->DeleteAspect(kGdAspectTypeHeroFigure);
-  new CGdAspectHeroFigure(hero, 2);
-  player->SetHeroFigure(2, hero->GetId());
+  CGdFigure* hero = MakeHero(*player, 2);
   player->SetHeroResurrectStep(2, 1000);
   player->SetHeroDeathStepPrevious(2, 800);
   sim.Scheduler().SetCurrentStep(1100);
@@ -187,10 +192,7 @@ TEST_F(GdDyingTest, AQuittingPlayersHeroAndAvatarDieBeforeTheyGo) {
   auto* player = sim.Spawn<CTestPlayer>(1u, nullptr, uint8_t{1});
   CGameOverListener heard;
   player->AddListener(&heard, "test");
-  CGdFigure* hero = Make(CGdFigure::kTaskHero, player->GetId());
-  hero->DeleteAspect(kGdAspectTypeHeroFigure);
-  new CGdAspectHeroFigure(hero, 1);
-  player->SetHeroFigure(1, hero->GetId());
+  CGdFigure* hero = MakeHero(*player, 1);
   CGdFigure* avatar = Make(CGdFigure::kTaskAvatar, player->GetId());
   player->SetAvatarFigure(avatar->GetId());
   const uint32_t ids[] = {hero->GetId(), avatar->GetId()};
