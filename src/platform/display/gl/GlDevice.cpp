@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/display/DspPixelFormat.h"
@@ -39,6 +40,84 @@ void KeepHeapForSoftwareRasterizer(const std::string& renderer) {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 }
+
+}  // namespace
+
+void CGlDevice::MarkSegment(const CGlSurface* target, const char* what) {
+  SGlSegmentTimes* t = m_segmentTimes.get();
+  if (!t) return;
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  auto [it, added] = t->sums.try_emplace(t->current);
+  if (added) t->order.push_back(t->current);
+  it->second.ms += std::chrono::duration<double, std::milli>(now - t->last).count();
+  it->second.draws += t->draws;
+  t->draws = 0;
+  t->last = now;
+  char label[96];
+  if (target) {
+    std::snprintf(label, sizeof(label), "%02u %s %ux%u%s face %u", t->sequence++, what, target->Width(),
+                  target->Height(), target == m_backBuffer ? " back buffer" : "", target->Face());
+  } else {
+    std::snprintf(label, sizeof(label), "%02u %s", t->sequence++, what);
+  }
+  t->current = label;
+}
+
+void CGlDevice::MarkDraw(bool finished) {
+  SGlSegmentTimes* t = m_segmentTimes.get();
+  if (!t || !t->perDraw) return;
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  if (!finished) {
+    if (!t->query) glGenQueries(1, &t->query);
+    glBeginQuery(GL_SAMPLES_PASSED, t->query);
+    t->drawStart = now;
+    return;
+  }
+  glEndQuery(GL_SAMPLES_PASSED);
+  GLuint samples = 0;
+  glGetQueryObjectuiv(t->query, GL_QUERY_RESULT, &samples);
+  std::string name = m_vertexShader && m_pixelShader
+                         ? GlProgramPairName(m_vertexShader->GetProgram(), m_pixelShader->GetProgram())
+                         : std::string("?");
+  if (m_targets[0]) name += " @" + std::to_string(m_targets[0]->Width()) + "x" + std::to_string(m_targets[0]->Height());
+  SGlSegmentTimes::SSum& sum = t->programs[name];
+  sum.ms += std::chrono::duration<double, std::milli>(now - t->drawStart).count();
+  ++sum.draws;
+  sum.samples += samples;
+}
+
+void CGlDevice::EndSegmentFrame() {
+  SGlSegmentTimes* t = m_segmentTimes.get();
+  MarkSegment(nullptr, "between frames");
+  t->sequence = 0;
+  if (++t->frames < t->every) return;
+  double total = 0.0;
+  std::fprintf(stderr, "GL segments, a frame's mean over %u frames:\n", t->frames);
+  for (const std::string& key : t->order) {
+    const SGlSegmentTimes::SSum& sum = t->sums[key];
+    total += sum.ms;
+    std::fprintf(stderr, "  %8.2f ms %6.1f draws  %s\n", sum.ms / t->frames, static_cast<double>(sum.draws) / t->frames,
+                 key.c_str());
+  }
+  std::fprintf(stderr, "  %8.2f ms total\n", total / t->frames);
+  std::vector<std::pair<double, std::string>> programs;
+  for (const auto& [name, sum] : t->programs) {
+    char line[96];
+    std::snprintf(line, sizeof(line), "%6.1f draws %8.0f kpixels  ", static_cast<double>(sum.draws) / t->frames,
+                  static_cast<double>(sum.samples) / t->frames / 1000.0);
+    programs.emplace_back(sum.ms / t->frames, line + name);
+  }
+  std::sort(programs.rbegin(), programs.rend());
+  for (const auto& [ms, line] : programs) std::fprintf(stderr, "  %8.2f ms %s\n", ms, line.c_str());
+  t->programs.clear();
+  t->frames = 0;
+  t->order.clear();
+  t->sums.clear();
+}
+
+namespace {
 
 GLuint CompileInternal(GLenum stage, const char* text) {
   const GLuint shader = glCreateShader(stage);
@@ -325,6 +404,11 @@ CGlDevice::CGlDevice(CGlDirect3D9* owner, const SDspPresentParameters9& paramete
     const auto v = static_cast<uint16_t>(i * 257);
     m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = v;
   }
+  if (const char* every = std::getenv("MB2_GL_SEGMENT_TIMES"); every && std::atoi(every) > 0) {
+    m_segmentTimes = std::make_unique<SGlSegmentTimes>();
+    m_segmentTimes->every = static_cast<uint32_t>(std::atoi(every));
+    m_segmentTimes->perDraw = std::getenv("MB2_GL_DRAW_TIMES") != nullptr;
+  }
 }
 
 bool CGlDevice::Start(std::string* error) {
@@ -389,6 +473,7 @@ CGlDevice::~CGlDevice() {
   }
   for (auto& [key, s] : m_samplers) glDeleteSamplers(1, &s);
   glDeleteSamplers(1, &m_presentSampler);
+  if (m_segmentTimes && m_segmentTimes->query) glDeleteQueries(1, &m_segmentTimes->query);
   glDeleteProgram(m_presentProgram);
   glDeleteTextures(1, &m_gammaTexture);
   for (auto& b : m_banks) glDeleteBuffers(1, &b.ubo);
@@ -537,6 +622,7 @@ DspResult CGlDevice::SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, I
 
 DspResult CGlDevice::Present() {
   MakeCurrent();
+  MarkSegment(nullptr, "present");
   if (m_gammaDirty) {
     std::vector<uint16_t> texels(256 * 3);
     for (int i = 0; i < 256; ++i) {
@@ -603,6 +689,7 @@ DspResult CGlDevice::Present() {
   // Everything a draw relies on is bound again before the next one.
   glActiveTexture(GL_TEXTURE0);
   m_targetsDirty = m_renderStatesDirty = m_texturesDirty = true;
+  if (m_segmentTimes) EndSegmentFrame();
   return D3D_OK;
 }
 
@@ -628,6 +715,7 @@ DspResult CGlDevice::SetRenderTarget(uint32_t index, IDspSurface9* surface) {
   if (index >= 4 || (index == 0 && !surface)) return D3DERR_INVALIDCALL;
   auto* s = dynamic_cast<CGlSurface*>(surface);
   if (surface && (!s || !s->Image()->OnGpu() || s->Image()->m_gl->depth)) return D3DERR_INVALIDCALL;
+  if (index == 0 && s != m_targets[0]) MarkSegment(s, "target");
   m_targets[index] = s;
   m_targetsDirty = true;
   if (index == 0) {
@@ -797,6 +885,7 @@ DspResult CGlDevice::StretchRect(IDspSurface9* source, const SDspRect9* sourceRe
   const SDspRect9 dr = destRect ? *destRect
                                 : SDspRect9{0, 0, static_cast<int32_t>(d->Width()), static_cast<int32_t>(d->Height())};
   MakeCurrent();
+  MarkSegment(d, "copy");
   BindCopyFramebuffer(GL_READ_FRAMEBUFFER, s);
   BindCopyFramebuffer(GL_DRAW_FRAMEBUFFER, d);
   glDisable(GL_FRAMEBUFFER_SRGB);
@@ -807,6 +896,7 @@ DspResult CGlDevice::StretchRect(IDspSurface9* source, const SDspRect9* sourceRe
                     depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                     filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST);
   m_targetsDirty = m_renderStatesDirty = true;
+  if (m_targets[0]) MarkSegment(m_targets[0], "target");
   return D3D_OK;
 }
 
