@@ -437,6 +437,12 @@ bool CGlDevice::Start(std::string* error) {
   glSamplerParameteri(m_presentSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glSamplerParameteri(m_presentSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glSamplerParameteri(m_presentSampler, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+  // A window without alpha needs no opaque alpha after a copy; one that
+  // cannot tell is taken to have it.
+  GLint alphaBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+  m_windowHasAlpha = glGetError() != GL_NO_ERROR || alphaBits != 0;
 
   const GLuint vs = CompileInternal(GL_VERTEX_SHADER, kPresentVertex);
   const GLuint ps = CompileInternal(GL_FRAGMENT_SHADER, kPresentPixel);
@@ -635,6 +641,16 @@ DspResult CGlDevice::Present() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // A ramp whose every entry rounds back to its own 8-bit value (the
+    // default, and the options' gamma 1.0) leaves the window's bytes as they
+    // are: the picture is then copied, not drawn through the ramp, a
+    // full-screen pass less for a software rasterizer.
+    m_gammaKeepsBytes = true;
+    for (uint32_t i = 0; i < 256; ++i) {
+      for (const uint16_t* channel : {m_gamma.red, m_gamma.green, m_gamma.blue}) {
+        if ((uint32_t{channel[i]} * 255 + 32767) / 65535 != i) m_gammaKeepsBytes = false;
+      }
+    }
     m_gammaDirty = false;
   }
   int w = 0, h = 0;
@@ -652,17 +668,32 @@ DspResult CGlDevice::Present() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glViewport(0, 0, w, h);
-  glUseProgram(m_presentProgram);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, m_backBuffer->Image()->m_name);
-  glBindSampler(0, m_presentSampler);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, m_gammaTexture);
-  glBindSampler(1, m_presentSampler);
-  glUniform1i(glGetUniformLocation(m_presentProgram, "backBuffer"), 0);
-  glUniform1i(glGetUniformLocation(m_presentProgram, "ramp"), 1);
-  glUniform2f(glGetUniformLocation(m_presentProgram, "windowSize"), static_cast<float>(w), static_cast<float>(h));
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (m_gammaKeepsBytes && static_cast<uint32_t>(w) == m_backBuffer->Width() &&
+      static_cast<uint32_t>(h) == m_backBuffer->Height()) {
+    // Rows turned over by the copy itself; the window's alpha, if it has
+    // one, is opaque as the ramp's pass writes it.
+    BindCopyFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m_windowHasAlpha) {
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+  } else {
+    glUseProgram(m_presentProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_backBuffer->Image()->m_name);
+    glBindSampler(0, m_presentSampler);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_gammaTexture);
+    glBindSampler(1, m_presentSampler);
+    glUniform1i(glGetUniformLocation(m_presentProgram, "backBuffer"), 0);
+    glUniform1i(glGetUniformLocation(m_presentProgram, "ramp"), 1);
+    glUniform2f(glGetUniformLocation(m_presentProgram, "windowSize"), static_cast<float>(w), static_cast<float>(h));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
   if (m_keepPresented) {
     m_presentedWidth = static_cast<uint32_t>(w);
     m_presentedHeight = static_cast<uint32_t>(h);
@@ -677,6 +708,7 @@ DspResult CGlDevice::Present() {
                   bottomUp.data() + static_cast<size_t>(h - 1 - y) * row, row);
     }
   }
+  MarkSegment(nullptr, "swap");
   SDL_GL_SwapWindow(m_owner->Window());
   if (const uint32_t hz = m_owner->PaceHz(); hz != 0) {
     const int64_t frameNs = 1'000'000'000 / int64_t{hz};

@@ -526,6 +526,8 @@ class CGlDevice final : public IDspDevice9 {
   SDspGammaRamp9 m_gamma;
   GLuint m_gammaTexture = 0;
   bool m_gammaDirty = true;
+  bool m_gammaKeepsBytes = false;
+  bool m_windowHasAlpha = true;
   GLuint m_presentProgram = 0;
   GLuint m_presentSampler = 0;
 
