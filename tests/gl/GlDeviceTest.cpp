@@ -551,6 +551,40 @@ TEST(GlDevice, TheGammaRampReachesTheWindowOnlyNeverACapture) {
   EXPECT_TRUE(AllPixelsAre(gl.Capture(), {64, 64, 64, 255}));
 }
 
+// A ramp that rounds every byte back to itself (the default one, and the
+// options' gamma 1.0) shows the picture's own bytes, its top row at the top.
+TEST(GlDevice, ARampThatKeepsEveryByteShowsThePictureAsItIs) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  SDspGammaRamp9 gammaOne;
+  constexpr double kHalfPi = 1.5707963267948966;
+  for (int i = 0; i < 256; ++i) {
+    const double x = (i + 0.5) / 256.0 * kHalfPi;
+    gammaOne.red[i] = gammaOne.green[i] = gammaOne.blue[i] =
+        static_cast<uint16_t>(std::atan(std::tan(x)) / kHalfPi * 65535.0 + 0.5);
+  }
+  DspGlKeepPresentedImage(d, true);
+  for (const bool options : {false, true}) {
+    if (options) d->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &gammaOne);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF1F80C1, 1.0f, 0);
+    const SDspRect9 top{0, 0, 64, 8};
+    d->Clear(1, &top, D3DCLEAR_TARGET, 0x00FE0102, 1.0f, 0);
+    ASSERT_EQ(d->Present(), D3D_OK);
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t>& window = DspGlPresentedImage(d, &width, &height);
+    ASSERT_EQ(window.size(), size_t{width} * height * 4);
+    ASSERT_GT(height, 8u);
+    const size_t last = (size_t{height} * width - 1) * 4;
+    EXPECT_EQ(std::vector<uint8_t>(window.begin(), window.begin() + 4), (std::vector<uint8_t>{0xFE, 0x01, 0x02, 255}))
+        << (options ? "gamma 1.0" : "default ramp");
+    EXPECT_EQ(std::vector<uint8_t>(window.begin() + static_cast<std::ptrdiff_t>(last),
+                                   window.begin() + static_cast<std::ptrdiff_t>(last) + 4),
+              (std::vector<uint8_t>{0x1F, 0x80, 0xC1, 255}))
+        << (options ? "gamma 1.0" : "default ramp");
+  }
+}
+
 TEST(GlDevice, ProgramsThatDoNotBuildAreLoggedAndTheirDrawsSkipped) {
   CTestGlDevice gl;
   MB2_SKIP_WITHOUT_GL(gl);

@@ -176,6 +176,46 @@ TEST(VisRenderFrameTest, TheFrameDrivesTheWindAndTurnsItsLeavesToTheMainView) {
   view->Release();
 }
 
+// The sky option off draws no clouds: the sky-and-clouds cube would hold
+// only the sky cube's sky, so the frame samples the sky cube for it and draws
+// six cube faces instead of twelve.
+TEST(VisRenderFrameTest, WithoutTheSkyOptionTheFogCubeIsTheSkyCubeAndIsNotDrawnAgain) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestVisWorld world;
+  CVisMain& vis = world.CreateVisMain();
+  CVisRenderState* render = vis.GetRenderState();
+  ASSERT_NE(render, nullptr);
+  const CVisEnvironmentMaps* maps = render->GetEnvironmentMaps();
+  ASSERT_NE(maps, nullptr);
+  ASSERT_NE(maps->GetFogCube(), maps->GetEnvironmentCube());
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
+  LookDown(*view);
+  const uint32_t cubeSize = SVisSceneSettings().cubeSize;
+  const auto cubeFaceDraws = [&] {
+    bool reset = false;
+    EXPECT_TRUE(display.Main().BeginFrame(reset));
+    const size_t before = display.Device()->GetDraws().size();
+    vis.PrepareFrame(&camera);
+    vis.Render(&camera);
+    display.Main().EndFrame();
+    uint32_t faces = 0;
+    for (size_t i = before; i < display.Device()->GetDraws().size(); ++i) {
+      const SDspViewport9& v = display.Device()->GetDraws()[i].state.viewport;
+      if (v.width == cubeSize && v.height == cubeSize) ++faces;
+    }
+    return faces;
+  };
+  CConfig::Instance()->SetInt("VisMain", "OptionEnableSkydome", 0);
+  EXPECT_EQ(cubeFaceDraws(), 6u);
+  EXPECT_EQ(vis.GetScene()->GetContext().fogCube, maps->GetEnvironmentCube());
+  CConfig::Instance()->SetInt("VisMain", "OptionEnableSkydome", 1);
+  EXPECT_EQ(cubeFaceDraws(), 12u);
+  EXPECT_EQ(vis.GetScene()->GetContext().fogCube, maps->GetFogCube());
+  view->Release();
+}
+
 TEST(VisRenderFrameTest, DepthTargetsGoToThePostEffectsAndTheDebugDrawsToTheMainView) {
   CTestRecordDisplay display;
   ASSERT_TRUE(display.CreateDevice(640, 480));

@@ -212,6 +212,32 @@ TEST_F(CVisRenderPassesTest, ShadowMapFlagAddsTheShadowPass) {
   EXPECT_FALSE(ops.Has("shadow map"));
 }
 
+// Without clouds the fog cube is the sky cube, but only while the sky cube
+// is drawn with the very sky the fog cube would get.
+TEST_F(CVisRenderPassesTest, TheFogCubeIsTheSkyCubeOnlyWhenItWouldHoldTheSameSky) {
+  struct SCase {
+    uint32_t flags, switches;
+    size_t skyFaces, fogFaces;
+    bool shared;
+  };
+  const SCase cases[] = {
+      {0x01 | 0x02 | 0x20, ~0u, 6, 0, true},
+      {0x01 | 0x02 | 0x20 | 0x100, ~0u, 6, 6, false},
+      {0x01 | 0x02 | 0x20, ~kVisSwSkyCube, 0, 6, false},
+      {0x01 | 0x02 | 0x20, ~kVisSwCloudCubeSky, 6, 6, false},
+      {0x01 | 0x02 | 0x20, ~kVisSwCloudCube, 6, 0, false},
+  };
+  for (const SCase& c : cases) {
+    input.flags = c.flags;
+    passes->SetSwitches(c.switches, ~0u);
+    Frame();
+    EXPECT_EQ(ops.With("begin 4 env").size(), c.skyFaces) << Hex(c.flags) << " " << Hex(c.switches);
+    EXPECT_EQ(ops.With("begin 4 fogenv").size(), c.fogFaces) << Hex(c.flags) << " " << Hex(c.switches);
+    EXPECT_EQ(context.fogCube, c.shared ? maps->GetEnvironmentCube() : maps->GetFogCube())
+        << Hex(c.flags) << " " << Hex(c.switches);
+  }
+}
+
 TEST_F(CVisRenderPassesTest, ReflectionNeedsQualityTwoAndAPlane) {
   const float plane[4] = {0, 1, 0, -2};
   passes->SetOceanPlane(plane);

@@ -138,6 +138,10 @@ CGeoMatrix44 CVisEnvironmentMaps::FaceProjection(uint32_t face) {
   return m;
 }
 
+void CVisEnvironmentMaps::ShareSkyCube(bool share) {
+  if (m_context) m_context->fogCube = share ? m_cube : GetFogCube();
+}
+
 void CVisEnvironmentMaps::SetCubeCameras(const CGeoTransform& at) {
   const CGeoTransform camera(CGeoMatrix33::Identity(), at.translation);
   for (auto& cube : m_faceViews)

@@ -54,6 +54,9 @@ class CVisEnvironmentMaps {
   CDspTexture* GetDepthTarget() const { return m_depth; }
   CDspTexture* GetEnvironmentCube() const { return m_cube; }
   CDspTexture* GetFogCube() const { return m_fogCube ? m_fogCube : m_cube; }
+  // The fog cube the materials sample: the sky cube itself for a frame whose
+  // fog cube would hold the same sky and nothing else (no clouds drawn).
+  void ShareSkyCube(bool share);
   CDspTexture* GetReflectionTarget() const { return m_reflection; }
   CDspTexture* GetExposureSource() const { return m_exposureSource; }
   float GetReflectionScaleX() const { return m_reflectionScale[0]; }

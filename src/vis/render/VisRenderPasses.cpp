@@ -113,12 +113,18 @@ void CVisRenderPasses::ShadowAndCubes(const SVisFrameInput& in) {
       m_ops.EndScene(face);
     }
   }
-  if (On(0, kVisSwCloudCube)) {
+  // Without clouds the sky-and-clouds cube would be drawn with the very sky
+  // the sky cube holds: the materials sample the sky cube instead, and its
+  // six faces of pixels are not drawn twice.
+  const bool clouds = On(0, kVisSwCloudCubeClouds) && (in.flags & kFlagSkyDome);
+  const bool sameSky = On(0, kVisSwSkyCube) && On(0, kVisSwCloudCubeSky) && !clouds;
+  if (m_maps) m_maps->ShareSkyCube(On(0, kVisSwCloudCube) && sameSky);
+  if (On(0, kVisSwCloudCube) && !sameSky) {
     for (uint32_t f = 0; f < CVisEnvironmentMaps::kFaces; ++f) {
       CDspView* face = m_maps ? m_maps->GetFaceView(1, f) : nullptr;
       if (!Begin(face, 4)) continue;
       if (On(0, kVisSwCloudCubeSky)) m_ops.DrawSky(face);
-      if (On(0, kVisSwCloudCubeClouds) && (in.flags & kFlagSkyDome)) m_ops.DrawClouds(face);
+      if (clouds) m_ops.DrawClouds(face);
       m_ops.EndScene(face);
     }
   }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/display/DspPixelFormat.h"
@@ -39,6 +40,84 @@ void KeepHeapForSoftwareRasterizer(const std::string& renderer) {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 }
+
+}  // namespace
+
+void CGlDevice::MarkSegment(const CGlSurface* target, const char* what) {
+  SGlSegmentTimes* t = m_segmentTimes.get();
+  if (!t) return;
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  auto [it, added] = t->sums.try_emplace(t->current);
+  if (added) t->order.push_back(t->current);
+  it->second.ms += std::chrono::duration<double, std::milli>(now - t->last).count();
+  it->second.draws += t->draws;
+  t->draws = 0;
+  t->last = now;
+  char label[96];
+  if (target) {
+    std::snprintf(label, sizeof(label), "%02u %s %ux%u%s face %u", t->sequence++, what, target->Width(),
+                  target->Height(), target == m_backBuffer ? " back buffer" : "", target->Face());
+  } else {
+    std::snprintf(label, sizeof(label), "%02u %s", t->sequence++, what);
+  }
+  t->current = label;
+}
+
+void CGlDevice::MarkDraw(bool finished) {
+  SGlSegmentTimes* t = m_segmentTimes.get();
+  if (!t || !t->perDraw) return;
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  if (!finished) {
+    if (!t->query) glGenQueries(1, &t->query);
+    glBeginQuery(GL_SAMPLES_PASSED, t->query);
+    t->drawStart = now;
+    return;
+  }
+  glEndQuery(GL_SAMPLES_PASSED);
+  GLuint samples = 0;
+  glGetQueryObjectuiv(t->query, GL_QUERY_RESULT, &samples);
+  std::string name = m_vertexShader && m_pixelShader
+                         ? GlProgramPairName(m_vertexShader->GetProgram(), m_pixelShader->GetProgram())
+                         : std::string("?");
+  if (m_targets[0]) name += " @" + std::to_string(m_targets[0]->Width()) + "x" + std::to_string(m_targets[0]->Height());
+  SGlSegmentTimes::SSum& sum = t->programs[name];
+  sum.ms += std::chrono::duration<double, std::milli>(now - t->drawStart).count();
+  ++sum.draws;
+  sum.samples += samples;
+}
+
+void CGlDevice::EndSegmentFrame() {
+  SGlSegmentTimes* t = m_segmentTimes.get();
+  MarkSegment(nullptr, "between frames");
+  t->sequence = 0;
+  if (++t->frames < t->every) return;
+  double total = 0.0;
+  std::fprintf(stderr, "GL segments, a frame's mean over %u frames:\n", t->frames);
+  for (const std::string& key : t->order) {
+    const SGlSegmentTimes::SSum& sum = t->sums[key];
+    total += sum.ms;
+    std::fprintf(stderr, "  %8.2f ms %6.1f draws  %s\n", sum.ms / t->frames, static_cast<double>(sum.draws) / t->frames,
+                 key.c_str());
+  }
+  std::fprintf(stderr, "  %8.2f ms total\n", total / t->frames);
+  std::vector<std::pair<double, std::string>> programs;
+  for (const auto& [name, sum] : t->programs) {
+    char line[96];
+    std::snprintf(line, sizeof(line), "%6.1f draws %8.0f kpixels  ", static_cast<double>(sum.draws) / t->frames,
+                  static_cast<double>(sum.samples) / t->frames / 1000.0);
+    programs.emplace_back(sum.ms / t->frames, line + name);
+  }
+  std::sort(programs.rbegin(), programs.rend());
+  for (const auto& [ms, line] : programs) std::fprintf(stderr, "  %8.2f ms %s\n", ms, line.c_str());
+  t->programs.clear();
+  t->frames = 0;
+  t->order.clear();
+  t->sums.clear();
+}
+
+namespace {
 
 GLuint CompileInternal(GLenum stage, const char* text) {
   const GLuint shader = glCreateShader(stage);
@@ -325,6 +404,11 @@ CGlDevice::CGlDevice(CGlDirect3D9* owner, const SDspPresentParameters9& paramete
     const auto v = static_cast<uint16_t>(i * 257);
     m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = v;
   }
+  if (const char* every = std::getenv("MB2_GL_SEGMENT_TIMES"); every && std::atoi(every) > 0) {
+    m_segmentTimes = std::make_unique<SGlSegmentTimes>();
+    m_segmentTimes->every = static_cast<uint32_t>(std::atoi(every));
+    m_segmentTimes->perDraw = std::getenv("MB2_GL_DRAW_TIMES") != nullptr;
+  }
 }
 
 bool CGlDevice::Start(std::string* error) {
@@ -353,6 +437,12 @@ bool CGlDevice::Start(std::string* error) {
   glSamplerParameteri(m_presentSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glSamplerParameteri(m_presentSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glSamplerParameteri(m_presentSampler, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+  // A window without alpha needs no opaque alpha after a copy; one that
+  // cannot tell is taken to have it.
+  GLint alphaBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+  m_windowHasAlpha = glGetError() != GL_NO_ERROR || alphaBits != 0;
 
   const GLuint vs = CompileInternal(GL_VERTEX_SHADER, kPresentVertex);
   const GLuint ps = CompileInternal(GL_FRAGMENT_SHADER, kPresentPixel);
@@ -389,6 +479,7 @@ CGlDevice::~CGlDevice() {
   }
   for (auto& [key, s] : m_samplers) glDeleteSamplers(1, &s);
   glDeleteSamplers(1, &m_presentSampler);
+  if (m_segmentTimes && m_segmentTimes->query) glDeleteQueries(1, &m_segmentTimes->query);
   glDeleteProgram(m_presentProgram);
   glDeleteTextures(1, &m_gammaTexture);
   for (auto& b : m_banks) glDeleteBuffers(1, &b.ubo);
@@ -537,6 +628,7 @@ DspResult CGlDevice::SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, I
 
 DspResult CGlDevice::Present() {
   MakeCurrent();
+  MarkSegment(nullptr, "present");
   if (m_gammaDirty) {
     std::vector<uint16_t> texels(256 * 3);
     for (int i = 0; i < 256; ++i) {
@@ -549,6 +641,16 @@ DspResult CGlDevice::Present() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // A ramp whose every entry rounds back to its own 8-bit value (the
+    // default, and the options' gamma 1.0) leaves the window's bytes as they
+    // are: the picture is then copied, not drawn through the ramp, a
+    // full-screen pass less for a software rasterizer.
+    m_gammaKeepsBytes = true;
+    for (uint32_t i = 0; i < 256; ++i) {
+      for (const uint16_t* channel : {m_gamma.red, m_gamma.green, m_gamma.blue}) {
+        if ((uint32_t{channel[i]} * 255 + 32767) / 65535 != i) m_gammaKeepsBytes = false;
+      }
+    }
     m_gammaDirty = false;
   }
   int w = 0, h = 0;
@@ -566,17 +668,32 @@ DspResult CGlDevice::Present() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glViewport(0, 0, w, h);
-  glUseProgram(m_presentProgram);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, m_backBuffer->Image()->m_name);
-  glBindSampler(0, m_presentSampler);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, m_gammaTexture);
-  glBindSampler(1, m_presentSampler);
-  glUniform1i(glGetUniformLocation(m_presentProgram, "backBuffer"), 0);
-  glUniform1i(glGetUniformLocation(m_presentProgram, "ramp"), 1);
-  glUniform2f(glGetUniformLocation(m_presentProgram, "windowSize"), static_cast<float>(w), static_cast<float>(h));
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (m_gammaKeepsBytes && static_cast<uint32_t>(w) == m_backBuffer->Width() &&
+      static_cast<uint32_t>(h) == m_backBuffer->Height()) {
+    // Rows turned over by the copy itself; the window's alpha, if it has
+    // one, is opaque as the ramp's pass writes it.
+    BindCopyFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m_windowHasAlpha) {
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+  } else {
+    glUseProgram(m_presentProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_backBuffer->Image()->m_name);
+    glBindSampler(0, m_presentSampler);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_gammaTexture);
+    glBindSampler(1, m_presentSampler);
+    glUniform1i(glGetUniformLocation(m_presentProgram, "backBuffer"), 0);
+    glUniform1i(glGetUniformLocation(m_presentProgram, "ramp"), 1);
+    glUniform2f(glGetUniformLocation(m_presentProgram, "windowSize"), static_cast<float>(w), static_cast<float>(h));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
   if (m_keepPresented) {
     m_presentedWidth = static_cast<uint32_t>(w);
     m_presentedHeight = static_cast<uint32_t>(h);
@@ -591,6 +708,7 @@ DspResult CGlDevice::Present() {
                   bottomUp.data() + static_cast<size_t>(h - 1 - y) * row, row);
     }
   }
+  MarkSegment(nullptr, "swap");
   SDL_GL_SwapWindow(m_owner->Window());
   if (const uint32_t hz = m_owner->PaceHz(); hz != 0) {
     const int64_t frameNs = 1'000'000'000 / int64_t{hz};
@@ -603,6 +721,7 @@ DspResult CGlDevice::Present() {
   // Everything a draw relies on is bound again before the next one.
   glActiveTexture(GL_TEXTURE0);
   m_targetsDirty = m_renderStatesDirty = m_texturesDirty = true;
+  if (m_segmentTimes) EndSegmentFrame();
   return D3D_OK;
 }
 
@@ -628,6 +747,7 @@ DspResult CGlDevice::SetRenderTarget(uint32_t index, IDspSurface9* surface) {
   if (index >= 4 || (index == 0 && !surface)) return D3DERR_INVALIDCALL;
   auto* s = dynamic_cast<CGlSurface*>(surface);
   if (surface && (!s || !s->Image()->OnGpu() || s->Image()->m_gl->depth)) return D3DERR_INVALIDCALL;
+  if (index == 0 && s != m_targets[0]) MarkSegment(s, "target");
   m_targets[index] = s;
   m_targetsDirty = true;
   if (index == 0) {
@@ -797,6 +917,7 @@ DspResult CGlDevice::StretchRect(IDspSurface9* source, const SDspRect9* sourceRe
   const SDspRect9 dr = destRect ? *destRect
                                 : SDspRect9{0, 0, static_cast<int32_t>(d->Width()), static_cast<int32_t>(d->Height())};
   MakeCurrent();
+  MarkSegment(d, "copy");
   BindCopyFramebuffer(GL_READ_FRAMEBUFFER, s);
   BindCopyFramebuffer(GL_DRAW_FRAMEBUFFER, d);
   glDisable(GL_FRAMEBUFFER_SRGB);
@@ -807,6 +928,7 @@ DspResult CGlDevice::StretchRect(IDspSurface9* source, const SDspRect9* sourceRe
                     depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                     filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST);
   m_targetsDirty = m_renderStatesDirty = true;
+  if (m_targets[0]) MarkSegment(m_targets[0], "target");
   return D3D_OK;
 }
 

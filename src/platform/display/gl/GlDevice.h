@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,26 @@
 
 class CGlDevice;
 class CGlDirect3D9;
+
+// The segment read-out of MB2_GL_SEGMENT_TIMES (see CGlDevice).
+struct SGlSegmentTimes {
+  uint32_t every = 0, frames = 0, sequence = 0, draws = 0;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  std::string current = "start";
+  struct SSum {
+    double ms = 0.0;
+    uint64_t draws = 0;
+    uint64_t samples = 0;
+  };
+  std::vector<std::string> order;
+  std::map<std::string, SSum> sums;
+  // MB2_GL_DRAW_TIMES as well: each draw finished on its own, its time by
+  // program pair and target.
+  bool perDraw = false;
+  std::chrono::steady_clock::time_point drawStart;
+  GLuint query = 0;
+  std::map<std::string, SSum> programs;
+};
 
 // Render-state numbers the device turns into GL state (D3DRENDERSTATETYPE).
 enum : uint32_t {
@@ -415,6 +436,15 @@ class CGlDevice final : public IDspDevice9 {
   std::vector<uint8_t> m_presented;
   uint32_t m_presentedWidth = 0, m_presentedHeight = 0;
 
+  // MB2_GL_SEGMENT_TIMES=N (a developer's read-out, off by default): every N
+  // frames, each render-target segment's wall time with a glFinish between
+  // segments, and its draws, to stderr; with MB2_GL_DRAW_TIMES each draw's
+  // time and pixels by program pair as well.
+  std::unique_ptr<SGlSegmentTimes> m_segmentTimes;
+  void MarkSegment(const CGlSurface* target, const char* what);
+  void MarkDraw(bool finished);
+  void EndSegmentFrame();
+
  private:
   ~CGlDevice() override;
   bool MakeBackBuffer();
@@ -496,6 +526,8 @@ class CGlDevice final : public IDspDevice9 {
   SDspGammaRamp9 m_gamma;
   GLuint m_gammaTexture = 0;
   bool m_gammaDirty = true;
+  bool m_gammaKeepsBytes = false;
+  bool m_windowHasAlpha = true;
   GLuint m_presentProgram = 0;
   GLuint m_presentSampler = 0;
 

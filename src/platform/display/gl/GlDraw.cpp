@@ -587,6 +587,16 @@ DspResult CGlDevice::Draw(EDspD3DPrimitiveType type, uint32_t primitiveCount, bo
   ApplyTextures();
   UpdateDeviceBlock();
   UploadConstants();
+  struct SAfterDraw {
+    CGlDevice* device;
+    ~SAfterDraw() {
+      if (device->m_segmentTimes) device->MarkDraw(true);
+    }
+  } afterDraw{this};
+  if (m_segmentTimes) {
+    ++m_segmentTimes->draws;
+    MarkDraw(false);
+  }
   if (!indexed) {
     glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
     return D3D_OK;
