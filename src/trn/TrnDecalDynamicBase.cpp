@@ -87,6 +87,8 @@ CTrnDecalDynamicBase::CTrnDecalDynamicBase(CTrnHeightField* heightField, float s
                                            CDrwNodeLink* link)
     : CDrwNode(context, link), m_heightField(heightField), m_size(size) {
   Register();
+  // A copy keeps its source's class (a ring sets its own).
+  SetRenderClassMask(kTrnDecalRenderClass);
 }
 
 CTrnDecalDynamicBase::CTrnDecalDynamicBase(const CTrnDecalDynamicBase& source, IDrwRenderScene* context)

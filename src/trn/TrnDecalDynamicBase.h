@@ -26,6 +26,9 @@ class CTrnDecalDynamicBase : public CDrwNode {
     float x, y, z, w;
   };
   static constexpr int32_t kMaxBlock = 15;
+  // The render class (sort bias) of the ground decals, beside particles and
+  // billboards.
+  static constexpr uint32_t kTrnDecalRenderClass = 16;
   static constexpr int32_t kGridCount = 2 * kMaxBlock;
   static constexpr float kMinSize = 0.01f;
   static constexpr float kMaxSize = 17.0f;

@@ -226,6 +226,9 @@ TEST_F(TrnDecalDynamicTest, EffectDecalsTakeSizeColourAndBlendFromTracks) {
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->GetSize(), 4.0f);
   EXPECT_EQ(copied->GetTextureFile(), folder / "ring.dds");
+  // Drawn in the decals' render class, the copy too.
+  EXPECT_EQ(loaded->GetRenderClassMask(), 16u);
+  EXPECT_EQ(copied->GetRenderClassMask(), 16u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayer.h"
+#include "support/GdTestStoredEntity.h"
 #include "gd/spell/GdProjectile.h"
 #include "pln/PlnMain.h"
 #include "pln/PlnNode.h"
@@ -37,6 +38,8 @@
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
 #include "vis/base/VisManager.h"
+#include "vis/building/VisBuilding.h"
+#include "vis/building/VisBuildingUpgrade.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/object/VisImpostor.h"
 #include "vis/sound/VisSoundNode.h"
@@ -247,6 +250,78 @@ TEST_F(VisObjectTest, ATreeRecordShowsOnlyItsTreeAndItsVisualsShareTheTreeFile) 
   ASSERT_NE(static_cast<const CPlnNode*>(wood->GetMainNode())->GetInstance(), nullptr);
   object->OnObjectDestroyed(oak);
   EXPECT_EQ(plants->GetReferenceCount(file), 1);
+}
+
+// The render class each visual gives its draw nodes, as the visual world
+// builds them for the game's entities: building parts and large object
+// models join the background's large models (4), loot is drawn highlighted
+// (2), everything else keeps the default (1). The loot chest stands in the
+// world before the visual world is made, as in a loaded game.
+TEST_F(VisObjectTest, EachVisualDrawsItsNodesInTheRenderClassOfItsKind) {
+  CGdObject* chest = Spawn(gdtest::kVisLargeProp, CGeoVector3{30, 0, 30}, 0.0f);
+  new CTestStoredAspect(chest, kGdAspectTypeLoot, 0);
+  world.DestroyVisMain();
+  world.CreateVisMain();
+  MakeCurrent();
+  CGdBuilding* hall = Build(gdtest::kVisHall, true, Human()->GetId());
+  CGdBuilding* site = Build(gdtest::kVisHall, false, Human()->GetId(), 40.0f, 40.0f);
+  const auto* large = Twin<CVisObject>(Spawn(gdtest::kVisLargeProp, CGeoVector3{10, 0, 10}, 0.0f));
+  const auto* flagged = Twin<CVisObject>(Spawn(gdtest::kVisLargeFlaggedSmallProp, CGeoVector3{12, 0, 10}, 0.0f));
+  const auto* prop = Twin<CVisObject>(Spawn(gdtest::kVisProp, CGeoVector3{14, 0, 10}, 0.0f));
+  auto* rock = Spawn<CGdObjectResource>(gdtest::kVisDeposit, CGeoVector3{16, 0, 10}, 0.0f, uint16_t{400},
+                                        uint16_t{400}, uint32_t{1});
+  auto* deposit = Twin<CVisObjectResource>(rock);
+  const auto* loot = Twin<CVisObject>(chest);
+  const auto* hallVisual = Twin<CVisBuilding>(hall);
+  const auto* siteVisual = Twin<CVisBuilding>(site);
+  for (const CDrwNode* v : {static_cast<const CDrwNode*>(large), static_cast<const CDrwNode*>(flagged),
+                            static_cast<const CDrwNode*>(prop), static_cast<const CDrwNode*>(deposit),
+                            static_cast<const CDrwNode*>(loot), static_cast<const CDrwNode*>(hallVisual),
+                            static_cast<const CDrwNode*>(siteVisual)})
+    ASSERT_NE(v, nullptr);
+  ASSERT_FALSE(hallVisual->GetParts().empty());
+  ASSERT_NE(siteVisual->GetConstructionModel(), nullptr);
+  ASSERT_EQ(large->GetMainNode()->GetChildren().GetCount(), 1u);
+  ASSERT_EQ(prop->GetMainNode()->GetChildren().GetCount(), 1u);
+
+  struct SRow {
+    std::string what;
+    const CDrwNode* node;
+    uint32_t renderClass;
+  };
+  std::vector<SRow> rows = {
+      {"large model (flag and volume 9)", large->GetMainNode(), 4},
+      {"part below the large model", large->GetMainNode()->GetChildren()[0], 4},
+      {"flagged model of volume 8", flagged->GetMainNode(), 1},
+      {"prop model without the flag", prop->GetMainNode(), 1},
+      {"part below the small model", prop->GetMainNode()->GetChildren()[0], 1},
+      // An animated extra part gives the visual itself the large class.
+      {"prop visual with animated parts", prop, 4},
+      {"first deposit model", deposit->GetMainNode(), 4},
+      {"loot model", loot->GetMainNode(), 2},
+      {"construction model", siteVisual->GetConstructionModel(), 4},
+  };
+  for (const CVisBuildingUpgradeBase* part : hallVisual->GetParts())
+    rows.push_back({"building part", dynamic_cast<const CDrwNode*>(part), 4});
+  for (uint32_t i = 0; i < loot->GetChildren().GetCount(); ++i)
+    rows.push_back({"loot visual child " + std::to_string(i), loot->GetChildren()[i], 2});
+  for (const SRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_NE(row.node, nullptr);
+    EXPECT_EQ(row.node->GetRenderClassMask(), row.renderClass);
+  }
+  // The loot's highlight colour goes with its class.
+  CDspMaterialDynamicData* highlight = CVisManager::Instance()->GetObjectColorData(0);
+  ASSERT_NE(highlight, nullptr);
+  const auto* lootModel = dynamic_cast<const CDrwMeshFileNode*>(loot->GetMainNode());
+  ASSERT_NE(lootModel, nullptr);
+  EXPECT_EQ(lootModel->GetMaterialData(), highlight);
+  EXPECT_EQ(dynamic_cast<const CDrwMeshFileNode*>(large->GetMainNode())->GetMaterialData(), nullptr);
+  // A later stage's model keeps the default class.
+  rock->SetAmount(20);
+  Tick(1.0, deposit);
+  ASSERT_EQ(deposit->GetStage(), 0u);
+  EXPECT_EQ(deposit->GetMainNode()->GetRenderClassMask(), 1u);
 }
 
 TEST_F(VisObjectTest, AProjectileShowsTheSpellsTheShootersOrTheTrailOfItsKind) {

@@ -83,6 +83,14 @@ void GdTestAddBuildingModels(resbuild::GameData& data) {
   tree.id = kVisTreeObject;
   tree.models = {Entry(0, 1, kVisPropModel), Entry(0, 13, kVisTree)};
   data.objects.push_back(tree);
+  resbuild::Object large;
+  large.id = kVisLargeProp;
+  large.objectFlags = 0x08;
+  large.models = {Entry(0, 1, kVisLever9), Entry(0, 7, kVisHallRoof)};
+  data.objects.push_back(large);
+  large.id = kVisLargeFlaggedSmallProp;
+  large.models[0] = Entry(0, 1, kVisLever8);
+  data.objects.push_back(large);
   resbuild::Object lever;
   lever.id = kVisLever;
   lever.objectFlags = 0x01;

@@ -39,6 +39,10 @@ inline constexpr uint32_t kVisWisp = 53;
 // that is a tree.
 inline constexpr uint32_t kVisTreeObject = 54;
 inline constexpr uint32_t kVisTreeDeposit = 11;
+// Props that ask for the background's large models (record flag 0x08) over
+// a roof part: one of a model 9 high (volume 9), one 8 high (volume 8).
+inline constexpr uint32_t kVisLargeProp = 55;
+inline constexpr uint32_t kVisLargeFlaggedSmallProp = 56;
 // Levers over a roof part: a switch of the animated flag (2-second clip), a
 // gate of a static model 9 high (volume 9) and a switch of one 8 high.
 inline constexpr uint32_t kVisLever = 57;

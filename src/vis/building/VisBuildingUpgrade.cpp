@@ -25,6 +25,16 @@ float StepsPerSecond(const CVisBuilding* owner) {
   return time ? time->GetStepsPerSecond() : 10.0f;
 }
 
+// Parts draw with the background's large models (render class 4): before
+// the terrain, and in the depth that shows figures behind them as flat
+// shades.
+constexpr uint32_t kPartSortBias = 4;
+
+void HangPart(CDrwNode& part, CVisBuilding* parent) {
+  part.SetParentLink(new CDrwNodeLinkDefault(parent));
+  part.SetRenderClassMask(kPartSortBias);
+}
+
 void ReleaseMesh(const CDrwNode& part, const CDrwResource* mesh) {
   if (CVisManager* manager = VisServicesOf(part.GetContext())) manager->ReleaseMeshNode(mesh);
 }
@@ -119,14 +129,14 @@ CVisStaticBuildingUpgrade::CVisStaticBuildingUpgrade(CVisBuilding* parent, const
                                                      float seconds, uint16_t mode)
     : CDrwMeshFileNode(VisPartMesh(parent->GetContext(), meshFile), parent->GetContext(), nullptr),
       CVisBuildingUpgradeBase(parent, seconds, mode) {
-  SetParentLink(new CDrwNodeLinkDefault(parent));
+  HangPart(*this, parent);
 }
 
 CVisStaticBuildingUpgrade::CVisStaticBuildingUpgrade(CVisBuilding* parent, const std::string& meshFile,
                                                      uint32_t startStep, uint32_t endStep, uint16_t mode)
     : CDrwMeshFileNode(VisPartMesh(parent->GetContext(), meshFile), parent->GetContext(), nullptr),
       CVisBuildingUpgradeBase(parent, startStep, endStep, mode) {
-  SetParentLink(new CDrwNodeLinkDefault(parent));
+  HangPart(*this, parent);
 }
 
 CVisStaticBuildingUpgrade::~CVisStaticBuildingUpgrade() {
@@ -144,7 +154,7 @@ CVisAnimatedBuildingUpgrade::CVisAnimatedBuildingUpgrade(CVisBuilding* parent, c
     : CDrwAnimatedMeshFileNode(VisPartMesh(parent->GetContext(), meshFile), parent->GetContext(), nullptr),
       CVisBuildingUpgradeBase(parent, seconds, mode) {
   BindClip(animationFile);
-  SetParentLink(new CDrwNodeLinkDefault(parent));
+  HangPart(*this, parent);
 }
 
 CVisAnimatedBuildingUpgrade::CVisAnimatedBuildingUpgrade(CVisBuilding* parent, const std::string& meshFile,
@@ -153,7 +163,7 @@ CVisAnimatedBuildingUpgrade::CVisAnimatedBuildingUpgrade(CVisBuilding* parent, c
     : CDrwAnimatedMeshFileNode(VisPartMesh(parent->GetContext(), meshFile), parent->GetContext(), nullptr),
       CVisBuildingUpgradeBase(parent, startStep, endStep, mode) {
   BindClip(animationFile);
-  SetParentLink(new CDrwNodeLinkDefault(parent));
+  HangPart(*this, parent);
 }
 
 void CVisAnimatedBuildingUpgrade::BindClip(const std::string& animationFile) {

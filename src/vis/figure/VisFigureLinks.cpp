@@ -214,6 +214,18 @@ void VisSetChildSortBias(CDrwNode& node, uint32_t bias) {
   for (uint32_t i = 0; i < children.GetCount(); ++i) children[i]->SetRenderClassMask(bias);
 }
 
+void VisSetMaterialDataAll(CDrwNode& visual, CDrwNode* model, CDspMaterialDynamicData* data, uint32_t bias) {
+  if (model) {
+    model->SetMaterialData(data);
+    model->SetRenderClassMask(bias);
+  }
+  const CBaseArray<CDrwNode*>& children = visual.GetChildren();
+  for (uint32_t i = 0; i < children.GetCount(); ++i) {
+    children[i]->SetMaterialData(data);
+    children[i]->SetRenderClassMask(bias);
+  }
+}
+
 void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind) {
   CVisSound* sound = GetVisSound();
   if (sound && sound->IsInHearingRange(position.x, position.y, position.z))

@@ -11,6 +11,7 @@
 #include "base/GeoVector3.h"
 
 class CDrwNode;
+class CDspMaterialDynamicData;
 class CGdFigure;
 class CGdJob;
 class CSkSkeleton;
@@ -85,6 +86,9 @@ std::string VisSpellEntityBuffEffect(uint32_t spellEntity);
 // Render sort bias of a draw node, and of every child of one.
 void VisSetSortBias(CDrwNode& node, uint32_t bias);
 void VisSetChildSortBias(CDrwNode& node, uint32_t bias);
+// The material data and sort bias of a visual's model (when there is one)
+// and of every child of the visual.
+void VisSetMaterialDataAll(CDrwNode& visual, CDrwNode* model, CDspMaterialDynamicData* data, uint32_t bias);
 // The weapon impact sound of the kind at the point, when the world sound
 // layer hears it.
 void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind);

@@ -22,6 +22,7 @@
 #include "vis/base/VisTime.h"
 #include "vis/base/VisWorld.h"
 #include "vis/effect/VisFxNodeBase.h"
+#include "vis/figure/VisFigureLinks.h"
 #include "vis/sound/VisSound.h"
 #include "vis/sound/VisSoundNode.h"
 #include "vis/scene/VisScene.h"
@@ -189,14 +190,7 @@ void CVisLever::SetHighlight(bool on) {
   // The usable tint: the highlight entry of colour record 0.
   CVisManager* services = on ? VisServicesOf(GetContext()) : nullptr;
   CDspMaterialDynamicData* tint = services ? services->GetObjectColorData(0) : nullptr;
-  if (CDrwNode* model = GetMainNode()) {
-    model->SetMaterialData(tint);
-    model->SetRenderClassMask(bias);
-  }
-  for (uint32_t i = 0; i < GetChildren().GetCount(); ++i) {
-    GetChildren()[i]->SetMaterialData(tint);
-    GetChildren()[i]->SetRenderClassMask(bias);
-  }
+  VisSetMaterialDataAll(*this, GetMainNode(), tint, bias);
 }
 
 void CVisLever::OnLeverEnabled(CGdObject*) {

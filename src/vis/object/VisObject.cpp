@@ -43,6 +43,13 @@ constexpr uint8_t kStageKind = 19;
 constexpr uint8_t kViewKind = 41;
 constexpr uint8_t kNightKind = 42;
 constexpr uint8_t kPortalKind = 43;
+// Record flag: a large model may join the background's large models.
+constexpr uint8_t kRecordLargeModel = 0x08;
+constexpr float kLargeVolume = 8.0f;
+// Render classes (sort biases): the background's large models and trees,
+// and the highlight.
+constexpr uint32_t kBiasLarge = 4;
+constexpr uint32_t kBiasHighlight = 2;
 // A reveal's two values as the fog of war reads them.
 constexpr float kRevealRadius = 10.0f;
 constexpr float kRevealHeight = 20.0f;
@@ -97,8 +104,15 @@ CDrwNode* VisObjectTree(CDrwNode& visual, const std::string& file) {
   if (!plants) return nullptr;
   auto* tree = new CPlnNode(*plants, file + ".spt", 1, render->GetWind(), visual.GetContext(),
                             new CDrwNodeLinkDefault(&visual));
-  VisSetSortBias(*tree, 4);
+  VisSetSortBias(*tree, kBiasLarge);
   return tree;
+}
+
+float ModelVolume(const CDrwNode& model) {
+  const CDrwBounds& b = model.GetBounds();
+  const CGeoVector3 size =
+      (b.valid[kDrwBoundsReference] ? b.box[kDrwBoundsReference] : b.box[kDrwBoundsDrawn]).GetSize();
+  return size.x * size.y * size.z;
 }
 
 const CResModelList* ObjectModels(const CGdObject& object) {
@@ -117,6 +131,7 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   m_models = ObjectModels(*object);
   if (record) m_nodeKind = static_cast<uint8_t>(record->GetVisualFlag());
 
+  bool large = false;
   if (m_models && !m_models->GetName(kTreeKind).empty()) {
     // Only the tree: no other main model is built.
     SetMainNode(VisObjectTree(*this, m_models->GetName(kTreeKind)));
@@ -127,8 +142,11 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
       AddEffect(main->FileName);
     } else if (main) {
       if (CDrwResource* mesh = m_meshes.Take(main->FileName)) {
-        SetMainNode(MakeModel(*main, mesh, *this));
+        CDrwNode* model = MakeModel(*main, mesh, *this);
+        SetMainNode(model);
+        large = (record->GetObjectFlags() & kRecordLargeModel) != 0 && ModelVolume(*model) > kLargeVolume;
         if (const SResModel* effect = m_models->FindByExtension(kMainKind, ".xml")) AddEffect(effect->FileName);
+        if (large) VisSetSortBias(*model, kBiasLarge);
       }
     }
   }
@@ -152,8 +170,10 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
           if (auto* previous = dynamic_cast<CDrwAnimatedMeshFileNode*>(ReleaseMainNode()))
             if (CSkSkeletonPose* pose = previous->GetPose()) pose->SetAnimation(nullptr);
           SetMainNode(MakeModel(entry, mesh, *this));
+          VisSetSortBias(*this, kBiasLarge);
         } else {
-          new CDrwMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(GetMainNode()));
+          auto* part = new CDrwMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(GetMainNode()));
+          if (large) VisSetSortBias(*part, kBiasLarge);
         }
       }
     }
@@ -169,8 +189,14 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   if (object->HasAspect(kGdAspectTypeLoot)) {
     m_lootEffect = VisAttachEffect(kLootEffect, *this);
     if (m_lootEffect) ++m_effects;
+    CVisManager* manager = VisServicesOf(GetContext());
+    SetMaterialDataAll(manager ? manager->GetObjectColorData(0) : nullptr);
   }
   AddFlags(kDrwNodeFogMayHide);
+}
+
+void CVisObject::SetMaterialDataAll(CDspMaterialDynamicData* data) {
+  VisSetMaterialDataAll(*this, GetMainNode(), data, kBiasHighlight);
 }
 
 CDrwNode* CVisObject::MakeModel(const SResModel& entry, CDrwResource* mesh, CDrwNode& parent) {
@@ -373,7 +399,9 @@ CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResour
     SetStage(SVisObjectRules::DepositStage(deposit->GetResourceAmountCurrent()));
   }
   AddFlags(kDrwNodeFogMayHide);
-  if (GetMainNode()) {
+  if (CDrwNode* model = GetMainNode()) {
+    // Only the first model: a later stage's model keeps the default bias.
+    VisSetSortBias(*model, kBiasLarge);
     SetLocalTransform(deposit->GetTransform());
     if (IDrwRenderScene* scene = GetContext()) {
       scene->AddIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);

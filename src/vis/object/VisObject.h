@@ -23,6 +23,7 @@
 #include "vis/base/VisRoomScene.h"
 
 class CDrwResource;
+class CDspMaterialDynamicData;
 class CFxNodeMaster;
 class CGdObject;
 class CGdObjectResource;
@@ -60,6 +61,9 @@ class CVisObject : public CVisNotificationNode, public CGdObjectListener {
   // An effect below the visual; an animated model drives it. Without a
   // model the effect becomes the model, which the timed sweep leaves alone.
   CVisFxNodeBase* AddEffect(const std::string& file);
+  // The material data of the model and of every child, each drawn with
+  // the highlight's sort bias.
+  void SetMaterialDataAll(CDspMaterialDynamicData* data);
 
   void OnDialogChanged(CGdEntityPositioned* entity) override;
   void OnLootRemoved(CGdEntity* entity) override;
