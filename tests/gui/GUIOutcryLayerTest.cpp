@@ -364,6 +364,18 @@ TEST_F(GUIOutcryLayerTest, SpeechSetsTheTimeDimsTheMusicAndItsEndRestoresIt) {
   Expire();
   EXPECT_TRUE(layer->GetQueue().empty());
   EXPECT_EQ(speech->calls.back(), "fade 1.000000 1.500000");
+
+  // A line on screen when a conversation begins shows again after it: the
+  // log holds it once, before the conversation's lines.
+  CGUIMessageLog* log = widget->GetMessageLog();
+  layer->AddEntry(Voiced());
+  const size_t logged = log->GetEntries().size();
+  layer->SetCutsceneMode(true);
+  log->AddMessage(0, u"Aria: a line of the conversation");
+  layer->SetCutsceneMode(false);
+  Expire();
+  EXPECT_TRUE(layer->IsVisible());
+  EXPECT_EQ(log->GetEntries().size(), logged + 1);
 }
 
 TEST_F(GUIOutcryLayerTest, ASavedQueueComesBackWithoutItsSavedNoticeAndShowsAfterLoading) {
