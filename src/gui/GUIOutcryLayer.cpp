@@ -180,7 +180,10 @@ void CGUIOutcryLayer::AddSavegameSaved() { AddEntry(Make(kOutcrySavegameSaved));
 void CGUIOutcryLayer::AddEntry(const SOutcryEntry& entry) {
   if (m_locked) return;
   m_queue.push_back(entry);
-  if (m_queue.size() == 1) ShowEntry();
+  if (m_queue.size() == 1) {
+    m_frontLogged = false;
+    ShowEntry();
+  }
 }
 
 // ---- Showing ------------------------------------------------------------------------------------
@@ -216,8 +219,11 @@ void CGUIOutcryLayer::ShowEntry() {
     if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PlayUISound(sound, 1);
   }
   m_label->SetText(text);
-  if (!m_cutsceneMode) {
+  // An outcry shown again (at the game's start, after a cut-scene, at the
+  // game's end) is in the log once.
+  if (!m_cutsceneMode && !m_frontLogged) {
     if (CGUIMessageLog* log = m_widget ? m_widget->GetMessageLog() : nullptr) log->AddMessage(0, text);
+    m_frontLogged = true;
   }
   if (m_displayTimer != 0) CUITimerManager::Instance()->RemoveTimer(m_displayTimer);
   // Ticks of the game's step counter: the line stays its speech's length
@@ -234,12 +240,19 @@ int32_t CGUIOutcryLayer::OnTimer(int32_t timerId) {
   m_displayTimer = 0;
   if (!m_cutsceneMode && !m_keepFirst && !m_queue.empty()) {
     m_queue.erase(m_queue.begin());
+    m_frontLogged = false;
     if (m_musicDimmed) {
       if (IGUISpeech* speech = m_widget ? m_widget->GetSpeech() : nullptr) speech->FadeMusic(1.0f, kMusicFadeRate);
       m_musicDimmed = false;
     }
   }
   m_keepFirst = 0;
+  // The sort brings another outcry first only when one ranks strictly before it.
+  if (!m_queue.empty() && std::any_of(m_queue.begin() + 1, m_queue.end(), [&](const SOutcryEntry& e) {
+        return e.Priority < m_queue.front().Priority;
+      })) {
+    m_frontLogged = false;
+  }
   std::stable_sort(m_queue.begin(), m_queue.end(),
                    [](const SOutcryEntry& a, const SOutcryEntry& b) { return a.Priority < b.Priority; });
   if (!m_queue.empty()) {
@@ -257,7 +270,10 @@ void CGUIOutcryLayer::SetCutsceneMode(bool on) {
     if (IGUISpeech* speech = m_widget ? m_widget->GetSpeech() : nullptr) speech->StopStream();
     // The bar that began restores the music at its end.
     m_musicDimmed = false;
-    if (!m_queue.empty() && !IsSpeechKind(m_queue.front().Kind)) m_queue.erase(m_queue.begin());
+    if (!m_queue.empty() && !IsSpeechKind(m_queue.front().Kind)) {
+      m_queue.erase(m_queue.begin());
+      m_frontLogged = false;
+    }
   } else if (m_displayTimer != 0) {
     m_keepFirst = 1;
   }
@@ -270,6 +286,7 @@ void CGUIOutcryLayer::ShowFirstEntry() {
 
 void CGUIOutcryLayer::Clear() {
   m_queue.clear();
+  m_frontLogged = false;
   SetVisible(0);
 }
 
@@ -287,12 +304,17 @@ void CGUIOutcryLayer::Load(CBaseStreamInput& in) {
   // and colour.
   const uint32_t count = StreamReadCount(in, 20);
   std::vector<SOutcryEntry> loaded;
+  bool firstKept = false;
   for (uint32_t k = 0; k < count; ++k) {
     SOutcryEntry entry(in);
     // A saved notice or a closing text belongs to the game that was saved.
     if (entry.Kind == kOutcrySavegameSaved || entry.Kind == kOutcryGameOver) continue;
+    firstKept = firstKept || k == 0;
     loaded.push_back(std::move(entry));
   }
+  // The first stored outcry was on screen when the game was saved: its line
+  // comes back with the saved message log.
+  if (m_queue.empty() && firstKept) m_frontLogged = true;
   m_queue.insert(m_queue.end(), loaded.begin(), loaded.end());
 }
 

@@ -125,4 +125,6 @@ class CGUIOutcryLayer : public CUIScreenLayer,
   // A speech line dimmed the music: its end outside a cut-scene or a
   // conversation fades it back (the bars restore it only at their own end).
   bool m_musicDimmed = false;
+  // The first queued outcry's line is in the message log already.
+  bool m_frontLogged = false;
 };

@@ -101,7 +101,9 @@ void CGUITutorialWidget::ShowNext() {
   if (m_queue.empty()) return;
   const SGUITutorialText next = m_queue.front();
   m_queue.pop_front();
-  ShowText(next);
+  const bool logged = m_firstLogged;
+  m_firstLogged = false;
+  ShowText(next, !logged);
 }
 
 void CGUITutorialWidget::ShowAtGameStart() {
@@ -111,7 +113,8 @@ void CGUITutorialWidget::ShowAtGameStart() {
   }
   SGUITutorialText again = m_current;
   again.Elapsed = 0;
-  ShowText(again);
+  // Its line went into the message log when it first came up.
+  ShowText(again, false);
 }
 
 std::u16string CGUITutorialWidget::BuildText(const std::string& tag, const std::string& text, uint32_t colour) {
@@ -134,7 +137,7 @@ void CGUITutorialWidget::FitHeight() {
   SetRect({r.left, r.top, r.right, r.top + std::max(label, m_initialHeight)}, 1);
 }
 
-void CGUITutorialWidget::ShowText(const SGUITutorialText& text) {
+void CGUITutorialWidget::ShowText(const SGUITutorialText& text, bool addToLog) {
   float seconds = kDefaultSeconds;
   IGUISpeech* speech = Speech();
   if (speech) speech->StopStream();
@@ -142,7 +145,8 @@ void CGUITutorialWidget::ShowText(const SGUITutorialText& text) {
   m_hasCurrent = true;
   const std::u16string built = BuildText(text.Tag, text.Text, text.Colour);
   if (m_output) m_output->SetText(built);
-  if (CGUIMessageLog* log = m_gameWidget ? m_gameWidget->GetMessageLog() : nullptr) log->AddMessage(0, built);
+  CGUIMessageLog* log = addToLog && m_gameWidget ? m_gameWidget->GetMessageLog() : nullptr;
+  if (log) log->AddMessage(0, built);
   FitHeight();
   ShowContinue(text.Solved != 0 || text.Kind == kKindInfo);
   if (speech) {
@@ -226,5 +230,8 @@ void CGUITutorialWidget::Load(CBaseStreamInput& in) {
   std::deque<SGUITutorialText> texts(count);
   for (SGUITutorialText& t : texts) t.Load(in);
   m_shown = shown;
+  // The first stored text was on screen when the game was saved: its line
+  // comes back with the saved message log.
+  if (m_queue.empty() && !m_hasCurrent && !texts.empty()) m_firstLogged = true;
   m_queue.insert(m_queue.end(), texts.begin(), texts.end());
 }

@@ -47,6 +47,7 @@ class CGUITutorialWidget : public CUIWidget {
   // The game's start behind the load screen: a text that became current
   // while the load screen hid it is shown again from its start (the map
   // script's first line comes in the first step); without one, ShowNext.
+  // Either way its line is in the message log once.
   void ShowAtGameStart();
   void SetSolved(uint32_t id);
   bool IsTextOnScreen(uint32_t id) const { return m_current.Id == id; }
@@ -74,7 +75,8 @@ class CGUITutorialWidget : public CUIWidget {
   CUIWidget* GetOutputLabel() const { return m_output; }
 
  private:
-  void ShowText(const SGUITutorialText& text);
+  // Shown again (the game's start), a text is not written to the log again.
+  void ShowText(const SGUITutorialText& text, bool addToLog);
   void ClearCurrent();
   void FitHeight();
   void StopSpeech();
@@ -86,6 +88,8 @@ class CGUITutorialWidget : public CUIWidget {
   std::deque<SGUITutorialText> m_queue;
   SGUITutorialText m_current;
   bool m_hasCurrent = false;
+  // The queue's first text is a loaded one whose line the log already holds.
+  bool m_firstLogged = false;
   uint32_t m_shown = 1;
   int32_t m_timer = 0;
   float m_initialHeight = 0;

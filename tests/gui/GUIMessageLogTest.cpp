@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,19 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "content/GdTestEntities.h"
 #include "content/TempFolder.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/aspect/GdAspectTravelStone.h"
+#include "gd/entity/GdObject.h"
 #include "gui/GUIDialogIngameLog.h"
 #include "gui/GUIKeyboardHandler.h"
 #include "gui/GUIMessageLog.h"
+#include "gui/GUIOutcryLayer.h"
+#include "gui/GUITutorialWidget.h"
 #include "gui/GUITopBar.h"
+#include "script/ScriptMain.h"
+#include "support/ScriptMapWriter.h"
 #include "ui/UICanvas.h"
 #include "ui/UILabelExt.h"
 #include "ui/UIScrollBar.h"
@@ -250,4 +259,79 @@ TEST_F(GUIMessageLogDialogTest, OpensScrolledToTheNewestAndTheButtonsClose) {
   KeyL();
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_TRUE(Lines().empty());
+}
+
+// ---- The first lines of a map ---------------------------------------------------
+
+namespace {
+
+// A map whose script, in its first step, claims the bind stone "ts_Camp"
+// for the player and greets him in the tutorial panel: both lines come up
+// behind the load screen and show again when the game begins.
+class GUIMessageLogFirstLinesTest : public CGUIRunningGameTest {
+ protected:
+  GUIMessageLogFirstLinesTest() : CGUIRunningGameTest(&ScriptRegisterPlugins) {}
+  void SetUp() override {
+    CGUIRunningGameTest::SetUp();
+    WriteGuiOutcryTestLayout(folder);
+    const CScriptMapWriter scripts(folder.Tmp().Path(), "map/test.map");
+    scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
+                             "function PostScriptLoad() end\n");
+    scripts.WriteMapScript(R"(
+local m = ScriptMain:CreateStateMachine("start", 0)
+local begin = m:AddState("begin")
+local greeted = m:AddState("greeted")
+local claim = begin:AddTransition("claim", greeted)
+claim:AddCondition(CScriptConditionUpdateInterval(1))
+claim:AddAction(CScriptActionPlayerAddTravelStone("pl_Human", "ts_Camp"))
+claim:AddAction(CScriptActionTutorialSay(1, "TutWelcome", "Welcome to the valley.", CScriptActionTutorialSay.Action, 0))
+)");
+  }
+  // The game behind its load screen, with the stone the script claims.
+  void StartWithStone() {
+    recorder = new CGUIRunningGameTestWidget;
+    widget = recorder;
+    widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+    ui.Desktop().AddChild(widget);
+    widget->SetLogClock(&env.Clock());
+    widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+    widget->GetLogType()->GetGdMain()->MakeCurrent();
+    auto* stone = GdTestSpawn<CGdObject>(gdtest::kTravelStoneType, CGeoVector3(30.0f, 0.0f, 30.0f), 0.0f);
+    auto* aspect = dynamic_cast<CGdAspectTravelStone*>(stone->GetAspect(kGdAspectTypeTravelStone));
+    ASSERT_NE(aspect, nullptr);
+    aspect->SetUITag("The camp");
+    new CGdAspectNPCTag(stone, "ts_Camp");
+    PassLoadScreen();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    FollowGame();
+  }
+  // How often the log holds a line with this piece of text.
+  size_t Lines(const std::u16string& piece) const {
+    const auto& entries = widget->GetMessageLog()->GetEntries();
+    return size_t(std::count_if(entries.begin(), entries.end(), [&](const SGUIMessageLogEntry& e) {
+      return e.m_text.find(piece) != std::u16string::npos;
+    }));
+  }
+};
+
+}  // namespace
+
+// Shown again when the game begins (the stone's notice, the greeting): each
+// line stays in the log once.
+TEST_F(GUIMessageLogFirstLinesTest, TheFirstLinesShownAgainAtTheStartStayInTheLogOnce) {
+  StartWithStone();
+  ASSERT_FALSE(HasFatalFailure());
+  Frames(10);
+  CGUIOutcryLayer* outcries = widget->GetOutcryLayer();
+  CGUITutorialWidget* panel = widget->GetTutorialWidget();
+  ASSERT_NE(outcries, nullptr);
+  ASSERT_NE(panel, nullptr);
+  // Both are on screen: the game began with them.
+  ASSERT_FALSE(outcries->GetQueue().empty());
+  EXPECT_EQ(outcries->GetQueue().front().Kind, kOutcryBindstoneClaimed);
+  EXPECT_TRUE(outcries->IsVisible());
+  ASSERT_TRUE(panel->HasCurrent());
+  EXPECT_EQ(panel->GetCurrent().Id, 1u);
+  EXPECT_EQ(Lines(u"(The camp)"), 1u);
+  EXPECT_EQ(Lines(u"Welcome to the valley."), 1u);
 }

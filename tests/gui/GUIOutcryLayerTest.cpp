@@ -360,6 +360,18 @@ TEST_F(GUIOutcryLayerTest, SpeechSetsTheTimeDimsTheMusicAndItsEndRestoresIt) {
   Expire();
   EXPECT_TRUE(layer->GetQueue().empty());
   EXPECT_EQ(speech->calls.back(), "fade 1.000000 1.500000");
+
+  // A line on screen when a conversation begins shows again after it: the
+  // log holds it once, before the conversation's lines.
+  CGUIMessageLog* log = widget->GetMessageLog();
+  layer->AddEntry(Voiced());
+  const size_t logged = log->GetEntries().size();
+  layer->SetCutsceneMode(true);
+  log->AddMessage(0, u"Aria: a line of the conversation");
+  layer->SetCutsceneMode(false);
+  Expire();
+  EXPECT_TRUE(layer->IsVisible());
+  EXPECT_EQ(log->GetEntries().size(), logged + 1);
 }
 
 TEST_F(GUIOutcryLayerTest, ASavedQueueComesBackWithoutItsSavedNoticeAndShowsAfterLoading) {
@@ -374,8 +386,23 @@ TEST_F(GUIOutcryLayerTest, ASavedQueueComesBackWithoutItsSavedNoticeAndShowsAfte
   layer->Load(in);
   EXPECT_EQ(Kinds(), (std::vector<int32_t>{kOutcrySpeech}));
   EXPECT_FALSE(layer->IsVisible());
+  // The line waited behind the notice, never shown: the log gets it now.
+  CGUIMessageLog* log = widget->GetMessageLog();
+  log->AddMessage(3, u"chat after it");
   layer->ShowFirstEntry();
   EXPECT_TRUE(layer->IsVisible());
+  EXPECT_NE(log->GetEntries().back().m_text.find(u"line"), std::u16string::npos);
+  // A line saved while on screen came back with the saved log: shown again,
+  // it is not logged twice.
+  CBaseMemoryStreamOutput shown;
+  layer->Save(shown);
+  layer->Clear();
+  CBaseMemoryStreamInput again(shown.GetData(), shown.GetSize(), false);
+  layer->Load(again);
+  log->AddMessage(3, u"chat after it");
+  layer->ShowFirstEntry();
+  EXPECT_TRUE(layer->IsVisible());
+  EXPECT_EQ(log->GetEntries().back().m_text, u"chat after it");
 
   // A count past the bytes left: the stream's error, the queue as it was.
   const uint8_t bad[] = {0, 9, 0, 0, 0, 7, 1};
@@ -390,6 +417,10 @@ TEST_F(GUIOutcryLayerTest, AfterACampaignGameOverOnlyTheClosingTextStays) {
   layer->SetNoTimeout(true);
   layer->AddGameOverText("GameOverText");
   layer->SetLocked(true);
+  // The game's end shows the closing text once more: the log keeps one line.
+  const size_t logged = widget->GetMessageLog()->GetEntries().size();
+  layer->ShowFirstEntry();
+  EXPECT_EQ(widget->GetMessageLog()->GetEntries().size(), logged);
   EXPECT_EQ(layer->GetDisplayTimer(), 0);
   layer->OnAvatarLevelUp(3);
   layer->AddOutcry("t", "", "", 0, 0, "");

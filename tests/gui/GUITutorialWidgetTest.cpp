@@ -14,6 +14,7 @@
 #include "gd/core/GtGameSettings.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIMessageLog.h"
 #include "gui/GUISelection.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUISpeech.h"
@@ -317,6 +318,29 @@ TEST_F(GUITutorialGameTest, AFirstTextGivenBehindTheLoadScreenShowsWhenTheGameBe
   EXPECT_EQ(panel->GetCurrent().Id, 1u);
   EXPECT_TRUE(panel->IsVisible());
   EXPECT_NE(panel->GetTimerId(), firstTimer);
+  // Its line is in the message log once.
+  const CGUIMessageLog* log = widget->GetMessageLog();
+  const size_t logged = log->GetEntries().size();
+  EXPECT_NE(log->GetEntries().back().m_text.find(u"Speak to the mentor"), std::u16string::npos);
+
+  // A savegame's first text was on screen when it was saved: its line came
+  // back with the saved log, and the game's start shows it without a second.
+  CBaseMemoryStreamOutput record;
+  panel->Save(record);
+  panel->OnContinueClicked(nullptr, nullptr);
+  CBaseMemoryStreamInput in(record.GetData(), record.GetSize(), false);
+  panel->Load(in);
+  widget->PostEvent(new CGUIEvent(kGUIEventLoadingFinished, 0));
+  Frame();
+  ASSERT_TRUE(panel->HasCurrent());
+  EXPECT_EQ(panel->GetCurrent().Id, 1u);
+  EXPECT_EQ(log->GetEntries().size(), logged);
+  // A text given after it is logged as it shows.
+  panel->SetSolved(1);
+  panel->AddText(2, "u", "Open the book", 1, 0xFFFFFFFF);
+  panel->OnContinueClicked(nullptr, nullptr);
+  EXPECT_EQ(panel->GetCurrent().Id, 2u);
+  EXPECT_EQ(log->GetEntries().size(), logged + 1);
 }
 
 // The tutorial's questions about the interface in a running game: the game
