@@ -18,12 +18,16 @@
 #include "base/FsFileSystem.h"
 #include "support/GdTestCombat.h"
 #include "support/LogTestSavegameChunks.h"
+#include "content/GdTestEntities.h"
 #include "content/GdTestGameRecords.h"
 #include "base/StringConversion.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/aspect/GdAspectTravelStone.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObject.h"
 #include "gui/GUILocalization.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIOutcryLayer.h"
@@ -666,3 +670,36 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItW
 
 }  // namespace
 
+
+// Objects put into the running game after the map was loaded (a plain prop,
+// a travel stone with its texts and tag) come back from the savegame.
+TEST_F(GUIGameWidgetSaveTest, ObjectsAddedToTheRunningGameComeBackFromTheSavegame) {
+  StartGame();
+  Frames(3);
+  CGdObject* prop = GdTestSpawn<CGdObject>(gdtest::kObjectType, CGeoVector3(24.0f, 0.0f, 24.0f), 0.0f);
+  CGdObject* stone = GdTestSpawn<CGdObject>(gdtest::kTravelStoneType, CGeoVector3(30.0f, 0.0f, 30.0f), 0.0f);
+  ASSERT_NE(prop, nullptr);
+  ASSERT_NE(stone, nullptr);
+  auto* aspect = dynamic_cast<CGdAspectTravelStone*>(stone->GetAspect(kGdAspectTypeTravelStone));
+  ASSERT_NE(aspect, nullptr);
+  aspect->SetUITag("The camp");
+  new CGdAspectNPCTag(stone, "ts_Camp");
+  const uint32_t propId = prop->GetId(), stoneId = stone->GetId();
+  Frames(2);
+  CRecordingMessageBox boxes;
+  ASSERT_EQ(widget->Save("objects.sav"), 1u);
+  LoadSaved("objects.sav");
+  // A refused load would keep the saved game, objects and all.
+  ASSERT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), "Error while loading savegame!"), 0);
+  widget->GetLogType()->GetGdMain()->MakeCurrent();
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  ASSERT_NE(registry, nullptr);
+  const auto* loadedProp = dynamic_cast<const CGdObject*>(registry->GetEntity(propId));
+  const auto* loadedStone = dynamic_cast<const CGdObject*>(registry->GetEntity(stoneId));
+  ASSERT_NE(loadedProp, nullptr);
+  ASSERT_NE(loadedStone, nullptr);
+  EXPECT_EQ(loadedProp->GetType(), gdtest::kObjectType);
+  const auto* loaded = static_cast<const CGdAspectTravelStone*>(loadedStone->GetAspect(kGdAspectTypeTravelStone));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetUITag(), "The camp");
+}

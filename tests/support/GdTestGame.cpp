@@ -25,6 +25,7 @@
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObject.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdPlayerKit.h"
 #include "gd/job/GdJobChain.h"
@@ -123,8 +124,12 @@ void LivingFigures(std::vector<CGdFigure*>& figures) {
 // created.
 class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public CGdIdAdministrationListener {
  public:
+  // The game's own objects (sub-category 0) share the category: a running
+  // game may hold both, and each record is read back by its own class.
+  static constexpr uint32_t kSubCategory = 1;
+
   CTestActor(uint32_t value, float x, float z)
-      : CGdEntityPositioned(kGdCategoryObject, 0, Ground(x, z), 0.0f, Box()), m_value(value) {
+      : CGdEntityPositioned(kGdCategoryObject, kSubCategory, Ground(x, z), 0.0f, Box()), m_value(value) {
     SetUp();
     Scheduler().ScheduleEveryStep(this, kReasonStep);
   }
@@ -267,9 +272,12 @@ class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public 
   std::vector<CGdFigure*> m_figures;  // scratch of one step
 };
 
-CGdEntity* CreateActor(uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
-                       CGdListenerLoadSaveLoad* load) {
-  return new CTestActor(subCategory, in, mode, load);
+// An actor's record, or one of the game's objects (a prop, a travel stone)
+// that a test put into the game.
+CGdEntity* CreateActorOrObject(uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+                               CGdListenerLoadSaveLoad* load) {
+  if (subCategory == CTestActor::kSubCategory) return new CTestActor(subCategory, in, mode, load);
+  return new CGdObject(in, mode, load);
 }
 
 // The charm the actors cast on themselves; it keeps its target with it.
@@ -470,7 +478,7 @@ void RegisterContent(SGdPlugins& plugins) {
   GdTestRegisterJobKit(plugins);
   // Without path finding the fighters walk straight at their targets.
   GdTestRegisterStraightFollowers(plugins);
-  CGdEntityFactory::Register(plugins.entities, kGdCategoryObject, {&CreateActor, nullptr});
+  CGdEntityFactory::Register(plugins.entities, kGdCategoryObject, {&CreateActorOrObject, nullptr});
   CGdEntityFactory::Register(
       plugins.entities, kGdCategoryBuilding,
       {[](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) -> CGdEntity* {
