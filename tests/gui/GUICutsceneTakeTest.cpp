@@ -135,12 +135,8 @@ class GUICutsceneTakeTest : public testing::Test {
     ui.Desktop().AddChild(widget);
     widget->SetLogClock(&env.Clock());
     widget->LoadMapFile("scene.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
-    ui.Input().Key(SDL_SCANCODE_SPACE, true);
-    Frame();
-    ui.Input().Key(SDL_SCANCODE_SPACE, false);
-    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
-    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
-    widget->GetLogType()->GetGdMain()->MakeCurrent();
+    PassLoadScreen();
+    if (testing::Test::HasFatalFailure()) return;
     new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(30.0f, 0.0f, 30.0f)), "npc_Bob");
   }
   virtual const char* MapScript() const { return kTakeScene; }
@@ -151,6 +147,15 @@ class GUICutsceneTakeTest : public testing::Test {
   void Frame() {
     env.Clock().time += 0.05f;
     ui.Frame();
+  }
+  // The load screen lets go at Space; the loaded game becomes the current one.
+  void PassLoadScreen() {
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    widget->GetLogType()->GetGdMain()->MakeCurrent();
   }
   CPGGameVisualWorld& World() { return *dynamic_cast<CPGGameVisualWorld*>(widget->GetVisualWorld()); }
   CVisTrackCameraController& Track() {
@@ -833,12 +838,7 @@ stop:AddAction(CScriptActionStopSound("sfx\\bell.wav"))
   // A savegame loaded into the running game, through its load screen.
   void LoadSaved(const std::string& name) {
     widget->LoadSavegame(name);
-    ui.Input().Key(SDL_SCANCODE_SPACE, true);
-    Frame();
-    ui.Input().Key(SDL_SCANCODE_SPACE, false);
-    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
-    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
-    widget->GetLogType()->GetGdMain()->MakeCurrent();
+    PassLoadScreen();
   }
 
   CTestSoundRig rig;

@@ -75,10 +75,7 @@ class GUIGameWidgetSaveTest : public CGUIRunningGameTest {
   // A savegame's load through its load screen.
   void LoadSaved(const std::string& name) {
     widget->LoadSavegame(name);
-    ui.Input().Key(SDL_SCANCODE_SPACE, true);
-    Frame();
-    ui.Input().Key(SDL_SCANCODE_SPACE, false);
-    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+    PassLoadScreen();
     ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
     controls = widget->GetControls();
     ASSERT_NE(controls, nullptr);
