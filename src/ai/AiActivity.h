@@ -82,9 +82,9 @@ class CAiActivity {
                      SAiPoint& spot) const;
   bool Fits(const SAiPoint& p) const;
   static bool Inside(const SAiPoint& p);
-  // A building's entrance (its first position record) inside the world and
-  // in the sector.
-  static bool Entrance(uint32_t buildingId, uint32_t sector, SAiPoint& entrance);
+  // A building's entrance: its first position record wide enough for the
+  // group's largest member, inside the world and in the sector.
+  bool Entrance(uint32_t buildingId, uint32_t sector, SAiPoint& entrance) const;
 
   uint32_t m_type = 0;
 

@@ -371,22 +371,22 @@ bool CAiActivity::ReachableSpot(const SAiPoint& q, float range, uint32_t searchS
   return Fits(spot) && Inside(spot) && (!inSector || SectorOf(spot) == sector);
 }
 
-bool CAiActivity::Entrance(uint32_t buildingId, uint32_t sector, SAiPoint& entrance) {
+bool CAiActivity::Entrance(uint32_t buildingId, uint32_t sector, SAiPoint& entrance) const {
   const CAiMain* main = AiGetMain();
   const IAiWorldSeam* seam = main ? main->GetWorldSeam() : nullptr;
-  std::vector<SAiPoint> points;
+  SAiPoint p;
   if (seam) {
-    points = seam->GetPositionPoints(buildingId);
+    // The building's first place in the sector wide enough for the group's
+    // largest member.
+    if (!seam->GetDeliveryPoint(buildingId, GetBiggestRadiusType(), sector, p)) return false;
   } else if (const CGdIdAdministration* registry = GetGdIdAdministration()) {
-    if (const CGdEntity* b = registry->GetEntity(buildingId)) points.push_back(GroundOf(*b));
+    const CGdEntity* b = registry->GetEntity(buildingId);
+    if (!b) return false;
+    p = GroundOf(*b);
   }
-  for (const SAiPoint& p : points) {
-    if (AiIsZeroPoint(p) || SectorOf(p) != sector) continue;
-    if (!Inside(p)) return false;
-    entrance = p;
-    return true;
-  }
-  return false;
+  if (AiIsZeroPoint(p) || SectorOf(p) != sector || !Inside(p)) return false;
+  entrance = p;
+  return true;
 }
 
 SAiPoint CAiActivityAttackBase::ReferencePoint() const {

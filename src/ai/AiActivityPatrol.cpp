@@ -44,12 +44,7 @@ const CGeoTransform& TransformFor(const CGdEntityPositionList::SPosition& p, uin
 bool EntrancePoint(CGdBuilding& building, uint8_t sizeClass, uint32_t sector, SAiPoint& p) {
   const CAiMain* main = AiGetMain();
   if (const IAiWorldSeam* seam = main ? main->GetWorldSeam() : nullptr) {
-    for (const SAiPoint& q : seam->GetPositionPoints(building.GetId())) {
-      if (AiIsZeroPoint(q) || AiSectorAt(q.x, q.z) != sector) continue;
-      p = q;
-      return true;
-    }
-    return false;
+    return seam->GetDeliveryPoint(building.GetId(), sizeClass, sector, p);
   }
   // The position comes back by value: keep it while its translation is read.
   const CGdEntityPositionList::SPosition first = building.GetPositionList().GetFirstPosition(sizeClass, sector);

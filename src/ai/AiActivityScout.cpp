@@ -139,7 +139,6 @@ void CAiActivityScout::ChooseEnemyCell(uint32_t sector) {
   // The clan's reference point: its home, else its stored home position.
   SAiPoint ref;
   if (!clan->FindHomePosition(ref) || AiIsZeroPoint(ref)) ref = {clan->GetHomeX(), clan->GetHomeY()};
-  const CGdWorld* world = World();
   SAiPoint best;
   double bestScore = 0.0;
   for (uint32_t i = 0; i < grid.GetCountX(); ++i) {
@@ -153,13 +152,11 @@ void CAiActivityScout::ChooseEnemyCell(uint32_t sector) {
       query.QueryCircle({c.x, c.z}, 10.0f, SGdCategoryMask{32, 0});  // deposits
       if (query.Count() > 0) score *= 40000.0;
       if (!(score > bestScore)) continue;
-      SGdPoint2 spot{0.0f, 0.0f};
-      FindFreeSpotForUnitType({c.x, c.z}, m_arial ? 0 : sector, {0.0f, 5.0f}, GetBiggestRadiusType(), 0.0f,
-                              m_arial != 0, spot, false);
-      if (AiIsZeroPoint({spot.x, spot.y}) || (world && !world->IsInside(spot))) continue;
-      if (!m_arial && SectorAt(spot.x, spot.y) != sector) continue;
+      // The spot must take the group's largest member, fliers too.
+      SAiPoint spot;
+      if (!ReachableSpot(c, 5.0f, sector, sector, m_arial == 0, spot)) continue;
       bestScore = score;
-      best = {spot.x, spot.y};
+      best = spot;
     }
   }
   if (!AiIsZeroPoint(best)) m_targetpoint = best;

@@ -625,7 +625,7 @@ void CAiConstruction::Decide() {
                                   : nullptr;
       if (!CanAfford(costs) || !production || production->GetQueueLength() != 0) continue;
       const CResUnitID unit(r.ID, 2);
-      if (!production->CanProduce(unit) || !production->Produce(unit, 2)) {
+      if (!production->CanProduce(unit) || !production->Produce(unit, 0)) {
         blackboard->UpdatePossibleUnits();
         continue;
       }

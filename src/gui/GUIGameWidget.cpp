@@ -197,9 +197,10 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
       m_game = CLogGameStart::StartNetwork(mapPath, sessionSetup, session, SLogSyncSettings{}, m_logClock, loadScreen,
                                            nullptr, replayFile);
     } else if (play) {
-      m_game = CLogGameStart::StartReplay(replayFile, "", m_logClock, loadScreen);
+      m_game = CLogGameStart::StartReplay(replayFile, "", m_logClock, loadScreen, UIIsWideScreen() != 0);
     } else if (!mapPath.empty()) {
-      m_game = CLogGameStart::StartMap(mapPath, sessionSetup, replayFile, m_logClock, std::move(carried), loadScreen);
+      m_game = CLogGameStart::StartMap(mapPath, sessionSetup, replayFile, m_logClock, std::move(carried), loadScreen,
+                                       UIIsWideScreen() != 0);
     } else {
       m_game = CLogGameStart::StartEmptyMap(m_logClock, std::move(carried), loadScreen);
     }

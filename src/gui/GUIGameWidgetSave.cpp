@@ -44,6 +44,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
+#include "ui/UIScreenLayout.h"
 #include "ui/UITimerManager.h"
 
 namespace {
@@ -304,7 +305,7 @@ SGUILoadedMapState CGUIGameWidget::ReadMapState(CCnkFileInput& container, CGtLoa
   SGUILoadedMapState state;
   CGUIProgressBesideRunningGame besideRunning(progress, GetLogType() ? GetLogType()->GetGdMain() : nullptr);
   state.game = CLogGameStart::QuickLoad(container, *m_setup, m_logClock, std::move(carried), keepTrigger,
-                                        progress ? &besideRunning : nullptr);
+                                        progress ? &besideRunning : nullptr, UIIsWideScreen() != 0);
   state.messageLog = std::make_unique<CGUIMessageLog>();
   state.messageLog->Load(container);
   // Its owners read it once the new game's interface is built.

@@ -1,5 +1,6 @@
 #include "log/LogCmdReceiver.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -17,13 +18,16 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobChainIdle.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdSpellFactory.h"
+#include "gd/world/GdFreeSpot.h"
 #include "log/LogCommands.h"
 #include "log/LogPlayers.h"
 #include "platform/PlatformFloat.h"
@@ -385,10 +389,19 @@ void DoCmdActivateCheat(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
       }
       return;
     }
-    case 4:
-      // Moving the avatar needs its jobs and free-spot search, which come
-      // with the figures.
+    case 4: {
+      // The debug move of the avatar to a point of the map (Ctrl+Y).
+      CGdIdAdministration* registry = GetGdIdAdministration();
+      auto* avatar = p && registry ? dynamic_cast<CGdFigure*>(registry->GetEntity(p->GetAvatarFigure())) : nullptr;
+      if (!avatar || !avatar->IsAlive()) return;
+      SGdPoint2 spot;
+      if (!FindFreeSpotForUnitType({c.x, c.y}, 0, {0.0f, 15.0f}, 1, 0.0f, false, spot, false)) return;
+      ResetFigureActivity(*avatar, 1);
+      avatar->GetJobManager().SetNextJobChain(std::make_unique<CGdJobChainIdle>(avatar), false);
+      avatar->SetPosition(CGeoVector3{spot.x, 0.0f, spot.y});
+      CGdFigureToolBox::StopBlockedFollowers(*avatar);
       return;
+    }
     case 3:
       if (p) p->SetManaCheat(c.flag);
       return;

@@ -25,7 +25,7 @@ CLogGameStart::~CLogGameStart() {
 std::unique_ptr<CLogGameStart> CLogGameStart::StartMap(const std::string& mapPath, const SGameSetup& setup,
                                                        const std::string& moviePath, ILogClock* clock,
                                                        std::unique_ptr<CLogTriggerBase> carryOn,
-                                                       CGtLoadProgressListener* progress) {
+                                                       CGtLoadProgressListener* progress, bool wide) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
   SLogMovieInfo movie;
@@ -39,13 +39,15 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartMap(const std::string& mapPat
         std::make_unique<CLogTriggerSinglePlayer>(kLogStepsPerSecond, moviePath.empty() ? nullptr : &movie, clock);
   }
   CCnkFileInput container(mapPath);
-  game->m_session = std::make_unique<CLogTypeGameLoadTestMap>(game->m_trigger.get(), container, game->m_setup, progress);
+  game->m_session = std::make_unique<CLogTypeGameLoadTestMap>(game->m_trigger.get(), container, game->m_setup, progress,
+                                                              wide);
   game->m_trigger->OnGameLoaded();
   return game;
 }
 
 std::unique_ptr<CLogGameStart> CLogGameStart::StartReplay(const std::string& replayPath, const std::string& mapFolder,
-                                                          ILogClock* clock, CGtLoadProgressListener* progress) {
+                                                          ILogClock* clock, CGtLoadProgressListener* progress,
+                                                          bool wide) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   SLogMovieInfo movie;
   movie.FilePath = replayPath;
@@ -58,21 +60,24 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartReplay(const std::string& rep
   game->m_setup = trigger->GetPlayer().GetGameSetup();
   game->m_trigger = std::move(trigger);
   CCnkFileInput container(mapFolder.empty() ? mapName : mapFolder + "/" + mapName);
-  game->m_session = std::make_unique<CLogTypeGamePlayMovie>(game->m_trigger.get(), container, game->m_setup, progress);
+  game->m_session = std::make_unique<CLogTypeGamePlayMovie>(game->m_trigger.get(), container, game->m_setup, progress,
+                                                            wide);
   game->m_trigger->OnGameLoaded();
   return game;
 }
 
 std::unique_ptr<CLogGameStart> CLogGameStart::QuickLoad(const std::string& path, const SGameSetup& setup,
                                                         ILogClock* clock, std::unique_ptr<CLogTriggerBase> carryOn,
-                                                        bool mapChange, CGtLoadProgressListener* progress) {
+                                                        bool mapChange, CGtLoadProgressListener* progress,
+                                                        bool wide) {
   CCnkFileInput container(path);
-  return QuickLoad(container, setup, clock, std::move(carryOn), mapChange, progress);
+  return QuickLoad(container, setup, clock, std::move(carryOn), mapChange, progress, wide);
 }
 
 std::unique_ptr<CLogGameStart> CLogGameStart::QuickLoad(CCnkFileInput& container, const SGameSetup& setup,
                                                         ILogClock* clock, std::unique_ptr<CLogTriggerBase> carryOn,
-                                                        bool mapChange, CGtLoadProgressListener* progress) {
+                                                        bool mapChange, CGtLoadProgressListener* progress,
+                                                        bool wide) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
   if (!container.FindChunk(kLogChunkLoadSaveLogic, 0, 1)) {
@@ -95,7 +100,7 @@ std::unique_ptr<CLogGameStart> CLogGameStart::QuickLoad(CCnkFileInput& container
   container.CloseChunk();
   game->m_session = std::make_unique<CLogTypeGameLoadSavegameSinglePlayer>(game->m_trigger.get(), container,
                                                                           localPlayer, game->m_setup, mapChange,
-                                                                          progress);
+                                                                          progress, wide);
   game->m_trigger->OnGameLoaded();
   return game;
 }

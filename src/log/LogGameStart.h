@@ -27,6 +27,8 @@ class CLogGameStart {
   static std::string DefaultMoviePath();
 
   // Every start path tells `progress` (a load screen) after each loading step.
+  // `wide` is what the map scripts read as "mf_P500_Wide": whether the display
+  // runs the wide-screen layouts.
 
   // A map with the setup; records to `moviePath` unless it is empty.
   // With `carryOn`, a running trigger goes on instead of a new one (a map
@@ -34,24 +36,26 @@ class CLogGameStart {
   static std::unique_ptr<CLogGameStart> StartMap(const std::string& mapPath, const SGameSetup& setup,
                                                  const std::string& moviePath, ILogClock* clock = nullptr,
                                                  std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
-                                                 CGtLoadProgressListener* progress = nullptr);
+                                                 CGtLoadProgressListener* progress = nullptr, bool wide = false);
   // A replay: the map named in its header, with its setup. The map's name is
   // refused unless it is a relative path without "..", and it is found below
   // `mapFolder`.
   static std::unique_ptr<CLogGameStart> StartReplay(const std::string& replayPath, const std::string& mapFolder,
                                                     ILogClock* clock = nullptr,
-                                                    CGtLoadProgressListener* progress = nullptr);
+                                                    CGtLoadProgressListener* progress = nullptr, bool wide = false);
   // A savegame's map state with its session chunk 9009. With `carryOn`, a
   // running trigger goes on instead of the saved one (a map change).
   static std::unique_ptr<CLogGameStart> QuickLoad(const std::string& path, const SGameSetup& setup,
                                                   ILogClock* clock = nullptr,
                                                   std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
-                                                  bool mapChange = false, CGtLoadProgressListener* progress = nullptr);
+                                                  bool mapChange = false, CGtLoadProgressListener* progress = nullptr,
+                                                  bool wide = false);
   // The same from an open map state (a savegame's stored map).
   static std::unique_ptr<CLogGameStart> QuickLoad(CCnkFileInput& container, const SGameSetup& setup,
                                                   ILogClock* clock = nullptr,
                                                   std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
-                                                  bool mapChange = false, CGtLoadProgressListener* progress = nullptr);
+                                                  bool mapChange = false, CGtLoadProgressListener* progress = nullptr,
+                                                  bool wide = false);
   // The empty 128 x 128 map; `carryOn` as for StartMap.
   static std::unique_ptr<CLogGameStart> StartEmptyMap(ILogClock* clock = nullptr,
                                                       std::unique_ptr<CLogTriggerBase> carryOn = nullptr,

@@ -5,16 +5,16 @@
 #include "base/DbgLogger.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
-#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogCmdSender.h"
 
 namespace {
 // The entity of the id when it is a figure.
-CGdEntity* FindFigure(uint32_t id) {
+CGdFigure* FindFigure(uint32_t id) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   CGdEntity* e = registry ? registry->GetEntity(id) : nullptr;
-  return e && e->GetCategory() == kGdCategoryFigure ? e : nullptr;
+  return e && e->GetCategory() == kGdCategoryFigure ? dynamic_cast<CGdFigure*>(e) : nullptr;
 }
 
 bool Contains(const std::vector<uint32_t>& list, uint32_t id) {
@@ -44,12 +44,12 @@ void CLogGroups::UpdateGdGroup() {
   for (uint32_t id : m_current) {
     if (Contains(m_requested, id)) continue;
     removed.push_back(id);
-    if (CGdEntity* figure = FindFigure(id)) figure->RemoveListener(this);
+    if (CGdFigure* figure = FindFigure(id)) figure->RemoveListener(this);
   }
   Ids added;
   for (uint32_t id : m_requested) {
     if (Contains(m_current, id)) continue;
-    CGdEntity* figure = FindFigure(id);
+    CGdFigure* figure = FindFigure(id);
     if (!figure) continue;
     added.push_back(id);
     figure->AddListener(this, "CLogGroups::UpdateGdGroup");
@@ -78,7 +78,7 @@ void CLogGroups::SendInPieces(bool add, const Ids& ids) {
 
 void CLogGroups::Reset() {
   for (uint32_t id : m_current) {
-    if (CGdEntity* figure = FindFigure(id)) figure->RemoveListener(this);
+    if (CGdFigure* figure = FindFigure(id)) figure->RemoveListener(this);
   }
   m_current.clear();
   m_requested.clear();
@@ -86,10 +86,19 @@ void CLogGroups::Reset() {
 }
 
 void CLogGroups::OnEntityDestroyed(CGdEntity* entity) { Forget(entity); }
+void CLogGroups::OnFigureDestroyed(CGdFigure* figure) { Forget(figure); }
+void CLogGroups::OnFigureDied(CGdFigure* figure, uint32_t /*deathKind*/) { Forget(figure); }
+void CLogGroups::OnOwnerChanged(CGdFigure* figure, uint32_t /*oldOwner*/) { Forget(figure); }
 
-void CLogGroups::Forget(CGdEntity* figure) {
-  figure->RemoveListener(this);
-  EraseAll(m_current, figure->GetId());
+// The requested list keeps the id: the next update sends nothing for a
+// member that left this way.
+void CLogGroups::Forget(CGdEntity* entity) {
+  if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
+    figure->RemoveListener(this);
+  } else {
+    entity->RemoveListener(this);
+  }
+  EraseAll(m_current, entity->GetId());
 }
 
 CLogCmdReceiverGroup::~CLogCmdReceiverGroup() {
@@ -113,12 +122,12 @@ bool CLogCmdReceiverGroup::IsListed(uint32_t id) const {
 
 void CLogCmdReceiverGroup::Unlisten(uint32_t id) {
   if (IsListed(id)) return;
-  if (CGdEntity* figure = FindFigure(id)) figure->RemoveListener(this);
+  if (CGdFigure* figure = FindFigure(id)) figure->RemoveListener(this);
 }
 
 void CLogCmdReceiverGroup::AddEntities(uint32_t globalPlayer, uint16_t group, const Ids& ids) {
   for (uint32_t id : ids) {
-    CGdEntity* figure = IsListed(id) ? nullptr : FindFigure(id);
+    CGdFigure* figure = IsListed(id) ? nullptr : FindFigure(id);
     m_players[globalPlayer][group].push_back(id);
     if (figure) figure->AddListener(this, "CLogCmdReceiverGroup::AddEntities");
   }
@@ -172,10 +181,19 @@ bool CLogCmdReceiverGroup::HasGroup(uint32_t globalPlayer, uint16_t group) const
 }
 
 void CLogCmdReceiverGroup::OnEntityDestroyed(CGdEntity* entity) { Forget(entity); }
+void CLogCmdReceiverGroup::OnFigureDestroyed(CGdFigure* figure) { Forget(figure); }
+void CLogCmdReceiverGroup::OnFigureDied(CGdFigure* figure, uint32_t /*deathKind*/) { Forget(figure); }
+void CLogCmdReceiverGroup::OnOwnerChanged(CGdFigure* figure, uint32_t /*oldOwner*/) { Forget(figure); }
 
-void CLogCmdReceiverGroup::Forget(CGdEntity* figure) {
-  const uint32_t id = figure->GetId();
-  if (IsListed(id)) figure->RemoveListener(this);
+void CLogCmdReceiverGroup::Forget(CGdEntity* entity) {
+  const uint32_t id = entity->GetId();
+  if (IsListed(id)) {
+    if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
+      figure->RemoveListener(this);
+    } else {
+      entity->RemoveListener(this);
+    }
+  }
   for (auto& [player, groups] : m_players) {
     for (auto& [number, members] : groups) EraseAll(members, id);
   }

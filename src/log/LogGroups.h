@@ -11,15 +11,17 @@
 #include <map>
 #include <vector>
 
-#include "gd/entity/GdEntityListener.h"
+#include "gd/entity/GdFigureListener.h"
 
+class CGdEntity;
+class CGdFigure;
 class CLogCmdSender;
 
 // The most ids one membership command carries, so that it stays far below
 // the size that a network message may carry for one command.
 inline constexpr uint32_t kLogGroupIdsPerCommand = 500;
 
-class CLogGroups : public virtual CGdEntityListener {
+class CLogGroups : public virtual CGdFigureListener {
  public:
   using Ids = std::vector<uint32_t>;
 
@@ -37,13 +39,14 @@ class CLogGroups : public virtual CGdEntityListener {
 
   // A member that goes, dies or changes its owner leaves the current list.
   void OnEntityDestroyed(CGdEntity* entity) override;
-  void OnFigureDied(CGdEntity* figure) { Forget(figure); }
-  void OnOwnerChanged(CGdEntity* figure) { Forget(figure); }
+  void OnFigureDestroyed(CGdFigure* figure) override;
+  void OnFigureDied(CGdFigure* figure, uint32_t deathKind) override;
+  void OnOwnerChanged(CGdFigure* figure, uint32_t oldOwner) override;
 
   const Ids& GetCurrent() const { return m_current; }
 
  private:
-  void Forget(CGdEntity* figure);
+  void Forget(CGdEntity* entity);
   void SendInPieces(bool add, const Ids& ids);
 
   uint16_t m_group = 0;
@@ -53,7 +56,7 @@ class CLogGroups : public virtual CGdEntityListener {
   CLogCmdSender* m_sender;
 };
 
-class CLogCmdReceiverGroup : public virtual CGdEntityListener {
+class CLogCmdReceiverGroup : public virtual CGdFigureListener {
  public:
   using Ids = std::vector<uint32_t>;
   using Groups = std::map<uint16_t, Ids>;
@@ -71,13 +74,14 @@ class CLogCmdReceiverGroup : public virtual CGdEntityListener {
   bool HasGroup(uint32_t globalPlayer, uint16_t group) const;
 
   void OnEntityDestroyed(CGdEntity* entity) override;
-  void OnFigureDied(CGdEntity* figure) { Forget(figure); }
-  void OnOwnerChanged(CGdEntity* figure) { Forget(figure); }
+  void OnFigureDestroyed(CGdFigure* figure) override;
+  void OnFigureDied(CGdFigure* figure, uint32_t deathKind) override;
+  void OnOwnerChanged(CGdFigure* figure, uint32_t oldOwner) override;
 
   const std::map<uint32_t, Groups>& GetPlayers() const { return m_players; }
 
  private:
-  void Forget(CGdEntity* figure);
+  void Forget(CGdEntity* entity);
   bool IsListed(uint32_t id) const;
   // Stops listening to the figure once no group lists it.
   void Unlisten(uint32_t id);

@@ -113,6 +113,8 @@ CLogTypeGameStartPvP::CLogTypeGameStartPvP(CLogTriggerBase* trigger, CLogTrigger
                                            const SGameSetup& setup, const SLogSyncSettings& sync,
                                            CGtLoadProgressListener* progress)
     : CLogTypeNetworkedBase(trigger, host, session, sync) {
+  // The wide layouts are each peer's own choice: a script that read them
+  // would run differently on the peers.
   LogStartMap(*this, container, setup, progress, false);
   if (!m_sender->GetLocalPlayer()) {
     throw std::runtime_error("CLogTypeGameStartPvP::CLogTypeGameStartPvP: the setup has no local player " +

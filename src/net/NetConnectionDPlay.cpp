@@ -48,6 +48,22 @@ std::vector<SNetAddress> ParseSearchList(const std::string& list, uint32_t defau
   return hosts;
 }
 
+// The broadcast addresses of the setting: "auto" gives those of the
+// machine's interfaces.
+std::vector<SNetAddress> BroadcastSearchList(const std::string& list, uint32_t defaultPort) {
+  if (list != "auto") return ParseSearchList(list, defaultPort);
+  std::vector<uint32_t> table;
+  std::vector<SNetAddress> out;
+  if (!plat::ReadIpv4BroadcastTable(table)) return out;
+  for (const uint32_t host : table) {
+    SNetAddress a;
+    a.hostName = plat::FormatIpv4(host);
+    a.port = defaultPort;
+    out.push_back(a);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<CNetConnection> CreateNetConnection(const std::u16string& localPlayerName, bool internet) {
@@ -462,6 +478,7 @@ bool CNetConnectionDPlay::EnumSessions(const std::string& hostName, const std::s
   m_enumerated.clear();
   const uint32_t port = m_options.settings.gamePort;
   std::vector<SNetAddress> hosts;
+  std::vector<SNetAddress> broadcasts;
   SNetAddress address;
   if (!addressUrl.empty() && !address.BuildFromUrl(addressUrl)) return false;
   if (!hostName.empty()) {
@@ -473,15 +490,17 @@ bool CNetConnectionDPlay::EnumSessions(const std::string& hostName, const std::s
     hosts.push_back(address);
   } else {
     hosts = ParseSearchList(m_options.settings.searchHosts, port);
+    broadcasts = BroadcastSearchList(m_options.settings.searchBroadcast, port);
   }
   uint32_t result;
   uint32_t handle = 0;
   if (synchronous) {
     // The answers are queued by the network thread while this one waits.
     CNetScopedRelease release(m_lock);
-    result = m_peer.EnumHosts(kNetAppGuidLan, hosts, m_deviceAddress, kSynchronousSearchQueries, true, &handle);
+    result = m_peer.EnumHosts(kNetAppGuidLan, hosts, m_deviceAddress, kSynchronousSearchQueries, true, &handle,
+                              broadcasts);
   } else {
-    result = m_peer.EnumHosts(kNetAppGuidLan, hosts, m_deviceAddress, 0, false, &handle);
+    result = m_peer.EnumHosts(kNetAppGuidLan, hosts, m_deviceAddress, 0, false, &handle, broadcasts);
     m_enumHandle = handle;
   }
   return NetSucceeded(result);
@@ -551,8 +570,8 @@ CNetJoinedSession* CNetConnectionDPlay::StartHost(const std::u16string& sessionN
   if (m_peer.SetPeerInfo(info) != kNetOk) Fail("CNetConnectionDPlay::StartHost: Cannot set peerinfo!");
 
   if (m_internet) {
-    // The public address comes with the lobby service; without it only the
-    // local host addresses are listed.
+    // The lobby tells no public address: the local host addresses are what
+    // a player behind the same router can reach.
     std::vector<SNetAddress> addresses;
     m_peer.GetLocalHostAddresses(addresses);
     for (size_t i = 0; i < addresses.size(); ++i) {

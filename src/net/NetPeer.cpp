@@ -225,6 +225,9 @@ void CNetPeer::RunTimersLocked(uint64_t now) {
       for (const plat::SPlatNetAddress& target : m_enum->targets) {
         m_enum->socket->SendTo(target, bytes.data(), bytes.size());
       }
+      for (const plat::SPlatNetAddress& target : m_enum->broadcasts) {
+        m_enum->socket->SendBroadcast(target, bytes.data(), bytes.size());
+      }
       ++m_enum->sent;
       m_enum->nextSend = now + m_caps.enumRetryIntervalMs;
       if (m_enum->count != 0 && m_enum->sent >= m_enum->count) m_enum->nextSend = now + m_caps.enumTimeoutMs;
@@ -242,7 +245,10 @@ void CNetPeer::ReceiveEnumAnswersLocked() {
     const int n = m_enum->socket->Receive(from, buffer.data(), buffer.size());
     if (n == 0) break;
     if (n < 0) continue;
-    if (std::find(m_enum->targets.begin(), m_enum->targets.end(), from) == m_enum->targets.end()) {
+    // A broadcast search is answered by hosts it did not name; the query id
+    // still ties an answer to this search.
+    if (m_enum->broadcasts.empty() &&
+        std::find(m_enum->targets.begin(), m_enum->targets.end(), from) == m_enum->targets.end()) {
       m_dropLog.Log("Dropped a search answer from %s:%u, which was not asked", plat::FormatIpv4(from.host).c_str(),
                     from.port);
       continue;
@@ -1088,7 +1094,8 @@ void CNetPeer::SetCaps(const SNetPeerCaps& caps) {
 }
 
 uint32_t CNetPeer::EnumHosts(const SNetGuid& application, const std::vector<SNetAddress>& hosts,
-                             const SNetAddress& device, uint32_t count, bool synchronous, uint32_t* handle) {
+                             const SNetAddress& device, uint32_t count, bool synchronous, uint32_t* handle,
+                             const std::vector<SNetAddress>& broadcasts) {
   plat::SPlatNetAddress bind;
   if (!ParseBind(device, bind)) return kNetErrInvalidDeviceAddress;
   bind.port = 0;
@@ -1097,7 +1104,16 @@ uint32_t CNetPeer::EnumHosts(const SNetGuid& application, const std::vector<SNet
     plat::SPlatNetAddress target;
     if (Resolve(host, target) && plat::IsUnicastIpv4(target.host)) targets.push_back(target);
   }
-  if (targets.empty()) return kNetErrInvalidHostAddress;
+  std::vector<plat::SPlatNetAddress> broadcastTargets;
+  for (const SNetAddress& address : broadcasts) {
+    plat::SPlatNetAddress target;
+    target.port = uint16_t(address.port);
+    if (address.port != 0 && address.port <= 65535 && plat::ParseIpv4(address.hostName, target.host) &&
+        plat::IsBroadcastIpv4(target.host)) {
+      broadcastTargets.push_back(target);
+    }
+  }
+  if (targets.empty() && broadcastTargets.empty()) return kNetErrInvalidHostAddress;
   auto socket = plat::CPlatDatagramSocket::Create(bind);
   if (!socket) return kNetErrInvalidDeviceAddress;
 
@@ -1108,6 +1124,7 @@ uint32_t CNetPeer::EnumHosts(const SNetGuid& application, const std::vector<SNet
   search->handle = NextHandleLocked();
   search->application = application;
   search->targets = std::move(targets);
+  search->broadcasts = std::move(broadcastTargets);
   search->socket = std::move(socket);
   search->queryId = std::random_device()();
   search->count = count;

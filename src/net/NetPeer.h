@@ -113,9 +113,12 @@ class CNetPeer {
 
   // Asks every host for its session of the application (a null id: any).
   // `count` queries (0: until cancelled); a synchronous search returns when it
-  // is done, its answers already handed to the handler.
+  // is done, its answers already handed to the handler. The queries also go
+  // to each broadcast address given (the local network's hosts on that port);
+  // then an answer to this search is taken from any host.
   uint32_t EnumHosts(const SNetGuid& application, const std::vector<SNetAddress>& hosts, const SNetAddress& device,
-                     uint32_t count, bool synchronous, uint32_t* handle);
+                     uint32_t count, bool synchronous, uint32_t* handle,
+                     const std::vector<SNetAddress>& broadcasts = {});
   uint32_t CancelAsyncOperation(uint32_t handle, uint32_t flags);
 
   // Hosts a session on the device address's host and port. The session gets
@@ -225,6 +228,7 @@ class CNetPeer {
     uint32_t handle = 0;
     SNetGuid application;
     std::vector<plat::SPlatNetAddress> targets;
+    std::vector<plat::SPlatNetAddress> broadcasts;
     std::unique_ptr<plat::CPlatDatagramSocket> socket;
     uint32_t queryId = 0;
     uint32_t count = 0;

@@ -8,6 +8,7 @@ SNetSettings SNetSettings::Read() {
   s.gamePort = config->GetUInt(kSection, "net_port", s.gamePort);
   if (s.gamePort == 0 || s.gamePort > 65535) s.gamePort = kNetGamePort;
   s.searchHosts = config->GetString(kSection, "net_search_hosts", s.searchHosts);
+  s.searchBroadcast = config->GetString(kSection, "net_search_broadcast", s.searchBroadcast);
   s.bindAddress = config->GetString(kSection, "net_bind_address", s.bindAddress);
   s.upnp = config->GetUInt(kSection, "net_upnp", s.upnp);
   // Empty strings are written back as the (empty) default on every read.

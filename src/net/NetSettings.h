@@ -12,6 +12,11 @@ struct SNetSettings {
   // "net_search_hosts": the addresses a search without a host name asks,
   // separated by commas, semicolons or spaces; each may name its port.
   std::string searchHosts = "127.0.0.1";
+  // "net_search_broadcast": such a search also asks the hosts of the local
+  // network: "auto" by each interface's broadcast address, or broadcast
+  // addresses in the form above (127.255.255.255: the hosts of this
+  // machine). Empty, the default, sends no broadcast.
+  std::string searchBroadcast;
   // "net_bind_address": the local interface sessions are hosted and searched
   // on; empty: every interface.
   std::string bindAddress;

@@ -5,8 +5,12 @@
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/core/GdServices.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObject.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdRPGRecord.h"
 #include "rpg/RPGData.h"
@@ -40,9 +44,21 @@ float ScriptEntityAngle(const CGdEntity& entity) {
   return std::atan2(r.m[0][2], r.m[0][0]);
 }
 
-uint32_t ScriptObjectType(const CGdEntity& /*entity*/) { return 0; }
+uint32_t ScriptObjectType(const CGdEntity& entity) {
+  const auto* object = entity.GetCategory() == kGdCategoryObject ? dynamic_cast<const CGdObject*>(&entity) : nullptr;
+  return object ? object->GetType() : 0;
+}
 
-void ScriptNotifyHealthChanged(CGdEntity& /*entity*/) {}
+void ScriptNotifyHealthChanged(CGdEntity& entity) {
+  // As after a hit by nobody: the portraits, the figures' visuals and the
+  // computer players react as they do to damage.
+  const SGdDamageList damage = SGdDamageList::Single(1, 0.0f);
+  if (auto* figure = dynamic_cast<CGdFigure*>(&entity)) {
+    figure->NotifyHealthChanged(0, 1, damage, 0);
+  } else if (auto* building = dynamic_cast<CGdBuilding*>(&entity)) {
+    building->NotifyDamaged(0, 1, damage, 0);
+  }
+}
 
 bool ScriptIsSafeName(const std::string& name) {
   if (name.empty() || name.find("..") != std::string::npos) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +140,29 @@ TEST(AiEconomyTest, TwoClansBuildGatherDeliverAndTrainWorkersAndWarriors) {
   // A second game goes alike.
   const std::vector<uint32_t> first = run.trail;
   EXPECT_EQ(SEconomyRun().trail, first);
+}
+
+// The chief queues its units without a good to gather: a worker's group
+// gives it its work once it is out.
+TEST(AiEconomyTest, TheChiefQueuesItsUnitsWithoutAGoodToGather) {
+  CAiTestGame game(SEconomyRun::Options());
+  CAiClan* clan = AddEconomyBase(game, "west", 60.0f, 60.0f);
+  clan->Activate();
+  const std::set<uint32_t> halls = clan->GetBuildingsOfType(static_cast<uint16_t>(GetFactionTypeId09(1)));
+  ASSERT_EQ(halls.size(), 1u);
+  auto* hq = dynamic_cast<CGdBuilding*>(game.Main().GetIdAdministration().GetEntity(*halls.begin()));
+  ASSERT_NE(hq, nullptr);
+  const auto* production = static_cast<const CGdAspectUnitProductionRTS*>(hq->GetAspect(kGdAspectTypeUnitProductionRTS));
+  ASSERT_NE(production, nullptr);
+  uint32_t queued = 0;
+  for (int step = 0; step < 600 && queued == 0; ++step) {
+    game.Run(1);
+    for (uint32_t i = 0; i < production->GetQueueLength(); ++i) {
+      ++queued;
+      EXPECT_EQ(production->GetQueueEntry(static_cast<uint8_t>(i)).resourceKind, 0u);
+    }
+  }
+  EXPECT_GT(queued, 0u);
 }
 
 // The sum of each entity category, the world and the step: the game's

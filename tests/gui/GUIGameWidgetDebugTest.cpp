@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "base/StringConversion.h"
 #include "debug/DebugMythbinder2Main.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
 #include "dsp/image/DspImageCodec.h"
 #include "gui/GUIDebugLogFileOutput.h"
 #include "gui/GUIIngameDialogManager.h"
@@ -27,6 +30,7 @@
 #include "pg/PGGameDebugOverlay.h"
 #include "res/ResUnitID.h"
 #include "support/DspTestImage.h"
+#include "support/GdTestCombat.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/UiFakeTextures.h"
 #include "ui/UILabel.h"
@@ -354,7 +358,8 @@ TEST_F(GUIGameWidgetDebugTest, ZXCVBWorkTheOverlayWhileCAndBKeepTheirHotKeysAndN
 // Ctrl+U places the console's choice where the pointer meets the ground: an
 // "RTS" unit is a 4038 of the unit's id and kind, the point and the choice's
 // fields at their widths; the kind in other letter cases sends nothing.
-// Ctrl+Y sends the avatar-to-point cheat, 4018 code 4, at the same point.
+// Ctrl+Y sends the avatar-to-point cheat, 4018 code 4, at the same point,
+// whose step moves the avatar there.
 TEST_F(GUIGameWidgetDebugTest, CtrlUPlacesTheChosenUnitAndCtrlYSendsTheAvatarCheatAtThePointer) {
   CTestRecordDisplay display;
   ASSERT_TRUE(display.CreateDevice(1024, 768));
@@ -407,9 +412,18 @@ TEST_F(GUIGameWidgetDebugTest, CtrlUPlacesTheChosenUnitAndCtrlYSendsTheAvatarChe
       EXPECT_TRUE(sent.empty());
     }
   }
+  // The cheat's step puts the avatar on the pointer's spot, idle.
+  const float away = hit.x > 20.0f ? -8.0f : 8.0f;
+  CGdFigure* avatar = GdTestCreateFighter(human->GetTeam(), hit.x + away, hit.z, gdtest::kUnitWolf, human->GetId());
+  ASSERT_NE(avatar, nullptr);
+  human->SetAvatarFigure(avatar->GetId());
   sent.clear();
   ctrl(SDL_SCANCODE_Y);
   EXPECT_EQ(sent, (std::vector<SSent>{{kLogCmdActivateCheat, bytes(cheat)}}));
+  Frames(9);
+  const CGeoVector3 at = avatar->GetWorldPosition();
+  EXPECT_LT(std::hypot(at.x - hit.x, at.z - hit.z), 1.0f) << at.x << " " << at.z;
+  EXPECT_TRUE(GdIsFigureIdle(*avatar));
   // The game's views go before the display that holds them.
   ui.Desktop().RemoveChild(widget, 1);
   widget = nullptr;

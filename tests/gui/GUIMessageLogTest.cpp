@@ -27,6 +27,7 @@
 #include "ui/UICanvas.h"
 #include "ui/UILabelExt.h"
 #include "ui/UIScrollBar.h"
+#include "ui/UIScreenLayout.h"
 #include "ui/UIScrollView.h"
 
 namespace {
@@ -334,4 +335,63 @@ TEST_F(GUIMessageLogFirstLinesTest, TheFirstLinesShownAgainAtTheStartStayInTheLo
   EXPECT_EQ(panel->GetCurrent().Id, 1u);
   EXPECT_EQ(Lines(u"(The camp)"), 1u);
   EXPECT_EQ(Lines(u"Welcome to the valley."), 1u);
+}
+
+// ---- What the map scripts see of the display -------------------------------------
+
+namespace {
+
+// A map whose script greets the player only while the wide layouts run.
+class GUIWideScreenScriptTest : public CGUIRunningGameTest {
+ protected:
+  GUIWideScreenScriptTest() : CGUIRunningGameTest(&ScriptRegisterPlugins) {}
+  void SetUp() override {
+    CGUIRunningGameTest::SetUp();
+    WriteGuiOutcryTestLayout(folder);
+    const CScriptMapWriter scripts(folder.Tmp().Path(), "map/test.map");
+    scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
+                             "function PostScriptLoad() end\n");
+    scripts.WriteMapScript(R"(
+local m = ScriptMain:CreateStateMachine("start", 0)
+local begin = m:AddState("begin")
+local greeted = m:AddState("greeted")
+local greet = begin:AddTransition("greet", greeted)
+greet:AddCondition(CScriptConditionValue("", "mf_P500_Wide", 1, CScriptConditionValue.Equal))
+greet:AddAction(CScriptActionTutorialSay(1, "TutWide", "A wide view.", CScriptActionTutorialSay.Action, 0))
+)");
+  }
+  void TearDown() override {
+    CGUIRunningGameTest::TearDown();
+    UISetWideScreen(0);
+  }
+  size_t Lines(const std::u16string& piece) const {
+    const auto& entries = widget->GetMessageLog()->GetEntries();
+    return size_t(std::count_if(entries.begin(), entries.end(), [&](const SGUIMessageLogEntry& e) {
+      return e.m_text.find(piece) != std::u16string::npos;
+    }));
+  }
+};
+
+}  // namespace
+
+// The map start tells the scripts whether the wide layouts run, and so does
+// the replay of the map.
+TEST_F(GUIWideScreenScriptTest, TheMapScriptsSeeTheWideLayoutsOnlyWhereTheyRun) {
+  for (const uint8_t wide : {uint8_t(0), uint8_t(1)}) {
+    SCOPED_TRACE(int(wide));
+    UISetWideScreen(wide);
+    if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(10);
+    EXPECT_EQ(Lines(u"A wide view."), size_t(wide));
+  }
+  UISetWideScreen(1);
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
+  StartReplay();
+  ASSERT_FALSE(HasFatalFailure());
+  Frames(10);
+  EXPECT_EQ(Lines(u"A wide view."), 1u);
 }

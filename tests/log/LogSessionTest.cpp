@@ -25,6 +25,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdIdAdministrationListener.h"
+#include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdPlayer.h"
 #include "log/LogCmdReceiver.h"
 #include "log/LogCmdSender.h"
@@ -291,6 +292,21 @@ TEST(CLogGroups, MembershipCommandsAndTheReceiversTable) {
   EXPECT_TRUE(table.GetGroup(100, 0).empty());
   table.DeleteGroup(100, 3);
   EXPECT_TRUE(table.HasGroup(100, 0));
+  // A member that dies or changes its owner (a charm) leaves both sides
+  // without a command.
+  const uint32_t f10 = figures[3]->GetId();
+  table.AddEntities(100, 0, {f8, f10});
+  groups.Reset();
+  groups.SetGroupEntities({f8, f10});
+  trigger.sent.clear();
+  CGdFigureToolBox::KillFigure(*figures[1], 2);
+  EXPECT_EQ(groups.GetCurrent(), (std::vector<uint32_t>{f10}));
+  EXPECT_EQ(table.GetGroup(100, 0), (std::vector<uint32_t>{f10}));
+  figures[3]->SetOwner(0, 0);
+  EXPECT_TRUE(groups.GetCurrent().empty());
+  EXPECT_TRUE(table.GetGroup(100, 0).empty());
+  groups.SetGroupEntities({});  // no removal of those that left
+  EXPECT_TRUE(trigger.sent.empty());
   // An unknown group logs and gives no members.
   CInfoLog info;
   EXPECT_TRUE(table.GetGroup(5, 1).empty());

@@ -334,6 +334,44 @@ TEST_F(NetConnectionTest, SearchesFindLanSessionsOnlyAndJoinThem) {
   searcher->RemoveListener(&rec);
 }
 
+// The search of the local network: the query goes to the broadcast address
+// on the game's port and a host listening on every interface answers from
+// its own address (here the loopback network's broadcast, so that nothing
+// leaves the machine). Without the setting no broadcast is sent.
+TEST_F(NetConnectionTest, ABroadcastSearchFindsTheHostsOfTheLocalNetwork) {
+  SNetConnectionOptions hostOptions = NetTestOptions(port);
+  hostOptions.bindAddress.clear();  // every interface, as a host of a LAN game listens
+  host = std::make_unique<CNetConnectionDPlay>(u"Host", false, hostOptions);
+  ASSERT_NE(Host(), nullptr);
+  SNetConnectionOptions options = NetTestOptions(port);
+  options.settings.searchHosts.clear();
+  options.settings.searchBroadcast = "127.255.255.255";
+  clients.push_back(std::make_unique<CNetConnectionDPlay>(u"Searcher", false, options));
+  CNetConnectionDPlay* searcher = clients.back().get();
+  CNetConnectionRecorder rec;
+  searcher->AddListener(&rec, "test");
+  ASSERT_TRUE(searcher->EnumSessions("", "", true));
+  searcher->Update();
+  ASSERT_EQ(rec.found.size(), 1u);
+  CNetEnumeratedSession* session = searcher->FindEnumeratedSession(rec.found[0]);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->GetName(), u"Session");
+  const std::string data = "join";
+  CNetJoinPendingSession* pending = session->Join(u"", NetView(data), false);
+  CNetJoinRecorder join;
+  pending->AddListener(&join, "test");
+  ASSERT_TRUE(NetPump(All(), [&] { return join.succeeded == 1; }));
+  searcher->RemoveListener(&rec);
+
+  options.settings.searchBroadcast.clear();
+  CNetConnectionDPlay quiet(u"Quiet", false, options);
+  EXPECT_FALSE(quiet.EnumSessions("", "", true));
+  // A unicast address is no broadcast: refused as one.
+  options.settings.searchBroadcast = "127.0.0.1";
+  CNetConnectionDPlay unicast(u"Unicast", false, options);
+  EXPECT_FALSE(unicast.EnumSessions("", "", true));
+}
+
 TEST_F(NetConnectionTest, ApplicationDataAndPlayerLimitReachEveryPeer) {
   CNetJoinedSession* hs = Host();
   CNetConnectionDPlay* client = AddClient();

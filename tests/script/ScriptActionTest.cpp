@@ -7,12 +7,18 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/core/GtRandom.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdBuildingListener.h"
+#include "gd/entity/GdDamageList.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureListener.h"
 #include "script/ScriptFactory.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
 #include "script/actions/ScriptActionValueModify.h"
@@ -212,8 +218,31 @@ TEST_F(ScriptActionTest, TimeStampsAreSetAtTheCurrentStepAndReset) {
   EXPECT_EQ(stamp->Enabled, 0u);
 }
 
+// What the figure's and the building's listeners hear of the action: a hit
+// by nobody (attacker 0, kind 1, one damage entry (1, 0), flag 0).
+struct SHealthHeard : CGdFigureListener, CGdBuildingListener {
+  void OnHealthChanged(CGdFigure*, uint32_t attacker, uint32_t kind, const SGdDamageList& damage,
+                       uint32_t flag) override {
+    Note(attacker, kind, damage, flag);
+  }
+  void OnBuildingDamaged(CGdBuilding*, uint32_t attacker, uint32_t kind, const SGdDamageList& damage,
+                         uint32_t flag) override {
+    Note(attacker, kind, damage, flag);
+  }
+  void Note(uint32_t attacker, uint32_t kind, const SGdDamageList& damage, uint32_t flag) {
+    ++heard;
+    EXPECT_EQ(attacker, 0u);
+    EXPECT_EQ(kind, 1u);
+    EXPECT_EQ(damage.damage, (std::vector<SGdDamage>{{1, 0.0f}}));
+    EXPECT_EQ(flag, 0u);
+  }
+  int heard = 0;
+};
+
 TEST_F(ScriptActionTest, HealthModifyWorksInPercentOfTheMaximum) {
   CTestFigure* figure = game.Figure("hero");
+  SHealthHeard figureHeard;
+  figure->AddListener(static_cast<CGdFigureListener*>(&figureHeard), "test");
   auto* health = new CGdAspectHealth(figure, 200.0f, 0.0f, 0.0f);
   auto* mana = new CGdAspectMana(figure, 50.0f, 0.0f, 0.0f);
   using A = CScriptActionHealthManaModify;
@@ -231,14 +260,21 @@ TEST_F(ScriptActionTest, HealthModifyWorksInPercentOfTheMaximum) {
   A("hero", A::kAssign, 10, A::kHealth).Execute();
   EXPECT_FLOAT_EQ(health->GetCurrent(), 150.0f);
   EXPECT_FLOAT_EQ(mana->GetCurrent(), 45.0f);
+  // Every health change of the living figure, also the one no operator made.
+  EXPECT_EQ(figureHeard.heard, 4);
+  figure->RemoveListener(static_cast<CGdFigureListener*>(&figureHeard));
 
   game.Main();
   auto* building = GdTestSpawn<CTestBuilding>(CGeoVector3(5.0f, 0.0f, 5.0f));
+  SHealthHeard buildingHeard;
+  building->AddListener(static_cast<CGdBuildingListener*>(&buildingHeard), "test");
   new CGdAspectNPCTag(building, "tower");
   auto* walls = new CGdAspectHealth(building, 1000.0f, 0.0f, 0.0f);
   A("tower", A::kSubtract, 30, A::kHealth).Execute();
   A("tower", A::kSubtract, 30, A::kMana).Execute();  // buildings have health only
   EXPECT_FLOAT_EQ(walls->GetCurrent(), 700.0f);
+  EXPECT_EQ(buildingHeard.heard, 1);
+  building->RemoveListener(static_cast<CGdBuildingListener*>(&buildingHeard));
 }
 
 TEST(ScriptActionTextTest, TextsFollowTheirLabels) {

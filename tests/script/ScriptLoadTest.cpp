@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "content/GdTestGameData.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/entity/GdObject.h"
 #include "platform/MessageBox.h"
 #include "support/ScriptTestGame.h"
 
@@ -83,6 +86,10 @@ TEST_F(ScriptLoadTest, TaggedEntitiesRunTheirDialogThenTheirScript) {
   game.Main();
   auto* group = GdTestSpawn<CTestEntity>(kGdCategoryScriptGroup);
   new CGdAspectNPCTag(group, "squad");
+  // A map object tells its type.
+  auto* stone = GdTestSpawn<CGdObject>(gdtest::kTravelStoneType, CGeoVector3(4.0f, 0.0f, 8.0f), 0.0f);
+  new CGdAspectNPCTag(stone, "stone");
+  map.WriteEntityScript("STONE", kNote);
   map.WriteDialogScript("GUARD_1", kNote);
   map.WriteEntityScript("GUARD_1", kNote);
   map.WriteEntityScript("LONER", kNote);
@@ -93,6 +100,7 @@ TEST_F(ScriptLoadTest, TaggedEntitiesRunTheirDialogThenTheirScript) {
                         "maps/campaign/m01/script/GUARD_1.lua GUARD_1 false 1 1.23457 98765.4 0 true 0",
                         "maps/campaign/m01/script/LONER.lua LONER false 1 2 3 0 false 0",
                         "maps/campaign/m01/script/SQUAD.lua SQUAD false 4 0 0 0 false 0",
+                        "maps/campaign/m01/script/STONE.lua STONE false 3 4 8 0 false 47",
                     }));
   // Every tagged figure was noted for respawns, with or without a script.
   EXPECT_EQ(game.Script().GetUnitInformation().size(), 3u);

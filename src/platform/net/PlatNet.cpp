@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -118,6 +119,28 @@ bool ReadIpv4AddressTable(std::vector<uint32_t>& addresses) {
   return true;
 }
 
+bool ReadIpv4BroadcastTable(std::vector<uint32_t>& addresses) {
+  addresses.clear();
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return false;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) || !i->ifa_broadaddr) continue;
+    const uint32_t broadcast = FromNetworkOrder(reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr);
+    if (broadcast == 0 || std::find(addresses.begin(), addresses.end(), broadcast) != addresses.end()) continue;
+    addresses.push_back(broadcast);
+  }
+  ::freeifaddrs(list);
+  return true;
+}
+
+bool IsBroadcastIpv4(uint32_t host) {
+  if (host == 0xFFFFFFFFu || host == 0x7FFFFFFFu) return true;
+  if (host == 0 || host >= 0xE0000000u) return false;
+  std::vector<uint32_t> table;
+  return ReadIpv4BroadcastTable(table) && std::find(table.begin(), table.end(), host) != table.end();
+}
+
 // ---------------------------------------------------------------------------
 
 std::unique_ptr<CPlatDatagramSocket> CPlatDatagramSocket::Create(const SPlatNetAddress& bind) {
@@ -138,6 +161,19 @@ CPlatDatagramSocket::~CPlatDatagramSocket() { enet_socket_destroy(m_socket); }
 
 bool CPlatDatagramSocket::SendTo(const SPlatNetAddress& to, const uint8_t* data, size_t size) {
   if (!IsUnicastIpv4(to.host) || to.port == 0) return false;
+  return Send(to, data, size);
+}
+
+bool CPlatDatagramSocket::SendBroadcast(const SPlatNetAddress& to, const uint8_t* data, size_t size) {
+  if (!IsBroadcastIpv4(to.host) || to.port == 0) return false;
+  if (!m_broadcast) {
+    if (enet_socket_set_option(m_socket, ENET_SOCKOPT_BROADCAST, 1) != 0) return false;
+    m_broadcast = true;
+  }
+  return Send(to, data, size);
+}
+
+bool CPlatDatagramSocket::Send(const SPlatNetAddress& to, const uint8_t* data, size_t size) {
   ENetAddress address;
   address.host = ToNetworkOrder(to.host);
   address.port = to.port;

@@ -1,7 +1,9 @@
 #pragma once
 // IPv4 addresses, plain datagram sockets and the wake-up handle of the network
-// thread. Every destination is checked: the game never sends to a broadcast or
-// multicast address and never enables broadcasting on a socket.
+// thread. Every destination is checked: the game never sends to a multicast
+// address, and to a broadcast address only through SendBroadcast, which the
+// session search of the local network uses when the player's settings ask for
+// it.
 
 #include <cstddef>
 #include <atomic>
@@ -39,6 +41,12 @@ bool IsUnicastIpv4(uint32_t host);
 // The machine's IPv4 addresses in the order of its interface table.
 // False when the table cannot be read.
 bool ReadIpv4AddressTable(std::vector<uint32_t>& addresses);
+// The broadcast addresses of the machine's interfaces that are up, in the
+// order of its interface table, each once. False when the table cannot be read.
+bool ReadIpv4BroadcastTable(std::vector<uint32_t>& addresses);
+// The limited broadcast, the loopback network's broadcast (127.255.255.255)
+// or the broadcast address of a local interface.
+bool IsBroadcastIpv4(uint32_t host);
 
 // A datagram socket, not blocking. Sends to a destination that is not unicast
 // are refused.
@@ -51,6 +59,9 @@ class CPlatDatagramSocket {
   CPlatDatagramSocket& operator=(const CPlatDatagramSocket&) = delete;
 
   bool SendTo(const SPlatNetAddress& to, const uint8_t* data, size_t size);
+  // To a broadcast address only (IsBroadcastIpv4); broadcasting is switched
+  // on for the socket at the first such send.
+  bool SendBroadcast(const SPlatNetAddress& to, const uint8_t* data, size_t size);
   // One datagram: its size, 0 when none waits, -1 on an error or a datagram
   // larger than `capacity` (which is dropped).
   int Receive(SPlatNetAddress& from, uint8_t* buffer, size_t capacity);
@@ -59,7 +70,9 @@ class CPlatDatagramSocket {
 
  private:
   explicit CPlatDatagramSocket(int socket) : m_socket(socket) {}
+  bool Send(const SPlatNetAddress& to, const uint8_t* data, size_t size);
   int m_socket;
+  bool m_broadcast = false;
 };
 
 // Wakes a thread that waits in PlatNetWait. Signals coalesce: until the
