@@ -278,6 +278,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_gdMain = logType->GetGdMain();
     if (m_gdMain) m_gdMain->GetIdAdministration().AddListener(this, kListenerTag);
     m_desyncShown = 0;
+    m_endGameRequested = 0;
     CLogCmdSender* sender = logType->GetCmdSender();
     m_localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
     if (m_localPlayer) m_localPlayer->AddListener(static_cast<CGdPlayerBaseListener*>(this), kListenerTag);
@@ -589,6 +590,7 @@ void CGUIGameWidget::Update() {
   // The visual world's update is the only place where simulation steps run;
   // a replay being left runs none (its length may be unreadable).
   if (m_visualWorld && !m_leavingReplay) m_visualWorld->Update();
+  CheckEndGame();
   if (m_game) {
     bool atEnd = false;
     if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();

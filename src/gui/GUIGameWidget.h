@@ -413,6 +413,9 @@ class CGUIGameWidget : public CUIWidget,
   // Every frame: a desync of the running game shows its notice once ("gui"
   // "mp_ignore_desync" set: only a label over the game).
   void CheckDesync();
+  // The campaign's end asked for by the script in this frame's steps: the
+  // credits, unless the local player's game is over by then.
+  void CheckEndGame();
   // A map script's message of the domination game: "start", "give" and
   // "dom" with their digits at fixed places of the text.
   void OnDisplayVisualText(std::string text) override;
@@ -668,6 +671,7 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_autoSavePending = 0;
   uint32_t m_portalValue = 0;
   uint32_t m_desyncShown = 0;
+  uint32_t m_endGameRequested = 0;
   SDominationScore m_domination;
   // The players the domination game has ended (bit per "pl_player" 1-4): the
   // notices are the interface's, the game data does not note them.

@@ -125,6 +125,8 @@ void CGUIGameWidget::ShowGameOverDialog() {
 
 void CGUIGameWidget::OnGameWon(CGdPlayerBase* player) {
   if (player == nullptr || player != m_localPlayer || m_replay) return;
+  // A lost game stays lost: its dialog is already up or on its way.
+  if (player->GetGameOver() != 0) return;
   if (CConfig::Instance()->GetInt("gui", "ignore_gameover", 0) != 0) {
     if (m_outcryLayer) {
       m_outcryLayer->AddOutcry("", "", (boost::format("VICTORY for entity %1% (Player-Listener)") % player->GetId()).str(),

@@ -16,6 +16,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gui/GUICutsceneBottom.h"
 #include "gui/GUIDialogBottom.h"
 #include "gui/GUIGameControls.h"
@@ -492,10 +493,26 @@ void CGUIGameWidget::OnVideoEnd() {
   m_toolBeforeVideo = nullptr;
 }
 
-// The campaign's end: the pre-game shows the credits when it takes over again.
-void CGUIGameWidget::OnEndGame() {
+// The campaign's end: the pre-game shows the credits when it takes over
+// again. Noted only: the step that ends the campaign may also end the local
+// player's game (the avatar falls as the last foe does), and the script's
+// transitions fire in any order; the frame decides once the steps are run.
+void CGUIGameWidget::OnEndGame() { m_endGameRequested = 1; }
+
+void CGUIGameWidget::CheckEndGame() {
+  if (!m_endGameRequested) return;
+  m_endGameRequested = 0;
+  // A game over stands: its camera and dialog lead on, never the credits.
+  if (m_localPlayer && m_localPlayer->GetGameOver() != 0) {
+    CDbgLogger::Instance()->LogFormatted(kLogInfo, "GUI", "The campaign's end comes after the game is over: ignored");
+    return;
+  }
   CUIDesktop* desktop = CUIDesktop::Instance();
   if (!desktop) return;
+  // The campaign's newest savegame is kept past its end: the one before it
+  // (the solved quest's auto-save) would only lead to the end again when the
+  // main menu continues the campaign.
+  if (GetGameMode() == kGdGameModeSingle && !m_replay) AutoSave();
   desktop->m_creditsPending = 1;
   desktop->PostEvent(new CUICloseEvent(this));
 }

@@ -303,4 +303,14 @@ void CPGMenuMain::OnResumeClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*
   SetVisible(0);
 }
 
-void CPGMenuMain::OnGameClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) { SetVisible(1); }
+// A campaign continued from here may end in its credits, as one started from
+// the campaign menu does; any other game shows this menu again.
+void CPGMenuMain::OnGameClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  if (desktop && desktop->m_creditsPending) {
+    desktop->m_creditsPending = 0;
+    SwitchToNew([&] { return new CPGMenuCredits(nullptr, GetMain(), kPGMenuMain); });
+    return;
+  }
+  SetVisible(1);
+}

@@ -3,6 +3,7 @@
 // the hunt and the campaign's end, and the avatar's death.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -391,32 +392,70 @@ TEST_F(DevDataCampaign, TheAvatarAloneFallsToThePackWhateverStepItAttacksAt) {
 // The hunt won by play: asked again after the hunt is given, the mentor
 // offers to call the wolves to the avatar one at a time and to tend it
 // between. Declined, nothing comes; taken, the avatar slays each as it comes
-// where it stands, the hunt is solved and the campaign ends.
+// where it stands, the hunt is solved and the campaign ends. The wolves roam
+// meanwhile: whenever the help is asked for, only the called wolf fights,
+// and the mentor strikes none of them.
 TEST_F(DevDataCampaign, TheMentorsHelpWinsTheHuntOneWolfAtATime) {
-  Start();
-  // The player's talk order and answer, then the end of the conversation.
-  const auto converse = [this](const char* answer, uint32_t choice) {
-    TalkToMentor();
-    ASSERT_EQ(JobOf(Avatar()), kGdJobTalk);
-    game->Run(3);
-    game->At(game->GetStep() + 1, [answer, choice](CLogCmdSender& c) { c.SendCmdDialogAnswer(answer, choice); });
-    game->Run(3);
-    game->At(game->GetStep() + 1, [](CLogCmdSender& c) { c.SendCmdDialogEnd(); });
-    game->Run(3);
+  struct SCase {
+    uint32_t wait;
+    bool toThePack;  // once it has called, the avatar walks towards the pack
   };
-  converse("TxtP500Yes", 1);
-  ASSERT_EQ(HuntState(), 1u);
-  converse("TxtP500Alone", 2);
-  game->Run(100);
-  EXPECT_EQ(WolvesLeft(), 3u);
-  converse("TxtP500Call", 1);
-  const CGdAspectHealth* health = Avatar().GetAspectHealth();
-  ASSERT_EQ(health->GetCurrent(), health->GetMaximum());
-  for (int i = 0; i < 600 && WolvesLeft() > 0 && Human().GetGameOver() == 0; ++i) game->Step(false);
-  EXPECT_EQ(Human().GetGameOver(), 0u);
-  EXPECT_EQ(WolvesLeft(), 0u);
-  game->Run(5);
-  EXPECT_EQ(HuntState(), 2u);
-  game->Run(70);
-  EXPECT_EQ(ends.ends, 1);
+  bool first = true;
+  for (const SCase c : {SCase{0, false}, SCase{170, true}, SCase{340, false}}) {
+    SCOPED_TRACE("asked " + std::to_string(c.wait) + " steps after the hunt is given" +
+                 (c.toThePack ? ", then beside the pack" : ""));
+    if (!first) Make();
+    ends.ends = 0;
+    Start();
+    // The player's talk order and answer, then the end of the conversation.
+    const auto converse = [this](const char* answer, uint32_t choice) {
+      TalkToMentor();
+      ASSERT_EQ(JobOf(Avatar()), kGdJobTalk);
+      game->Run(3);
+      game->At(game->GetStep() + 1, [answer, choice](CLogCmdSender& c) { c.SendCmdDialogAnswer(answer, choice); });
+      game->Run(3);
+      game->At(game->GetStep() + 1, [](CLogCmdSender& c) { c.SendCmdDialogEnd(); });
+      game->Run(3);
+    };
+    converse("TxtP500Yes", 1);
+    ASSERT_EQ(HuntState(), 1u);
+    if (first) {
+      converse("TxtP500Alone", 2);
+      game->Run(100);
+      EXPECT_EQ(WolvesLeft(), 3u);
+    }
+    first = false;
+    game->Run(c.wait);
+    converse("TxtP500Call", 1);
+    const CGdAspectHealth* health = Avatar().GetAspectHealth();
+    ASSERT_EQ(health->GetCurrent(), health->GetMaximum());
+    if (c.toThePack) {
+      const uint32_t avatar = Avatar().GetId();
+      game->At(game->GetStep() + 1, [avatar](CLogCmdSender& s) {
+        s.SendCmdGroupAddEntities(1, {avatar});
+        s.SendCmdGroupGoto(1, {{38.0f, 48.0f}}, 1, 1, 0);
+      });
+    }
+    size_t mostFighting = 0;
+    uint32_t mentorBlows = 0;
+    for (int i = 0; i < 900 && WolvesLeft() > 0 && Human().GetGameOver() == 0; ++i) {
+      game->Step(false);
+      size_t fighting = 0;
+      for (size_t n = 0; n < std::size(kDevWolfTags); ++n) {
+        const uint32_t job = Wolf(n) ? JobOf(*Wolf(n)) : 0;
+        fighting += job == kGdJobHitTargetMelee || job == kGdJobHitTargetMeleeSpecial ? 1 : 0;
+      }
+      mostFighting = std::max(mostFighting, fighting);
+      const uint32_t job = JobOf(Mentor());
+      mentorBlows += job == kGdJobHitTargetMelee || job == kGdJobHitTargetMeleeSpecial ? 1 : 0;
+    }
+    EXPECT_EQ(Human().GetGameOver(), 0u);
+    EXPECT_EQ(WolvesLeft(), 0u);
+    EXPECT_EQ(mostFighting, 1u);
+    EXPECT_EQ(mentorBlows, 0u);
+    game->Run(5);
+    EXPECT_EQ(HuntState(), 2u);
+    game->Run(70);
+    EXPECT_EQ(ends.ends, 1);
+  }
 }

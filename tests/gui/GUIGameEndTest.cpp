@@ -9,6 +9,7 @@
 
 #include "GUIRunningGameTest.h"
 #include "base/Config.h"
+#include "base/FsFileSystem.h"
 #include "base/BaseConstants.h"
 #include "base/StringConversion.h"
 #include "content/GdTestGameRecords.h"
@@ -27,6 +28,7 @@
 #include "log/LogSaveGame.h"
 #include "log/LogTrigger.h"
 #include "rpg/RPGData.h"
+#include "script/ScriptMain.h"
 #include "support/GdTestCombat.h"
 #include "ui/UIMessageBoxDialog.h"
 
@@ -34,6 +36,8 @@ namespace {
 
 class GUIGameEndTest : public CGUIRunningGameTest {
  protected:
+  GUIGameEndTest() = default;
+  explicit GUIGameEndTest(void (*scripts)(SGdPlugins&)) : CGUIRunningGameTest(scripts) {}
   void SetUp() override {
     CGUIRunningGameTest::SetUp();
     WriteGuiMenuTestLayouts(folder);
@@ -109,17 +113,79 @@ TEST_F(GUIGameEndTest, DefeatAndVictoryByModeAndOnlyForTheLocalPlayer) {
   }
 }
 
-TEST_F(GUIGameEndTest, TheCampaignsEndAsksForTheCreditsAndClosesTheGame) {
-  StartGame();
-  WatchClose();
-  ASSERT_EQ(ui.Desktop().m_creditsPending, 0);
-  // As the script runtime tells its listeners of an end-game action.
-  widget->OnEndGame();
+namespace {
+
+// The map script ends the campaign once "pl_won" names an entity; once
+// "pl_lost" does, the same step ends it, ends the local player's game and
+// ends the campaign again, in that order of its machines.
+class GUIGameEndScriptTest : public GUIGameEndTest {
+ protected:
+  GUIGameEndScriptTest() : GUIGameEndTest(&ScriptRegisterPlugins) {}
+  void SetUp() override {
+    GUIGameEndTest::SetUp();
+    WriteTestMapScript(R"(
+local function Machine(name, tag, action)
+  local m = ScriptMain:CreateStateMachine(name, 0)
+  local t = m:AddState("wait"):AddTransition("fire", m:AddState("done"))
+  t:AddCondition(CScriptConditionTagExists(tag))
+  t:AddAction(action)
+end
+Machine("won", "pl_won", CScriptActionEndGame())
+Machine("won before", "pl_lost", CScriptActionEndGame())
+Machine("lost", "pl_lost", CScriptActionPlayerGameOver("pl_Human", "pl_nobody", "txt_fallen"))
+Machine("won after", "pl_lost", CScriptActionEndGame())
+)");
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    WatchClose();
+  }
+  void Tag(const char* tag) { s->GetGdMain()->GetIdAdministration().AddScriptTag(tag, human->GetId()); }
+};
+
+}  // namespace
+
+// The end asks for the credits and closes the game, saved past its end: the
+// game continued from that savegame goes on and does not end again.
+TEST_F(GUIGameEndScriptTest, TheCampaignsEndAsksForTheCreditsAndIsSavedPastItsEnd) {
+  const std::string save = widget->GetAutoSavePath();
+  ASSERT_FALSE(save.empty());
+  ASSERT_FALSE(CFsFileSystem::Instance()->FileExists(GetSaveFolder() + save));
+  Tag("pl_won");
+  for (int i = 0; i < 30 && !closed; ++i) Frame();
+  ASSERT_TRUE(closed);
+  widget = recorder = nullptr;  // gone with the close
   EXPECT_EQ(ui.Desktop().m_creditsPending, 1);
-  EXPECT_FALSE(closed);  // the close waits for the desktop's next update
-  Frame();
-  EXPECT_TRUE(closed);
-  if (closed) widget = recorder = nullptr;  // gone with the close
+  ui.Desktop().m_creditsPending = 0;
+  ASSERT_TRUE(CFsFileSystem::Instance()->FileExists(GetSaveFolder() + save));
+
+  recorder = new CGUIRunningGameTestWidget;
+  widget = recorder;
+  widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+  ui.Desktop().AddChild(widget);
+  widget->SetLogClock(&env.Clock());
+  widget->LoadSavegame(save);
+  PassLoadScreen();
+  FollowGame();
+  ASSERT_FALSE(HasFatalFailure());
+  closed = false;
+  WatchClose();
+  Frames(30);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(ui.Desktop().m_creditsPending, 0);
+  if (closed) widget = recorder = nullptr;
+}
+
+// Whichever machine fires first in the step, the game is lost: its dialog
+// comes, the credits do not, and the game stays.
+TEST_F(GUIGameEndScriptTest, AnEndInTheStepOfTheGameOverLeavesTheGameLost) {
+  Tag("pl_lost");
+  for (int i = 0; i < 30 && human->GetGameOver() == 0; ++i) Frame();
+  ASSERT_EQ(human->GetGameOver(), 1u);
+  Frames(3);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(ui.Desktop().m_creditsPending, 0);
+  EXPECT_NE(Find("gui_dialog_ingame_gameover"), nullptr);
+  if (closed) widget = recorder = nullptr;
   ui.Desktop().m_creditsPending = 0;
 }
 

@@ -360,6 +360,19 @@ TEST_F(PgMenuTest, ResumeStartsTheNewestCampaignSavegameAndShowsTheMenuAgainWhen
   Frame();
   EXPECT_EQ(Find(CGUIGameWidget::kName), nullptr);
   EXPECT_EQ(Menu(), main);
+  EXPECT_TRUE(main->IsVisible());
+
+  // A continued campaign that reaches its end leads to the credits, once.
+  CGUIGameWidget::SetStartHook([](CGUIGameWidget&, const SGUIGameStart&) {});
+  Click("pg_menu_main_campaign_resume_btn");
+  CGUIGameWidget::SetStartHook(nullptr);
+  gameWidget = Find(CGUIGameWidget::kName);
+  ASSERT_NE(gameWidget, nullptr);
+  Desktop().m_creditsPending = 1;
+  Desktop().PostEvent(new CUICloseEvent(gameWidget));
+  Frame();
+  EXPECT_EQ(MenuId(), kPGMenuCredits);
+  EXPECT_EQ(Desktop().m_creditsPending, 0);
 }
 
 TEST_F(PgMenuTest, AResumeThatFailsInAnyWayIsLoggedAndLeavesTheMenuAsItWas) {

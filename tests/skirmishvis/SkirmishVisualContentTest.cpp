@@ -167,7 +167,7 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
     }
   }
   EXPECT_GE(models, 20u);
-  EXPECT_EQ(sets, 6u);
+  EXPECT_EQ(sets, 7u);  // the four skirmish looks, the elder, the hero and the rider
   EXPECT_GE(clips, 4u * 8u);
   EXPECT_GT(images, 10u);
   EXPECT_EQ(trees, 3u);

@@ -7,6 +7,7 @@
 
 #include "Skirmish.h"
 #include "SkirmishFixture.h"
+#include "SkirmishVisualContent.h"
 #include "gd/GdMain.h"
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectDialog.h"
@@ -88,6 +89,11 @@ void DevAddCampaignRecords(resbuild::GameData& data) {
   resbuild::UnitNPC giver = *creature;
   giver.base.id = kDevQuestGiverUnit;
   giver.base.race = 1;
+  // An elder of his own look, not the wolves' body, who calls the wolves
+  // and tends the hunter but strikes none of them: the kills are the
+  // avatar's.
+  skirmish::WearFigureBody(giver.base, skirmish::kElderBody);
+  giver.attacks.attacks.clear();
   resbuild::UnitNPC wolf = *creature;
   wolf.base.id = kDevWolfUnit;
   wolf.base.health = kWolfHealth;

@@ -5,11 +5,13 @@
 // data/addon2/map/Campaign/P500_Dream/; the map and its game-data records are
 // written here:
 //   - the human place "pl_Human" (kit "pk_kit1") and the avatar's start point;
-//   - the quest giver "npc_Mentor", who offers the hunt in a conversation;
+//   - the quest giver "npc_Mentor", an elder of his own look who offers the
+//     hunt in a conversation and strikes no wolf (the kills are the avatar's);
 //   - the hunt "qu_P500_Hunt": three kills of the wolf, whose three figures
 //     "cr_Wolf1" to "cr_Wolf3" stand a few steps from the camp (the avatar
 //     outlasts one wolf, not the pack at once: the mentor's help, asked for
-//     in a second talk, calls them one at a time); outcries when it is given
+//     in a second talk, calls them one at a time, the others held out of the
+//     fight until their call); outcries when it is given
 //     and when it is solved;
 //   - the travel stones "ts_Dream_Camp" and "ts_Dream_Ruins".
 

@@ -289,6 +289,13 @@ SDevImage DevPlaceholderImage(const std::string& path) {
   if (Contains(n, "actionbar_empty") || Contains(n, "skill_slot_empty")) {
     return Panel(64, 64, Argb(255, 26, 22, 18), Argb(255, 58, 48, 36), 3);
   }
+  // The tiles of a selection of several figures: a dark recess behind each
+  // group's picture, framed in bronze; the active part of the selection in
+  // gold.
+  if (Contains(n, "detail_unit_back")) {
+    return Contains(n, "selected") ? Panel(64, 64, Argb(255, 58, 48, 30), gold, 4)
+                                   : Panel(64, 64, Argb(255, 30, 26, 22), bronze, 3);
+  }
   if (Contains(n, "icon/units/") || Contains(n, "icon/buildings/") || Contains(n, "icon/upgrades/") ||
       Contains(n, "icon/skills/")) {
     return ActionIcon(n, gold);

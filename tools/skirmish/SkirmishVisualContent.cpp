@@ -236,6 +236,13 @@ const SFigureLook kLooks[] = {
     {kCreatureBody, 1.4f, 0.4f, 1.0f, {0x5A3A2A, 0x3A2A20, 0x2A1A10, 0x7A4A3A}, {0.1f, 0.1f, 0.1f}},
 };
 
+// The elder: tall, slim, a deep blue robe and a staff as long as he is.
+const SFigureLook kElderLook = {kElderBody, 2.1f, 0.3f, 0.24f, {0x34407A, 0x8A6A3A, 0x202438, 0xD8B090},
+                                {0.04f, 0.95f, 0.04f}};
+// Its atlas's seed, apart from the running ones: the files after it keep
+// theirs.
+constexpr uint32_t kElderSeed = 201;
+
 bool IsCreature(const SFigureLook& look) { return std::string(look.name) == kCreatureBody; }
 
 std::vector<SBox> FigureBoxes(const SFigureLook& l) {
@@ -1189,10 +1196,21 @@ std::string EffectPropModelOf(uint32_t index) {
   return std::string("base/gfx/objects/skirmish_effect_") + kEffectPropNames[index % kEffectPropCount];
 }
 
+namespace {
+resbuild::ModelList FigureModelsOf(const char* body) {
+  return {Entry(5, body), Entry(8, std::string(body) + "_part"), Entry(52, kBloodEffect),
+          Entry(24, std::string(body) + "_wreck")};
+}
+}  // namespace
+
+void WearFigureBody(resbuild::UnitBase& unit, const char* body) {
+  unit.models = FigureModelsOf(body);
+  unit.texts[0] = body;
+}
+
 void AddVisualRecords(resbuild::GameData& data) {
   const auto figure = [](const char* body, bool arrow) {
-    resbuild::ModelList models = {Entry(5, body), Entry(8, std::string(body) + "_part"), Entry(52, kBloodEffect),
-                                  Entry(24, std::string(body) + "_wreck")};
+    resbuild::ModelList models = FigureModelsOf(body);
     if (arrow) models.push_back(Entry(16, kArrowModel));
     return models;
   };
@@ -1363,6 +1381,7 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   // A seed of its own: the atlases after it keep theirs (and the pictures
   // drawn of them).
   AvatarFiles(files, 101);
+  FigureFiles(files, kElderLook, kElderSeed);
   TwinFiles(files);
   files.emplace_back(kPortraitPositions, PortraitPositionsXml());
 

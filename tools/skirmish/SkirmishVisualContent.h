@@ -15,6 +15,7 @@
 
 namespace resbuild {
 struct GameData;
+struct UnitBase;
 }
 
 namespace skirmish {
@@ -24,6 +25,9 @@ inline constexpr const char* kWorkerBody = "base/gfx/units/skirmish_worker";
 inline constexpr const char* kMeleeBody = "base/gfx/units/skirmish_melee";
 inline constexpr const char* kRangedBody = "base/gfx/units/skirmish_ranged";
 inline constexpr const char* kCreatureBody = "base/gfx/units/skirmish_creature";
+// A robed elder with a staff, for the people of content built on this one
+// (the dev campaign's mentor); no skirmish unit wears it.
+inline constexpr const char* kElderBody = "base/gfx/units/skirmish_elder";
 inline constexpr const char* kArrowModel = "base/gfx/objects/skirmish_arrow";
 inline constexpr const char* kBloodEffect = "base/gfx/effects/Effect_Skirmish_Blood.xml";
 // A spell's aura (a glow, an emitter and a satellite), for scenes that start it.
@@ -36,6 +40,9 @@ inline constexpr const char* kConstructionSite = "base/gfx/buildings/skirmish_si
 // construction site (3); on every deposit its stage models (19-22). The
 // records must exist already (skirmish::ContentFiles' game data).
 void AddVisualRecords(resbuild::GameData& data);
+// Dresses a unit in one of the bodies above: its model entries (no arrow)
+// and the body's animation set.
+void WearFigureBody(resbuild::UnitBase& unit, const char* body);
 // The avatar's figure: the hero atlas and animation set (and its clips)
 // that the avatar units and the heads name, beside the naked default
 // bodies of both sexes the avatar model opens.

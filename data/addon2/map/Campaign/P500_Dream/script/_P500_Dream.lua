@@ -50,14 +50,17 @@ end
 
 -- The mentor's help, once asked for (mf_P500_Help): he calls the wolves to
 -- the avatar one at a time, the next when the last lies dead, and tends the
--- avatar's wounds after each. A hunter who goes for the pack unaided meets
--- all three at once, and falls.
+-- avatar's wounds after each. The wolves not yet called keep out of the
+-- fight (a pack joins a packmate's fight it sees), each until its call. A
+-- hunter who goes for the pack unaided meets all three at once, and falls.
 local tHelp = ScriptMain:CreateStateMachine("help", 0)
 local sWaiting = tHelp:AddState("waiting")
 local sCalled = { tHelp:AddState("wolf 1"), tHelp:AddState("wolf 2"), tHelp:AddState("wolf 3") }
 local sCalledAll = tHelp:AddState("all called")
 local tFirst = sWaiting:AddTransition("asked", sCalled[1])
 tFirst:AddCondition(CScriptConditionValue("", "mf_P500_Help", 1, CScriptConditionValue.Equal))
+tFirst:AddAction(CScriptActionCombatSwitch("cr_Wolf2", 0))
+tFirst:AddAction(CScriptActionCombatSwitch("cr_Wolf3", 0))
 tFirst:AddAction(CScriptActionAttack("cr_Wolf1", "pl_HumanAvatar", 1))
 for iWolfNumber = 1, 3 do
   local sNext = iWolfNumber < 3 and sCalled[iWolfNumber + 1] or sCalledAll
@@ -65,7 +68,9 @@ for iWolfNumber = 1, 3 do
   tNext:AddCondition(CScriptConditionNOT(CScriptConditionScriptTagAlive("cr_Wolf" .. iWolfNumber)))
   tNext:AddAction(CScriptActionHealthModify("pl_HumanAvatar", CScriptActionHealthModify.Assign, 100, CScriptActionHealthModify.Health))
   if iWolfNumber < 3 then
-    tNext:AddAction(CScriptActionAttack("cr_Wolf" .. (iWolfNumber + 1), "pl_HumanAvatar", 1))
+    local sWolf = "cr_Wolf" .. (iWolfNumber + 1)
+    tNext:AddAction(CScriptActionCombatSwitch(sWolf, 1))
+    tNext:AddAction(CScriptActionAttack(sWolf, "pl_HumanAvatar", 1))
   end
 end
 
