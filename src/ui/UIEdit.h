@@ -42,7 +42,6 @@ class CUIEdit : public CUIWidget {
   void SetMaxLength(int32_t length) { m_maxLength = length; }
   int32_t GetMaxLength() const { return m_maxLength; }
   void SetTextColor(uint32_t color) { m_textColor = color; }
-  uint32_t GetTextColor() const { return m_textColor; }
   void SetTextOutlineColor(uint32_t color) { m_textOutlineColor = color; }
   void SetPasswordMode(int32_t on) { m_passwordMode = on; }
   int32_t GetPasswordMode() const { return m_passwordMode; }

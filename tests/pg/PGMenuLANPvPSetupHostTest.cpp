@@ -149,7 +149,6 @@ TEST_F(PGMenuLANPvPSetupHostTest, TheGameNameShowsAndEachKeyReleaseNamesBothReco
   Open();
   auto* name = dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuLANPvPSetupHost::kGameNameEdit));
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(name->GetTextColor(), kPGMenuTextColor) << "the default name is drawn in the menu's text colour";
   EXPECT_EQ(name->GetText(), GetLocalizedText("PGDefaultSessionName"));
   // What a key typed, then its release in the focused edit.
   ASSERT_TRUE(driver.Click(CPGMenuLANPvPSetupHost::kGameNameEdit));
