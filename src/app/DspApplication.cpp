@@ -65,6 +65,11 @@ void CDspApplication::DestroyWindowObjects() {
 
 int CDspApplication::Create(uint32_t restarted) {
   m_restarted = restarted;
+  // The calling thread is not pinned to the first processor. Pinning keeps a
+  // counter that drifts between processors steady; the monotonic clock the
+  // timer reads agrees across processors. And a pinned thread's mask passes
+  // to every thread it starts later (the task workers, the rasteriser's and
+  // the sound mixer's), which would all share that one processor.
   // The class of the first cycle stays registered for the restarted ones.
   plat::RegisterWindowClass(kWindowClass, &CDspApplication::WindowProcThunk, GetIconId());
 

@@ -12,6 +12,8 @@
 #include "debug/DebugMain.h"
 #include "debug/DebugProfilerStats.h"
 
+class CAiClan;
+class CAiMain;
 class CDrwNode;
 class CGdEntity;
 class CGdEntityPositioned;
@@ -78,6 +80,9 @@ class CDebugMythbinder2Main : public CDebugMain {
   void PageWorld(CDspView* view);
   void PageTerrain(CDspView* view);
   void PageAi(CDspView* view);
+  // A computer clan's settings, parameters, warriors and state beside each of
+  // its headquarters.
+  void PrintClanBlock(CDspView* view, const CAiClan& clan, const CAiMain* ai);
   void PageCombat(CDspView* view);
   void PagePath(CDspView* view);
   void PageNetwork(CDspView* view);

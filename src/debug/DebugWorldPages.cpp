@@ -1,12 +1,18 @@
 // The Path and Ai pages of the game overlay: numbers over the path grid's and
 // the computer players' grid cells, and the clans' activities.
+#include <map>
+#include <set>
 #include <sstream>
+#include <string>
 
 #include "ai/AiClan.h"
 #include "ai/AiGridMap.h"
 #include "ai/AiInfluenceMap.h"
 #include "ai/AiInfluenceMapResource.h"
 #include "ai/AiMain.h"
+#include "ai/AiMilitaryClockwork.h"
+#include "ai/AiPersonality.h"
+#include "ai/AiBlackboard.h"
 #include "ai/GdAspectClanMember.h"
 #include "debug/DebugMythbinder2Main.h"
 #include "dsp/DspView.h"
@@ -19,6 +25,7 @@
 #include "gd/world/GdWorld.h"
 #include "path/GdPathGrid.h"
 #include "path/GdPathScheduler.h"
+#include "res/ResFactionTables.h"
 
 namespace {
 constexpr float kPathCell = 0.7f;
@@ -69,8 +76,48 @@ void CDebugMythbinder2Main::PagePath(CDspView* view) {
       total = pathGrid->GetScheduler().GetRevolutions();
     }
     header << "\nRevolutions: " << sinceMark << "/" << total;
+    // How much of the step's path budget the searches took.
+    uint32_t nominal = 0, used = 0;
+    if (grid) grid->GetSchedulerLoad(nominal, used);
+    header << "\nLoad: " << used << "/" << nominal;
   }
   PrintText(view, header.str(), 0.0f, 0.0f, true);
+}
+
+void CDebugMythbinder2Main::PrintClanBlock(CDspView* view, const CAiClan& clan, const CAiMain* ai) {
+  // The clan's stored settings by number, 0 where the map set none.
+  const std::map<uint32_t, uint32_t>* values = ai ? ai->GetValues(clan.GetProfileName()) : nullptr;
+  const auto setting = [&](uint32_t n) -> uint32_t {
+    if (!values) return 0;
+    const auto it = values->find(n);
+    return it == values->end() ? 0 : it->second;
+  };
+  std::ostringstream s;
+  s << "Name : " << clan.GetProfileName() << " " << clan.GetId() << " : "
+    << "St " << setting(1) << ", Si " << setting(4) << ", Le " << setting(5) << "\n";
+  s << "Param : ";
+  for (uint32_t i = 0; i < CAiPersonality::kParameterCount; ++i)
+    s << (clan.GetPersonality() ? clan.GetPersonality()->GetParameter(i) : 0) << ", ";
+  s << "\n";
+  s << " W : " << clan.GetWarriorCount() << " / W Queue : " << clan.GetWarriorCountQueue()
+    << " / W Limit : " << clan.GetWarriorLimitEffective() << "\n";
+  const uint32_t state = clan.GetActivationState();
+  s << (state < 4 ? kActivationStates[state] : "");
+  // The military chief's kind: the clockwork one, else the standard one.
+  if (const CAiChiefBase* military = clan.GetMilitary())
+    s << (dynamic_cast<const CAiMilitaryClockwork*>(military) ? "Flat" : "Fast");
+  s << "\n";
+  const std::string text = s.str();
+  // Beside each of the clan's headquarters, one metre towards -x.
+  const std::set<uint32_t>* headquarters = clan.FindBuildingsOfType(GetFactionTypeId09(clan.GetFraction()));
+  if (!headquarters || !Game()) return;
+  for (const uint32_t id : *headquarters) {
+    const auto* hq = dynamic_cast<const CGdEntityPositioned*>(Game()->GetIdAdministration().GetEntity(id));
+    if (!hq) continue;
+    const CGeoVector3& at = hq->GetTransform().translation;
+    float x = 0.0f, y = 0.0f;
+    if (GroundToScreen(view, CGeoVector3(at.x - 1.0f, 0.0f, at.z), x, y)) PrintText(view, text, x, y, false);
+  }
 }
 
 void CDebugMythbinder2Main::PageAi(CDspView* view) {
@@ -102,20 +149,18 @@ void CDebugMythbinder2Main::PageAi(CDspView* view) {
       if (member->GetActivity() < 16) s << kActivityCodes[member->GetActivity()];
       PrintAtEntity(view, entity, s.str());
     });
+    const CAiMain* ai = AiGetMain();
     CGdEntityIterator clans(game->GetIdAdministration(), kGdCategoryAiClan);
     while (CGdEntity* entity = clans.Next()) {
       const auto* clan = dynamic_cast<const CAiClan*>(entity);
       if (!clan) continue;
-      std::ostringstream s;
-      s << "Name : " << clan->GetProfileName() << " " << clan->GetId() << " : \n";
-      s << " W : " << clan->GetWarriorCount() << " / W Queue : " << clan->GetWarriorCountQueue()
-        << " / W Limit : " << clan->GetWarriorLimitEffective() << "\n";
-      const uint32_t state = clan->GetActivationState();
-      s << (state < 4 ? kActivationStates[state] : "") << "\n";
-      // At the clan's home point, one metre towards -x.
-      float x = 0.0f, y = 0.0f;
-      if (GroundToScreen(view, CGeoVector3(clan->GetHomeX() - 1.0f, 0.0f, clan->GetHomeY()), x, y))
-        PrintText(view, s.str(), x, y, false);
+      PrintClanBlock(view, *clan, ai);
+      if (clan->GetActivationState() != 2 || !clan->GetBlackboard()) continue;
+      for (const SAiPoint& point : clan->GetBlackboard()->GetAttackThere()) {
+        float x = 0.0f, y = 0.0f;
+        if (GroundToScreen(view, CGeoVector3(point.x, 0.0f, point.z), x, y))
+          PrintText(view, std::to_string(clan->GetId()) + " xxxx\n", x, y, false);
+      }
     }
     return;
   }

@@ -241,6 +241,13 @@ void CGUIDialogIngameGameOverPvP::OnLeaveAnswered(CUIDialog* /*dialog*/, EMessag
 }
 
 void CGUIDialogIngameGameOverPvP::AskForReplay() {
+  // Asked already at the session's end: answered, the game closes; open,
+  // its answer closes the game.
+  if (m_widget && m_widget->GetReplayQuestion() != CGUIGameWidget::EReplayQuestion::None) {
+    if (m_widget->GetReplayQuestion() == CGUIGameWidget::EReplayQuestion::Answered) PostClose(m_widget);
+    return;
+  }
+  if (m_widget) m_widget->SetReplayQuestion(CGUIGameWidget::EReplayQuestion::Open);
   const auto answer = GUIResultDelegate(this, &CGUIDialogIngameGameOverPvP::OnReplayAnswered);
   GUIShowMessageBox(GetLocalizedText("MBSaveReplayCaption"), GetLocalizedText("MBSaveReplayText"),
                     kMessageBoxButtonsYesNo, &answer);
@@ -250,8 +257,10 @@ void CGUIDialogIngameGameOverPvP::OnReplayAnswered(CUIDialog* /*dialog*/, EMessa
   if (result != kMessageBoxYes && result != kMessageBoxNo) {
     // Escape closed the box: the dialog stays and may ask again.
     m_asking = false;
+    if (m_widget) m_widget->SetReplayQuestion(CGUIGameWidget::EReplayQuestion::None);
     return;
   }
+  if (m_widget) m_widget->SetReplayQuestion(CGUIGameWidget::EReplayQuestion::Answered);
   if (result == kMessageBoxYes && m_widget) m_widget->SaveReplay();
   if (m_widget) PostClose(m_widget);
 }

@@ -520,6 +520,12 @@ class CGUIGameWidget : public CUIWidget,
   // Copies "movie.zrv" to "replays/<date>_<time>_<map>.zrv" in the user
   // folder: 1 on success, 0 when the folder or the copy fails.
   uint32_t SaveReplay();
+  // "Keep the replay?" is asked once a game, whichever end asks first (the
+  // game-over dialog or the session's end): open while its box is up, then
+  // answered.
+  enum class EReplayQuestion : uint8_t { None, Open, Answered };
+  EReplayQuestion GetReplayQuestion() const { return m_replayQuestion; }
+  void SetReplayQuestion(EReplayQuestion state) { m_replayQuestion = state; }
   // The file names of a screenshot and a kept replay taken at that local time.
   static std::string MakeScreenshotName(const std::tm& time);
   static std::string MakeReplayName(const std::tm& time, const std::string& mapPath);
@@ -686,6 +692,7 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_viewRefreshFrames = 0;
   uint32_t m_debugControls = 0;
   uint32_t m_debugPageId = 0;  // 0: no page in the overlay
+  EReplayQuestion m_replayQuestion = EReplayQuestion::None;
   SGUIPlaceUnitChoice m_placeUnit;
   // The frame rate of the debug label, smoothed with a light overshoot.
   struct SFpsMeter {

@@ -30,16 +30,20 @@ void CGUIGameWidget::OnSessionTerminated() {
 }
 
 void CGUIGameWidget::OnSessionEndAnswered(CUIDialog* /*dialog*/, EMessageBoxResult /*result*/) {
-  if (GetGameMode() != kGdGameModeVersus) {
+  // The game-over dialog's question, still open, closes the game when answered.
+  if (m_replayQuestion == EReplayQuestion::Open) return;
+  if (GetGameMode() != kGdGameModeVersus || m_replayQuestion == EReplayQuestion::Answered) {
     PostCloseOfGame(this);
     return;
   }
+  m_replayQuestion = EReplayQuestion::Open;
   const auto answer = GUIResultDelegate(this, &CGUIGameWidget::OnSessionReplayAnswered);
   GUIShowMessageBox(GetLocalizedText("MBSaveReplayCaption"), GetLocalizedText("MBSaveReplayText"),
                     kMessageBoxButtonsYesNo, &answer);
 }
 
 void CGUIGameWidget::OnSessionReplayAnswered(CUIDialog* /*dialog*/, EMessageBoxResult result) {
+  m_replayQuestion = EReplayQuestion::Answered;
   if (result == kMessageBoxYes) SaveReplay();
   PostCloseOfGame(this);
 }

@@ -16,6 +16,8 @@ namespace {
 
 constexpr const char* kMainIrcLog = "Matchmaking";
 constexpr std::string_view kChatChannelTitle = "Mythbinder Chat";
+// The id of the first lobby chat channel ("mb2lobby"); the n-th is n above it.
+constexpr uint64_t kLobbyChannelIdBase = 0x6d62326c6f626279ull;
 // Chat lines held while their senders' names are being asked for.
 constexpr size_t kMaxHeldChat = 64;
 
@@ -210,12 +212,17 @@ void CMtMMainIrc::RunChatChannelRoutine() {
     return std::any_of(m_lastList.begin(), m_lastList.end(),
                        [&](const SMtMChannel& c) { return c.Title == title; });
   };
+  // The n-th lobby has an id known to every client: players who arrive
+  // together, before either's channel is listed, meet in the same one.
   SMtMChannel chat;
   chat.Type = kMtMChannelTypeChat;
   chat.MaxUsers = kChatChannelUsers;
-  chat.Title = std::string(kChatChannelTitle);
-  for (uint32_t n = 1; taken(chat.Title); ++n) chat.Title = std::string(kChatChannelTitle) + " " + std::to_string(n);
-  CreateChannel(chat);
+  uint32_t n = 0;
+  for (;; ++n) {
+    chat.Title = n == 0 ? std::string(kChatChannelTitle) : std::string(kChatChannelTitle) + " " + std::to_string(n);
+    if (!taken(chat.Title) && !m_refusedLobbies.count(kLobbyChannelIdBase + n)) break;
+  }
+  CreateChannelWithId(chat, std::string(), kLobbyChannelIdBase + n);
 }
 
 bool CMtMMainIrc::FitTopic(SMtMChannel& channel, std::string& topic) const {
@@ -248,6 +255,10 @@ bool CMtMMainIrc::PublishTopic() {
 }
 
 void CMtMMainIrc::CreateChannel(const SMtMChannel& channel, const std::string& password) {
+  CreateChannelWithId(channel, password, 0);
+}
+
+void CMtMMainIrc::CreateChannelWithId(const SMtMChannel& channel, const std::string& password, uint64_t lobbyId) {
   MainIrcLog("CreateChannel " + channel.Title);
   LeaveChannel();
   if (!IsLoggedIn()) {
@@ -266,9 +277,12 @@ void CMtMMainIrc::CreateChannel(const SMtMChannel& channel, const std::string& p
     return;
   }
   if (m_pending != EPending::None) MainIrcLog("CreateChannel cancels the join under way");
-  uint64_t id = 0;
+  uint64_t id = lobbyId;
   while (id == 0) id = m_options.ids();
   m_pending = EPending::Create;
+  m_pendingLobby = lobbyId != 0;
+  m_pendingOwner = 0;
+  m_pendingTopic.clear();
   m_pendingChannel = id;
   m_pendingKey = password;
   m_pendingJoined = false;
@@ -492,7 +506,7 @@ void CMtMMainIrc::HandleNames(const SMtMIrcLine& line) {
       m_pendingMembers.push_back(user);
     }
     if (op && user == GetUserId()) m_pendingOperator = true;
-    if (op && m_pending == EPending::Join) m_pendingOwner = user;
+    if (op) m_pendingOwner = user;
   }
 }
 
@@ -501,7 +515,22 @@ void CMtMMainIrc::HandleNamesEnd(uint64_t channel) {
   const std::string name = MtMFormatChannelName(channel);
   const EPending pending = m_pending;
   m_pending = EPending::None;
-  if (pending == EPending::Create) {
+  if (pending == EPending::Create && !m_pendingOperator && m_pendingLobby) {
+    // Another player opened this lobby first: we are in it all the same,
+    // described by its topic, or by what we meant to publish until that comes.
+    m_current = channel;
+    m_members = m_pendingMembers;
+    m_currentData = SMtMChannel();
+    if (!ReadTopic(m_pendingTopic, m_currentData, channel) || m_currentData.Type != kMtMChannelTypeChat) {
+      m_currentData = m_creating;
+    }
+    m_currentData.Id = channel;
+    m_currentData.Owner = m_pendingOwner;
+    m_currentValid = true;
+    m_hostAddresses.clear();
+    m_pendingKey.clear();
+    MainIrcLog("Lobby joined: " + name);
+  } else if (pending == EPending::Create) {
     if (!m_pendingOperator) {
       // The id was someone's already: not ours to describe.
       MainIrcLog("CreateChannel: the new channel already existed");
@@ -550,6 +579,8 @@ void CMtMMainIrc::HandleJoinRefused(uint64_t channel) {
   m_pending = EPending::None;
   m_pendingKey.clear();
   MainIrcLog("The server refused to let us into " + MtMFormatChannelName(channel));
+  // A lobby someone closed to others: the next list leads to the next one.
+  if (pending == EPending::Create && m_pendingLobby) m_refusedLobbies.insert(channel);
   if (pending == EPending::Create) {
     Post([](CMtMCallbacks& c) { c.OnChannelCreated(kMtMFailed); });
   } else {

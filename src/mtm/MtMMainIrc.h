@@ -85,6 +85,9 @@ class CMtMMainIrc final : public CMtMMain {
   void Connect(const std::string& realName);
   void UpdateConnection(uint64_t now);
   void Handle(const SMtMIrcLine& line, uint64_t now);
+  // A lobby id joins the lobby chat channel of that id, whoever opens it
+  // first; 0 draws a new id.
+  void CreateChannelWithId(const SMtMChannel& channel, const std::string& password, uint64_t lobbyId);
   void HandleJoin(const std::string& nick, uint64_t channel);
   void HandleNames(const SMtMIrcLine& line);
   void HandleNamesEnd(uint64_t channel);
@@ -120,6 +123,8 @@ class CMtMMainIrc final : public CMtMMain {
   uint64_t m_pendingChannel = 0;
   std::string m_pendingKey;  // the key to set on a channel being created
   uint64_t m_createDeadline = 0;
+  bool m_pendingLobby = false;  // creating a lobby chat channel of a known id
+  std::set<uint64_t> m_refusedLobbies;
   bool m_pendingJoined = false;  // our JOIN arrived; waiting for the names' end
   std::vector<uint64_t> m_pendingMembers;
   bool m_pendingOperator = false;

@@ -75,7 +75,19 @@ CPGINetPrepareClient::CPGINetPrepareClient(const SINetClientSetup& setup, CPGMai
 }
 
 CPGINetPrepareClient::~CPGINetPrepareClient() {
-  if (GetMain()) GetMain()->RemoveMtMListener(this);
+  // The room made or took the connection for this game only, and its lobby
+  // channel is the host's: both go, so that the lobby's chat is joined again
+  // and the host's game leaves the list.
+  CPGMain* main = GetMain();
+  if (!main) return;
+  // A game still running (the shell closing under it) holds the session:
+  // the connection then goes after the desktop, with the shell.
+  if (main->GetConnection() && !GetGameWidget()) {
+    DetachFromConnection();
+    main->DeleteConnection();
+  }
+  main->RemoveMtMListener(this);
+  if (CMtMMain* mtm = main->GetMatchmaking()) mtm->LeaveChannel();
 }
 
 void CPGINetPrepareClient::Update() {

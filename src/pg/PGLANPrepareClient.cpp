@@ -356,6 +356,13 @@ void CPGLANPrepareClient::ForgetPending() {
   m_pending = nullptr;
 }
 
+void CPGLANPrepareClient::DetachFromConnection() {
+  ForgetPending();
+  if (m_chat) m_chat->SetJoinedSession(nullptr);
+  if (m_session) m_session->RemoveListener(this);
+  m_session = nullptr;
+}
+
 CPGMenuBase* CPGLANPrepareClient::NewReturnMenu() {
   return new CPGMenuLANPvP(CUIDesktop::Instance(), m_setup.PlayerName, GetMain(), GetMenuId());
 }

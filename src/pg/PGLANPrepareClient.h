@@ -73,6 +73,9 @@ class CPGLANPrepareClient : public CPGMultiplayerClientBase, public CNetJoinPend
   virtual bool SavesAvatar() const { return true; }
   void SaveAvatarOfGame();
   void ForgetPending();
+  // Unregisters from the pending join, the joined session and the chat's
+  // session, before the connection that owns them goes.
+  void DetachFromConnection();
 
   CNetJoinPendingSession* m_pending = nullptr;
 

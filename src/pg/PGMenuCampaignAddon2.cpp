@@ -89,7 +89,10 @@ std::string ReadSavegameMap(const std::string& fullPath) {
   CCnkFileInput savegame(fullPath);
   const CLogSaveGameHeader header = LogReadSaveGameHeader(savegame);
   LogCheckMapStateName(header.currentMap);
-  return header.currentMap;
+  // Stored as the map's file name: the title is looked up by its stem.
+  std::string map = PathGetFileName(header.currentMap);
+  if (const size_t dot = map.rfind('.'); dot != std::string::npos) map.resize(dot);
+  return map;
 }
 
 }  // namespace

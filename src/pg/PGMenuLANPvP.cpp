@@ -291,13 +291,15 @@ void CPGMenuLANPvP::OnSessionSelected(CUIListView* /*list*/, const CUIWidget* /*
       m_avatar->AddValidProduct(kProductAddon2);
       m_avatar->SetActiveProduct(kProductAddon2);
     } else if (info.Product == kProductAddon1) {
+      // Without the add-on nothing is offered, but the list is still
+      // scanned and the preview refreshed like every versus session's.
       if (!IsAddon1Installed()) {
         m_avatar->SetView(3);
-        return;
+      } else {
+        m_avatar->RemoveValidProduct(kProductBase);
+        m_avatar->AddValidProduct(kProductAddon1);
+        m_avatar->SetActiveProduct(kProductAddon1);
       }
-      m_avatar->RemoveValidProduct(kProductBase);
-      m_avatar->AddValidProduct(kProductAddon1);
-      m_avatar->SetActiveProduct(kProductAddon1);
     } else {
       m_avatar->RemoveValidProduct(kProductAddon1);
       m_avatar->AddValidProduct(kProductBase);

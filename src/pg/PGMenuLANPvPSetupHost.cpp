@@ -25,6 +25,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIEdit.h"
+#include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
 #include "ui/UIScreenLayout.h"
 #include "ui/UIScrollView.h"
@@ -62,6 +63,8 @@ CPGMenuLANPvPSetupHost::CPGMenuLANPvPSetupHost(CUIWidget* desktop, const std::u1
 CPGMenuLANPvPSetupHost::~CPGMenuLANPvPSetupHost() = default;
 
 void CPGMenuLANPvPSetupHost::InitContent() {
+  m_gameName->SetRecord<kRecKeyUp>(CBaseDelegateImpl2<CPGMenuLANPvPSetupHost, CUIWidget*, const CUIKeyboardEvent*>(
+      this, &CPGMenuLANPvPSetupHost::OnGameNameKeyUp));
   for (const char* toggle : {"pg_menu_lan_setup_host_toggle_addon1_btn", "pg_menu_lan_setup_host_toggle_addon2_btn"}) {
     if (CUIWidget* button = FindChild(toggle)) button->SetVisible(0);
   }
@@ -84,6 +87,10 @@ void CPGMenuLANPvPSetupHost::SetAddon2FeaturesEnabled(bool enabled) {
   GetPlayerTemplatesAddon2(templates);
   ApplyContent(templates, enabled ? kProductAddon2 : kProductAddon1, enabled);
   CConfig::Instance()->SetInt("pregame", "mp_lan_addon_1_features_enabled", enabled ? 1 : 0);
+}
+
+void CPGMenuLANPvPSetupHost::OnGameNameKeyUp(CUIWidget* /*sender*/, const CUIKeyboardEvent* /*e*/) {
+  m_pvpSetup.SessionName = m_coopSetup.SessionName = m_gameName->GetText();
 }
 
 void CPGMenuLANPvPSetupHost::OnOfficialMaps(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) { RefreshMapList(0); }

@@ -9,6 +9,8 @@
 
 #include "pg/PGSetupHostMenu.h"
 
+class CUIKeyboardEvent;
+
 class CPGMenuLANPvPSetupHost final : public CPGSetupHostMenu {
  public:
   static const SPGSetupHostNames kNames;
@@ -36,6 +38,8 @@ class CPGMenuLANPvPSetupHost final : public CPGSetupHostMenu {
   void OnOfficialMaps(CUIWidget* sender, const CUIMouseEvent* e) override;
   // The checks of the choices, then the host room of the game mode.
   void OnHostClicked(CUIWidget* sender, const CUIMouseEvent* e) override;
+  // Each key released in the game-name edit: its text is both records' name.
+  void OnGameNameKeyUp(CUIWidget* sender, const CUIKeyboardEvent* e);
 
  protected:
   void InitContent() override;

@@ -51,17 +51,23 @@ void CPGSetupHostMenu::InitWidgets() {
   SetTitle(GetLocalizedText(m_names.titleTag));
   m_ok = &Require<CUIButton>(m_names.okButton);
   BindClick(*m_ok, &CPGSetupHostMenu::OnHostClicked);
+  // Shown, so that the host reads which places the map offers (its name says
+  // how many humans it takes), but not offered: the host plays the map's first
+  // team setup.
   m_teamSetups = &Require<CUIDropDown>(m_names.teamSetups);
-  m_teamSetups->SetVisible(0);
+  m_teamSetups->SetEnabled(0);
   m_gameName = &Require<CUIEdit>(m_names.gameNameEdit);
   m_gameName->SetExcludedChars(kSetupExcludedChars);
+  // An edit draws its text in its own colour, not the widget's font colour.
   m_gameName->SetFontColor(kPGMenuTextColor);
+  m_gameName->SetTextColor(kPGMenuTextColor);
   m_gameName->SetText(GetLocalizedText("PGDefaultSessionName"));
   m_gameName->SetMaxLength(20);
   // The game has no password: its edit and label stay hidden.
   if (auto* password = dynamic_cast<CUIEdit*>(FindChild(m_names.passwordEdit))) {
     password->SetExcludedChars(kSetupExcludedChars);
     password->SetFontColor(kPGMenuTextColor);
+    password->SetTextColor(kPGMenuTextColor);
     password->SetMaxLength(20);
     password->SetVisible(0);
   }

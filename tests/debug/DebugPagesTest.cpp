@@ -439,6 +439,16 @@ TEST_F(DebugPagesTest, TheCombatPageShowsAFightersChoiceAndState) {
   }
 }
 
+TEST_F(DebugPathPageTest, TheSchedulerValueShowsTheStepsPathBudgetAndItsUse) {
+  const std::vector<std::string> scheduler = Show(8, 6);
+  ASSERT_EQ(scheduler.size(), 1u);
+  uint32_t nominal = 0, used = 0;
+  GdGetServices().pathGrid->GetSchedulerLoad(nominal, used);
+  EXPECT_EQ(nominal, 10000u);
+  const std::string load = "\nLoad: " + std::to_string(used) + "/10000";
+  EXPECT_NE(scheduler[0].find(load), std::string::npos) << scheduler[0];
+}
+
 // Accessibility and Sector print the number of every grid cell on screen
 // (0.7 m apart) at the cell's ground point; the header comes last.
 TEST_F(DebugPathPageTest, AccessibilityAndSectorPrintEachVisibleCellsNumberAtItsPlace) {

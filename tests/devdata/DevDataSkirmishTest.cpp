@@ -238,13 +238,12 @@ TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeN
   }
   ASSERT_GT(named.size(), 50u);  // the scan found the names (a broken pattern would pass on nothing)
   ASSERT_TRUE(named.count("base/gfx/effects/Effect_Catapult_Destruction.xml"));
-  // Not made yet: the avatar's sounds and level-up effect; the editor's
+  // Not made yet: the avatar's sounds; the editor's
   // portal mesh (no game shows editor views). Once a name is staged it
   // leaves this list (checked below).
   const std::set<std::string> notYet = {"base/gfx/dummy_mesh_portal.drs",
                                         "base/sound/figure_avatar_female.xml",
-                                        "base/sound/figure_avatar_male.xml",
-                                        "base/gfx/effects/effect_misc_levelup.xml"};
+                                        "base/sound/figure_avatar_male.xml"};
   // An image the code names without an extension (the drop-downs' opener)
   // is loaded as the first of the texture formats that is there.
   const std::regex bare(R"re("((?:\.(?:/|\\\\))?base(?:/|\\\\)gfx(?:/|\\\\)(?:[A-Za-z0-9_\-]+(?:/|\\\\))*[A-Za-z0-9_\-]+)")re");

@@ -330,6 +330,30 @@ TEST_F(GUIIngameMenuTest, GiveUpSendsTheQuitOnceAndTheDefeatDialogLeadsOutWithOr
   }
 }
 
+TEST_F(GUIIngameMenuTest, TheReplayIsAskedForOnceWhenTheSessionEndsUnderTheQuestion) {
+  Start(3);
+  WatchClose();
+  widget->OnPlayerQuit(widget->GetLocalPlayer());
+  ASSERT_NE(Find("gui_dialog_ingame_gameover_pvp"), nullptr);
+  ClickWidget(Find(CGUIDialogIngameGameOverPvP::kMainMenuButton));
+  ASSERT_NE(Box(), nullptr);
+  CUIWidget* question = Box();
+  EXPECT_EQ(Box()->GetMessage(), u"<MBSaveReplayText>");
+  // The host leaves while the question is up: its notice, and no second question.
+  widget->OnSessionTerminated();
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), u"<MBSessionTerminatedText>");
+  ClickWidget(Box()->GetFirstButton());
+  Frame();
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box(), question);
+  ClickWidget(Box()->GetSecondButton());
+  Frame();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(Box(), nullptr);
+  widget = nullptr;
+}
+
 TEST_F(GUIIngameMenuTest, OnlyTheLocalPlayersQuitOpensTheDefeatDialog) {
   Start(3);
   widget->OnPlayerQuit(nullptr);

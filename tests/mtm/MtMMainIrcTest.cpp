@@ -286,6 +286,33 @@ TEST_F(MtMMainIrcTest, ChatCarriesTheSendersNameAndNotTheTextsClaim) {
   EXPECT_TRUE(a.heard.Has("Chat [B\xC3\xB6\x62] " + std::string(360, 'x'))) << "360 bytes a line";
 }
 
+TEST_F(MtMMainIrcTest, PlayersEnteringTogetherMeetInOneLobby) {
+  MainIrcPlayer& a = Player("Ayla");
+  MainIrcPlayer& b = Player("Bob");
+  // Both lists are asked for before either player made a chat channel: both
+  // find none and make one at the same moment.
+  a.mtm->RefreshChannelList(500);
+  b.mtm->RefreshChannelList(500);
+  ASSERT_TRUE(t.RunUntil([&] { return a.heard.Has("Joined 0") && b.heard.Has("Joined 0"); }));
+  EXPECT_EQ(a.mtm->GetCurrentChannelId(), b.mtm->GetCurrentChannelId());
+  for (MainIrcPlayer* p : {&a, &b}) {
+    SMtMChannel chat;
+    ASSERT_TRUE(p->mtm->GetCurrentChannelData(chat));
+    EXPECT_EQ(chat.Type, kMtMChannelTypeChat);
+    EXPECT_EQ(chat.Title, "Mythbinder Chat");
+  }
+  EXPECT_EQ(a.heard.Count("Created 0") + b.heard.Count("Created 0"), 1u) << "one of them made it";
+  a.mtm->SendChatMessage("here");
+  EXPECT_TRUE(t.Hears(b, "Chat [Ayla] here"));
+  b.mtm->SendChatMessage("me too");
+  EXPECT_TRUE(t.Hears(a, "Chat [Bob] me too"));
+  // A third, later, finds it listed and joins it.
+  MainIrcPlayer& c = Player("Cleo");
+  ASSERT_TRUE(t.List(c));
+  ASSERT_TRUE(t.Hears(c, "Joined 0"));
+  EXPECT_EQ(c.mtm->GetCurrentChannelId(), a.mtm->GetCurrentChannelId());
+}
+
 TEST_F(MtMMainIrcTest, AFullChatChannelMakesTheNextTitle) {
   MainIrcPlayer& a = Player("Ayla");
   MainIrcPlayer& b = Player("Bob");

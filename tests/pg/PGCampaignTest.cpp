@@ -13,16 +13,19 @@
 
 #include "PgTestShell.h"
 #include "base/Config.h"
+#include "base/StringConversion.h"
 #include "base/DbgLogger.h"
 #include "base/CnkFileOutput.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIHelpers.h"
 #include "log/LogAvatarSaveGame.h"
 #include "log/LogGameSetup.h"
 #include "log/LogTeamSetup.h"
 #include "pg/PGMenuCampaignAddon2.h"
 #include "resbuild/ResGameDataWriter.h"
 #include "rpg/RPGData.h"
+#include "support/LogTestSavegameChunks.h"
 #include "ui/UIButton.h"
 #include "ui/UICanvas.h"
 #include "ui/UIDesktop.h"
@@ -128,6 +131,23 @@ TEST_F(PgCampaignTest, TheSavegamesOfTheAvatarAreListedNewestFirstWithTheDetails
   EXPECT_EQ(Text(Find("pg_menu_campaign_addon2_level_lbl")), u"");
   EXPECT_EQ(Text(Find("pg_menu_campaign_addon2_date_lbl")), u"");
   EXPECT_NE(CampaignLog().find("The savegame addon2/campaign\\Aria~b.sav cannot be read"), std::string::npos) << CampaignLog();
+}
+
+TEST_F(PgCampaignTest, TheDetailsNameTheMapThePartyIsOnByItsTitle) {
+  WriteStartMap();
+  WriteSavegame("Aria~m.sav", 4, 50);
+  // The game stores the map's file name as the party's current map.
+  SSavegameChunks chunks;
+  {
+    CLogSaveGame save("addon2/campaign/Aria~m.sav");
+    chunks.party = ReadChunks(*save.GetRPGDataContainer());
+  }
+  chunks.mapName = "P500_Dream.map";
+  WriteSavegameChunks("addon2/campaign/Aria~m.sav", chunks);
+  Open();
+  const std::u16string shown = Text(Find("pg_menu_campaign_addon2_map_lbl"));
+  EXPECT_EQ(shown, GetMapTitle("P500_Dream.map", kMapFolderAddon2Campaign));
+  EXPECT_EQ(shown.find(u".map"), std::u16string::npos) << WideToUtf8(shown);
 }
 
 TEST_F(PgCampaignTest, DeletingTheLastSavegameOfAnAvatarMovesToTheNextAndThenToANewAvatar) {

@@ -133,4 +133,23 @@ TEST_F(PGINetPrepareClientTest, WithEveryAddressFailedRetryStartsAgainAndCancelG
   Box()->Close(kMessageBoxCancel);
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+  // Out of the host's channel, so that the lobby's chat is found again, and
+  // without the game's connection.
+  EXPECT_EQ(service.Client().GetCurrentChannelId(), 0u);
+  EXPECT_EQ(shell->GetConnection(), nullptr);
+}
+
+TEST_F(PGINetPrepareClientTest, TheHostEndingTheSessionLeavesItsChannelToo) {
+  Host();
+  Open("127.0.0.1:" + std::to_string(hostPort));
+  ASSERT_TRUE(Pump([&] { return std::any_of(heard.received.begin(), heard.received.end(), [](const SNetReceived& r) {
+    return r.kind == kNetMsgSlotRequest;
+  }); }));
+  hostSession->RemoveListener(&heard);
+  hostSession->Stop();
+  hostSession = nullptr;
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return MenuId() == kPGMenuINetLobby; }));
+  Frames(2);
+  EXPECT_EQ(service.Client().GetCurrentChannelId(), 0u);
+  EXPECT_EQ(shell->GetConnection(), nullptr);
 }

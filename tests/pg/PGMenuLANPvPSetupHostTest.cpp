@@ -20,6 +20,7 @@
 #include "pg/PGPvPPrepareHost.h"
 #include "rpg/RPGData.h"
 #include "support/NetTestKit.h"
+#include "support/UiDriver.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIEdit.h"
@@ -122,7 +123,6 @@ TEST_F(PGMenuLANPvPSetupHostTest, GameTypesListTheirMapsAndTheChosenMapFillsTheR
   EXPECT_EQ(menu->GetPvPSetup().MapPath, ".\\base\\map\\PVP\\Four.map");
   EXPECT_EQ(menu->GetCoopSetup().MapPath, ".\\base\\map\\PVP\\Four.map");
   EXPECT_EQ(menu->GetTeamSetupDrop()->GetSelectedIndex(), 0);
-  EXPECT_FALSE(menu->GetTeamSetupDrop()->IsVisible());
   EXPECT_EQ(menu->GetPvPSetup().TeamSetup.GetTeams().size(), CLogTeamSetup().GetTeams().size() + 2);
 
   menu->OnGameTypeCoop(nullptr, nullptr);
@@ -142,6 +142,26 @@ TEST_F(PGMenuLANPvPSetupHostTest, GameTypesListTheirMapsAndTheChosenMapFillsTheR
   Open();
   EXPECT_FALSE(menu->IsDomination());
   EXPECT_EQ(menu->GetGameTypeDrop()->GetSelectedIndex(), 0);
+}
+
+TEST_F(PGMenuLANPvPSetupHostTest, TheGameNameShowsAndEachKeyReleaseNamesBothRecords) {
+  CUiDriver driver{input, [this] { Frame(); }};
+  Open();
+  auto* name = dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuLANPvPSetupHost::kGameNameEdit));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->GetText(), GetLocalizedText("PGDefaultSessionName"));
+  // What a key typed, then its release in the focused edit.
+  ASSERT_TRUE(driver.Click(CPGMenuLANPvPSetupHost::kGameNameEdit));
+  name->SetText(u"Round3");
+  EXPECT_TRUE(menu->GetPvPSetup().SessionName.empty());
+  driver.Key(SDL_SCANCODE_3);
+  const std::u16string typed = u"Round3";
+  EXPECT_EQ(name->GetText(), typed);
+  EXPECT_EQ(menu->GetPvPSetup().SessionName, typed);
+  EXPECT_EQ(menu->GetCoopSetup().SessionName, typed);
+  // Shown with the map's first team setup, which the host plays; not offered.
+  EXPECT_TRUE(menu->GetTeamSetupDrop()->IsVisible());
+  EXPECT_FALSE(menu->GetTeamSetupDrop()->IsEnabled());
 }
 
 TEST_F(PGMenuLANPvPSetupHostTest, TheChecksOfOkInOrderThenTheVersusHostRoom) {

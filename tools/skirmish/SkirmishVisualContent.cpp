@@ -1461,6 +1461,11 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
       "base/gfx/effects/Effect_Spawn_Unit.xml",
       WithEmitter(GlowEffect({{{0.6f, 0.8f, 1.0f}, {{0, 0.5f, 3.0f, 1}, {1, 2.0f, 3.5f, 1}}, 1.2f, 1.0f, true}}, 1.0f),
                   kSpawnMotes));
+  // A golden rise about an avatar that reaches a new level.
+  files.emplace_back(
+      "base/gfx/effects/Effect_Misc_Levelup.xml",
+      WithEmitter(GlowEffect({{{1.0f, 0.8f, 0.25f}, {{0, 0.6f, 2.5f, 1}, {1, 1.8f, 4.0f, 1}}, 1.5f, 1.0f, true}}, 1.5f),
+                  kSpawnMotes));
   files.emplace_back(
       "base/gfx/effects/Effect_Misc_Goto.xml",
       WithEmitter(GlowEffect({{{0.3f, 1.0f, 0.3f}, {{0, 1.5f, 1.5f, 1}, {1, 0.3f, 0.3f, 1}}, 0.2f, 0.6f, true}}, 0.6f),
