@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,8 +15,10 @@
 #include "ai/AiClan.h"
 #include "ai/AiGroup.h"
 #include "ai/AiMain.h"
+#include "ai/AiWorldSeamGame.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/job/GdJobManager.h"
 #include "res/ResFactionTables.h"
@@ -116,6 +119,32 @@ TEST(AiActivityAttackSimpleTest, APlayerIsAttackedAtItsHeadquartersEntrance) {
   EXPECT_EQ(a->Update(1, g->GetRef()), 0);
   EXPECT_FLOAT_EQ(a->GetAttackPosition().x, 104.0f);
   EXPECT_FLOAT_EQ(a->GetAttackPosition().z, 100.0f);
+}
+
+// The entrance is the headquarters' first place wide enough for the group's
+// largest member: the game's world seam looks it up by size class.
+TEST(AiActivityAttackSimpleTest, TheEntranceIsThePlaceForTheGroupsLargestMember) {
+  SStoredActivityWorld w;
+  w.game.Ai().SetWorldSeam(std::make_unique<CAiWorldSeamGame>());
+  auto* enemy = GdTestSpawn<CGdPlayer>(1u, 1u, 1u, w.foe, uint8_t{2}, CTestRPGRecord());
+  CTestBuilding* hq = w.game.AddBuilding(enemy->GetId(), w.foe, GetFactionTypeId09(1), 100.0f, 100.0f);
+  hq->GetPositionList().InitFromLocators({{1, 0, 0, 0, 1, 0, 0, 0, 1, 4.0f, 0, 0}});
+  hq->GetPositionList().ValidatePositions(true);
+  const CGdEntityPositionList::SPosition& place = hq->GetPositionList().GetPosition(0);
+  ASSERT_TRUE(place.HasTransform(2));
+  const CGeoVector3 one = place.GetTransform(1).translation;
+  const CGeoVector3 two = place.GetTransform(2).translation;
+  ASSERT_GT(std::abs(two.x - one.x) + std::abs(two.z - one.z), 0.2f);
+  CAiGroup* g = w.Group(std::make_unique<CAiActivityAttackSimple>(w.clan->GetRef(), RefOf(*enemy)), {{20, 20}});
+  for (const uint8_t size : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(int(size));
+    CAiActivityAttackSimple a(w.clan->GetRef(), RefOf(*enemy));
+    a.SetGroupLink(&size);
+    EXPECT_EQ(a.Update(1, g->GetRef()), 0);
+    const CGeoVector3& want = size == 1 ? one : two;
+    EXPECT_FLOAT_EQ(a.GetAttackPosition().x, want.x);
+    EXPECT_FLOAT_EQ(a.GetAttackPosition().z, want.z);
+  }
 }
 
 TEST(AiActivityPatrolTest, TheRouteKeepsEntrancesFortyMetresApartEachBeforeItsNearestNeighbour) {
