@@ -260,9 +260,10 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
   const std::vector<uint8_t> shortPng = OneBitPng(8192, 8192, packed);
   const char* const claim = "bytes of pixel data cannot hold an image of 8192 x 8192";
   // Padding carries no pixels: the arithmetic JPG behind 131 KB of comments,
-  // the JPG claiming the picture with 131 KB of restart markers in its scan.
+  // the JPG claiming the picture with 220 KB of restart markers in its scan
+  // (more bytes than a bit a block of its three components needs).
   const std::vector<uint8_t> paddedArithJpg = WithJpegComments(arithJpg, 3, 45000);
-  const std::vector<uint8_t> restartJpg = WithRestartMarkers(claimJpg, 65000);
+  const std::vector<uint8_t> restartJpg = WithRestartMarkers(claimJpg, 110000);
   // A one-bit PNG of 8192 x 8192 whose pixel data inflates whole, with a row
   // that names filter 7 or with a wrong checksum on its pixel data (padded
   // after the stream's end to the bytes such a picture needs at least).
