@@ -6,8 +6,15 @@
 #          time from cpu-times.log where the rule launcher logged one, else
 #          its wall-clock time from the ninja log; over two cores;
 #   tests: the summed time of every test of the last ctest run
-#          (Testing/Temporary/LastTest.log), a test that holds several
-#          processors counted once for each, up to two; over two cores.
+#          (Testing/Temporary/LastTest.log): its processor time where the
+#          test program logged one (its own and that of the processes it
+#          waited for: tests/main/TestProcessorTime.h), else its wall-clock
+#          time, a test that holds several processors counted once for each,
+#          up to two; over two cores.
+# Processor time, not wall-clock time, decides: a machine busy with other work
+# stretches every test's wall time, not the work the tests do. What a test spends waiting with
+# its processors idle (on the clock, on peers) is left out; such tests keep
+# their waits short themselves.
 # Prints both with the ten costliest edges and the ten slowest tests (read to
 # the end: a reader that stops early would end a pipefail script on SIGPIPE), and
 # fails when their sum passes MB2_CI_BUDGET_MINUTES (default 60).
@@ -86,25 +93,36 @@ for t in json.load(sys.stdin)["tests"]:
 cp -p "$run_log" "$test_log"
 test_log="$run_log"
 
-# LastTest.log: "N/M Test: name" opens a test's record, "Test time = X sec"
-# gives its time.
+# LastTest.log: "N/M Test: name" opens a test's record, its output holds the
+# program's "mb2-test-processor-ms: N" (the last one counts: a test may print
+# a program's it ran), "Test time = X sec" gives its wall time and closes it.
+# One line a test: seconds counted, 1 when they are processor time, the
+# processors held, wall seconds, name.
 test_times() {
   awk 'FILENAME == ARGV[1] { held[$1] = $2; next }
-    /^[0-9]+\/[0-9]+ Test: / { name = $3 }
-    /^Test time = / { printf "%.3f %d %s\n", $4, (name in held) ? held[name] : 1, name }' "$processors" "$test_log"
+    /^[0-9]+\/[0-9]+ Test: / { name = $3; cpu = -1 }
+    /^mb2-test-processor-ms: [0-9]+$/ { cpu = $2 / 1000 }
+    /^Test time = / {
+      h = (name in held) ? held[name] : 1
+      if (cpu >= 0) printf "%.3f 1 %d %.3f %s\n", cpu, h, $4, name
+      else printf "%.3f 0 %d %.3f %s\n", $4 * h, h, $4, name
+    }' "$processors" "$test_log"
 }
-test_ms=$(test_times | awk '{ sum += $1 * $2 } END { printf "%d\n", sum * 1000 }')
+test_ms=$(test_times | awk '{ sum += $1 } END { printf "%d\n", sum * 1000 }')
+wall_ms=$(test_times | awk '{ sum += $4 * $3 } END { printf "%d\n", sum * 1000 }')
+cpu_tests=$(test_times | awk '$2 == 1 { n++ } END { print n + 0 }')
 tests=$(grep -c '^[0-9]*/[0-9]* Test: ' "$test_log" || true)
 # A CTest test of a GoogleTest program runs a whole suite: the programs'
 # own counts say how many tests ran in all.
 gtests=$(awk '/^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran/ { n += $2 } END { print n + 0 }' "$test_log")
-echo "ci-budget: the ten slowest tests (s; xN: holds N processors):"
-test_times | awk '{ printf "%10.1f %s %s\n", $1, ($2 > 1 ? "x" $2 : "  "), $3 }' | sort -rn | awk 'NR <= 10'
+echo "ci-budget: the ten costliest tests (s; * wall-clock, the rest processor time; xN: holds N processors; wall s):"
+test_times | awk '{ printf "%10.1f%s %s %8.1f %s\n", $1, $2 == 1 ? " " : "*", ($3 > 1 ? "x" $3 : "  "), $4, $5 }' |
+  sort -rn | awk 'NR <= 10'
 
 estimate_s=$(( (build_ms + test_ms) / 2000 ))
-printf 'ci-budget: summed build %d s (%d of %d edges by processor time), summed tests %d s (%d CTest tests; in them the test programs ran %d tests): two-core estimate %d min %02d s (budget %d min)\n' \
-  $((build_ms / 1000)) "$cpu_edges" "$all_edges" $((test_ms / 1000)) "$tests" "$gtests" $((estimate_s / 60)) \
-  $((estimate_s % 60)) "$budget_minutes"
+printf 'ci-budget: summed build %d s (%d of %d edges by processor time), summed tests %d s (%d of %d CTest tests by processor time; in them the test programs ran %d tests; their wall-clock sum %d s): two-core estimate %d min %02d s (budget %d min)\n' \
+  $((build_ms / 1000)) "$cpu_edges" "$all_edges" $((test_ms / 1000)) "$cpu_tests" "$tests" "$gtests" \
+  $((wall_ms / 1000)) $((estimate_s / 60)) $((estimate_s % 60)) "$budget_minutes"
 if [ "$estimate_s" -gt $((budget_minutes * 60)) ]; then
   echo "ci-budget: the two-core estimate passes the budget of $budget_minutes minutes" >&2
   exit 1

@@ -35,6 +35,11 @@ if [ "$name" = SndSoundFileFuzz ]; then
   export MB2_FUZZ_SEED_DIR="$root/build/fuzz/seeds/$name"
   seeds+=("$MB2_FUZZ_SEED_DIR")
 fi
+# The image readers refuse a picture that the file's pixel data cannot hold
+# before its buffer exists: an input of a few kilobytes that makes one of
+# 200 MB is a finding (a claimed 8192 x 8192 picture is 256 MB).
+limits=()
+case "$name" in DspPngFuzz | DspJpegFuzz) limits=(-malloc_limit_mb=200) ;; esac
 # The dev game folder's layouts are dialog files too.
 [ "$name" = UiDialogFileFuzz ] && seeds+=("$root/data/base/ui/dialogs" "$root/data/addon2/ui/dialogs")
-"$root/build/fuzz/fuzz/mb2_fuzz_$name" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$artifacts" "$@" "$corpus" "${seeds[@]}"
+"$root/build/fuzz/fuzz/mb2_fuzz_$name" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$artifacts" "${limits[@]}" "$@" "$corpus" "${seeds[@]}"

@@ -41,9 +41,9 @@ echo "test.sh: wall times on $(nproc) processors: configure $((configured - star
 # The two-core budget (tools/ci-budget.sh); a failing test run fails first.
 budget=0
 tools/ci-budget.sh "$build" || budget=$?
-# A run past the budget fails. Test times are wall-clock times, so a machine
-# busy with other work inflates the estimate: MB2_CI_BUDGET_ENFORCE=0 reports
-# it without failing there.
+# A run past the budget fails. The estimate counts processor time, which
+# other work on the machine does not inflate; MB2_CI_BUDGET_ENFORCE=0 reports
+# it without failing.
 [ "${MB2_CI_BUDGET_ENFORCE:-1}" = 1 ] || budget=0
 [ "$status" -ne 0 ] || status=$budget
 exit "$status"

@@ -21,6 +21,7 @@
 
 #include "FuzzReplay.h"
 #include "FuzzScratch.h"
+#include "main/TestProcessorTime.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ int Run(const SFuzzReplayTarget& target, const std::vector<std::string>& given, 
     target.testOneInput(copy.get(), input.bytes.size());
   }
   std::printf("%s: %zu inputs passed\n", target.name, inputs.size());
+  TestPrintProcessorTime();
   return 0;
 }
 

@@ -44,10 +44,15 @@ SAppSettings SAppSettings::Read() {
   const std::string widthText = config->GetString(kSection, "ScreenWidth", "0");
   uint32_t maxWidth = 0, maxHeight = 0;
   bool fits = CConfig::ReadWholeNumber(widthText, s.screenWidth) && CConfig::ReadWholeNumber(heightText, s.screenHeight);
-  if (fits && s.screenWidth != 0 && s.screenHeight != 0) {
+  // A 0 in either takes the desktop size; the other value, when given, must
+  // still be one the display can show, or the file would name a size the
+  // game does not use (100000 beside a 0 height).
+  if (fits && (s.screenWidth != 0 || s.screenHeight != 0)) {
     const bool known = plat::GetLargestDisplayMode(maxWidth, maxHeight);
-    fits = s.screenWidth >= kMinScreenWidth && s.screenHeight >= kMinScreenHeight &&
-           (!known || (s.screenWidth <= maxWidth && s.screenHeight <= maxHeight));
+    const auto edgeFits = [known](uint32_t edge, uint32_t least, uint32_t most) {
+      return edge == 0 || (edge >= least && (!known || edge <= most));
+    };
+    fits = edgeFits(s.screenWidth, kMinScreenWidth, maxWidth) && edgeFits(s.screenHeight, kMinScreenHeight, maxHeight);
   }
   if (!fits) {
     if (maxWidth == 0) plat::GetLargestDisplayMode(maxWidth, maxHeight);

@@ -1,5 +1,6 @@
 #include "base/Config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -55,7 +56,10 @@ bool CConfig::Read(const std::string& section, const std::string& key, std::stri
     if (!file.IsLoaded()) return false;
     CXmlHandle handle(file);
     if (!FindSection(handle, StringToLower(section))) return false;
-    return handle.GetAttribute(StringToLower(key), text);
+    const std::string lowerKey = StringToLower(key);
+    if (handle.GetAttribute(lowerKey, text)) return true;
+    WarnOtherLetterCase(handle, section, lowerKey);
+    return false;
   } catch (const CBaseStreamException&) {
     return false;
   }
@@ -185,6 +189,19 @@ void CConfig::WarnNotSaved(const std::string& why) {
   m_warnedNotSaved = true;
   CDbgLogger::Instance()->Log(kLogWarn, "BASE",
                               "Settings cannot be saved to " + m_path + " (" + why + "); changes are not kept.");
+}
+
+void CConfig::WarnOtherLetterCase(const CXmlHandle& section, const std::string& sectionName,
+                                  const std::string& lowerKey) {
+  for (const std::string& name : section.AttributeNames()) {
+    if (name == lowerKey || StringToLower(name) != lowerKey) continue;
+    const std::string seen = StringToLower(sectionName) + "/" + name;
+    if (std::find(m_warnedLetterCase.begin(), m_warnedLetterCase.end(), seen) != m_warnedLetterCase.end()) continue;
+    m_warnedLetterCase.push_back(seen);
+    CDbgLogger::Instance()->Log(kLogWarn, "BASE",
+                                std::string(kFileName) + ": " + name + " in section " + StringToLower(sectionName) +
+                                    " is not read: keys are written in lower case (" + lowerKey + ")");
+  }
 }
 
 void CConfig::AddListener(CConfigListener* listener, const char* name) { m_listeners.push_back({listener, name}); }

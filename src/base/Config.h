@@ -18,6 +18,8 @@ struct SConfigValue {
   std::string stringValue;
 };
 
+class CXmlHandle;
+
 class CConfigListener {
  public:
   virtual ~CConfigListener() = default;
@@ -82,8 +84,12 @@ class CConfig : public CBaseSingletonT<CConfig> {
 
   // A file that cannot be saved is told once per cycle, not at every setting.
   void WarnNotSaved(const std::string& why);
+  // Attributes of the section's element that spell the key in other letters
+  // are not the key (keys are stored in lower case): told once each.
+  void WarnOtherLetterCase(const CXmlHandle& section, const std::string& sectionName, const std::string& lowerKey);
 
   std::string m_path;
   std::vector<SListener> m_listeners;
   bool m_warnedNotSaved = false;
+  std::vector<std::string> m_warnedLetterCase;  // section/attribute
 };

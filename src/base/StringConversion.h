@@ -21,5 +21,10 @@ std::string WideToAnsi(const std::u16string& s);
 // Unpaired surrogates become U+FFFD.
 std::string WideToUtf8(const std::u16string& s);
 
+// Text from other players as it may be shown: control characters (C0, DEL,
+// C1) and the direction controls that would reorder what follows them
+// (marks, embeddings, overrides, isolates) are dropped.
+std::u16string WideDropDisplayControls(const std::u16string& s);
+
 // Compares ASCII letters without regard to case.
 bool StringEqualsNoCase(const std::string& a, const std::string& b);

@@ -131,6 +131,13 @@ std::string CXmlHandle::AttributeOf(const std::string& name) const {
   return value ? *value : std::string();
 }
 
+std::vector<std::string> CXmlHandle::AttributeNames() const {
+  std::vector<std::string> names;
+  const TiXmlElement* e = m_node ? m_node->ToElement() : nullptr;
+  for (const TiXmlAttribute* a = e ? e->FirstAttribute() : nullptr; a; a = a->Next()) names.emplace_back(a->Name());
+  return names;
+}
+
 bool CXmlHandle::GetText(std::string& out) const {
   out = TextOf();
   return !out.empty();

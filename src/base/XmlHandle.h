@@ -73,6 +73,8 @@ class CXmlHandle {
   bool SetAttribute(const std::string& name, const char* value) { return SetAttribute(name, std::string(value)); }
   bool SetAttribute(const std::string& name, int32_t value);
   bool SetAttribute(const std::string& name, float value);
+  // The names of the element's attributes, in document order.
+  std::vector<std::string> AttributeNames() const;
 
  private:
   std::string TextOf() const;

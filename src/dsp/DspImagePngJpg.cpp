@@ -2,6 +2,7 @@
 // A8R8G8B8 surfaces (bytes B, G, R, A), and level 0 of such a surface is written back.
 
 #include <cstring>
+#include <utility>
 
 #include "dsp/DspImage.h"
 #include "dsp/DspTexture.h"
@@ -30,14 +31,13 @@ class CRgbaFileCodec : public IDspImageCodec {
     out.fileFormat = m_pixelFormat;
     out.width = rgba.width;
     out.height = rgba.height;
-    out.Allocate();
-    std::vector<uint8_t>& dst = out.Surface(0, 0);
-    for (size_t i = 0; i + 3 < rgba.rgba.size(); i += 4) {
-      dst[i + 0] = rgba.rgba[i + 2];
-      dst[i + 1] = rgba.rgba[i + 1];
-      dst[i + 2] = rgba.rgba[i + 0];
-      dst[i + 3] = rgba.rgba[i + 3];
-    }
+    out.levels = 1;
+    // The rows become the surface where they are: a copy would hold the
+    // picture twice, which for a large background is hundreds of megabytes.
+    std::vector<uint8_t> pixels = std::move(rgba.rgba);
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    out.surfaces.clear();
+    out.surfaces.push_back(std::move(pixels));
     return true;
   }
 

@@ -1,5 +1,6 @@
 #include "gui/GUILoadScreen.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "base/BaseFormat.h"
@@ -223,7 +224,10 @@ void CGUILoadScreen::Update() {
   if (!m_closed && IsReadyToStart() && (IsNetworked() || m_startImmediate != 0)) Close();
   const CGtGameSettings* settings = Settings();
   if (settings && settings->GetGameMode() == kGdGameModeSingle && settings->GetLoadUnblocked() != 0) return;
-  if (m_closed && m_trigger && !m_closePosted && m_trigger->GetStep() > m_startStep + 2) {
+  // The screen goes a few steps into the game, or at the last step a game
+  // runs: a savegame just before it never reaches the others.
+  const uint32_t lastStep = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{m_startStep} + 3, kLogLastStep));
+  if (m_closed && m_trigger && !m_closePosted && m_trigger->GetStep() >= lastStep) {
     m_closePosted = true;
     if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(this));
     if (m_gameWidget) m_gameWidget->PostEvent(new CGUIEvent(kGUIEventLoadingFinished, 0));

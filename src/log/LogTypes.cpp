@@ -1,5 +1,8 @@
 #include "log/LogTypes.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "base/CnkFileInput.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdScriptRuntime.h"
@@ -76,5 +79,12 @@ CLogTypeGameLoadSavegameSinglePlayer::CLogTypeGameLoadSavegameSinglePlayer(CLogT
   if (CGdEntity* player = LogGetPlayerByGlobalPlayer(localPlayer)) m_sender->SetLocalPlayer(player);
   m_teams = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
   if (mapChange) SetupGame(*m_teams, setup, wide);
+  // A savegame that names a local player (0: a game without one) must hold
+  // it: without it the game would run with nobody to play it, every order,
+  // save and quick load of the player going nowhere.
+  if (localPlayer != 0 && !m_sender->GetLocalPlayer()) {
+    throw std::runtime_error("CLogTypeGameLoadSavegameSinglePlayer: the savegame names player " +
+                             std::to_string(localPlayer) + " as the local player, and its map holds no such player");
+  }
   m_description = std::make_unique<CLogMapDescription>(container);
 }

@@ -87,11 +87,5 @@ std::vector<std::string> MtMSplitUtf8(std::string_view text, size_t maxBytes) {
 }
 
 std::string MtMCleanDisplayText(std::string_view text) {
-  const std::string valid = WideToUtf8(Utf8ToWide(std::string(text)));
-  std::string clean;
-  clean.reserve(valid.size());
-  for (const char c : valid) {
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
-  }
-  return clean;
+  return WideToUtf8(WideDropDisplayControls(Utf8ToWide(std::string(text))));
 }

@@ -29,5 +29,6 @@ std::string_view MtMCutUtf8(std::string_view text, size_t maxBytes);
 std::vector<std::string> MtMSplitUtf8(std::string_view text, size_t maxBytes);
 
 // A name or chat text from the server as shown: malformed UTF-8 becomes
-// U+FFFD and control characters are dropped (they have no place on screen).
+// U+FFFD and control and direction characters are dropped (they have no
+// place on screen, or would reorder what follows).
 std::string MtMCleanDisplayText(std::string_view text);

@@ -21,7 +21,9 @@ const char* SChatMessage::Read(const uint8_t* data, uint32_t size, uint32_t maxL
   if (count > maxLength) return "the text is longer than a chat line may be";
   std::u16string text(count, u'\0');
   for (uint32_t i = 0; i < count; ++i) text[i] = static_cast<char16_t>(stream_detail::Decode<uint16_t>(data + 4 + 2 * i));
-  Text = std::move(text);
+  // A peer's line is shown to others as text: no control or direction
+  // characters that would garble or reorder the lines around it.
+  Text = WideDropDisplayControls(text);
   ToAll = stream_detail::Decode<uint32_t>(data + 4 + 2 * uint64_t(count));
   return nullptr;
 }

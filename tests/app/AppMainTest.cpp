@@ -302,6 +302,8 @@ TEST_F(AppMain, ScreenSizesOutsideTheDisplayFallBackToTheDesktopWithAWarning) {
   const Case cases[] = {
       {"640", "480", 640, false},
       {"0", "480", 0, false},  // the default: the desktop
+      {"100000", "0", 0, true},
+      {"640", "100000", 0, true},
       {"100000", "768", 0, true},
       {"-800", "600", 0, true},  // atoi read it unsigned: 4294966496
       {"wide", "768", 0, true},

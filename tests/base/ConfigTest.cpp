@@ -59,6 +59,20 @@ TEST_F(ConfigTest, SectionsAndKeysAreStoredInLowerCase) {
   EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 0), 1024);
 }
 
+// A key written in other letters is not the key: the default is used, and
+// the log says why, once.
+TEST_F(ConfigTest, AKeyInOtherLettersIsToldOnceAndNotRead) {
+  WriteFile("<?xml version=\"1.0\" ?>\n<application><script LuaInstructionLimit=\"5\" /></application>");
+  CDbgLogger::Instance()->ClearHistory();
+  for (int read = 0; read < 2; ++read) {
+    EXPECT_EQ(Config()->GetUInt("Script", "LuaInstructionLimit", 1000), 1000u);
+  }
+  CDbgLogger* log = CDbgLogger::Instance();
+  ASSERT_EQ(log->GetHistoryCount(), 1u);
+  EXPECT_EQ(log->GetHistoryLine(0), "[WARN][BASE]: config.xml: LuaInstructionLimit in section script is not read: "
+                                    "keys are written in lower case (luainstructionlimit)");
+}
+
 TEST_F(ConfigTest, ValuesAreReadAsTheRuntimeLibraryReadsThem) {
   const std::string original =
       "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"

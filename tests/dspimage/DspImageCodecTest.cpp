@@ -39,8 +39,10 @@ void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-// A grey JPG in arithmetic coding, which the project's writer never makes.
-std::vector<uint8_t> ArithmeticJpeg(uint32_t side) {
+// A grey JPG in arithmetic coding, which the project's writer never makes:
+// flat 128, or 128 with a noise of up to 8 either way.
+uint8_t ArithmeticGrey(size_t i) { return static_cast<uint8_t>(120 + (i * 2654435761u >> 13) % 17); }
+std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr jerr;
   info.err = jpeg_std_error(&jerr);
@@ -56,6 +58,7 @@ std::vector<uint8_t> ArithmeticJpeg(uint32_t side) {
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(side, 128);
   while (info.next_scanline < info.image_height) {
+    for (uint32_t x = 0; noisy && x < side; ++x) row[x] = ArithmeticGrey(size_t{info.next_scanline} * side + x);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&info, &r, 1);
   }
@@ -101,6 +104,43 @@ std::vector<uint8_t> OneBitPng(uint32_t width, uint32_t height, const std::vecto
   AppendPngChunk(png, "IDAT", idat);
   AppendPngChunk(png, "IEND", {});
   return png;
+}
+
+// The JPG with `count` comment segments of `bytes` bytes each after its
+// start-of-image marker.
+std::vector<uint8_t> WithJpegComments(const std::vector<uint8_t>& jpg, int count, uint16_t bytes) {
+  std::vector<uint8_t> out(jpg.begin(), jpg.begin() + 2);
+  for (int i = 0; i < count; ++i) {
+    const uint16_t length = static_cast<uint16_t>(bytes + 2);
+    out.insert(out.end(), {0xFF, 0xFE, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    out.insert(out.end(), bytes, 'x');
+  }
+  out.insert(out.end(), jpg.begin() + 2, jpg.end());
+  return out;
+}
+
+// The JPG with `count` restart markers at the start of its first scan's data.
+std::vector<uint8_t> WithRestartMarkers(const std::vector<uint8_t>& jpg, int count) {
+  for (size_t i = 2; i + 3 < jpg.size(); ++i) {
+    if (jpg[i] != 0xFF || jpg[i + 1] != 0xDA) continue;
+    const size_t data = i + 2 + (size_t{jpg[i + 2]} << 8 | jpg[i + 3]);
+    std::vector<uint8_t> out(jpg.begin(), jpg.begin() + static_cast<long>(data));
+    for (int k = 0; k < count; ++k) out.insert(out.end(), {0xFF, static_cast<uint8_t>(0xD0 + k % 8)});
+    out.insert(out.end(), jpg.begin() + static_cast<long>(data), jpg.end());
+    return out;
+  }
+  return jpg;
+}
+
+// A zlib stream of the rows one after the other.
+std::vector<uint8_t> Deflated(const std::vector<std::vector<uint8_t>>& rows) {
+  std::vector<uint8_t> raw;
+  for (const auto& row : rows) raw.insert(raw.end(), row.begin(), row.end());
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(size);
+  compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  packed.resize(size);
+  return packed;
 }
 
 struct SPngBuffer {
@@ -201,8 +241,6 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
   // and the decoder would supply zeros for every row after it.
   std::vector<uint8_t> arithJpg = ArithmeticJpeg(16);
   ClaimJpegSize(arithJpg, 8192, 8192);
-  const std::string arithClaim =
-      "JPG: a file of " + std::to_string(arithJpg.size()) + " bytes cannot hold an image of 8192 x 8192";
   // A one-bit PNG of 8192 x 8192 with about as many bytes as such a picture
   // can pack into: its pixel data breaks after the stream's header.
   std::vector<uint8_t> brokenData(9000, 0x5A);
@@ -220,13 +258,30 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
   packed.resize(packedSize);
   packed.resize(9000, 0);  // padding after the stream's end
   const std::vector<uint8_t> shortPng = OneBitPng(8192, 8192, packed);
-  const std::string pngClaim = "PNG: a file of " + std::to_string(png.size()) + " bytes cannot hold an image of 8192 x 8192";
-  const std::string jpgClaim = "JPG: a file of " + std::to_string(jpg.size()) + " bytes cannot hold an image of 8192 x 8192";
+  const char* const claim = "bytes of pixel data cannot hold an image of 8192 x 8192";
+  // Padding carries no pixels: the arithmetic JPG behind 131 KB of comments,
+  // the JPG claiming the picture with 220 KB of restart markers in its scan
+  // (more bytes than a bit a block of its three components needs).
+  const std::vector<uint8_t> paddedArithJpg = WithJpegComments(arithJpg, 3, 45000);
+  const std::vector<uint8_t> restartJpg = WithRestartMarkers(claimJpg, 110000);
+  // A one-bit PNG of 8192 x 8192 whose pixel data inflates whole, with a row
+  // that names filter 7 or with a wrong checksum on its pixel data (padded
+  // after the stream's end to the bytes such a picture needs at least).
+  std::vector<std::vector<uint8_t>> rows(8192, std::vector<uint8_t>(8192 / 8 + 1, 0));
+  const auto padded = [](std::vector<uint8_t> stream) {
+    if (stream.size() < 9000) stream.resize(9000, 0);
+    return stream;
+  };
+  rows[4000][0] = 7;
+  const std::vector<uint8_t> badFilterPng = OneBitPng(8192, 8192, padded(Deflated(rows)));
+  rows[4000][0] = 0;
+  std::vector<uint8_t> badChecksumPng = OneBitPng(8192, 8192, padded(Deflated(rows)));
+  badChecksumPng[badChecksumPng.size() - 13] ^= 1;  // the last byte of the IDAT checksum
   struct Case {
     const char* name;
     bool png;
     std::vector<uint8_t> bytes;
-    const char* error;  // the start of the error
+    const char* error;  // a part of the error
   };
   const Case cases[] = {
       {"a JPG read as PNG", true, jpg, "PNG: not a PNG file"},
@@ -238,13 +293,19 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
       {"JPG cut in its header", false, {jpg.begin(), jpg.begin() + 40}, "JPG: "},
       {"JPG cut in its pixels", false, {jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() / 2)}, "JPG: "},
       {"JPG too large", false, hugeJpg, "JPG: an image of 60000 x 60000 is too large"},
-      {"PNG claiming a huge picture", true, claimPng, pngClaim.c_str()},
-      {"JPG claiming a huge picture", false, claimJpg, jpgClaim.c_str()},
-      {"arithmetic JPG claiming a huge picture", false, arithJpg, arithClaim.c_str()},
+      {"PNG claiming a huge picture", true, claimPng, claim},
+      {"JPG claiming a huge picture", false, claimJpg, claim},
+      {"arithmetic JPG claiming a huge picture", false, arithJpg, claim},
+      {"arithmetic JPG claiming a huge picture behind comments", false, paddedArithJpg, claim},
+      {"JPG claiming a huge picture with restart markers", false, restartJpg, claim},
       {"one-bit PNG whose pixel data breaks", true, brokenPng,
        "PNG: the pixel data of an image of 8192 x 8192 is damaged or ends early"},
       {"one-bit PNG whose pixel data ends early", true, shortPng,
        "PNG: the pixel data of an image of 8192 x 8192 is damaged or ends early"},
+      {"one-bit PNG with an unknown row filter", true, badFilterPng,
+       "PNG: a row of the pixel data of an image of 8192 x 8192 names an unknown filter"},
+      {"one-bit PNG with a wrong checksum on its pixel data", true, badChecksumPng,
+       "PNG: the checksum of chunk IDAT is wrong"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,7 +314,9 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
     const bool read = c.png ? DspReadPng(c.bytes.data(), c.bytes.size(), image, &error)
                             : DspReadJpeg(c.bytes.data(), c.bytes.size(), image, &error);
     EXPECT_FALSE(read);
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    // The kind's prefix, then the error's text (or its start).
+    EXPECT_EQ(error.rfind(c.png ? "PNG: " : "JPG: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_TRUE(image.rgba.empty());
     EXPECT_EQ(image.width, 0u);
   }
@@ -273,16 +336,25 @@ TEST(DspImageCodec, FlatLargePicturesStillRead) {
   EXPECT_EQ(back.rgba, flat.rgba);
   EXPECT_TRUE(DspReadJpeg(jpg.data(), jpg.size(), back, &error)) << error;
   EXPECT_EQ(back.rgba.size(), flat.rgba.size());
+  // Comments do not count against a real picture either.
+  const std::vector<uint8_t> commented = WithJpegComments(jpg, 2, 20000);
+  EXPECT_TRUE(DspReadJpeg(commented.data(), commented.size(), back, &error)) << error;
+  EXPECT_EQ(back.rgba.size(), flat.rgba.size());
 }
 
-// Arithmetic coding and interlacing are read where the file holds its picture.
+// Arithmetic coding and interlacing are read where the file holds its
+// picture. (Arithmetic coding packs a flat picture into a few bytes whatever
+// its size: the reader wants a bit of coded data a block, which a picture
+// with content has.)
 TEST(DspImageCodec, ArithmeticJpgAndInterlacedPngRead) {
-  const std::vector<uint8_t> jpg = ArithmeticJpeg(64);
+  const std::vector<uint8_t> jpg = ArithmeticJpeg(64, true);
   SDspRgbaImage back;
   std::string error;
   ASSERT_TRUE(DspReadJpeg(jpg.data(), jpg.size(), back, &error)) << error;
   EXPECT_EQ(back.width, 64u);
-  for (size_t i = 0; i < back.rgba.size(); ++i) EXPECT_NEAR(back.rgba[i], i % 4 == 3 ? 255 : 128, 2) << i;
+  for (size_t i = 0; i < back.rgba.size(); ++i) {
+    EXPECT_NEAR(back.rgba[i], i % 4 == 3 ? 255 : ArithmeticGrey(i / 4), 12) << i;
+  }
 
   for (const auto& [w, h] : {std::pair{37u, 23u}, {1u, 1u}, {3u, 9u}}) {
     const SDspRgbaImage image = Pattern(w, h);

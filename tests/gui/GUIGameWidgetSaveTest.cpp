@@ -297,6 +297,15 @@ SSavegameChunks WithStep(SSavegameChunks chunks, uint32_t step) {
   return chunks;
 }
 
+// The local player's global id that a savegame's session chunk 9009 starts with.
+SSavegameChunks WithLocalPlayer(SSavegameChunks chunks, uint32_t id) {
+  for (SChunk& c : chunks.map) {
+    if (c.header.id != kLogChunkLoadSaveLogic) continue;
+    for (int k = 0; k < 4; ++k) c.bytes[k] = char(id >> (8 * k));
+  }
+  return chunks;
+}
+
 // Damaged savegames loaded from inside a running game: each one a reader
 // refuses leaves the player in the running game with the box, the
 // interface and the working set as they were; a damage no reader can tell
@@ -349,6 +358,8 @@ TEST_F(GUIGameWidgetSaveTest, DamagedSavegamesLoadedInAGameLeaveItRunning) {
   for (const uint32_t late : {kLogLastStep + 1, 1u << 31, 0xFFFFFFFFu}) {
     cases.emplace_back("step " + std::to_string(late), WithStep(good, late));
   }
+  // A local player the map does not hold (the human is player 100).
+  cases.emplace_back("local player 155", WithLocalPlayer(good, 155));
   const std::string workingSetPath = GetSaveFolder() + kLogWorkingSetName;
   for (const auto& [label, chunks] : cases) {
     SCOPED_TRACE(label);
@@ -357,7 +368,7 @@ TEST_F(GUIGameWidgetSaveTest, DamagedSavegamesLoadedInAGameLeaveItRunning) {
     const std::string workingSet = FileBytes(workingSetPath);
     running = widget->GetGame();
     widget->LoadSavegame("damaged.sav");
-    if (label.starts_with("step ") || label.starts_with("chunk 9007 cut")) {
+    if (label.starts_with("step ") || label.starts_with("chunk 9007 cut") || label.starts_with("local player")) {
       EXPECT_EQ(errors(), 1);
     }
     if (errors() == 1) {
@@ -394,6 +405,37 @@ TEST_F(GUIGameWidgetSaveTest, DamagedSavegamesLoadedInAGameLeaveItRunning) {
       expected.erase(8, 4);
     }
     EXPECT_EQ(bytes, expected);
+  }
+}
+
+// A savegame at or just before the last step a game runs: its load screen
+// goes when the game reaches that step (it cannot run the steps the screen
+// waits for otherwise), and the game's keys work again; the game holds there.
+TEST_F(GUIGameWidgetSaveTest, ASavegameNearTheLastStepLoadsAndItsLoadScreenGoes) {
+  StartGame();
+  Frames(5);
+  widget->QuickSave();
+  const SSavegameChunks good = ReadSavegameChunks(widget->GetQuickSavePath());
+  for (const uint32_t step : {kLogLastStep - 2, kLogLastStep - 1, kLogLastStep}) {
+    SCOPED_TRACE(step);
+    WriteSavegameChunks("late.sav", WithStep(good, step));
+    LoadSaved("late.sav");
+    Frames(10);
+    EXPECT_EQ(widget->GetTrigger()->GetStep(), kLogLastStep);
+    // F9 reaches the game: it saves where it holds.
+    CFsFileSystem::Instance()->DeleteFile(GetSaveFolder() + widget->GetQuickSavePath());
+    ui.Input().Key(SDL_SCANCODE_F9, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_F9, false);
+    Frame();
+    ASSERT_TRUE(Exists(widget->GetQuickSavePath()));
+    uint32_t saved = 0;
+    for (const SChunk& c : ReadSavegameChunks(widget->GetQuickSavePath()).map) {
+      if (c.header.id != kLogChunkLoadSaveLogic) continue;
+      for (int k = 0; k < 4; ++k) saved |= uint32_t(uint8_t(c.bytes[4 + k])) << (8 * k);
+    }
+    EXPECT_EQ(saved, kLogLastStep);
+    ASSERT_TRUE(StillThere());
   }
 }
 

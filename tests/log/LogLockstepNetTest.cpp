@@ -108,7 +108,7 @@ class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface
 
 TEST_P(LogLockstepNetTest, StepsOverABadNetworkStayInStep) {
   const int count = GetParam();
-  Build(count, 10000);
+  ASSERT_NO_FATAL_FAILURE(Build(count, 10000));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(lockstep->RunSteps(NetLockstepSteps(), Update(), NetLockstepFrames(NetLockstepSteps())));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -139,7 +139,7 @@ TEST_P(LogLockstepNetTest, StepsOverABadNetworkStayInStep) {
 TEST_P(LogLockstepNetTest, ASilentPeerIsDroppedAndRemovedAtOneStep) {
   const int count = GetParam();
   // Long enough that live peers are not taken for silent ones on a busy machine.
-  Build(count, 1500);
+  ASSERT_NO_FATAL_FAILURE(Build(count, 1500));
   ASSERT_TRUE(lockstep->RunSteps(5, Update(), NetLockstepFrames(5)));
   const size_t silent = size_t(count - 1);
   const uint32_t silentId = lockstep->Peer(silent).session->GetLocalPlayerId();
@@ -174,7 +174,7 @@ TEST_P(LogLockstepNetTest, ASilentPeerIsDroppedAndRemovedAtOneStep) {
 // The host closed its session when the game started: a newcomer with connect
 // data is refused with the closed session's reason, and the game goes on.
 TEST_F(LogLockstepNetTest, ANewcomerToARunningGameIsRefused) {
-  Build(2, 10000);
+  ASSERT_NO_FATAL_FAILURE(Build(2, 10000));
   ASSERT_TRUE(lockstep->RunSteps(5, Update(), NetLockstepFrames(5)));
   CNetConnectionDPlay stranger(u"Stranger", false, NetTestOptions(port, 10000));
   std::vector<CNetConnection*> pump = all;
@@ -194,7 +194,7 @@ TEST_F(LogLockstepNetTest, APlayerThatNeverLoadsIsDroppedAfterThePeerTimeOut) {
   SLogHostLimits limits;
   limits.peerTimeoutMs = 1500;
   // The transport's own time-out is far off: it cannot be what drops.
-  Build(3, 60000, 2, &limits, false);
+  ASSERT_NO_FATAL_FAILURE(Build(3, 60000, 2, &limits, false));
   const uint32_t stranger = peers[2]->GetClientSession()->GetLocalPlayerId();
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(lockstep->RunSteps(10, Update(), NetLockstepFrames(10)));
@@ -210,7 +210,7 @@ TEST_F(LogLockstepNetTest, APlayerThatNeverLoadsIsDroppedAfterThePeerTimeOut) {
 TEST_F(LogLockstepNetTest, APlayerThatRunsNoStepIsDroppedAfterThePeerTimeOutAndRemovedAtOneStep) {
   SLogHostLimits limits;
   limits.peerTimeoutMs = 1500;
-  Build(3, 60000, 0, &limits, false);
+  ASSERT_NO_FATAL_FAILURE(Build(3, 60000, 0, &limits, false));
   const uint32_t stuck = lockstep->Peer(2).session->GetLocalPlayerId();
   lockstep->Peer(2).silent = true;  // its game reported loaded when it started
   ASSERT_TRUE(lockstep->RunSteps(30, Update(), NetLockstepFrames(30)));

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "TestProcessorTime.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -19,6 +21,7 @@
 int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
   const int result = RUN_ALL_TESTS();
+  if (!GTEST_FLAG_GET(list_tests)) TestPrintProcessorTime();
   // _exit flushes nothing: the test listing that CTest reads is on stdout.
   std::cout.flush();
   std::cerr.flush();

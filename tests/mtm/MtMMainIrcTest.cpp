@@ -276,7 +276,8 @@ TEST_F(MtMMainIrcTest, ChatCarriesTheSendersNameAndNotTheTextsClaim) {
   EXPECT_TRUE(t.Hears(a, "UserJoined"));
 
   b.mtm->SendChatMessage("hi <b>");
-  b.mtm->SendChatMessage("[Admin] hi\x01");
+  // A control character and a right-to-left override (U+202E) are dropped.
+  b.mtm->SendChatMessage("[Admin] \xE2\x80\xAEhi\x01");
   const std::string longLine(400, 'x');
   b.mtm->SendChatMessage(longLine);
   EXPECT_TRUE(t.Hears(b, "Chat [B\xC3\xB6\x62] hi <b>")) << "one's own line, not echoed by the server";

@@ -40,6 +40,27 @@ TEST_F(NetChatMessageTest, HiIsTwoCodeUnitsAndTheToAllFlag) {
   EXPECT_TRUE(NetLines().empty());
 }
 
+// A line is shown as text: control and direction characters a peer put in
+// are dropped, so that nothing reorders or breaks the lines around it.
+TEST_F(NetChatMessageTest, ControlAndDirectionCharactersAreDropped) {
+  const struct {
+    std::u16string sent;
+    std::u16string shown;
+  } cases[] = {
+      {u"abc\u202Edef", u"abcdef"},
+      {u"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061Cok", u"ok"},
+      {u"a\tb\nc\u0007\u007F\u0085d", u"abcd"},
+      {u"\u00e9\u05d0\u0627 \u20ac", u"\u00e9\u05d0\u0627 \u20ac"},  // letters of any direction stay
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = Bytes(SChatMessage(c.sent, 1));
+    SChatMessage back;
+    CNetDropLog log;
+    ASSERT_TRUE(NetReadChatLine(3, u"Bob", CNetMsg(kNetMsgChat, kNetChannelChat, 0, NetView(bytes)), 255, back, log));
+    EXPECT_EQ(back.GetText(), c.shown);
+  }
+}
+
 TEST_F(NetChatMessageTest, APayloadThatDoesNotReadWholeIsDroppedWithALineNamingTheSender) {
   struct Case {
     const char* name;

@@ -177,6 +177,7 @@ TEST_F(NetConnectionTest, SendsAfterTheHostWentReturnNormally) {
   Host();
   CNetConnectionDPlay* client = AddClient();
   CNetJoinedSession* cs = Join(*client, All(), port);
+  ASSERT_NE(cs, nullptr);
   CNetSessionRecorder rec;
   cs->AddListener(&rec, "test");
   host.reset();

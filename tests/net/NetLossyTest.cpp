@@ -87,7 +87,7 @@ uint32_t SeqOf(const std::string& payload) {
 
 TEST_P(NetLossyTest, DeliversOnceInOrderAndCompletesAfterEveryReceiverTookIt) {
   const int count = GetParam();
-  Build(count, 10000);
+  ASSERT_NO_FATAL_FAILURE(Build(count, 10000));
   STestLinkRule bad;
   bad.loss = 0.2;
   bad.duplicate = 0.1;
@@ -176,7 +176,7 @@ TEST_P(NetLossyTest, DeliversOnceInOrderAndCompletesAfterEveryReceiverTookIt) {
 TEST_P(NetLossyTest, SilentPeerIsDroppedOnEveryPeer) {
   const int count = GetParam();
   // Long enough that live peers are not taken for silent ones on a busy machine.
-  Build(count, 1500);
+  ASSERT_NO_FATAL_FAILURE(Build(count, 1500));
   const int silent = count - 1;
   const uint32_t silentId = group.sessions[silent]->GetLocalPlayerId();
   STestLinkRule off;

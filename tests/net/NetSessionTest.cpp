@@ -138,7 +138,9 @@ TEST_F(NetSessionTest, PeerDataChangesOnlyForTheLocalPlayer) {
 TEST_F(NetSessionTest, KickLeaveAndStopEndTheirSessions) {
   CNetJoinedSession* hs = StartHost();
   CNetJoinedSession* as = Join(*a, all, port);
+  ASSERT_NE(as, nullptr);
   CNetJoinedSession* bs = Join(*b, all, port);
+  ASSERT_NE(bs, nullptr);
   ASSERT_TRUE(NetPump(all, [&] { return hs->GetPlayers().size() == 3; }));
   CNetSessionRecorder hostRec, aRec, bRec;
   hs->AddListener(&hostRec, "test");

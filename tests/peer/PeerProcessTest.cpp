@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -113,6 +114,36 @@ class PeerProcessTest : public ::testing::Test {
     }
   }
   SPeerOutput Output(int i) { return ReadPeerOutput(peers[size_t(i)].folder + "/out.txt"); }
+  // Waits while peer i runs and `more` holds, as long as the peers get on:
+  // a run's time grows with the machine's load, so the limit is on a stall,
+  // no new step on any peer for many of the peers' time-outs (3 s). False
+  // on a stall.
+  bool WaitWhileRunning(int i, const std::function<bool()>& more) {
+    constexpr auto kStall = std::chrono::seconds(90);
+    size_t seen = 0;
+    auto progressed = std::chrono::steady_clock::now();
+    while (!peers[size_t(i)].process->Ended() && more()) {
+      size_t steps = 0;
+      for (int k = 0; k < int(peers.size()); ++k) steps += Output(k).sums.size();
+      const auto now = std::chrono::steady_clock::now();
+      if (steps != seen) {
+        seen = steps;
+        progressed = now;
+      } else if (now - progressed > kStall) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+  }
+  // Peer i's exit status once it ended, or -1 after a stall (it is killed then).
+  int WaitFor(int i) {
+    if (!WaitWhileRunning(i, [] { return true; })) {
+      peers[size_t(i)].process->Kill();
+      return -1;
+    }
+    return peers[size_t(i)].process->Wait(std::chrono::seconds(0));
+  }
   std::string Errors(int i) { return tmp.ReadFile("peer" + std::to_string(i) + "/err.txt"); }
 
   CTestTempFolder tmp;
@@ -123,7 +154,7 @@ class PeerProcessTest : public ::testing::Test {
 TEST_F(PeerProcessTest, TwoPeersStayInStep) {
   const uint32_t steps = PeerSteps();
   Start(2, steps);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(peers[size_t(i)].process->Wait(std::chrono::seconds(900)), 0) << Errors(i);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(WaitFor(i), 0) << Errors(i);
   const SPeerOutput host = Output(0);
   const SPeerOutput client = Output(1);
   EXPECT_EQ(host.sums.size(), steps);
@@ -135,13 +166,12 @@ TEST_F(PeerProcessTest, FourPeersStayInStepAndAKilledClientIsRemovedAtOneStep) {
   const uint32_t steps = PeerSteps();
   const uint32_t killAt = steps * 3 / 5;  // 180 of 300
   Start(4, steps);
-  // The last client dies once it ran past the step.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(600);
-  while (Output(3).sums.size() < killAt && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  // The last client dies once it ran past the step; that it got there is the
+  // test's precondition.
+  ASSERT_TRUE(WaitWhileRunning(3, [&] { return Output(3).sums.size() < killAt; })) << "the peers stalled";
+  ASSERT_GE(Output(3).sums.size(), killAt) << "the last client ended early: " << Errors(3);
   peers[3].process->Kill();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(peers[size_t(i)].process->Wait(std::chrono::seconds(900)), 0) << Errors(i);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(WaitFor(i), 0) << Errors(i);
   const SPeerOutput host = Output(0);
   EXPECT_EQ(host.sums.size(), steps);
   ASSERT_EQ(host.left.size(), 1u) << "the killed client's player is gone";
@@ -161,7 +191,7 @@ TEST_F(PeerProcessTest, FourPeersStayInStepAndAKilledClientIsRemovedAtOneStep) {
 
 TEST_F(PeerProcessTest, APlantedDifferenceStopsEveryPeerAtOneStepWithItsDumps) {
   Start(3, 400, {{2, {"--plant", "100"}}});
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(peers[size_t(i)].process->Wait(std::chrono::seconds(300)), 3) << Errors(i);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(WaitFor(i), 3) << Errors(i);
   const uint32_t at = Output(0).desync;
   EXPECT_GT(at, 100u);
   std::vector<std::string> dumps;

@@ -100,7 +100,7 @@ class PGINetPrepareClientTest : public PgShellTest {
 }  // namespace
 
 TEST_F(PGINetPrepareClientTest, JoinsThroughThePublishedAddressBehindTheConnectingBox) {
-  Host();
+  ASSERT_NO_FATAL_FAILURE(Host());
   Open("127.0.0.1:" + std::to_string(hostPort));
   ASSERT_EQ(room->GetConnectCandidates().size(), 1u);
   EXPECT_EQ(room->GetConnectCandidates()[0].Port, hostPort);

@@ -97,7 +97,7 @@ TEST_F(PGMenuLANPvPTest, ListsTheSessionAndRefusesItsRunningGame) {
   info.MapPath = ".\\base\\map\\PVP\\four.map";
   info.GameMode = kPGGameModePvP;
   info.TeamSetupIndex = 0;
-  Host(Description(info));
+  ASSERT_NO_FATAL_FAILURE(Host(Description(info)));
   Open();
   ASSERT_TRUE(Pump([&] { return browser->GetRows().size() == 1; }));
   CUIListView* list = browser->GetSessionList();
@@ -131,7 +131,7 @@ TEST_F(PGMenuLANPvPTest, ListsTheSessionAndRefusesItsRunningGame) {
 TEST_F(PGMenuLANPvPTest, ASessionWithAShortDescriptionIsNotListed) {
   std::vector<uint8_t> shortDescription = Description(SSessionInfo());
   shortDescription.pop_back();  // 587 bytes
-  Host(shortDescription);
+  ASSERT_NO_FATAL_FAILURE(Host(shortDescription));
   Open();
   EXPECT_FALSE(Pump([&] { return !browser->GetRows().empty(); }, std::chrono::milliseconds(600)));
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
@@ -148,7 +148,7 @@ TEST_F(PGMenuLANPvPTest, ACooperativeJoinNeedsAnAvatarAndOpensTheClientRoom) {
   info.GameDataCrc = ComputeFilesCrc({kPGGameDataBase});
   info.GameMode = kPGGameModeCoop;
   info.TeamSetupIndex = 0;
-  Host(Description(info));
+  ASSERT_NO_FATAL_FAILURE(Host(Description(info)));
   ASSERT_TRUE(Pump([&] { return browser->GetRows().size() == 1; }));
   CUIListView* list = browser->GetSessionList();
   list->SelectEntry(list->GetRowWidget(browser->GetRows()[0].RowId));
@@ -176,7 +176,7 @@ TEST_F(PGMenuLANPvPTest, AVersusJoinOpensTheVersusClientRoomWithTheOwnerValue) {
   info.GameDataCrc = ComputeFilesCrc({kPGGameDataBase});
   info.GameMode = kPGGameModePvP;
   info.TeamSetupIndex = 0;
-  Host(Description(info));
+  ASSERT_NO_FATAL_FAILURE(Host(Description(info)));
   ASSERT_TRUE(Pump([&] { return browser->GetRows().size() == 1; }));
   CUIListView* list = browser->GetSessionList();
   list->SelectEntry(list->GetRowWidget(browser->GetRows()[0].RowId));

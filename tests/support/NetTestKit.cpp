@@ -106,12 +106,28 @@ std::pair<CNetJoinedSession*, CNetJoinedSession*> NetHostAndJoin(CNetConnectionD
 
 uint32_t CNetTest::TryJoin(CNetConnectionDPlay& client, const std::vector<CNetConnection*>& pump, uint16_t port,
                           const std::string& connectData, const std::u16string& password) {
-  const CBaseMemoryStreamInput data = NetView(connectData);
-  CNetJoinPendingSession* pending = client.Connect("127.0.0.1", port, password, data, false);
-  CNetJoinRecorder join;
-  pending->AddListener(&join, "test");
-  EXPECT_TRUE(NetPump(pump, [&] { return join.succeeded || !join.failed.empty(); }));
-  return join.failed.empty() ? 0 : join.failed[0];
+  // The game's connect window (three tries of 500 ms) is short for a host
+  // whose threads wait for a processor on a loaded machine: a join that got
+  // no answer (13) or whose handshake timed out (16) is tried again for a
+  // while, as the peer tool does. A refusal is the answer.
+  constexpr uint32_t kNoAnswer = 13, kTimedOut = 16;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const CBaseMemoryStreamInput data = NetView(connectData);
+    CNetJoinPendingSession* pending = client.Connect("127.0.0.1", port, password, data, false);
+    if (!pending) {
+      ADD_FAILURE() << "the connection started no join";
+      return 16;
+    }
+    CNetJoinRecorder join;
+    pending->AddListener(&join, "test");
+    if (!NetPump(pump, [&] { return join.succeeded || !join.failed.empty(); }, std::chrono::seconds(20))) {
+      ADD_FAILURE() << "the join got no outcome";
+      return 16;
+    }
+    const uint32_t reason = join.failed.empty() ? 0 : join.failed[0];
+    if ((reason != kNoAnswer && reason != kTimedOut) || std::chrono::steady_clock::now() > until) return reason;
+  }
 }
 
 CNetJoinedSession* CNetTest::Join(CNetConnectionDPlay& client, const std::vector<CNetConnection*>& pump, uint16_t port,

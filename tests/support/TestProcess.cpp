@@ -49,17 +49,24 @@ CTestProcess::~CTestProcess() {
 int CTestProcess::Wait(std::chrono::seconds limit) {
   if (m_done) return m_status;
   const auto end = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+  while (!Ended()) {
     if (std::chrono::steady_clock::now() > end) {
       Kill();
       return -1;
     }
     ::usleep(10000);
   }
-  m_done = true;
-  m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m_status;
+}
+
+bool CTestProcess::Ended() {
+  if (m_done) return true;
+  int status = 0;
+  const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+  if (r == 0) return false;
+  m_done = true;
+  m_status = r == m_pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
 }
 
 void CTestProcess::Kill() {

@@ -22,6 +22,8 @@ class CTestProcess {
   // Exit status, or -1 when it did not end in time (it is killed then) or
   // ended by a signal.
   int Wait(std::chrono::seconds limit);
+  // Whether it ended (its status is then what Wait answers), without waiting.
+  bool Ended();
   void Kill();
 
  private:

@@ -27,59 +27,134 @@ bool SizeAccepted(const char* kind, uint64_t width, uint64_t height, std::string
   return true;
 }
 
-// A file too short for the picture its header claims is refused before the
-// picture's buffer exists: a few hundred bytes must not cost a 256 MB buffer.
-bool Holds(const char* kind, uint64_t width, uint64_t height, size_t size, uint64_t least, std::string* error) {
-  if (size >= least) return true;
-  return Fail(error, std::string(kind) + ": a file of " + std::to_string(size) + " bytes cannot hold an image of " +
+// Data too short for the picture its header claims is refused before the
+// picture's buffer exists: a few hundred bytes must not cost a 256 MB
+// buffer. Only the bytes that can carry pixels count (a PNG's IDAT chunks, a
+// JPEG's coded scan data): comments, other chunks and markers can pad a file
+// to any size.
+bool Holds(const char* kind, uint64_t width, uint64_t height, uint64_t bytes, uint64_t least, std::string* error) {
+  if (bytes >= least) return true;
+  return Fail(error, std::string(kind) + ": " + std::to_string(bytes) + " bytes of pixel data cannot hold an image of " +
                          std::to_string(width) + " x " + std::to_string(height));
 }
 
-// The bytes a PNG's rows inflate to: each row is a filter byte and its
-// samples, and an interlaced file has a row set for each of its seven passes.
-uint64_t PngRawBytes(const uint8_t* data, uint64_t width, uint64_t height) {
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// The rows a PNG's pixel data inflates to, set by set: each row is a filter
+// byte and its samples, and an interlaced file has a row set for each of its
+// seven passes (an empty pass has none).
+struct SPngRows {
+  uint64_t count[7] = {};
+  uint64_t bytes[7] = {};  // of one row, its filter byte included
+  uint64_t Total() const {
+    uint64_t total = 0;
+    for (int p = 0; p < 7; ++p) total += count[p] * bytes[p];
+    return total;
+  }
+};
+
+SPngRows PngRows(const uint8_t* data, uint64_t width, uint64_t height) {
   // IHDR is the first chunk (checked by libpng): bit depth, colour type,
   // interlace method.
   const uint64_t depth = data[24];
   static constexpr uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
   const uint64_t bits = depth * (data[25] < 7 && kChannels[data[25]] ? kChannels[data[25]] : 1);
-  const auto rows = [bits](uint64_t w, uint64_t h) { return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
-  if (data[28] == 0) return rows(width, height);
+  SPngRows rows;
+  const auto set = [&rows, bits](int p, uint64_t w, uint64_t h) {
+    if (w == 0 || h == 0) return;
+    rows.count[p] = h;
+    rows.bytes[p] = 1 + (w * bits + 7) / 8;
+  };
+  if (data[28] == 0) {
+    set(0, width, height);
+    return rows;
+  }
   static constexpr uint8_t kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
   static constexpr uint8_t kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
-  uint64_t total = 0;
+  const auto count = [](uint64_t n, uint64_t start, uint64_t step) { return n > start ? (n - start + step - 1) / step : 0; };
   for (int p = 0; p < 7; ++p) {
-    const auto count = [](uint64_t n, uint64_t start, uint64_t step) { return n > start ? (n - start + step - 1) / step : 0; };
-    total += rows(count(width, kStart[p][0], kStep[p][0]), count(height, kStart[p][1], kStep[p][1]));
+    set(p, count(width, kStart[p][0], kStep[p][0]), count(height, kStart[p][1], kStep[p][1]));
   }
-  return total;
+  return rows;
 }
 
-// Whether the file's pixel data (its IDAT chunks) inflates to `need` bytes,
-// without keeping them: deflate packs at most 1032 bytes into one, so a few
-// kilobytes may claim a 256 MB picture, and a stream that breaks or ends
-// early is refused before that picture's buffer exists.
-bool PngDataHolds(const uint8_t* data, size_t size, uint64_t need) {
+// The bytes of a PNG's IDAT chunks, and whether every critical chunk (an
+// upper-case first letter) after the header keeps its checksum; libpng would
+// find a wrong one only while it fills the picture's buffer. The header and
+// the chunks before the pixel data were checked by libpng already.
+struct SPngChunks {
+  uint64_t idatBytes = 0;
+  std::string badChecksum;  // the type of the first critical chunk whose checksum is wrong
+};
+
+SPngChunks PngChunks(const uint8_t* data, size_t size) {
+  SPngChunks chunks;
+  size_t at = 8;
+  while (size - at >= 12) {
+    const uint32_t length = BigEndian32(data + at);
+    if (length > size - at - 12) break;
+    const uint8_t* type = data + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) chunks.idatBytes += length;
+    const bool critical = (type[0] & 0x20) == 0;
+    if (critical && chunks.badChecksum.empty() &&
+        crc32(crc32(0, nullptr, 0), type, length + 4) != BigEndian32(data + at + 8 + length)) {
+      chunks.badChecksum.assign(reinterpret_cast<const char*>(type), 4);
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    at += size_t{length} + 12;
+  }
+  return chunks;
+}
+
+// Whether the file's pixel data (its IDAT chunks) inflates to the rows'
+// bytes, each row with a filter libpng knows (0 to 4), without keeping them:
+// deflate packs at most 1032 bytes into one, so a few kilobytes may claim a
+// 256 MB picture, and a stream that breaks or ends early, or a row libpng
+// would refuse, is refused before that picture's buffer exists.
+enum class EPngData { kHolds, kShort, kBadFilter };
+
+EPngData PngDataHolds(const uint8_t* data, size_t size, const SPngRows& rows) {
+  const uint64_t need = rows.Total();
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
+  if (inflateInit(&z) != Z_OK) return EPngData::kShort;
   uint8_t scratch[32768];
   uint64_t out = 0;
+  // The offset of the next row's filter byte in the inflated data, and
+  // the rows left in the current set.
+  int pass = 0;
+  while (pass < 7 && rows.count[pass] == 0) ++pass;
+  uint64_t nextFilter = 0;
+  uint64_t rowsLeft = pass < 7 ? rows.count[pass] : 0;
+  bool filtersGood = true;
   int status = Z_OK;
   size_t at = 8;
-  while (status == Z_OK && out < need && size - at >= 12) {
-    const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
-                            uint32_t{data[at + 3]};
+  while (status == Z_OK && filtersGood && out < need && size - at >= 12) {
+    const uint32_t length = BigEndian32(data + at);
     if (length > size - at - 12) break;
     const uint8_t* type = data + at + 4;
     if (std::memcmp(type, "IEND", 4) == 0) break;
     if (std::memcmp(type, "IDAT", 4) == 0) {
       z.next_in = const_cast<uint8_t*>(data + at + 8);
       z.avail_in = length;
-      while (status == Z_OK && out < need && (z.avail_in > 0 || z.avail_out == 0)) {
+      while (status == Z_OK && filtersGood && out < need && (z.avail_in > 0 || z.avail_out == 0)) {
         z.next_out = scratch;
         z.avail_out = sizeof scratch;
         status = inflate(&z, Z_NO_FLUSH);
-        out += sizeof scratch - z.avail_out;
+        const uint64_t made = sizeof scratch - z.avail_out;
+        while (pass < 7 && nextFilter < out + made) {
+          if (scratch[nextFilter - out] > 4) {
+            filtersGood = false;
+            break;
+          }
+          nextFilter += rows.bytes[pass];
+          if (--rowsLeft == 0) {
+            do ++pass; while (pass < 7 && rows.count[pass] == 0);
+            rowsLeft = pass < 7 ? rows.count[pass] : 0;
+          }
+        }
+        out += made;
         // No progress: the stream wants the next chunk's bytes.
         if (status == Z_BUF_ERROR) {
           status = Z_OK;
@@ -90,7 +165,52 @@ bool PngDataHolds(const uint8_t* data, size_t size, uint64_t need) {
     at += size_t{length} + 12;
   }
   inflateEnd(&z);
-  return out >= need;
+  if (!filtersGood) return EPngData::kBadFilter;
+  return out >= need ? EPngData::kHolds : EPngData::kShort;
+}
+
+// The bytes of a JPEG's coded scan data: what follows each start-of-scan
+// header up to the next marker, a stuffed 0xFF 0x00 counted as one byte, and
+// restart markers and fill bytes not at all. A structure that breaks ends the
+// count (the decoder reports it itself).
+uint64_t JpegScanBytes(const uint8_t* data, size_t size) {
+  uint64_t coded = 0;
+  size_t at = 2;  // after the start-of-image marker
+  while (at + 1 < size) {
+    if (data[at] != 0xFF) break;
+    const uint8_t marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte before a marker
+      ++at;
+      continue;
+    }
+    at += 2;
+    if (marker == 0xD9) break;                                 // end of image
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+    if (at + 2 > size) break;
+    const size_t length = size_t{data[at]} << 8 | data[at + 1];
+    if (length < 2 || length > size - at) break;
+    at += length;
+    if (marker != 0xDA) continue;
+    // Coded data up to the next marker that is not a restart.
+    while (at < size) {
+      if (data[at] != 0xFF) {
+        ++coded;
+        ++at;
+      } else if (at + 1 >= size) {
+        ++at;
+      } else if (data[at + 1] == 0x00) {
+        ++coded;
+        at += 2;
+      } else if (data[at + 1] == 0xFF) {
+        ++at;
+      } else if (data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7) {
+        at += 2;
+      } else {
+        break;
+      }
+    }
+  }
+  return coded;
 }
 
 // The fewest bytes a JPEG of this header may have: one bit a block of every
@@ -153,16 +273,25 @@ bool DspReadPng(const uint8_t* data, size_t size, SDspRgbaImage& out, std::strin
   if (!png_image_begin_read_from_memory(&image, data, size)) {
     return Fail(error, std::string("PNG: ") + image.message);
   }
-  const uint64_t raw = PngRawBytes(data, image.width, image.height);
+  const SPngRows rows = PngRows(data, image.width, image.height);
+  const SPngChunks chunks = PngChunks(data, size);
+  const auto refuse = [&image, error](const std::string& text) {
+    png_image_free(&image);
+    return Fail(error, text);
+  };
+  const std::string picture = std::to_string(image.width) + " x " + std::to_string(image.height);
   if (!SizeAccepted("PNG", image.width, image.height, error) ||
-      !Holds("PNG", image.width, image.height, size, raw / 1032, error)) {
+      !Holds("PNG", image.width, image.height, chunks.idatBytes, rows.Total() / 1032, error)) {
     png_image_free(&image);
     return false;
   }
-  if (!PngDataHolds(data, size, raw)) {
-    png_image_free(&image);
-    return Fail(error, "PNG: the pixel data of an image of " + std::to_string(image.width) + " x " +
-                           std::to_string(image.height) + " is damaged or ends early");
+  if (!chunks.badChecksum.empty()) return refuse("PNG: the checksum of chunk " + chunks.badChecksum + " is wrong");
+  switch (PngDataHolds(data, size, rows)) {
+    case EPngData::kHolds: break;
+    case EPngData::kShort:
+      return refuse("PNG: the pixel data of an image of " + picture + " is damaged or ends early");
+    case EPngData::kBadFilter:
+      return refuse("PNG: a row of the pixel data of an image of " + picture + " names an unknown filter");
   }
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
@@ -218,7 +347,7 @@ bool DspReadJpeg(const uint8_t* data, size_t size, SDspRgbaImage& out, std::stri
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   if (!SizeAccepted("JPG", info.image_width, info.image_height, error) ||
-      !Holds("JPG", info.image_width, info.image_height, size, JpegLeastBytes(info), error)) {
+      !Holds("JPG", info.image_width, info.image_height, JpegScanBytes(data, size), JpegLeastBytes(info), error)) {
     jpeg_destroy_decompress(&info);
     return false;
   }

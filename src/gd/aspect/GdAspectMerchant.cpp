@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -43,9 +44,13 @@ CGdAspectMerchant::CGdAspectMerchant(CGdEntity* owner, CBaseStreamInputSeekable&
   // at most a hundredfold of an item's value and at least a hundredth of it:
   // far outside that, buying costs 0 while one sale pays the coin cap (or
   // the other way round), and NaN or a sign would make a price meaningless.
-  if (!(m_priceFactor >= kMinPriceFactor && m_priceFactor <= kMaxPriceFactor))
-    throw std::runtime_error("CGdAspectMerchant::CGdAspectMerchant: invalid price factor! (Factor: " +
-                             std::to_string(m_priceFactor) + ")");
+  if (!(m_priceFactor >= kMinPriceFactor && m_priceFactor <= kMaxPriceFactor)) {
+    // %g: a fixed six decimals would show 1e-30 as 0.000000.
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%g", static_cast<double>(m_priceFactor));
+    throw std::runtime_error(std::string("CGdAspectMerchant::CGdAspectMerchant: invalid price factor! (Factor: ") +
+                             factor + ")");
+  }
   const uint16_t count = StreamRead<uint16_t>(in);
   // The smallest item slot record: version, type, id, the generic id, count.
   StreamCheckRemaining(in, uint64_t(count) * 8);

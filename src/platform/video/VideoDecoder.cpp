@@ -184,6 +184,17 @@ bool CVideoDecoder::OpenState() {
   // On failure avformat_open_input frees the context (not our byte reader).
   int r = avformat_open_input(&state->format, nullptr, nullptr, nullptr);
   if (r < 0) return Fail("not a video file", r);
+  // The container's own frame size, before the streams are probed: a decoder
+  // that refuses a size forgets it (the probe would report 0 x 0), and
+  // probing would decode a frame of it first.
+  for (unsigned i = 0; i < state->format->nb_streams; ++i) {
+    const AVCodecParameters* par = state->format->streams[i]->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    if (par->width > static_cast<int>(kMaxEdge) || par->height > static_cast<int>(kMaxEdge)) {
+      return Fail("video frame size " + std::to_string(par->width) + " x " + std::to_string(par->height) + " refused",
+                  0);
+    }
+  }
   r = avformat_find_stream_info(state->format, nullptr);
   if (r < 0) return Fail("unreadable streams", r);
 

@@ -257,7 +257,15 @@ TEST_F(GdAspectMerchantTest, AFactorOutsideTheSaneRangeIsRefused) {
         ASSERT_NE(at, std::string::npos);
         record.replace(at, one.size(), bad);
       }
-      EXPECT_NE(LoadError(owner, record, mode).find("invalid price factor"), std::string::npos);
+      const std::string error = LoadError(owner, record, mode);
+      EXPECT_NE(error.find("invalid price factor"), std::string::npos);
+      // The factor as it reads, however small.
+      if (factor == 1e-30f) {
+        EXPECT_NE(error.find("(Factor: 1e-30)"), std::string::npos) << error;
+      }
+      if (factor == -1.5f) {
+        EXPECT_NE(error.find("(Factor: -1.5)"), std::string::npos) << error;
+      }
       EXPECT_EQ(owner->GetAspect(kGdAspectTypeMerchant), nullptr);
     }
   }

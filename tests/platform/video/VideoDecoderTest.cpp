@@ -169,6 +169,22 @@ TEST(VideoDecoder, ForeignTruncatedOversizedAndReferringFilesAreRefusedOrEndAtOn
     EXPECT_FALSE(decoder.GetError().empty());
     EXPECT_FALSE(decoder.DecodeNextFrame());
   }
+  // A clip whose container claims 16384 x 16384 (its pixel width and height
+  // patched): the error names that size, which the decoder would forget.
+  std::vector<uint8_t> huge = MakeClip(256, 256, 1).bytes;
+  int patched = 0;
+  for (size_t i = 0; i + 3 < huge.size(); ++i) {
+    // (Not the display width and height, 0x54B0 and 0x54BA.)
+    if ((huge[i] == 0xB0 || huge[i] == 0xBA) && (i == 0 || huge[i - 1] != 0x54) && huge[i + 1] == 0x82 && huge[i + 2] == 0x01 && huge[i + 3] == 0x00) {
+      huge[i + 2] = 0x40;
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 2);
+  plat::CVideoDecoder hugeDecoder;
+  EXPECT_FALSE(hugeDecoder.Open(Source(huge)));
+  EXPECT_NE(hugeDecoder.GetError().find("video frame size 16384 x 16384 refused"), std::string::npos)
+      << hugeDecoder.GetError();
 
   // Cut in the middle of its frames: it opens, shows no more than it holds
   // whole, and then decodes nothing.
