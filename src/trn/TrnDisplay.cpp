@@ -621,9 +621,16 @@ void CTrnDisplay::DrawSinglePass(CDspView* view, const STrnFrameLighting& lighti
   Opaque(s);
 }
 
-void CTrnDisplay::SetLightConstants(const STrnFrameLighting& lighting) {
-  CDspGeneratedPixelShader& ps = m_shaders->Pixel(ETrnShader::kPsTerrainLight);
-  ps.Activate();
+namespace {
+// The light program's four constants and its normal-map and light-map
+// stages, which the merged programs take at the same entries.
+constexpr bool SameEntry(uint32_t a, uint32_t b) { return a == b; }
+static_assert(SameEntry(kMpBlend, kLpBlend) && SameEntry(kMpAmbient, kLpAmbient) &&
+              SameEntry(kMpLightDirection, kLpLightDirection) && SameEntry(kMpDirect, kLpDirect) &&
+              SameEntry(kMpNormalMap, kLpNormalMap) && SameEntry(kMpLightMap, kLpLightMap));
+}  // namespace
+
+void CTrnDisplay::SetLightPixelEntries(const CDspGeneratedShader& ps, const STrnFrameLighting& lighting) {
   const CGeoVector3& l = lighting.lightDirection;
   const float direction[4] = {l.x, l.y, l.z, 0};
   float direct[4] = {0, 0, 0, 0}, ambient[4] = {0, 0, 0, 0};
@@ -638,13 +645,91 @@ void CTrnDisplay::SetLightConstants(const STrnFrameLighting& lighting) {
   DspSetPixelEntry(ps, kLpBlend, blend);
   DspSetSamplerEntry(ps, kLpNormalMap, m_normalMap.get());
   DspSetSamplerEntry(ps, kLpLightMap, m_lightMap.get());
+}
+
+void CTrnDisplay::SetLightConstants(const STrnFrameLighting& lighting) {
+  CDspGeneratedPixelShader& ps = m_shaders->Pixel(ETrnShader::kPsTerrainLight);
+  ps.Activate();
+  SetLightPixelEntries(ps, lighting);
   DspSetSamplerEntry(ps, kLpSunPrevious, m_sunShadow.get());
   DspSetSamplerEntry(ps, kLpSunCurrent, m_sunShadow.get());
+}
+
+void CTrnDisplay::DrawMerged(CDspView* view, const STrnFrameLighting& lighting, const STrnDrawSettings& settings) {
+  CDspRenderState& s = *State();
+  s.SetAlphaTest(kDspCompareOff, 0.0f);
+  s.SetSrgbWrite(kSrgbOff);
+  s.SetDepthBias(std::ldexp(1.0f, -19), std::ldexp(1.0f, -17));
+  Opaque(s);
+  const float w = float(std::max(m_width, 1u)), h = float(std::max(m_height, 1u));
+  const float cell[4] = {m_cellSizeX, m_cellSizeZ, 0, 0}, origin[4] = {m_originX, m_originZ, 0, 0};
+  const float normalSo[4] = {1.0f / w, 1.0f / h, 0, 0}, lightSo[4] = {1.0f / w, 1.0f / h, 0.5f / w, 0.5f / h};
+  float extinction[4] = {0, 0, 0, 1}, polynomial[4] = {0, 0, 0, 0};
+  for (int c = 0; c < 3; ++c) extinction[c] = fogExtinction[c] * kLog2E;
+  std::copy(fogPolynomial, fogPolynomial + 3, polynomial);
+  CDspTexture* transition = m_textures ? m_textures->GetTransitionTexture() : nullptr;
+
+  const auto setVertexConstants = [&](const CDspGeneratedShader& vs) {
+    DspSetVertexEntry(vs, kMgCellSize, cell);
+    DspSetVertexEntry(vs, kMgOrigin, origin);
+    DspSetVertexEntry(vs, kMgNormalMap, normalSo);
+    DspSetVertexEntry(vs, kMgLightMap, lightSo);
+    DspSetVertexEntry(vs, kMgPreviousRow1, sunShadowPrevious);
+    DspSetVertexEntry(vs, kMgPreviousRow2, sunShadowPrevious + 4);
+    DspSetVertexEntry(vs, kMgCurrentRow1, sunShadowCurrent);
+    DspSetVertexEntry(vs, kMgCurrentRow2, sunShadowCurrent + 4);
+    DspSetVertexEntry(vs, kMgFogPolynomial, polynomial);
+    DspSetVertexEntry(vs, kMgFogExtinction, extinction);
+  };
+  const auto setPixelConstants = [&](const CDspGeneratedShader& ps) {
+    SetLightPixelEntries(ps, lighting);
+    DspSetSamplerEntry(ps, kMpSun, m_sunShadow.get());
+    DspSetSamplerEntry(ps, kMpSky, lighting.sky);
+  };
+
+  CDspGeneratedVertexShader& vs = m_shaders->Vertex(ETrnShader::kVsTerrainMerged);
+  if (!m_batches.empty() && vs.ActivatePlain()) {
+    setVertexConstants(vs);
+    const float layer[4] = {1.0f / 6.0f, 1.0f / 6.0f, 0, 0};
+    DspSetVertexEntry(vs, kMgGround, layer);
+    CDspGeneratedPixelShader& ps = m_shaders->Pixel(ETrnShader::kPsTerrainMerged);
+    ps.Activate();
+    setPixelConstants(ps);
+    DspSetSamplerEntry(ps, kMpnTransition, transition);
+    for (uint32_t e : {kMpnLayer1, kMpnLayer2, kMpnLayer3}) {
+      if (ps.Register(e) >= 0) s.SetMaxAnisotropy(uint32_t(ps.Register(e)), settings.anisotropy);
+    }
+    const int32_t firstLayer = ps.Register(kMpnLayer1);
+    DrawNearBatches(view, firstLayer >= 0, firstLayer >= 0 ? uint32_t(firstLayer) : 0);
+  }
+  CDspGeneratedVertexShader& lodVs = m_shaders->Vertex(ETrnShader::kVsTerrainMergedLod);
+  if (!m_lodEntries.empty() && lodVs.ActivatePlain()) {
+    setVertexConstants(lodVs);
+    CDspGeneratedPixelShader& ps = m_shaders->Pixel(ETrnShader::kPsTerrainMergedLod);
+    ps.Activate();
+    setPixelConstants(ps);
+    if (ps.Register(kMpfLod) >= 0) s.SetMaxAnisotropy(uint32_t(ps.Register(kMpfLod)), settings.anisotropy);
+    SPatchPass pass;
+    pass.vertex = &lodVs;
+    pass.originEntry = kMgOrigin;
+    pass.pixel = &ps;
+    pass.lodStage = int32_t(kMpfLod);
+    pass.lodScaleEntry = kMgGround;
+    DrawLodPatches(view, pass);
+  }
+  for (uint32_t stage = 0; stage <= kMpnLayer3 - kMpNormalMap; ++stage) s.SetMaxAnisotropy(stage, 0);
+  s.SetDepthBias(0.0f, 0.0f);
+  Opaque(s);
 }
 
 void CTrnDisplay::DrawMultiPass(CDspView* view, const STrnFrameLighting& lighting, const STrnDrawSettings& settings) {
   CDspRenderState& s = *State();
   const bool wire = wireframe != 0;
+  // One pass where it leaves what the three leave.
+  if (!wire && mergedPasses && settings.texturePass && lighting.lighting && lighting.fog && lighting.sky) {
+    DrawMerged(view, lighting, settings);
+    return;
+  }
   s.SetAlphaTest(kDspCompareOff, 0.0f);
   s.SetSrgbWrite(kSrgbOff);
   if (wire) {

@@ -176,6 +176,9 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
   float sunShadowCurrent[16];
   float coverageFade = 1.0f;
   uint32_t wireframe = 0;
+  // Below model 2.0, the layer, light and fog passes drawn as one where
+  // all three run (0: the three passes, for comparing the two).
+  uint32_t mergedPasses = 1;
   // ITrnSunShadowTarget: a new world-to-texel matrix shifts the current one
   // into the previous; both are kept as the shaders' rows (u, v, -, -) of
   // texture coordinates.
@@ -232,7 +235,9 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
                       const SConstant* constants, size_t count);
   void DrawSinglePass(CDspView* view, const STrnFrameLighting& lighting, const STrnDrawSettings& settings);
   void DrawMultiPass(CDspView* view, const STrnFrameLighting& lighting, const STrnDrawSettings& settings);
+  void DrawMerged(CDspView* view, const STrnFrameLighting& lighting, const STrnDrawSettings& settings);
   void SetLightConstants(const STrnFrameLighting& lighting);
+  void SetLightPixelEntries(const CDspGeneratedShader& ps, const STrnFrameLighting& lighting);
   bool SetNearDeclaration(CDspView* view);
   bool SetPatchDeclaration(CDspView* view);
   void BakeSector(CDspView& view, const CTrnSector& sector, const STrnCellRect& rect);

@@ -55,6 +55,15 @@ const std::vector<const char*> kSpfNames = {
     "REG_SHADOW_ROW3", "REG_SHADOW_ROW2", "REG_SHADOW_ROW1", "REG_SHADOW_ROW4", "REG_NORMAL_SO",
     "REG_LIGHT_SO",    "REG_LOD_SO",      "REG_FOG_POLY",    "REG_FOG_EXT",     ""};
 
+const std::vector<const char*> kMergedNames = {
+    "REG_CELL_SIZE", "REG_ORIGIN",   "REG_GROUND_SO", "REG_NORMAL_SO", "REG_LIGHT_SO", "REG_PREV_ROW1",
+    "REG_PREV_ROW2", "REG_CUR_ROW1", "REG_CUR_ROW2",  "REG_FOG_POLY",  "REG_FOG_EXT",  ""};
+#define TRN_MERGED_PIXEL "REG_BLEND", "REG_AMBIENT", "REG_LIGHT_DIR", "REG_DIRECT", "S_NORMAL", "S_LIGHTMAP", "S_SUN", "S_SKY"
+const std::vector<const char*> kMergedNearPixelNames = {TRN_MERGED_PIXEL, "S_TRANSITION", "S_LAYER1", "S_LAYER2",
+                                                        "S_LAYER3"};
+const std::vector<const char*> kMergedFarPixelNames = {TRN_MERGED_PIXEL, "S_LOD"};
+#undef TRN_MERGED_PIXEL
+
 #define TRN_SP_CONSTANTS \
   "REG_BLEND", "REG_SPECULAR_DIR", "REG_LIGHT_DIR", "REG_SPECULAR", "REG_DIRECT", "REG_ALPHA_B", "REG_ALPHA_A", \
       "REG_AMBIENT"
@@ -151,6 +160,15 @@ const SDspShaderClassDef* Classes() {
       Empty("CShdPS_TerrainSPF_Shadowmap2x2"),
       Pixel("CShdPS_TerrainSPF_ShadowmapIrregular", {"TRN_PS_SP", "TRN_PATCH", "SHADOW", "IRREGULAR=12"}, kPs20,
             [](uint32_t, uint32_t) { return SinglePassMap(6); }, kSpfShadowNames),
+      // The layer, light and fog passes of a display below model 2.0 in one.
+      Vertex("CShdVS_TerrainMerged", {"TRN_VS_MERGED", "TRN_NEAR"}, kVs11, &VertexMap<11>, kMergedNames),
+      Vertex("CShdVS_TerrainMergedLOD", {"TRN_VS_MERGED", "TRN_PATCH"}, kVs11, &VertexMap<11>, kMergedNames),
+      Pixel("CShdPS_TerrainMerged", {"TRN_PS_MERGED", "TRN_NEAR"}, kPs11And14,
+            [](uint32_t, uint32_t) { return std::vector<int32_t>{2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7}; },
+            kMergedNearPixelNames),
+      Pixel("CShdPS_TerrainMergedLOD", {"TRN_PS_MERGED", "TRN_PATCH"}, kPs11And14,
+            [](uint32_t, uint32_t) { return std::vector<int32_t>{2, 3, 4, 5, 0, 1, 2, 3, 4}; },
+            kMergedFarPixelNames),
   };
   return kClasses;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The terrain display's 28 program classes (src/trn/shaders/Terrain.glsl):
+// The terrain display's 32 program classes (src/trn/shaders/Terrain.glsl):
 // their variant tables and register maps, and the order of each class's
 // parameters, which the display passes by entry through the class's current
 // map. The display owns one set; the two 2 x 2 shadow-filter classes are made
@@ -42,6 +42,10 @@ enum class ETrnShader : uint32_t {
   kPsTerrainSpfShadowmap1x1,
   kPsTerrainSpfShadowmap2x2,
   kPsTerrainSpfShadowmapIrregular,
+  kVsTerrainMerged,
+  kVsTerrainMergedLod,
+  kPsTerrainMerged,
+  kPsTerrainMergedLod,
   kCount
 };
 inline constexpr uint32_t kTrnShaderCount = static_cast<uint32_t>(ETrnShader::kCount);
@@ -93,11 +97,21 @@ enum ESpnStages : uint32_t {
 enum ESpfStages : uint32_t {
   kSpfLodTexture = kSppFirstStage, kSpfLightMap, kSpfNormalMap, kSpfSky, kSpfSun,
   kSpfsShadow = kSpfNormalMap + 1, kSpfsSky, kSpfsSun };
+// CShdVS_TerrainMerged, CShdVS_TerrainMergedLOD (ground: the near layers'
+// or the LOD texture's scale/offset); the pixel programs take the light
+// program's four constants, then their stages.
+enum EMerged : uint32_t {
+  kMgCellSize, kMgOrigin, kMgGround, kMgNormalMap, kMgLightMap, kMgPreviousRow1, kMgPreviousRow2, kMgCurrentRow1,
+  kMgCurrentRow2, kMgFogPolynomial, kMgFogExtinction };
+enum EMergedPixel : uint32_t {
+  kMpBlend, kMpAmbient, kMpLightDirection, kMpDirect, kMpNormalMap, kMpLightMap, kMpSun, kMpSky,
+  kMpnTransition = kMpSky + 1, kMpnLayer1, kMpnLayer2, kMpnLayer3,
+  kMpfLod = kMpSky + 1 };
 }  // namespace trn_shader
 
 class CTrnShaderSet {
  public:
-  // Creates the 28 classes in the order of ETrnShader.
+  // Creates the 32 classes in the order of ETrnShader.
   CTrnShaderSet();
   // Destroys them in reverse order.
   ~CTrnShaderSet();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/GeoTransform.h"
+#include "dsp/DspFrameStats.h"
 #include "dsp/DspSettings.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
@@ -102,12 +103,15 @@ struct SSceneCase {
   uint32_t frames;  // the last one is captured
   // Fog of war on, the map's right half (x >= 128) hidden.
   bool fogOfWar = false;
+  // Below model 2.0: the three passes merged into one where they can be.
+  bool mergedPasses = true;
 };
 
 struct SSceneResult {
   CTestImage image;
   std::string log;
   std::string renderer;
+  uint32_t draws = 0;  // of the captured frame's terrain
   bool skipped = false;
 };
 
@@ -122,6 +126,7 @@ SSceneResult DrawTerrain(const SSceneCase& c) {
   CTestTextures textures;
   CTrnData data(terrain.Heights(), terrain.Map());
   CTrnDisplay trn(display.Main(), &textures, &data);
+  trn.mergedPasses = c.mergedPasses ? 1 : 0;
   const CTrnHeightField& field = terrain.Heights();
   trn.SetCellSize(field.GetCellSizeX(), field.GetCellSizeY());
   trn.SetMapSize(256.0f, 256.0f);
@@ -184,7 +189,9 @@ SSceneResult DrawTerrain(const SSceneCase& c) {
       const float background[3] = {0.2f, 0.2f, 0.25f};
       display.Main().ClearColor(background, 1.0f);
       display.Main().ClearDepth();
+      const uint32_t before = SDspFrameStats::Get() ? SDspFrameStats::Get()->drawCalls : 0;
       trn.Draw(view, lighting, STrnDrawSettings());
+      result.draws = SDspFrameStats::Get() ? SDspFrameStats::Get()->drawCalls - before : 0;
       view->EndScene();
     }
     if (frame + 1 == c.frames) result.image = display.Capture();
@@ -215,6 +222,44 @@ TEST(TrnDisplayGolden, ScenesMatchTheirGoldens) {
     if (result.skipped) GTEST_SKIP() << "no OpenGL";
     ASSERT_FALSE(result.image.Empty()) << result.log;
     MB2_EXPECT_GOLDEN(result.image, "gl", c.name, result.renderer);
+  }
+}
+
+// Below model 2.0 the layers, the light and the fog are drawn in one pass
+// that leaves the bytes the three passes leave (each product rounded as the
+// blend rounds it): near and far, with the light program of model 1.1 and of
+// 1.4, the fog pass's sky added. The one pass draws a third of the draws.
+TEST(TrnDisplayGl, TheMergedGroundPassLeavesWhatTheThreePassesLeave) {
+  using trn_display_gl::DrawTerrain;
+  using trn_display_gl::SSceneCase;
+  const SSceneCase scenes[] = {
+      {0x101, true, {128.0f, 45.0f, 30.0f}, 0.55f, 1},
+      {0x104, true, {128.0f, 45.0f, 30.0f}, 0.55f, 1},
+      {0x104, true, {128.0f, 300.0f, -150.0f}, 0.85f, 2},
+  };
+  for (const SSceneCase& merged : scenes) {
+    SCOPED_TRACE(testing::Message() << "limit 0x" << std::hex << merged.shaderLimit << " eye height " << merged.eye.y);
+    SSceneCase apart = merged;
+    apart.mergedPasses = false;
+    const auto one = DrawTerrain(merged);
+    if (one.skipped) GTEST_SKIP() << "no OpenGL";
+    const auto three = DrawTerrain(apart);
+    ASSERT_FALSE(one.image.Empty()) << one.log;
+    ASSERT_FALSE(three.image.Empty()) << three.log;
+    ASSERT_EQ(one.image.Width(), three.image.Width());
+    uint32_t ground = 0;
+    for (uint32_t y = 0; y < one.image.Height(); ++y) {
+      for (uint32_t x = 0; x < one.image.Width(); ++x) {
+        const auto p = one.image.At(x, y);
+        ground += p[0] != 51 || p[1] != 51 || p[2] != 64 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ground, one.image.Width() * one.image.Height() / 2);
+    EXPECT_EQ(one.image.CountDifferent(three.image, 4), 0u);
+    EXPECT_LE(one.image.CountDifferent(three.image, 1), 8u);
+    EXPECT_LE(one.image.CountDifferent(three.image, 0), uint64_t(ground / 100));
+    EXPECT_GT(one.draws, 0u);
+    EXPECT_EQ(one.draws * 3, three.draws);
   }
 }
 

@@ -202,7 +202,7 @@ std::array<float, 4> TrnRgba(uint32_t argb) {
 
 }  // namespace trn_shaders_gl
 
-TEST(TrnShaders, TheClassTableHasTwentyEightClassesAndTheTwoByTwoFiltersAreEmpty) {
+TEST(TrnShaders, TheClassTableHasThirtyTwoClassesAndTheTwoByTwoFiltersAreEmpty) {
   CTrnShaderSet set;
   uint32_t vertex = 0, pixel = 0;
   for (uint32_t i = 0; i < kTrnShaderCount; ++i) {
@@ -211,13 +211,13 @@ TEST(TrnShaders, TheClassTableHasTwentyEightClassesAndTheTwoByTwoFiltersAreEmpty
     const bool twoByTwo = id == ETrnShader::kPsTerrainSpnShadowmap2x2 || id == ETrnShader::kPsTerrainSpfShadowmap2x2;
     EXPECT_EQ(set.Get(id).GetVariantCount() == 0, twoByTwo) << set.Get(id).GetName();
   }
-  EXPECT_EQ(vertex, 12u);
-  EXPECT_EQ(pixel, 16u);
+  EXPECT_EQ(vertex, 14u);
+  EXPECT_EQ(pixel, 18u);
   EXPECT_STREQ(set.Get(ETrnShader::kPsTerrainShowTransition).GetName(), "CShdPS_TerrainShowTransition");
 }
 
 // Each vertex class with the pixel classes of its passes, every variant of
-// both; together they cover every variant of the 26 classes with programs.
+// both; together they cover every variant of the 30 classes with programs.
 TEST(TrnShaders, EveryVariantCompilesAndLinksWithItsPassPartners) {
   using trn_shaders_gl::kAnyElements;
   using trn_shaders_gl::SAnyVertex;
@@ -241,6 +241,8 @@ TEST(TrnShaders, EveryVariantCompilesAndLinksWithItsPassPartners) {
        {E::kPsTerrainSpn, E::kPsTerrainSpnShadowmap1x1, E::kPsTerrainSpnShadowmapIrregular,
         E::kPsTerrainShowTransition}},
       {E::kVsTerrainSpf, {E::kPsTerrainSpf, E::kPsTerrainSpfShadowmap1x1, E::kPsTerrainSpfShadowmapIrregular}},
+      {E::kVsTerrainMerged, {E::kPsTerrainMerged}},
+      {E::kVsTerrainMergedLod, {E::kPsTerrainMergedLod}},
   };
   IDspVertexDeclaration9* declaration = nullptr;
   ASSERT_EQ(device->CreateVertexDeclaration(kAnyElements, &declaration), D3D_OK);

@@ -502,11 +502,11 @@ TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsHealthBarsAndFlat
   for (const auto& [type, draws] : stats->drawsByMaterial) tally += " " + std::to_string(type) + ":" + std::to_string(draws);
   EXPECT_EQ(stats->MaterialDraws(kDspMtlDecalDynamic), 2 * harness.ringsPerSide) << tally;
   EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 2 * harness.figuresPerSide) << tally;
-  // The figures near the iso camera are drawn again as flat shades, where
-  // scenery already stands in front of them.
+  // Only the figures near the iso camera that scenery may cover are drawn
+  // again as flat shades (here none stands behind a building or tree).
   std::string passes;
   for (const auto& [pass, draws] : stats->drawsByPass) passes += " " + std::to_string(pass) + ":" + std::to_string(draws);
-  EXPECT_GE(stats->PassDraws(kDspPassFlatShade), harness.figuresPerSide) << passes;
+  EXPECT_LT(stats->PassDraws(kDspPassFlatShade), harness.figuresPerSide) << passes;
 
   CGeoCamera camera = world.View()->GetCamera();
   camera.ScaleDepth(world.Vis().GetMaxDistance());

@@ -330,9 +330,10 @@ SPassRun RunColourPass(uint32_t shaderLimit, bool sky, uint32_t wireframe, const
 }  // namespace
 
 // Shader model 2 draws each kind once with the single-pass programs, and
-// nothing without a sky; under a 0x104 limit the texture, light and fog
-// passes follow each other (no fog pass without a sky); the wireframe flag
-// draws the texture pass alone in the wire colour.
+// nothing without a sky; under a 0x104 limit with a sky the texture, light
+// and fog passes are one merged pass; without a sky the texture and light
+// passes follow each other, the light blending twice source x destination;
+// the wireframe flag draws the texture pass alone in the wire colour.
 TEST(TrnDisplay, ColourPassesPickTheirProgramsAndPasses) {
   struct SCase {
     const char* name;
@@ -344,9 +345,7 @@ TEST(TrnDisplay, ColourPassesPickTheirProgramsAndPasses) {
   const SCase cases[] = {
       {"single pass", 0, true, 0, {"TRN_PS_SP", "TRN_PS_SP", "TRN_PS_SP", "TRN_PS_SP"}},
       {"single pass without a sky", 0, false, 0, {}},
-      {"multi-pass", 0x104, true, 0,
-       {"TRN_PS_TERRAIN", "TRN_PS_TERRAIN", "TRN_PS_LOD", "TRN_PS_LOD", "TRN_PS_LIGHT", "TRN_PS_LIGHT",
-        "TRN_PS_LIGHT", "TRN_PS_LIGHT", "TRN_PS_FOG", "TRN_PS_FOG", "TRN_PS_FOG", "TRN_PS_FOG"}},
+      {"multi-pass", 0x104, true, 0, {"TRN_PS_MERGED", "TRN_PS_MERGED", "TRN_PS_MERGED", "TRN_PS_MERGED"}},
       {"multi-pass without a sky", 0x104, false, 0,
        {"TRN_PS_TERRAIN", "TRN_PS_TERRAIN", "TRN_PS_LOD", "TRN_PS_LOD", "TRN_PS_LIGHT", "TRN_PS_LIGHT",
         "TRN_PS_LIGHT", "TRN_PS_LIGHT"}},
@@ -365,6 +364,12 @@ TEST(TrnDisplay, ColourPassesPickTheirProgramsAndPasses) {
       // recorder keeps what each draw was given.
       EXPECT_EQ(run.draws[i].state.pixelProgram->source, kShaderFamilyTerrain.source) << "draw " << i;
       EXPECT_EQ(run.draws[i].state.vertexProgram->source, kShaderFamilyTerrain.source) << "draw " << i;
+    }
+    for (size_t i = 0; i < run.draws.size(); ++i) {
+      if (!Defines(run.draws[i].state.pixelProgram, "TRN_PS_LIGHT")) continue;
+      // The device's factors: destination colour (9) and source colour (3).
+      EXPECT_EQ(run.draws[i].GetRenderState(D3DRS_SRCBLEND), 9u) << "draw " << i;
+      EXPECT_EQ(run.draws[i].GetRenderState(D3DRS_DESTBLEND), 3u) << "draw " << i;
     }
     if (c.name == std::string("single pass")) {
       EXPECT_TRUE(Defines(run.draws[0].state.vertexProgram, "TRN_NEAR"));

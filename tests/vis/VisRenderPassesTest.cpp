@@ -66,6 +66,12 @@ class CRecordingOps : public IVisRenderOps {
     log.push_back(std::string("near ") + ListName(l) + " " + Hex(mask) + " " + std::to_string(first) + " " +
                   std::to_string(end) + " " + std::to_string(int(d)));
   }
+  void RenderRangeBehind(EVisList l, CDrwRenderList&, uint32_t mask, uint32_t first, uint32_t end, float d,
+                         uint32_t occluders, uint32_t occluderFirst, uint32_t occluderEnd) override {
+    log.push_back(std::string("behind ") + ListName(l) + " " + Hex(mask) + " " + std::to_string(first) + " " +
+                  std::to_string(end) + " " + std::to_string(int(d)) + " " + Hex(occluders) + " " +
+                  std::to_string(occluderFirst) + " " + std::to_string(occluderEnd));
+  }
   bool HasKeys(CDrwRenderList&, uint32_t, uint32_t) override { return refractionKeys; }
   void SetLight(const float light[12]) override { std::copy(light, light + 12, this->light); }
   void SetDepthSetup(const CDspView&, float s, float b) override {
@@ -163,8 +169,8 @@ TEST_F(CVisRenderPassesTest, AllSwitchesSetDrawTheColourPassInItsOrder) {
   EXPECT_EQ(ops.far, 3000.0f);
   const std::vector<std::string> expected = {
       "begin 1 main", "clear black 1", "sky", "gradient", "clouds", "debug list", "range main 0x4 0 3072", "end",
-      "begin 32 main", "near main 0x2 0 7168 100", "end", "begin 96 main", "near main 0x80 0 7168 100", "end",
-      "begin 32 main", "near main 0x40 0 7168 100", "end", "begin 1 main", "terrain main", "impostors",
+      "begin 32 main", "behind main 0x2 0 7168 100 0x4 0 3072", "end", "begin 96 main", "near main 0x80 0 7168 100", "end",
+      "begin 32 main", "behind main 0x40 0 7168 100 0x4 0 3072", "end", "begin 1 main", "terrain main", "impostors",
       "range main 0xFFFFFFDF 3072 4096", "range main 0x20 3072 4096", "range main 0xD3 0 3072",
       "range main 0x17 4096 5120", "ocean", "range main 0xFFFFFFDF 6144 9216", "range main 0xFFFFFFDF 5120 6144",
       "range main 0x20 0 3072", "range main 0x20 5120 7168", "interface", "end"};
@@ -313,7 +319,8 @@ TEST_F(CVisRenderPassesTest, FlatShadesOnlyWithTheIsoCameraAndTheOption) {
     input.flatShades = c.flat;
     Frame();
     EXPECT_EQ(ops.With("begin 32").size(), c.begins);
-    EXPECT_EQ(ops.With("near").size(), c.begins / 2 * 3);
+    EXPECT_EQ(ops.With("behind").size(), c.begins);
+    EXPECT_EQ(ops.With("near").size(), c.begins / 2);
   }
 }
 

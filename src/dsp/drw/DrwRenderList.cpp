@@ -376,17 +376,63 @@ void CDrwRenderList::RenderAll() {
   for (const SDrwRenderKey& key : m_keys) DrawKey(key, false);
 }
 
-void CDrwRenderList::SubmitRange(uint32_t classMask, uint32_t first, uint32_t end, bool nearOnly, float maxDepth) {
+CDrwRenderList::SScreenBox CDrwRenderList::ScreenBoxOf(const CDrwNode& node) const {
+  constexpr float kHuge = 3.0e38f;
+  const SScreenBox whole{-kHuge, -kHuge, kHuge, kHuge, -kHuge, kHuge};
+  const CDrwBounds& bounds = node.GetBounds();
+  if (!bounds.IsValid(kDrwBoundsDrawn)) return whole;
+  const CGeoMatrix44& m = m_view->GetCamera().GetViewProjection();
+  CGeoVector3 corners[8];
+  bounds.box[kDrwBoundsDrawn].GetCorners(corners);
+  SScreenBox r{kHuge, kHuge, -kHuge, -kHuge, kHuge, -kHuge};
+  for (const CGeoVector3& p : corners) {
+    float clip[4];
+    for (int j = 0; j < 4; ++j) clip[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+    if (!(clip[3] > 1e-6f)) return whole;
+    const float x = clip[0] / clip[3], y = clip[1] / clip[3], z = clip[2] / clip[3];
+    r = {std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x), std::max(r.y1, y), std::min(r.z0, z),
+         std::max(r.z1, z)};
+  }
+  return r;
+}
+
+void CDrwRenderList::SubmitRange(uint32_t classMask, uint32_t first, uint32_t end, bool nearOnly, float maxDepth,
+                                 const std::vector<SScreenBox>* occluders) {
   if (m_state != kSorted || !m_view) return;
   const uint32_t from = GetBucketStart(first >> 8);
   const uint32_t to = GetBucketStart(end >> 8);
   const bool normals = !nearOnly && classMask == 0x80;
+  const auto hidden = [&](const SDrwRenderKey& key) {
+    const SScreenBox b = ScreenBoxOf(*m_items[key.item].node);
+    for (const SScreenBox& o : *occluders) {
+      if (o.x0 <= b.x1 && b.x0 <= o.x1 && o.y0 <= b.y1 && b.y0 <= o.y1 && o.z0 < b.z1) return true;
+    }
+    return false;
+  };
   for (uint32_t j = from; j < to; ++j) {
     const SDrwRenderKey& key = m_keys[j];
     if (!(key.classMask & classMask)) continue;
     if (nearOnly && !(key.depth < maxDepth)) continue;
+    if (occluders && !hidden(key)) continue;
     DrawKey(key, normals);
   }
+}
+
+void CDrwRenderList::RenderRangeNearBehind(uint32_t classMask, uint32_t first, uint32_t end, float maxDepth,
+                                           uint32_t occluderMask, uint32_t occluderFirst, uint32_t occluderEnd) {
+  if (m_state != kSorted || !m_view) return;
+  m_occluders.clear();
+  const uint32_t to = GetBucketStart(occluderEnd >> 8);
+  const CDrwNode* last = nullptr;
+  for (uint32_t j = GetBucketStart(occluderFirst >> 8); j < to; ++j) {
+    const SDrwRenderKey& key = m_keys[j];
+    const CDrwNode* node = m_items[key.item].node;
+    if (!(key.classMask & occluderMask) || node == last) continue;
+    last = node;
+    m_occluders.push_back(ScreenBoxOf(*node));
+  }
+  if (m_occluders.empty()) return;
+  SubmitRange(classMask, first, end, true, maxDepth == 0.0f ? m_farthestFar : maxDepth, &m_occluders);
 }
 
 void CDrwRenderList::RenderRange(uint32_t classMask, uint32_t first, uint32_t end) {

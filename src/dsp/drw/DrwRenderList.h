@@ -100,6 +100,13 @@ class CDrwRenderList {
   void RenderRange(uint32_t classMask, uint32_t first, uint32_t end);
   // The same, only keys nearer than `maxDepth` (0: the farthest far depth).
   void RenderRangeNear(uint32_t classMask, uint32_t first, uint32_t end, float maxDepth);
+  // The same near keys, only those whose drawn box may lie behind a key of
+  // `occluderMask` in priorities [occluderFirst, occluderEnd) (their screen
+  // rectangles meet and the occluder's nearest point is nearer than the key's
+  // farthest): a pass that draws only behind what is already drawn leaves
+  // the same pixels without the rest.
+  void RenderRangeNearBehind(uint32_t classMask, uint32_t first, uint32_t end, float maxDepth, uint32_t occluderMask,
+                             uint32_t occluderFirst, uint32_t occluderEnd);
   // Hands the shadow map to the receiving records (those marked by their
   // shadow matrix's first element).
   void SetShadowMap(CDspTexture* shadowMap, const float matrix[16]);
@@ -152,7 +159,15 @@ class CDrwRenderList {
   void Sort();
   void FillBuckets();
   void DrawKey(const SDrwRenderKey& key, bool normalsPass);
-  void SubmitRange(uint32_t classMask, uint32_t first, uint32_t end, bool nearOnly, float maxDepth);
+  // A node's screen rectangle in clip x, y over w and its depth range (z over
+  // w); the whole screen and all depths when the box is not known or reaches
+  // behind the eye.
+  struct SScreenBox {
+    float x0, y0, x1, y1, z0, z1;
+  };
+  SScreenBox ScreenBoxOf(const CDrwNode& node) const;
+  void SubmitRange(uint32_t classMask, uint32_t first, uint32_t end, bool nearOnly, float maxDepth,
+                   const std::vector<SScreenBox>* occluders = nullptr);
   // The bucket-table index of a priority, clamped to the table.
   uint32_t TableIndex(uint32_t priority);
   bool IsShadowOrDepthPass() const { return m_passMask == 2 || m_passMask == 64; }
@@ -165,6 +180,7 @@ class CDrwRenderList {
   CDspView* m_view;
   IDrwRenderScene* m_scene = nullptr;
   std::vector<CDrwNode*> m_lightQuery;
+  std::vector<SScreenBox> m_occluders;
   uint32_t m_passMask = 0;
   float m_reflectionDistance;
   float m_reflectionPlane[4] = {0, 0, 0, 0};

@@ -110,6 +110,28 @@ void vs_main() {
 }
 #endif
 
+#ifdef TRN_VS_MERGED
+// The layer, light and fog passes in one: the ground's coordinates (near: the
+// layers' and the transition's; patches: the LOD texture's), the maps', both
+// sun-shadow sets, the view vector; colour = transmittance.
+void vs_main() {
+  vec2 cell;
+  vec4 p = World(c[REG_CELL_SIZE].xy, c[REG_ORIGIN].xy, cell);
+  gl_Position = Clip(p);
+#ifdef TRN_NEAR
+  T0 = vec4(ScaleOffset(cell, c[REG_GROUND_SO]), 0.0, 1.0);
+  T1 = vec4(Transition(in_TEXCOORD0.x), 0.0, 1.0);
+#else
+  T0 = vec4(ScaleOffset(in_TEXCOORD0.xy, c[REG_GROUND_SO]), 0.0, 1.0);
+#endif
+  T2 = vec4(ScaleOffset(cell, c[REG_NORMAL_SO]), 0.0, 1.0);
+  T3 = vec4(ScaleOffset(cell, c[REG_LIGHT_SO]), 0.0, 1.0);
+  T4 = vec4(dot(p, c[REG_PREV_ROW1]), dot(p, c[REG_PREV_ROW2]), dot(p, c[REG_CUR_ROW1]), dot(p, c[REG_CUR_ROW2]));
+  T5 = vec4(p.xyz - c[7].xyz, 1.0);
+  C0 = vec4(Transmittance(p, c[REG_FOG_POLY], c[REG_FOG_EXT]), 1.0);
+}
+#endif
+
 #ifdef TRN_VS_RTSM
 void vs_main() {
   vec2 cell;
@@ -275,24 +297,53 @@ vec4 ps_main() { return vec4(texture(STAGE(S_LOD), T0.xy).rgb, 1.0); }
 vec4 ps_main() { return c[REG_COLOR]; }
 #endif
 
-#ifdef TRN_PS_LIGHT
-// Twice the result multiplies the terrain colour (the blend doubles it).
-vec4 ps_main() {
-  vec4 n = texture(STAGE(S_NORMAL), T0.xy);
-  vec4 m = texture(STAGE(S_LIGHTMAP), T1.xy);
-  float s = SunShadow(c[REG_BLEND].x, T2.xy, T3.xy);
+#if defined(TRN_PS_LIGHT) || defined(TRN_PS_MERGED)
+// The light pass's colour from the normal-map and light-map texels, the sun
+// shadow and the transmittance t; twice it multiplies the terrain colour.
+vec3 GroundLight(vec4 n, vec4 m, float s, vec3 t) {
   vec3 normal = 2.0 * n.rgb - 1.0;
-  vec3 t = C0.rgb;
   vec3 a = clamp(dot(normal, c[REG_LIGHT_DIR].xyz), 0.0, 1.0) * s * c[REG_DIRECT].rgb;
   vec3 b = c[REG_AMBIENT].rgb * n.a;
 #if MB_MODEL >= 14
   vec3 r = clamp(b * (1.0 - a) + a, 0.0, 1.0);
   r = clamp(m.rgb * (1.0 - r) + r, 0.0, 1.0);
-  return vec4(clamp(r * t, 0.0, 1.0) * m.a, 1.0);
+  return clamp(r * t, 0.0, 1.0) * m.a;
 #else
-  vec3 r = a + b + m.rgb;
-  return vec4(r * t * m.a, 1.0);
+  return (a + b + m.rgb) * t * m.a;
 #endif
+}
+#endif
+
+#ifdef TRN_PS_LIGHT
+// The blend doubles the product with the terrain colour.
+vec4 ps_main() {
+  vec4 n = texture(STAGE(S_NORMAL), T0.xy);
+  vec4 m = texture(STAGE(S_LIGHTMAP), T1.xy);
+  float s = SunShadow(c[REG_BLEND].x, T2.xy, T3.xy);
+  return vec4(GroundLight(n, m, s, C0.rgb), 1.0);
+}
+#endif
+
+#ifdef TRN_PS_MERGED
+// A colour as an eight-bit target holds it, 0 to 255.
+vec3 Stored(vec3 x) { return floor(clamp(x, 0.0, 1.0) * 255.0 + 0.5); }
+
+// What the three passes leave in an eight-bit target: the terrain colour
+// stored, times the stored light twice over (each product rounded, the sum
+// saturated, as the blend does), then the stored fog colour added.
+vec4 ps_main() {
+#ifdef TRN_NEAR
+  vec3 ground = LayerBlend(texture(STAGE(S_TRANSITION), T1.xy), T0.xy, T0.xy, T0.xy).rgb;
+#else
+  vec3 ground = texture(STAGE(S_LOD), T0.xy).rgb;
+#endif
+  vec4 n = texture(STAGE(S_NORMAL), T2.xy);
+  vec4 m = texture(STAGE(S_LIGHTMAP), T3.xy);
+  float s = SunShadow(c[REG_BLEND].x, T4.xy, T4.zw);
+  vec3 light = GroundLight(n, m, s, C0.rgb);
+  vec3 fog = texture(SKY, T5.xyz).rgb * (1.0 - C0.rgb) * m.a;
+  vec3 lit = min(2.0 * floor(Stored(ground) * Stored(light) / 255.0 + 0.5), 255.0);
+  return vec4(min(lit + Stored(fog), 255.0) / 255.0, 1.0);
 }
 #endif
 

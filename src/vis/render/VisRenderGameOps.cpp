@@ -57,6 +57,14 @@ void CVisRenderGameOps::RenderRangeNear(EVisList, CDrwRenderList& from, uint32_t
   if (from.GetState() == CDrwRenderList::kSorted) from.RenderRangeNear(mask, first, end, distance);
 }
 
+void CVisRenderGameOps::RenderRangeBehind(EVisList, CDrwRenderList& from, uint32_t mask, uint32_t first,
+                                          uint32_t end, float distance, uint32_t occluderMask,
+                                          uint32_t occluderFirst, uint32_t occluderEnd) {
+  if (from.GetState() == CDrwRenderList::kSorted) {
+    from.RenderRangeNearBehind(mask, first, end, distance, occluderMask, occluderFirst, occluderEnd);
+  }
+}
+
 bool CVisRenderGameOps::HasKeys(CDrwRenderList& list, uint32_t first, uint32_t end) {
   // The list's used-key mask: one bit per 1024 keys.
   for (uint32_t k = first >> 10; k <= ((end - 1) >> 10) && k < 32; ++k)

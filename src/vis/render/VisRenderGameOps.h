@@ -69,6 +69,8 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void RenderRange(EVisList list, CDrwRenderList& from, uint32_t mask, uint32_t first, uint32_t end) override;
   void RenderRangeNear(EVisList list, CDrwRenderList& from, uint32_t mask, uint32_t first, uint32_t end,
                        float distance) override;
+  void RenderRangeBehind(EVisList list, CDrwRenderList& from, uint32_t mask, uint32_t first, uint32_t end,
+                         float distance, uint32_t occluderMask, uint32_t occluderFirst, uint32_t occluderEnd) override;
   bool HasKeys(CDrwRenderList& list, uint32_t first, uint32_t end) override;
   void SetLight(const float light[12]) override;
   void SetDepthSetup(const CDspView& main, float scale, float bias) override;

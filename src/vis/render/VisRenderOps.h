@@ -34,6 +34,11 @@ class IVisRenderOps {
   virtual void RenderRange(EVisList list, CDrwRenderList& from, uint32_t mask, uint32_t first, uint32_t end) = 0;
   virtual void RenderRangeNear(EVisList list, CDrwRenderList& from, uint32_t mask, uint32_t first, uint32_t end,
                                float distance) = 0;
+  // The same, only keys that may lie behind a key of `occluderMask` in
+  // [occluderFirst, occluderEnd): for passes that draw only behind what is drawn.
+  virtual void RenderRangeBehind(EVisList list, CDrwRenderList& from, uint32_t mask, uint32_t first, uint32_t end,
+                                 float distance, uint32_t occluderMask, uint32_t occluderFirst,
+                                 uint32_t occluderEnd) = 0;
   // Whether items with sort keys in [first, end) were collected.
   virtual bool HasKeys(CDrwRenderList& list, uint32_t first, uint32_t end) = 0;
 

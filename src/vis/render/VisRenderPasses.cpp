@@ -215,7 +215,13 @@ void CVisRenderPasses::ColorPass(const SVisFrameInput& in, CDspView* view) {
                                                     {kDspPassFlatShade, 64}};
     for (const auto& [pass, mask] : passes) {
       if (!Begin(view, pass)) continue;
-      m_ops.RenderRangeNear(EVisList::kMain, list, mask, 0, 7168, kNearDrawDistance);
+      // A flat shade shows only behind the background's items (the depth
+      // holds nothing else yet): figures that none of them covers are left out.
+      if (pass == kDspPassFlatShade) {
+        m_ops.RenderRangeBehind(EVisList::kMain, list, mask, 0, 7168, kNearDrawDistance, 4, 0, 3072);
+      } else {
+        m_ops.RenderRangeNear(EVisList::kMain, list, mask, 0, 7168, kNearDrawDistance);
+      }
       m_ops.EndScene(view);
     }
   }

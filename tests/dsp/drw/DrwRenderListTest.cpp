@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -264,6 +265,34 @@ TEST(DrwRenderList, SubmissionsDrawTheirRangeOnlyAfterFinish) {
   for (uint32_t k = 0; k < CDrwRenderList::kBucketTableSize; ++k) EXPECT_EQ(f.list->GetBucketStart(k), 0u);
   f.list->RenderAll();
   f.list->RenderRange(~0u, 0, 0x2400);
+  EXPECT_TRUE(f.draws.empty());
+}
+
+// A pass that draws only behind what is drawn gets the near keys whose boxes
+// may lie behind an occluder of the class and range asked for: not those
+// beside it on the screen, nor those before it, nor behind an occluder of
+// another class or range; nothing without occluders.
+TEST(DrwRenderList, BehindSubmissionsDrawOnlyKeysThatAnOccluderMayHide) {
+  SListFixture f;
+  CTestDrwMaterial wall("wall", {1024}, &f.draws), late("late", {3072}, &f.draws), other("other", {1024}, &f.draws);
+  CTestDrwMaterial hidden("hidden", {2048}, &f.draws), beside("beside", {2048}, &f.draws),
+      before("before", {2048}, &f.draws), edge("edge", {2048}, &f.draws), past("past", {2048}, &f.draws);
+  f.Node({0, 0, 10}, {&wall}).SetRenderClassMask(4);
+  f.Node({-20, 0, 10}, {&late}).SetRenderClassMask(4);   // past the range: hides nothing
+  f.Node({20, 0, 10}, {&other}).SetRenderClassMask(1);   // another class: hides nothing
+  f.Node({0, 0, 20}, {&hidden}).SetRenderClassMask(2);
+  f.Node({5, 0, 20}, {&beside}).SetRenderClassMask(2);
+  f.Node({0, 0, 4}, {&before}).SetRenderClassMask(2);
+  f.Node({1.4f, 0, 20}, {&edge}).SetRenderClassMask(2);  // its box's corner reaches behind the wall
+  f.Node({-40, 0, 20}, {&past}).SetRenderClassMask(2);
+  f.Node({40, 0, 20}, {&past}).SetRenderClassMask(2);
+  f.Prepare();
+  f.list->RenderRangeNearBehind(2, 0, 7168, 0.0f, 4, 0, 3072);
+  std::vector<std::string> drawn = f.Names();
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, (std::vector<std::string>{"edge", "hidden"}));
+  f.draws.clear();
+  f.list->RenderRangeNearBehind(2, 0, 7168, 0.0f, 8, 0, 3072);
   EXPECT_TRUE(f.draws.empty());
 }
 
