@@ -142,6 +142,9 @@ void CGUIINetLobbyChatWidget::DetachMatchmaking() {
     m_channelTable.clear();
     ClearChatLog();
   }
+  // In no channel of a service we no longer hear: the lobbies' ids are the
+  // same on every connection, so entering the same one again must show it.
+  m_current = 0;
   g_lobbyChatMatchmaking = nullptr;
 }
 
@@ -226,6 +229,7 @@ void CGUIINetLobbyChatWidget::OnChannelJoined(uint32_t /*result*/, uint32_t idLo
 
 void CGUIINetLobbyChatWidget::OnKicked(uint32_t /*reason*/) {
   if (m_channelLabel) m_channelLabel->SetText(u"");
+  m_current = 0;
 }
 
 void CGUIINetLobbyChatWidget::OnChannelUserList(const std::vector<uint64_t>& users) {
