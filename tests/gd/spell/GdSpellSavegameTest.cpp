@@ -18,8 +18,10 @@
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectMana.h"
+#include "gd/command/GdCommands.h"
 #include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChainAttackRanged.h"
@@ -342,6 +344,80 @@ TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
   unit->TakeDamage(0, kGdAttackKindMelee, kill);
   EXPECT_EQ(limit->GetTrackedFigures().size(), 1u);
   EXPECT_EQ(limit->GetPossibleUnits(), possible + 1);
+}
+
+// A summon whose unit-count limit is used up stays refused after a load
+// (the block is rebuilt from the loaded count), and is allowed again when one
+// of its units dies.
+TEST(GdSpellSavegameTest, AUsedUpUnitCountLimitStillRefusesItsSummonAfterALoad) {
+  CTestTempFolder temp{true};
+  CTestGame::SOptions options;
+  options.actors = 0;
+  CTestGame game(options);
+  game.Step();
+  game.GetStep();
+  GdTestSpellTeams(*GetGdIdAdministration()->GetTeamManager());
+  const SSpellSavePair p = SpellSavePair(gdtest::kUnitWarrior, 0);
+  const uint32_t casterId = p.caster->GetId();
+  const CGdTarget target = p.victim->GetTarget();
+  std::vector<CGdCommands::SItemFound> items;
+  for (int i = 0; i < 3; ++i) GdCreateSpellById(casterId, kGdTestWest, 1.0f, gdtest::kSpellSummonLimited, target);
+  EXPECT_EQ(CGdCommands::CheckCmdCastSpell(casterId, gdtest::kSpellSummonLimited, target, 0, items) & 0x20, 0x20);
+  game.Step();
+  const std::string path = temp / "limit";
+  game.Save(path, 2);
+
+  CTestGame loaded(path, 2, 3);
+  loaded.GetStep();
+  CGdIdAdministration& again = *GetGdIdAdministration();
+  auto* caster = dynamic_cast<CGdFigure*>(again.GetEntity(casterId));
+  ASSERT_NE(caster, nullptr);
+  auto* limit = dynamic_cast<CGdSpellLimitUnitCountEffect*>(
+      again.GetEntity(caster->GetSpellEntityId(gdtest::kSpellLimitUnitCount)));
+  ASSERT_NE(limit, nullptr);
+  ASSERT_EQ(limit->GetPossibleUnits(), 0u);
+  const CGdTarget victim = again.GetEntity(p.victim->GetId())->GetTarget();
+  EXPECT_EQ(CGdCommands::CheckCmdCastSpell(casterId, gdtest::kSpellSummonLimited, victim, 0, items) & 0x20, 0x20)
+      << "refused after the load";
+  SGdDamageList kill{{{kGdDamageHoly, 100000.0f}}};
+  static_cast<CGdFigure*>(again.GetEntity(limit->GetTrackedFigures().front()))
+      ->TakeDamage(0, kGdAttackKindMelee, kill);
+  EXPECT_EQ(CGdCommands::CheckCmdCastSpell(casterId, gdtest::kSpellSummonLimited, victim, 0, items) & 0x20, 0);
+}
+
+// A war cry saved before its cry still cries after the load: the spell comes
+// from its chain, as the job's record holds none.
+TEST(GdSpellSavegameTest, AWarCrySavedBeforeItsCryCriesAfterTheLoad) {
+  struct SHeard : CGdFigureListener {
+    std::vector<uint32_t> cries;
+    void OnWarCry(CGdFigure* /*figure*/, uint32_t spellId) override { cries.push_back(spellId); }
+  };
+  CTestTempFolder temp{true};
+  CTestGame::SOptions options;
+  options.actors = 0;
+  CTestGame game(options);
+  game.Step();
+  game.GetStep();
+  GdTestSpellTeams(*GetGdIdAdministration()->GetTeamManager());
+  const SSpellSavePair p = SpellSavePair(gdtest::kUnitWarrior, 0);
+  p.caster->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainCastSpell>(p.caster, p.victim->GetTarget(), gdtest::kSpellWarCry, false));
+  game.Step();
+  const CGdJob* job = p.caster->GetJobManager().GetCurrentJobChain()->GetCurrentJob();
+  ASSERT_NE(job, nullptr);
+  ASSERT_EQ(job->GetType(), uint32_t{kGdJobWarCry});
+  const std::string path = temp / "cry";
+  game.Save(path, 2);
+
+  CTestGame loaded(path, 2, 3);
+  loaded.GetStep();
+  auto* caster = dynamic_cast<CGdFigure*>(GetGdIdAdministration()->GetEntity(p.caster->GetId()));
+  ASSERT_NE(caster, nullptr);
+  SHeard heard;
+  caster->AddListener(&heard, "test");
+  for (int i = 0; i < 10; ++i) loaded.Step();
+  caster->RemoveListener(&heard);
+  EXPECT_EQ(heard.cries, (std::vector<uint32_t>{gdtest::kSpellWarCry}));
 }
 
 }  // namespace
