@@ -291,8 +291,15 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
 
 // The listener links of the pet spell, the pet aspect and the unit-count
 // limit come back with a savegame: after the load a pet's death still ends
-// its spell and gives its mana back, and a unit's death still counts.
-TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
+// its spell and gives its mana back, and a unit's death still counts. The
+// used-up limit still refuses its summon after the load (its block is not
+// stored: it comes back from the count), and a war cry saved before its cry
+// still cries the spell of its chain.
+TEST(GdSpellSavegameTest, PetsCountedUnitsAndAWarCryComeBackWithALoad) {
+  struct SHeard : CGdFigureListener {
+    std::vector<uint32_t> cries;
+    void OnWarCry(CGdFigure* /*figure*/, uint32_t spellId) override { cries.push_back(spellId); }
+  };
   CTestTempFolder temp{true};
   CTestGame::SOptions options;
   options.actors = 0;
@@ -306,10 +313,21 @@ TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
   static_cast<CGdAspectAttributesBase*>(p.caster->GetAspect(kGdAspectTypeMana))->SetBase(100.0f);
   const uint32_t casterId = p.caster->GetId();
   GdCreateSpellById(casterId, kGdTestWest, 1.0f, gdtest::kSpellPetManaBound, p.caster->GetTarget());
-  for (int i = 0; i < 2; ++i) {
+  std::vector<CGdCommands::SItemFound> items;
+  const auto summonRefused = [&](const CGdTarget& at) {
+    return (CGdCommands::CheckCmdCastSpell(casterId, gdtest::kSpellSummonLimited, at, 0, items) & 0x20) != 0;
+  };
+  for (int i = 0; i < 3; ++i) {
     GdCreateSpellById(casterId, kGdTestWest, 1.0f, gdtest::kSpellSummonLimited, p.victim->GetTarget());
   }
+  EXPECT_TRUE(summonRefused(p.victim->GetTarget()));
+  const SSpellSavePair crier = SpellSavePair(gdtest::kUnitWarrior, 1);
+  crier.caster->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainCastSpell>(crier.caster, crier.victim->GetTarget(), gdtest::kSpellWarCry, false));
   game.Step();
+  const CGdJob* cry = crier.caster->GetJobManager().GetCurrentJobChain()->GetCurrentJob();
+  ASSERT_NE(cry, nullptr);
+  ASSERT_EQ(cry->GetType(), uint32_t{kGdJobWarCry});
   const std::string path = temp / "relink";
   game.Save(path, 2);
 
@@ -325,8 +343,11 @@ TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
   CGdSpellBase* petSpell = spellOf(gdtest::kSpellPetManaBound);
   ASSERT_NE(limit, nullptr);
   ASSERT_NE(petSpell, nullptr);
-  ASSERT_EQ(limit->GetTrackedFigures().size(), 2u);
+  ASSERT_EQ(limit->GetTrackedFigures().size(), 3u);
   const uint32_t possible = limit->GetPossibleUnits();
+  ASSERT_EQ(possible, 0u);
+  const CGdTarget victim = again.GetEntity(p.victim->GetId())->GetTarget();
+  EXPECT_TRUE(summonRefused(victim)) << "refused after the load";
   auto* mana = static_cast<CGdAspectMana*>(caster->GetAspect(kGdAspectTypeMana));
   EXPECT_EQ(mana->GetReservedPet(), 8.0f);
   CGdFigure* pet = nullptr;
@@ -342,81 +363,16 @@ TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
   auto* unit = dynamic_cast<CGdFigure*>(again.GetEntity(unitId));
   ASSERT_NE(unit, nullptr);
   unit->TakeDamage(0, kGdAttackKindMelee, kill);
-  EXPECT_EQ(limit->GetTrackedFigures().size(), 1u);
+  EXPECT_EQ(limit->GetTrackedFigures().size(), 2u);
   EXPECT_EQ(limit->GetPossibleUnits(), possible + 1);
-}
+  EXPECT_FALSE(summonRefused(victim));
 
-// A summon whose unit-count limit is used up stays refused after a load
-// (the block is rebuilt from the loaded count), and is allowed again when one
-// of its units dies.
-TEST(GdSpellSavegameTest, AUsedUpUnitCountLimitStillRefusesItsSummonAfterALoad) {
-  CTestTempFolder temp{true};
-  CTestGame::SOptions options;
-  options.actors = 0;
-  CTestGame game(options);
-  game.Step();
-  game.GetStep();
-  GdTestSpellTeams(*GetGdIdAdministration()->GetTeamManager());
-  const SSpellSavePair p = SpellSavePair(gdtest::kUnitWarrior, 0);
-  const uint32_t casterId = p.caster->GetId();
-  const CGdTarget target = p.victim->GetTarget();
-  std::vector<CGdCommands::SItemFound> items;
-  for (int i = 0; i < 3; ++i) GdCreateSpellById(casterId, kGdTestWest, 1.0f, gdtest::kSpellSummonLimited, target);
-  EXPECT_EQ(CGdCommands::CheckCmdCastSpell(casterId, gdtest::kSpellSummonLimited, target, 0, items) & 0x20, 0x20);
-  game.Step();
-  const std::string path = temp / "limit";
-  game.Save(path, 2);
-
-  CTestGame loaded(path, 2, 3);
-  loaded.GetStep();
-  CGdIdAdministration& again = *GetGdIdAdministration();
-  auto* caster = dynamic_cast<CGdFigure*>(again.GetEntity(casterId));
-  ASSERT_NE(caster, nullptr);
-  auto* limit = dynamic_cast<CGdSpellLimitUnitCountEffect*>(
-      again.GetEntity(caster->GetSpellEntityId(gdtest::kSpellLimitUnitCount)));
-  ASSERT_NE(limit, nullptr);
-  ASSERT_EQ(limit->GetPossibleUnits(), 0u);
-  const CGdTarget victim = again.GetEntity(p.victim->GetId())->GetTarget();
-  EXPECT_EQ(CGdCommands::CheckCmdCastSpell(casterId, gdtest::kSpellSummonLimited, victim, 0, items) & 0x20, 0x20)
-      << "refused after the load";
-  SGdDamageList kill{{{kGdDamageHoly, 100000.0f}}};
-  static_cast<CGdFigure*>(again.GetEntity(limit->GetTrackedFigures().front()))
-      ->TakeDamage(0, kGdAttackKindMelee, kill);
-  EXPECT_EQ(CGdCommands::CheckCmdCastSpell(casterId, gdtest::kSpellSummonLimited, victim, 0, items) & 0x20, 0);
-}
-
-// A war cry saved before its cry still cries after the load: the spell comes
-// from its chain, as the job's record holds none.
-TEST(GdSpellSavegameTest, AWarCrySavedBeforeItsCryCriesAfterTheLoad) {
-  struct SHeard : CGdFigureListener {
-    std::vector<uint32_t> cries;
-    void OnWarCry(CGdFigure* /*figure*/, uint32_t spellId) override { cries.push_back(spellId); }
-  };
-  CTestTempFolder temp{true};
-  CTestGame::SOptions options;
-  options.actors = 0;
-  CTestGame game(options);
-  game.Step();
-  game.GetStep();
-  GdTestSpellTeams(*GetGdIdAdministration()->GetTeamManager());
-  const SSpellSavePair p = SpellSavePair(gdtest::kUnitWarrior, 0);
-  p.caster->GetJobManager().PushJobChain(
-      std::make_unique<CGdJobChainCastSpell>(p.caster, p.victim->GetTarget(), gdtest::kSpellWarCry, false));
-  game.Step();
-  const CGdJob* job = p.caster->GetJobManager().GetCurrentJobChain()->GetCurrentJob();
-  ASSERT_NE(job, nullptr);
-  ASSERT_EQ(job->GetType(), uint32_t{kGdJobWarCry});
-  const std::string path = temp / "cry";
-  game.Save(path, 2);
-
-  CTestGame loaded(path, 2, 3);
-  loaded.GetStep();
-  auto* caster = dynamic_cast<CGdFigure*>(GetGdIdAdministration()->GetEntity(p.caster->GetId()));
-  ASSERT_NE(caster, nullptr);
+  auto* crying = dynamic_cast<CGdFigure*>(again.GetEntity(crier.caster->GetId()));
+  ASSERT_NE(crying, nullptr);
   SHeard heard;
-  caster->AddListener(&heard, "test");
+  crying->AddListener(&heard, "test");
   for (int i = 0; i < 10; ++i) loaded.Step();
-  caster->RemoveListener(&heard);
+  crying->RemoveListener(&heard);
   EXPECT_EQ(heard.cries, (std::vector<uint32_t>{gdtest::kSpellWarCry}));
 }
 
