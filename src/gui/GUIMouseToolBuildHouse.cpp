@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/BaseConstants.h"
 #include "base/GeoBox.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdBuilding.h"
@@ -165,7 +166,7 @@ void CGUIMouseToolBuildHouse::Update() {
 
 int32_t CGUIMouseToolBuildHouse::OnMouseWheel(const CUIMouseEvent* e) {
   if ((e->GetModifiers() & (kUIModLeftCtrl | kUIModRightCtrl)) != 0) {
-    m_angle = std::fmod(m_angle + static_cast<float>(e->GetWheel()) * kNotchAngle, kTwoPi);
+    m_angle = std::fmod(m_angle + static_cast<float>(e->GetWheel()) * kBuildingRotationStep, kTwoPi);
     return 1;
   }
   return CGUIMouseToolScroll::OnMouseWheel(e);

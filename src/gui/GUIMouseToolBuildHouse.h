@@ -19,8 +19,6 @@ class CGUIMouseToolBuildHouse : public CGUIMouseToolScroll {
   static constexpr const char* kPlaceSound = "base/sound/07_ui/ui_place_building.wav";
   // Each coordinate below this in magnitude: the null point, no site.
   static constexpr float kNullEpsilon = 1.1920929e-7f;
-  // One wheel notch turns the building by 18 degrees.
-  static constexpr float kNotchAngle = 0.31415927f;
   // Obstacles are gathered this far around the snapped footprint, so that
   // one query serves every cell of the search.
   static constexpr float kSearchMargin = 4.9f;

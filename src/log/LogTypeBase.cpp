@@ -201,6 +201,7 @@ void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& s
     if (rpg) player->TransferPlayerKit(rpg->GetAvatarScriptTag(), 1);
     new CGdAspectNPCTag(player, slot.Name);
     registry.AddScriptTag(slot.Name, player->GetId());
+    registry.AddPlayerTag(slot.Name);
     if (player->GetGlobalPlayer() == setup.LocalPlayer) m_sender->SetLocalPlayer(player);
     player->SetTeamPosition(p.TeamPosition);
     if (player->IsComputerPlayer() || setup.GameMode == kGdGameModeVersus) continue;

@@ -864,7 +864,9 @@ void CGdPathFollowerBase::CollectNearbyFigures() {
   thread_local CGdSpatialQuery t_query;
   CGdSpatialQuery& query = t_query;
   query.Clear();
-  query.QueryCircle(Position(), kNearbyRadius, SGdCategoryMask::Of(kGdCategoryFigure));
+  // Around the mover's own point in space: figures on a bridge above or in
+  // a hollow below are not in its way.
+  query.QuerySphere(CGeoSphere(kNearbyRadius, m_figure->GetWorldPosition()), SGdCategoryMask::Of(kGdCategoryFigure));
   for (CGdEntityPositioned* e : query.GetResults()) {
     if (!e) break;  // where reading would end
     auto* other = GdAsFigure(e);

@@ -40,7 +40,6 @@ class CResItemSlot {
   uint32_t GetValue() const;
   uint32_t GetTradePrice() const;
   uint32_t GetTotalValue() const { return GetValue() * Count; }
-  uint32_t GetTotalTradePrice() const { return GetTradePrice() * Count; }
   std::vector<uint32_t> GetAbilities() const;
   std::vector<uint32_t> GetKinds() const;
   std::vector<CGtAttack> GetAttacks() const;

@@ -21,10 +21,10 @@ TEST(GdGoldenTest, TheTestGameKeepsItsPerStepChecksums) {
   // finished headquarters and stays in the game throughout.
   uint32_t fold = 0;
   for (uint32_t sum : sums) fold = fold * 31u + sum;
-  EXPECT_EQ(fold, 3641237194u);
+  EXPECT_EQ(fold, 3472193070u);
   EXPECT_EQ(sums[0], 2394192855u);
-  EXPECT_EQ(sums[499], 3546486635u);
-  EXPECT_EQ(sums[999], 1569013521u);
+  EXPECT_EQ(sums[499], 1858360669u);
+  EXPECT_EQ(sums[999], 407144686u);
 }
 
 }  // namespace

@@ -162,6 +162,12 @@ TEST(GlDevice, TheDisplayMainClearsAndCapturesAsOnTheRecorder) {
   EXPECT_TRUE(AllPixelsAre(display.Capture(), {63, 127, 191, 255}));
   const std::string log = display.LogText();
   EXPECT_NE(log.find("Device description = llvmpipe"), std::string::npos) << log;
+  // The adapter has ids of its own: the start-up check compares them with
+  // those of the last start.
+  const SDspAdapterInfo& info = display.Main().GetAdapterInfo(0);
+  EXPECT_NE(info.vendorId, 0u);
+  EXPECT_NE(info.deviceId, 0u);
+  EXPECT_EQ(log.find("Device ID = 0x0\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Engine color space is linear."), std::string::npos);
   EXPECT_NE(log.find("Vertex shader = 0x200; Pixel shader = 0x200."), std::string::npos);
 }

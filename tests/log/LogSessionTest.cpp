@@ -436,6 +436,9 @@ TEST(CLogTypeBase, SetupGameCreatesPlayersAndSavesTheSessionChunk) {
   EXPECT_EQ(computer->GetCategory(), kGdCategoryAiClan);
   EXPECT_TRUE(computer->IsComputerPlayer());
   EXPECT_EQ(s.GetGdMain()->GetIdAdministration().GetEntityByScriptTag("pl_Human"), s.GetCmdSender()->GetLocalPlayer());
+  // The set-up marks the players' own tags as player tags.
+  EXPECT_EQ(s.GetGdMain()->GetIdAdministration().GetPlayerTags(),
+            (CGdIdAdministration::TagMap{{"PL_AI", computer->GetId()}, {"PL_HUMAN", human->GetId()}}));
   EXPECT_EQ(s.GetGdMain()->GetGameSettings().GetPlayerCount(), 1u);
   auto& vars = LogTestScripts()->variables;
   EXPECT_EQ(vars["/mf_P500_Wide"], "0");

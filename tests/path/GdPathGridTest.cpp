@@ -126,6 +126,19 @@ TEST_F(GdPathGridTest, FootprintsThroughTheGridSplitAndJoinSectors) {
   EXPECT_EQ(Grid().GetClearance(SGdPoint2{10.0f, 30.0f}), 0);
   EXPECT_TRUE(SidesJoined());
   EXPECT_EQ(Fault(false), "");
+
+  // A fence thinner than a cell, between the centres of cells 40 and 41
+  // (x 28.6 to 28.8 m), still closes the gap: every cell it touches blocks.
+  const CGeoMesh fence = PathTestFlatMesh(0.1f, 0.8f);
+  auto* rail = sim.Spawn<CTestPositioned>(kGdCategoryBuilding, CGeoBox(-1, 0, -1, 1, 2, 1),
+                                          CGeoVector3(28.7f, 0.0f, 42.7f));
+  Grid().AddBlocker(*rail, &fence, nullptr);
+  EXPECT_EQ(Grid().GetClearanceOfCell(40, 60), 0);
+  EXPECT_EQ(Grid().GetClearanceOfCell(41, 61), 0);
+  EXPECT_FALSE(SidesJoined());
+  Grid().RemoveBlocker(*rail, &fence);
+  EXPECT_TRUE(SidesJoined());
+  EXPECT_EQ(Fault(false), "");
 }
 
 // Lengths asked again with the same points follow every change of the

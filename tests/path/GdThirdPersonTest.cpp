@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GdPathTestGrid.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/command/GdCommands.h"
 #include "gd/command/GdThirdPersonWalls.h"
+#include "gd/entity/GdEntityPositionedListener.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
@@ -147,6 +149,30 @@ TEST_F(GdThirdPersonTest, AnIdleFriendStepsAsideAndAMerchantDoesNot) {
   ASSERT_EQ(CGdCommands::ComputeThirdPersonMove(*f, At(*f), {2.5f, 0.0f}, out, 0), 1);
   EXPECT_LT(out.x, 1.5f - 2 * merchant->GetCylinderRadius() + 0.5f);
   EXPECT_NE(merchant->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainGoto);
+}
+
+// The move command in a step: an idle friend in the way stands aside at once
+// (the mover does not walk into it), and the turn reaches the figure's
+// listeners (other peers' visuals).
+TEST_F(GdThirdPersonTest, AMoveCommandMovesAFriendOutOfTheWayAndTellsTheTurn) {
+  struct STurns : CGdEntityPositionedListener {
+    std::vector<float> yaws;
+    void OnAngleChanged(CGdEntityPositioned* /*entity*/, const SGeoEulerAngles& angle) override {
+      yaws.push_back(angle.a1);
+    }
+  };
+  CTestFigure* f = Figure(20.0f, 20.0f, player->GetId());
+  CTestFigure* friendly = Figure(21.5f, 20.0f, 0);
+  friendly->SetFlags(friendly->GetFlags() | CGdFigure::kFlagIdleJob);
+  STurns turns;
+  f->AddListener(&turns, "test");
+  CGdCommands::DoCmdThirdPersonMove(player->GetId(), f->GetId(), {22.0f, 20.0f}, 0.5f);
+  f->RemoveListener(&turns);
+  EXPECT_NEAR(At(*f).x, 22.0f, 1e-4f);
+  EXPECT_EQ(turns.yaws, (std::vector<float>{0.5f}));
+  const float apart = std::hypot(At(*friendly).x - At(*f).x, At(*friendly).y - At(*f).y);
+  EXPECT_GE(apart, friendly->GetCylinderRadius() + f->GetCylinderRadius()) << "the friend was left standing";
+  EXPECT_EQ(friendly->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainGoto);
 }
 
 // The interface tests each step outside the simulation's steps: beside an

@@ -18,7 +18,7 @@ const char* kWalled =
     "........................................\n"
     "....................#...................\n";
 
-// Covers cells 40..41 by 4..5 (centres 0.7 (c + 0.5) m): closes the gap.
+// Touches cells 39..42 by 3..6 (every cell it reaches blocks): closes the gap.
 CGeoTransform GapPlacement() { return PathTestPlacement(28.7f, 3.5f, 0.0f); }
 
 class PathFootprintTest : public testing::Test {
@@ -36,7 +36,8 @@ TEST_F(PathFootprintTest, ClosingThePassageSplitsTheSectorAndRemovalJoinsIt) {
   m_t.world.AddFootprint(17, GapPlacement(), &m_mesh, nullptr, true);
   EXPECT_EQ(m_t.world.GetClearanceXY(40, 4), 0);
   EXPECT_EQ(m_t.world.GetClearanceXY(41, 5), 0);
-  EXPECT_EQ(m_t.world.GetClearanceXY(42, 4), 1);  // next to the footprint
+  EXPECT_EQ(m_t.world.GetClearanceXY(42, 4), 0);  // touched at its edge
+  EXPECT_EQ(m_t.world.GetClearanceXY(43, 4), 1);  // next to the footprint
   EXPECT_FALSE(SidesJoined());
   EXPECT_NE(m_t.SectorAt(2, 2), 0u);
   EXPECT_NE(m_t.SectorAt(70, 2), 0u);
@@ -73,7 +74,7 @@ TEST_F(PathFootprintTest, MapBlockedCellsStayBlockedAfterRemoval) {
 }
 
 TEST_F(PathFootprintTest, OverlappingFootprintsOfOthersStayStamped) {
-  const CGeoTransform shifted = PathTestPlacement(28.7f, 4.2f, 0.0f);  // rows 5..6
+  const CGeoTransform shifted = PathTestPlacement(28.7f, 4.4f, 0.0f);  // rows 5..7
   m_t.world.AddFootprint(1, GapPlacement(), &m_mesh, nullptr, true);
   m_t.world.AddFootprint(2, shifted, &m_mesh, nullptr, true);
   m_t.world.RemoveFootprint(1, GapPlacement(), &m_mesh, true);
@@ -86,7 +87,7 @@ TEST_F(PathFootprintTest, OverlappingFootprintsOfOthersStayStamped) {
 TEST_F(PathFootprintTest, RemovalAtAnotherTransformKeepsWhatOverlapsTheRemovedRecord) {
   const CGeoMesh wide = PathTestFlatMesh(3.5f, 0.8f);
   m_t.world.AddFootprint(1, PathTestPlacement(28.7f, 3.5f, 0.0f), &wide, nullptr, true);  // cells 36..45
-  m_t.world.AddFootprint(2, PathTestPlacement(32.2f, 3.5f, 0.0f), &m_mesh, nullptr, true);  // cells 45..46
+  m_t.world.AddFootprint(2, PathTestPlacement(32.9f, 3.5f, 0.0f), &m_mesh, nullptr, true);  // cells 45..48
   // Given a transform whose box reaches entity 1's record but not entity 2's.
   m_t.world.RemoveFootprint(1, PathTestPlacement(24.5f, 3.5f, 0.0f), &wide, true);
   EXPECT_EQ(m_t.world.GetFootprintTree().GetCount(), 1u);

@@ -237,4 +237,21 @@ TEST(ScriptActionFamiliesTest, EntityLootAddRollsEachCountAndDrawsOneItemFromThe
   EXPECT_EQ(bare->GetAspect(kGdAspectTypeLoot), nullptr);
 }
 
+// Removing one item's slots from a container numbers the rest from 0 again,
+// as the loot dialog lists them.
+TEST(ScriptActionFamiliesTest, EntityLootRemoveLeavesNoHolesInTheSlots) {
+  CScriptTestGame game;
+  CTestFigure* figure = game.Figure("gd_L");
+  ExecuteAll(ScriptTestTransition(game,
+                                  "t:AddAction(CScriptActionEntityLootAdd('gd_L', 100, 3, 300, 1, 0, 0))\n"
+                                  "t:AddAction(CScriptActionEntityLootAdd('gd_L', 100, 3, 301, 1, 0, 0))\n"
+                                  "t:AddAction(CScriptActionEntityLootAdd('gd_L', 100, 3, 300, 1, 0, 0))\n"
+                                  "t:AddAction(CScriptActionEntityLootRemove('gd_L', 3, 300, 0))\n"));
+  const auto* loot = static_cast<const CGdAspectLoot*>(figure->GetAspect(kGdAspectTypeLoot));
+  ASSERT_NE(loot, nullptr);
+  ASSERT_EQ(loot->GetSlots().size(), 1u);
+  ASSERT_TRUE(loot->HasLootSlot(0));
+  EXPECT_EQ(loot->GetLootSlot(0).ItemID, 301u);
+}
+
 }  // namespace

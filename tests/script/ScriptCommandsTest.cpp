@@ -324,6 +324,26 @@ TEST(ScriptCommandsTest, PlayerChangeTeamMovesDeadFiguresTooAndEmptiesHateLists)
   EXPECT_FALSE(strangerHate->HasHate());
 }
 
+// Roaming switched on a player's tag stops the player's avatar where it is
+// (both its walk speeds); tagged figures get or lose their roaming.
+TEST(ScriptCommandsTest, RoamingOnAPlayerStopsItsAvatar) {
+  CScriptTestGame game;
+  game.Player("pl_R");
+  auto* player = dynamic_cast<CGdPlayerBase*>(game.Registry().GetEntityByScriptTag("pl_R"));
+  ASSERT_NE(player, nullptr);
+  CTestFigure* avatar = game.Figure("");
+  avatar->SetWalkSpeedCurrent(2.0f, false);
+  avatar->SetWalkSpeedCurrent(2.0f, false);
+  player->SetAvatarFigure(avatar->GetId());
+  CGdCommandsScript::DoCmdScriptFigureRoamingEnable("pl_R", 0);
+  EXPECT_EQ(avatar->GetWalkSpeedCurrent(), 0.0f);
+  CTestFigure* walker = game.Figure("gd_W");
+  CGdCommandsScript::DoCmdScriptFigureRoamingEnable("gd_W", 1);
+  EXPECT_TRUE(walker->HasAspect(kGdAspectTypeRoam));
+  CGdCommandsScript::DoCmdScriptFigureRoamingEnable("gd_W", 0);
+  EXPECT_FALSE(walker->HasAspect(kGdAspectTypeRoam));
+}
+
 // Objects that scripts place or change in a running game are the game's own
 // objects: a savegame brings each back under its tag with its type, place and
 // roles (lever, portal, travel stone).

@@ -460,7 +460,7 @@ std::vector<std::pair<std::string, std::string>> GameDataFiles() {
 }
 }  // namespace gdtest
 
-std::string GdTestBuildingModel(float half, float work, float shoot) {
+std::string GdTestBuildingModel(float half, float work, float shoot, float spawnHeight) {
   const float h = half;
   const std::string mesh =
       WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-h, 0, -h, 1}, {h, 0, -h, 1}, {h, 0, h, 1}, {-h, 0, h, 1}, {0, 3, -h, 1}});
@@ -468,6 +468,7 @@ std::string GdTestBuildingModel(float half, float work, float shoot) {
   locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, work, 0, 0}, 4},
                        {{1, 0, 0, 0, 1, 0, 0, 0, 1, -work, 0, 0}, 4},
                        {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, shoot}, 7}};
+  if (spawnHeight != 0.0f) locators.locators.push_back({{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, spawnHeight, 0}, 1});
   CBaseMemoryStreamOutput out;
   resbuild::Write(out, locators);
   CTestDrwResourceWriter w;

@@ -29,4 +29,5 @@ inline constexpr uint32_t kSpellListedPet = 357;
 // metres with a wall 3 m high on its north edge (collision mesh and box),
 // work places `work` m east and west and a place to shoot from `shoot` m
 // north.
-std::string GdTestBuildingModel(float half, float work, float shoot);
+// With a spawn height, also a spawn point (kind 1) that high above the centre.
+std::string GdTestBuildingModel(float half, float work, float shoot, float spawnHeight = 0.0f);

@@ -137,13 +137,10 @@ void CGdAspectUnitProductionRTS::ReleaseQueueSlots(uint32_t unitId) {
   const CResUnitRTS* record = RecordRTS(type);
   const uint16_t slots = record ? record->GetUnitSlots() : 0;
   if (slots == 0) return;
-  const bool worker = IsWorkerUnit(type);
-  const uint16_t count = worker ? owner->GetWorkerCountQueue() : owner->GetWarriorCountQueue();
-  const auto lower = static_cast<int16_t>(-static_cast<int32_t>(std::min(count, slots)));
-  if (worker) {
-    owner->AddWorkerCountQueue(lower);
+  if (IsWorkerUnit(type)) {
+    owner->DecreaseWorkerCountQueue(slots);
   } else {
-    owner->AddWarriorCountQueue(lower);
+    owner->DecreaseWarriorCountQueue(slots);
   }
 }
 

@@ -333,9 +333,10 @@ CGdObject* CreateObject(uint32_t type, const SGdPoint2& position, float yaw) {
   return object;
 }
 
-// A tagged new object moves the walking figures that no longer fit out of its way.
-void TagPlacedObject(CGdObject& object, const std::string& tag) {
-  new CGdAspectNPCTag(&object, tag);
+// A new object (tagged when the tag is not empty) moves the walking figures
+// that no longer fit out of its way, tag or not.
+void SettlePlacedObject(CGdObject& object, const std::string& tag) {
+  if (!tag.empty()) new CGdAspectNPCTag(&object, tag);
   CGdFigureToolBox::MoveStuckFigures(BoundingBoxTransform(object.GetBoundingBox(), object.GetTransform()));
 }
 }  // namespace
@@ -352,7 +353,7 @@ void CGdCommandsScript::DoCmdScriptPlaceObject(uint32_t objectType, const SGdPoi
                                                const std::string& tag) {
   if (objectType == 0) return;
   CGdObject* object = CreateObject(objectType, position, yaw);
-  if (object && !tag.empty()) TagPlacedObject(*object, tag);
+  if (object) SettlePlacedObject(*object, tag);
 }
 
 void CGdCommandsScript::DoCmdScriptChangeObject(const std::string& tag, uint32_t objectType,
@@ -366,5 +367,5 @@ void CGdCommandsScript::DoCmdScriptChangeObject(const std::string& tag, uint32_t
   }
   delete object;
   if (objectType == 0) return;
-  if (CGdObject* created = CreateObject(objectType, position, yaw)) TagPlacedObject(*created, tag);
+  if (CGdObject* created = CreateObject(objectType, position, yaw)) SettlePlacedObject(*created, tag);
 }

@@ -205,7 +205,9 @@ void CGdCommandsScript::DoCmdScriptCommandGoto(const std::string& tag, const std
     std::vector<SGdPoint2> spots;
     for (const SGdPoint2& point : wayPoints) {
       SGdPoint2 spot;
-      if (FindFreeSpotForFigure(figure, 1.0f, point, {0.0f, spread}, spot, true)) spots.push_back(spot);
+      if (FindFreeSpotForFigure(figure, figure.GetCylinderRadius(), point, {0.0f, spread}, spot, true)) {
+        spots.push_back(spot);
+      }
     }
     if (spots.empty() || !CGdCommands::CheckCmdGoto(figure.GetId(), spots, 0, 1, 0)) return;
     ResetFigureActivity(figure, 1);
@@ -337,8 +339,15 @@ void CGdCommandsScript::DoCmdScriptFigureRoamingEnable(const std::string& tag, u
     if (auto* figure = dynamic_cast<CGdFigure*>(&entity)) {
       if (on && !figure->HasAspect(kGdAspectTypeRoam)) new CGdAspectRoam(figure);
       if (!on) figure->DeleteAspect(kGdAspectTypeRoam);
+      return;
     }
-    // A player entity is passed over: roaming belongs to figures.
+    // A player entity: its avatar stops where it is.
+    auto* player = dynamic_cast<CGdPlayerBase*>(&entity);
+    if (!player) return;
+    CGdIdAdministration* registry = GetGdIdAdministration();
+    auto* avatar = registry ? dynamic_cast<CGdFigure*>(registry->GetEntity(player->GetAvatarFigure())) : nullptr;
+    if (avatar) avatar->SetWalkSpeedCurrent(0.0f, true);
+    if (on) player->DeleteAspect(kGdAspectTypeRoam);
   });
 }
 
@@ -395,6 +404,8 @@ void CGdCommandsScript::DoCmdScriptEntityLootRemove(const std::string& tag, uint
   if (aspect->IsEmpty()) {
     entity->DeleteAspect(kGdAspectTypeLoot);
   } else {
+    // The dialog lists the slots by number: no holes where items went.
+    aspect->RenumberSlots();
     GetGdIdAdministration()->NotifyLootChanged(entity);
   }
 }

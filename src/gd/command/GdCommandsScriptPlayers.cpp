@@ -257,11 +257,15 @@ void CGdCommandsScript::DoCmdScriptSpawnHQ(const std::string& teamName, const SG
                                            const std::string& kitTag, uint16_t /*unused*/, const std::string& ownerTag,
                                            uint16_t faction) {
   if (kitTag.empty()) return;
-  FindPlayer(ownerTag);  // looked up, as the original did; the result is not used
+  FindPlayer(ownerTag);  // looked up by the action's rule; the result is not used
   const uint16_t type = GetFactionTypeId09(faction);
   CGdBuilding* building = CGdBuilding::Create(CGeoVector3(position.x, 0.0f, position.y), 0.0f, type, false, 1, 0, true,
                                               TeamNumber(teamName));
-  if (building) new CGdAspectPlayerKit(building, kitTag);
+  if (!building) return;
+  // As a building read from a map: the ground under it levelled and its
+  // grass cleared.
+  CGdBuilding::ApplyFootprint(building);
+  new CGdAspectPlayerKit(building, kitTag);
 }
 
 void CGdCommandsScript::DoCmdScriptPlayerChangeTeam(const std::string& playerTag, const std::string& teamName) {

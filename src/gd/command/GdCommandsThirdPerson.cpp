@@ -22,6 +22,7 @@
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobChainIdle.h"
 #include "gd/world/GdFreeSpot.h"
+#include "gd/world/GdMakeWay.h"
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdWorld.h"
 #include "res/ResUnitBase.h"
@@ -111,31 +112,17 @@ bool HasEnabledDialog(const CGdFigure& figure) {
   return !dialog || dialog->IsEnabled() != 0;
 }
 
-// An idle friend in the way walks aside from the line of the move: a short
-// undisturbed walk to a free point beside it; false when there is none. Asked
-// only (`pushWalk` false), it answers whether the friend could and pushes
-// nothing: the interface's own test runs outside the steps, where a pushed
-// walk would change the game on one peer alone.
-bool RequestStepAside(CGdFigure& figure, const CGdFigure& mover, const SGdPoint2& towards, bool pushWalk) {
-  const IGdPathGrid* grid = GetGdPathGrid();
-  if (!grid) return false;
-  const CGeoVector3& at = figure.GetPosition();
+// An idle friend in the way makes way for the mover as the walking figures'
+// collisions do: it stands at once on a free spot behind the mover and glides
+// there. Asked only (`pushWalk` false), it answers whether the friend could
+// and changes nothing: the interface's own test runs outside the steps, where
+// a move would change the game on one peer alone.
+bool RequestStepAside(CGdFigure& figure, CGdFigure& mover, const SGdPoint2& towards, bool pushWalk) {
+  if (!GetGdPathGrid()) return false;
   const CGeoVector3& from = mover.GetPosition();
-  SGdPoint2 along{towards.x - from.x, towards.y - from.z};
-  const float l = Length(along);
-  if (!(l > 0.0f)) return false;
-  SGdPoint2 side{-along.y / l, along.x / l};
-  if (Dot(side, {at.x - from.x, at.z - from.z}) < 0.0f) side = {-side.x, -side.y};
-  const float gap = figure.GetCylinderRadius() + mover.GetCylinderRadius() + kCell;
-  const SGdPoint2 aside{at.x + side.x * gap, at.z + side.y * gap};
-  if (!GdIsInsideWorldMargin(aside) || grid->GetClearance(CGeoVector3{aside.x, 0.0f, aside.y}) < figure.GetSizeClass() ||
-      !grid->AreInSameSector({at.x, at.z}, aside)) {
-    return false;
-  }
-  if (!pushWalk) return true;
-  figure.GetJobManager().PushJobChain(std::make_unique<CGdJobChainGoto>(
-      &figure, std::vector<SGdPoint2>{aside}, SGdRange{}, kGdGotoUndisturbed, 1, 0, 1));
-  return true;
+  const SGdPoint2 along{towards.x - from.x, towards.y - from.z};
+  if (!(Length(along) > 0.0f)) return false;
+  return CGdMakeWay(&figure, &mover, along, !pushWalk).GetResult();
 }
 
 // One pass: how far the figure may go from `point` along the unit
@@ -339,7 +326,7 @@ void CGdCommands::DoCmdThirdPersonMove(uint32_t actor, uint32_t figureId, const 
     return;
   }
   figure->SetPosition(CGeoVector3{predicted.x, 0.0f, predicted.y});
-  figure->SetAngle(yaw, true);
+  figure->SetAngle(yaw, false);
 }
 
 void CGdCommands::DoCmdSetThirdPersonView(uint32_t actor, uint32_t view) {

@@ -160,4 +160,7 @@ void CGdListenerLoadSaveLoad::AllEntitiesLoaded() {
                                ") cannot be restored: the sink does not listen to that list.");
     }
   }
+  std::vector<std::function<void()>> pending;
+  pending.swap(m_whenLoaded);
+  for (auto& fn : pending) fn();
 }

@@ -7,6 +7,7 @@
 // every object exists.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,10 +77,15 @@ class CGdListenerLoadSaveLoad : public CGdListenerLoadSaveBase {
 
   void ReadSourcePointer(CGdListenerListBase* source, const char* description);
   void ReadSinkPointer(CGdListener* sink, const char* description);
-  // Enters every linked sink into its source list with the tag "Load".
+  // Enters every linked sink into its source list with the tag "Load", then
+  // runs what loaded objects left for that moment, in the order they asked.
   void AllEntitiesLoaded();
+  // For a loaded object whose state reaches into another entity (which may
+  // come later in the savegame): runs once every entity exists and is linked.
+  void WhenAllLoaded(std::function<void()> fn) { m_whenLoaded.push_back(std::move(fn)); }
 
  private:
+  std::vector<std::function<void()>> m_whenLoaded;
   CBaseMemoryStreamInput m_ids;
   CBaseMemoryStreamInput m_links;
   std::map<uint32_t, CGdListenerListBase*> m_sources;

@@ -107,9 +107,22 @@ std::vector<CGdTriggerBase::SScheduledEntry> CGdTriggerManager::LiveRecords(cons
 
 CGdTriggerManager::BucketMap::iterator CGdTriggerManager::MarkRemoved(const CGdTriggerBase::SScheduledEntry& r) {
   auto it = m_buckets.find(r.key);
-  it->second.entries[r.pos].object = nullptr;
+  SGdTriggerEntry& entry = it->second.entries[r.pos];
+  if (m_running != ERun::kNone) CancelInRun(entry);
+  entry.object = nullptr;
   ++it->second.dead;
   return it;
+}
+
+void CGdTriggerManager::CancelInRun(const SGdTriggerEntry& removed) {
+  // The first equal entry, also one that has run already (which changes
+  // nothing then): the entries behind it are neither skipped nor run twice.
+  for (SGdTriggerEntry& e : m_runList) {
+    if (e.object == removed.object && e.reason == removed.reason) {
+      e.object = nullptr;
+      return;
+    }
+  }
 }
 
 void CGdTriggerManager::EraseBucket(BucketMap::iterator it) {
@@ -249,14 +262,16 @@ void CGdTriggerManager::RunBucket(uint32_t key) {
   auto it = m_buckets.find(key);
   if (it == m_buckets.end()) return;
   m_runningKey = key;
-  // Entries added during the run (to the every-step bucket) first run next
-  // step; removed ones are skipped. The bucket stays in place meanwhile:
-  // nothing tidies the running bucket.
-  const size_t count = it->second.entries.size();
-  for (size_t i = 0; i < count; ++i) {
-    const SGdTriggerEntry e = it->second.entries[i];
+  // The run goes over the bucket as it was when the run began: entries
+  // added during the run (to the every-step bucket) first run next step, and
+  // removals take their entry out of the run as well (CancelInRun). The
+  // bucket stays in place meanwhile: nothing tidies the running bucket.
+  m_runList = it->second.entries;
+  for (size_t i = 0; i < m_runList.size(); ++i) {
+    const SGdTriggerEntry e = m_runList[i];
     if (e.object) e.object->Trigger(e.reason);
   }
+  m_runList.clear();
 }
 
 void CGdTriggerManager::ProcessTick() {

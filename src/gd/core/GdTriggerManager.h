@@ -134,6 +134,7 @@ class CGdTriggerManager {
   static void MoveRecord(CGdTriggerBase* object, uint32_t serial, uint32_t pos,
                          const CGdTriggerBase::SScheduledEntry& to);
   void RunBucket(uint32_t key);
+  void CancelInRun(const SGdTriggerEntry& removed);
 
   // Entries numbered while a savegame is written or read: bucket key and
   // place when written; key, object and reason when read (no object when the
@@ -162,6 +163,11 @@ class CGdTriggerManager {
   uint32_t m_currentStep = 0;
   ERun m_running = ERun::kNone;
   uint32_t m_runningKey = 0;
+  // The entries of the running bucket as they were when its run began. Any
+  // removal during the run also takes the first equal entry (object and
+  // reason) out of it, whatever bucket the removed entry sat in: a pending
+  // one then no longer runs.
+  std::vector<SGdTriggerEntry> m_runList;
 };
 
 // The running game's step for log lines; 0 outside a game.

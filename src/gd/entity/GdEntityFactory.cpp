@@ -60,11 +60,6 @@ bool IsCounted(const CGdFigure& figure, uint32_t owner) {
          (figure.GetFlags() & CGdFigure::kFlagUncounted) == 0;
 }
 
-// Lowers a counter by n, never below 0.
-int16_t Lowering(uint16_t count, uint16_t n) {
-  return static_cast<int16_t>(-static_cast<int32_t>(count < n ? count : n));
-}
-
 uint16_t UnitSlots(const CGdFigure& figure) {
   return CResMain::Instance()->UnitGetRTS(figure.GetUnitId()).GetUnitSlots();
 }
@@ -144,10 +139,10 @@ void GdFigureRemoveFromPlayerCounts(CGdFigure* figure) {
   CGdPlayerBase* player = GdGetPlayerById(owner);
   if (!player) return;
   if (figure->GetTask() == CGdFigure::kTaskWorker) {
-    player->AddWorkerCount(Lowering(player->GetWorkerCount(), 1));
+    player->DecreaseWorkerCount(1);
     return;
   }
-  player->AddWarriorCount(Lowering(player->GetWarriorCount(), UnitSlots(*figure)));
+  player->DecreaseWarriorCount(UnitSlots(*figure));
   if (figure->IsSpecialUnitType()) player->SetTitanActive(0);
   if (figure->GetUnitId() == kLimitedUnitType) player->RemoveLimitedUnitCount(1);
 }

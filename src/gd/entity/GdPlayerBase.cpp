@@ -422,11 +422,6 @@ uint16_t CGdPlayerBase::GetUnitLevel() const {
 
 // --- counters and limits -----------------------------------------------------------
 
-void CGdPlayerBase::RemoveWarriorLimit(uint16_t n) {
-  if (n == 0) return;
-  m_warriorLimit = m_warriorLimit < n ? 0 : static_cast<uint16_t>(m_warriorLimit - n);
-}
-
 void CGdPlayerBase::RemoveLimitedUnitCount(uint16_t n) {
   if (n == 0 || m_limitedUnitCount == 0) return;
   m_limitedUnitCount = m_limitedUnitCount < n ? 0 : static_cast<uint16_t>(m_limitedUnitCount - n);

@@ -226,7 +226,7 @@ class CGdPlayerBase : public CGdEntity {
   void SetHeroDeathStepPrevious(uint16_t position, uint32_t step);
   void SetHeroResurrectStep(uint16_t position, uint32_t step);
 
-  // --- counters (16 bits, wrapping) --------------------------------------------
+  // --- counters (16 bits; raising wraps, lowering stops at 0) -----------------
   uint16_t GetWarriorCount() const { return m_warriorCount; }
   uint16_t GetWorkerCount() const { return m_workerCount; }
   uint16_t GetWarriorCountQueue() const { return m_warriorCountQueue; }
@@ -248,7 +248,16 @@ class CGdPlayerBase : public CGdEntity {
   }
   void AddWorkerLimit(int16_t n) { Add(m_workerLimit, n); }
   // Never below 0; nothing for 0.
-  void RemoveWarriorLimit(uint16_t n);
+  void RemoveWarriorLimit(uint16_t n) { DecreaseWarriorLimit(n); }
+  // A lowered counter stops at 0: a count that a figure left uncounted (or a
+  // take-over of a figure the count no longer holds) must not wrap to 65535
+  // and lock the player out of production.
+  void DecreaseWarriorCount(uint16_t n) { Lower(m_warriorCount, n); }
+  void DecreaseWorkerCount(uint16_t n) { Lower(m_workerCount, n); }
+  void DecreaseWarriorCountQueue(uint16_t n) { Lower(m_warriorCountQueue, n); }
+  void DecreaseWorkerCountQueue(uint16_t n) { Lower(m_workerCountQueue, n); }
+  void DecreaseWarriorLimit(uint16_t n) { Lower(m_warriorLimit, n); }
+  void DecreaseWorkerLimit(uint16_t n) { Lower(m_workerLimit, n); }
   // The party's figures of the limited unit type (193); production allows
   // three. Removing never goes below 0.
   uint16_t GetLimitedUnitCount() const { return m_limitedUnitCount; }
@@ -367,7 +376,15 @@ class CGdPlayerBase : public CGdEntity {
   void Notify(Fn&& fn) {
     m_listeners.Notify(fn);
   }
-  static void Add(uint16_t& field, int16_t n) { field = static_cast<uint16_t>(field + n); }
+  static void Lower(uint16_t& field, uint16_t n) { field = field < n ? 0 : static_cast<uint16_t>(field - n); }
+  // A negative n lowers, never below 0.
+  static void Add(uint16_t& field, int16_t n) {
+    if (n < 0) {
+      Lower(field, static_cast<uint16_t>(-static_cast<int32_t>(n)));
+    } else {
+      field = static_cast<uint16_t>(field + n);
+    }
+  }
 
   uint32_t m_initialWorkersStarted = 0;
   uint32_t m_globalPlayer = 0;

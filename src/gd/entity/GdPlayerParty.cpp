@@ -40,7 +40,7 @@ uint32_t CurrentStep() {
 }
 
 // The player's tag followed by the suffix, when the player has a tag.
-void AddPlayerTag(const CGdPlayerBase& player, CGdFigure& figure, const std::string& suffix) {
+void TagPartyFigure(const CGdPlayerBase& player, CGdFigure& figure, const std::string& suffix) {
   if (const auto* tag = static_cast<const CGdAspectNPCTag*>(player.GetAspect(kGdAspectTypeNPCTag))) {
     new CGdAspectNPCTag(&figure, tag->GetTag() + suffix);
   }
@@ -116,7 +116,7 @@ CGdFigure* CGdPlayerBase::SpawnAvatar(const SGdPoint2& at, uint32_t bySpell, uin
   m_avatar.deathStep = 0;
   m_avatar.resurrectStep = CurrentStep();
   m_rpgLink->ApplyAvatar();
-  AddPlayerTag(*this, *figure, "Avatar");
+  TagPartyFigure(*this, *figure, "Avatar");
   AddSpellMemory(*figure, party->GetPartySpellMemory(0));
   if (wasDead) WeakenRespawned(*figure);
   m_rpgLink->UpdateCombatModeFlag(0);
@@ -168,7 +168,7 @@ CGdFigure* CGdPlayerBase::SpawnHero(const SGdPoint2& at, uint16_t position, uint
   slot.deathStep = 0;
   slot.resurrectStep = CurrentStep();
   m_rpgLink->ApplyHero(position);
-  AddPlayerTag(*this, *figure, party->GetHeroNPCTag(position));
+  TagPartyFigure(*this, *figure, party->GetHeroNPCTag(position));
   if (dialogWasOn) {
     auto* dialog = static_cast<CGdAspectDialog*>(figure->GetAspect(kGdAspectTypeDialog));
     if (!dialog) dialog = new CGdAspectDialog(figure, 2);

@@ -11,6 +11,7 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/job/GdJobChainCastSpell.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdCastSpell.h"
 #include "gd/spell/GdSpellBase.h"
@@ -149,9 +150,12 @@ void CGdJobCastTimed::RequestEnd() {
 void CGdJobCastTimed::Cry() {
   CGdFigure* figure = GetFigure();
   if (!figure) return;
+  // The war cry's record holds no spell: its chain does, also after a load.
+  const auto* chain = dynamic_cast<const CGdJobChainCastSpell*>(GetChain());
+  const uint32_t spell = chain ? chain->GetSpell() : m_spell;
   const CGeoVector3& p = figure->GetWorldPosition();
-  GdCastSpell(figure->GetId(), m_spell, figure->GetSpellPower(m_spell), CGdTarget::AtPoint({p.x, p.z}), 1);
-  figure->NotifyWarCry(m_spell);
+  GdCastSpell(figure->GetId(), spell, figure->GetSpellPower(spell), CGdTarget::AtPoint({p.x, p.z}), 1);
+  figure->NotifyWarCry(spell);
 }
 
 void CGdJobCastTimed::Devour() {

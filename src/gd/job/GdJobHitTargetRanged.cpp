@@ -22,7 +22,7 @@ constexpr uint32_t kSalvoEffects[] = {299, 139};
 // r x ms as steps, the end at least one step after the start.
 uint32_t EndAfter(const CGdJob& job, uint32_t ms, const char* warning) {
   const CGdFigure* figure = job.GetFigure();
-  const float r = figure ? figure->GetFightSpeedFactor() : 1.0f;
+  const float r = figure ? figure->GetHitSpeedFactor() : 1.0f;
   const uint32_t now = GdCurrentStep();
   const uint32_t steps = GdParamToCount(static_cast<double>(r) * static_cast<double>(ms) *
                                         static_cast<double>(10.0f) * static_cast<double>(0.001f));

@@ -29,6 +29,7 @@
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellTargetCollector.h"
 #include "gd/world/GdSpatialQuery.h"
+#include "res/ResBuildingBase.h"
 #include "res/ResMain.h"
 
 namespace {
@@ -215,6 +216,17 @@ void CGdProjectileBase::InitStartPosition(uint32_t variant) {
     return;
   }
   m_start = shooter->GetWorldPosition();
+  // A building shoots from its record's spawn point where it has one, else
+  // from high up its collision body.
+  if (const auto* building = dynamic_cast<const CGdBuilding*>(shooter)) {
+    if (const CResBuildingBase* record = building->GetRecord()) {
+      const CResBuildingBase::Transform spawn = record->GetSpawnPosition();
+      if (spawn[9] != 0.0f || spawn[10] != 0.0f || spawn[11] != 0.0f) {
+        m_start.y += spawn[10];
+        return;
+      }
+    }
+  }
   if (const auto* collision = static_cast<const CGdAspectCollisionBase*>(shooter->GetAspect(kGdAspectTypeCollision))) {
     m_start.y += collision->GetEyeHeight().y;
   }

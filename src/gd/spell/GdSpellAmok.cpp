@@ -146,6 +146,9 @@ CGdSpellTaunt::CGdSpellTaunt(uint32_t source, uint8_t team, float power, const C
       auto& figure = static_cast<CGdFigure&>(*t.entity);
       CGdJobManager& jobs = figure.GetJobManager();
       const CGdJobChain* running = jobs.GetCurrentJobChain();
+      // The running chain is ended rather than left to finish: the forced
+      // attack lasts 20 steps, and an idle chain queued behind a fight would
+      // start after it has run out.
       if (!running || running->IsInterruptible()) {
         jobs.InsertNextJobChain(std::make_unique<CGdJobChainIdle>(&figure));
         if (running) jobs.RequestEndCurrentJobChain();

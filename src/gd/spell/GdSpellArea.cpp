@@ -60,16 +60,20 @@ uint8_t Relation(uint8_t a, uint8_t b) {
   return registry ? registry->GetTeamManager()->GetRelation(a, b) : 0;
 }
 
-// The avatar of the first human player (registry order): every machine of
-// a game, and every replay of it, picks the same one.
+// The local player's avatar in a single-player game: that game has one
+// human party, found in the registry (the interface's own record of its
+// player lies above the simulation); computer and scripted parties and
+// parties without an avatar figure are passed over. Every replay of the
+// game finds the same one.
 CGdFigure* FirstHumanAvatar() {
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return nullptr;
   for (const auto& [id, e] : registry->GetIdMap()) {
     if (e->GetCategory() != kGdCategoryPlayer) continue;
-    const uint32_t avatar = static_cast<const CGdPlayerBase*>(e)->GetAvatarFigure();
-    auto* figure = avatar ? dynamic_cast<CGdFigure*>(registry->GetEntity(avatar)) : nullptr;
-    return figure;
+    const auto* player = static_cast<const CGdPlayerBase*>(e);
+    if (player->IsComputerPlayer()) continue;
+    const uint32_t avatar = player->GetAvatarFigure();
+    if (auto* figure = avatar ? dynamic_cast<CGdFigure*>(registry->GetEntity(avatar)) : nullptr) return figure;
   }
   return nullptr;
 }

@@ -108,7 +108,7 @@ void CGdSpellCharm::TakeOver(CGdFigure& figure) {
   if (GetSpellId() == CGdSpellGrandMasterCharm::kSpellId) {
     figure.SetCharmed(1);
     CGdPlayerBase* previous = GdGetPlayerById(m_prevOwner);
-    if (previous && IsRTSUnit(figure)) previous->AddWarriorCount(-static_cast<int16_t>(Slots(figure)));
+    if (previous && IsRTSUnit(figure)) previous->DecreaseWarriorCount(Slots(figure));
   }
   GdSpellIdleFigure(figure);
 }

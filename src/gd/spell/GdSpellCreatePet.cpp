@@ -184,14 +184,23 @@ CGdSpellLimitUnitCountEffect::CGdSpellLimitUnitCountEffect(CBaseStreamInputSeeka
   const uint32_t n = StreamReadCount(in, sizeof(uint32_t));
   m_tracked.reserve(n);
   for (uint32_t i = 0; i < n; ++i) m_tracked.push_back(StreamRead<uint32_t>(in));
-  if (load) load->ReadSinkPointer(&m_figurePart, "CGdSpellLimitUnitCountEffect::Load/Figure");
+  // The block itself is not saved with the bearer's spell memory: it comes
+  // back from the count, once the bearer (perhaps stored later) exists.
+  if (load) {
+    load->ReadSinkPointer(&m_figurePart, "CGdSpellLimitUnitCountEffect::Load/Figure");
+    load->WhenAllLoaded([this] { UpdateBlock(); });
+  } else {
+    UpdateBlock();
+  }
 }
 
 CGdSpellLimitUnitCountEffect::~CGdSpellLimitUnitCountEffect() { ReleaseUnits(); }
 
 void CGdSpellLimitUnitCountEffect::AddUnit(CGdFigure& unit) {
   unit.AddListener(&m_figurePart, kLimitTag);
-  --m_possibleUnits;
+  // A unit made past the limit (a cast already under way) must not wrap the
+  // count and lift the block.
+  if (m_possibleUnits > 0) --m_possibleUnits;
   m_tracked.push_back(unit.GetId());
   UpdateBlock();
 }

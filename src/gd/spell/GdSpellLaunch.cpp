@@ -107,6 +107,8 @@ CGdSpellTeleport::CGdSpellTeleport(uint32_t source, uint8_t team, float power, c
         GiveIdleChain(*caster, true);
         caster->SetPosition({spot.x, GdTerrainHeightAt(spot.x, spot.y), spot.y});
         if (CGdPlayerBase* owner = GdGetPlayerById(caster->GetOwner())) owner->NotifyFigureTeleported(caster);
+        CGdFigureToolBox::StopBlockedFollowers(*caster);
+        CGdFigureToolBox::EndSummonSpells(*caster);
       }
       ShowHitEffect(caster);
     }
@@ -119,6 +121,7 @@ CGdSpellTeleport::CGdSpellTeleport(uint32_t source, uint8_t team, float power, c
                                   figure->IsFlying(), spot, true) == 0) {
         continue;
       }
+      CGdFigureToolBox::EndSummonSpells(*figure);
       GiveIdleChain(*figure, false);
       figure->SetPosition({spot.x, GdTerrainHeightAt(spot.x, spot.y), spot.y});
       ShowHitEffect(figure);

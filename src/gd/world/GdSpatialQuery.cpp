@@ -56,6 +56,10 @@ void CGdSpatialQuery::QueryBox(const CGeoBox& box, SGdCategoryMask mask) {
   if (const CGdSpatialIndex* index = Begin(mask)) index->QueryBox(*this, box, mask);
 }
 
+void CGdSpatialQuery::QuerySphere(const CGeoSphere& sphere, SGdCategoryMask mask) {
+  if (const CGdSpatialIndex* index = Begin(mask)) index->QuerySphere(*this, sphere, mask);
+}
+
 void CGdSpatialQuery::QueryOrientedBox(const CGeoOBB& box, SGdCategoryMask mask) {
   if (const CGdSpatialIndex* index = Begin(mask)) index->QueryOrientedBox(*this, box, mask);
 }

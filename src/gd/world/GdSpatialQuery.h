@@ -28,6 +28,8 @@ class CGdSpatialQuery {
   void QueryRect(const SRect& rect, SGdCategoryMask mask);
   void QueryRect(const SGdPoint2& corner, const SGdPoint2& farCorner, SGdCategoryMask mask);
   void QueryBox(const CGeoBox& box, SGdCategoryMask mask);
+  // Per axis within the radius of the centre: height counts.
+  void QuerySphere(const CGeoSphere& sphere, SGdCategoryMask mask);
   void QueryOrientedBox(const CGeoOBB& box, SGdCategoryMask mask);
   void QueryFrustum(const SGeoPlaneSet& planes, SGdCategoryMask mask);
   void QueryRay(const CGeoRay& ray, float maxDistance, SGdCategoryMask mask);

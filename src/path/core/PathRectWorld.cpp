@@ -32,6 +32,9 @@ CPathRectWorld::CPathRectWorld(uint16_t width, uint16_t height, const SPathBlock
       m_sectors(m_tree),
       m_mask(width, height, false) {
   m_raster.SetViewport(0, 0, width, height);
+  // Every cell a footprint touches blocks: an obstacle thinner than a cell
+  // must still stop walkers.
+  m_raster.coverageMode = CGeoRasterizer::kConservative;
   // World x from 0 to 0.7 W metres and world z from 0 to 0.7 H metres onto
   // the viewport; height goes nowhere.
   CGeoMatrix44 projection;

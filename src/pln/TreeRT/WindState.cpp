@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "base/BaseConstants.h"
 #include "pln/TreeRT/TreeMath.h"
 #include "pln/TreeRT/TreeRecords.h"
 
-const std::array<float, 30> CWindState::kLeafAngleOffsets = {
-    6, -10, 16, -8, 2, -18, -14, 0, -4, 10, -6, 8, 4, -2, 14, -12, 14, -16, 4, -18, 13, 9, 17, -9, 3, -7, -15, 7, -5, 15};
+const std::array<float, 30> CWindState::kLeafAngleOffsets = kLeafRockingOffsets;
 
 namespace {
 void WindLeftMultiply(const float r[9], float m[9]) {

@@ -188,17 +188,18 @@ TEST_F(GdTriggerManagerTest, AnObjectLeavesItsSchedulerWhenItGoesAndEntriesMoved
   EXPECT_TRUE(tm.IsScheduled({&shared, 1}));
 }
 
-TEST_F(GdTriggerManagerTest, RemoveEveryStepLeavesTheRunningTimedEntryAndRemoveCancelsIt) {
+TEST_F(GdTriggerManagerTest, RemovalsDuringARunCancelThePendingEqualEntryWhateverItsBucket) {
   auto& first = Make("first");
   auto& t = Make("t");
   tm.ScheduleEveryStep(&t, 7);
   tm.Schedule(&first, 1, 1);
   tm.Schedule(&t, 1, 7);
   tm.Schedule(&t, 5, 8);
-  // The every-step entry goes, the pending timed entry of this step stays.
+  // The every-step entry goes, and with it the equal entry of this step
+  // that has not run yet.
   first.onTrigger = [&](uint32_t) { tm.RemoveEveryStep(&t, 7); };
   Step(1);
-  EXPECT_EQ(Take(), (Log{"t:7@1", "first:1@1", "t:7@1"}));
+  EXPECT_EQ(Take(), (Log{"t:7@1", "first:1@1"}));
   EXPECT_FALSE(tm.IsScheduled({&t, 7}));
 
   // Remove matches the run list by object and reason, whatever the bucket.

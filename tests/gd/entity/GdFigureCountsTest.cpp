@@ -97,17 +97,17 @@ TEST_F(GdFigureCountsTest, RemovingNeverWrapsAndFiguresWithoutPlayerAreLeftAlone
   CTestFigure* f = Figure(12, player->GetId());
   GdFigureRemoveFromPlayerCounts(f);
   EXPECT_EQ(player->GetWarriorCount(), 0u);
-  // The counters themselves wrap like 16-bit numbers.
+  // Nor do the counters themselves.
   player->AddWarriorCount(-1);
-  EXPECT_EQ(player->GetWarriorCount(), 0xFFFFu);
+  EXPECT_EQ(player->GetWarriorCount(), 0u);
   GdFigureAddToPlayerCounts(f);
-  EXPECT_EQ(player->GetWarriorCount(), 2u);
+  EXPECT_EQ(player->GetWarriorCount(), 3u);
   for (uint32_t owner : {0u, f->GetId(), 999u}) {
     CTestFigure* g = Figure(12, owner);
     GdFigureAddToPlayerCounts(g);
     GdFigureRemoveFromPlayerCounts(g);
   }
-  EXPECT_EQ(player->GetWarriorCount(), 2u);
+  EXPECT_EQ(player->GetWarriorCount(), 3u);
 }
 
 TEST_F(GdFigureCountsTest, ACharmedFigureLeavesTheCountersOfThePlayerItWasCharmedFrom) {

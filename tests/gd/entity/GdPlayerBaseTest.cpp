@@ -220,7 +220,7 @@ TEST_F(GdPlayerBaseTest, ThePopulationCapFollowsTheHeadquartersAndTheFactionsLim
   }
 }
 
-TEST_F(GdPlayerBaseTest, CountersWrapWhileLimitsAndLimitedUnitsStopAtZero) {
+TEST_F(GdPlayerBaseTest, CountersLimitsAndLimitedUnitsStopAtZero) {
   CGdPlayerBase* p = Player();
   p->AddLimitedUnitCount(3);
   EXPECT_TRUE(p->IsLimitedUnitCountReached());
@@ -233,7 +233,11 @@ TEST_F(GdPlayerBaseTest, CountersWrapWhileLimitsAndLimitedUnitsStopAtZero) {
   p->RemoveWarriorLimit(7);
   EXPECT_EQ(p->GetWarriorLimit(), 0u);
   p->AddWorkerCountQueue(-1);
-  EXPECT_EQ(p->GetWorkerCountQueue(), 0xFFFFu);
+  EXPECT_EQ(p->GetWorkerCountQueue(), 0u);
+  p->DecreaseWarriorCount(0);
+  p->AddWarriorCount(3);
+  p->DecreaseWarriorCount(5);
+  EXPECT_EQ(p->GetWarriorCount(), 0u);
   p->AddWorkerLimit(-60);
   EXPECT_EQ(p->GetWorkerLimit(), 0u);
 }

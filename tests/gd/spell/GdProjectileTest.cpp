@@ -15,11 +15,16 @@
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/core/GtRandom.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityFactory.h"
 #include "gd/entity/GdFigure.h"
 #include "content/GdSimHarness.h"
+#include "content/GdTestGameRecords.h"
 #include "content/GdTestGameData.h"
 #include "content/GdTestSpells.h"
+#include "content/TempFolder.h"
+#include "res/ResMeshCache.h"
+#include "support/GdTestEconomy.h"
 
 namespace {
 
@@ -152,6 +157,23 @@ TEST_F(GdProjectileTest, TowerArrowRecordOfAnotherVersionEndsTheLoad) {
 }  // namespace
 
 namespace {
+// A building shoots from its model's spawn point where it has one.
+TEST_F(GdProjectileTest, ABuildingShootsFromItsSpawnPoint) {
+  CTestTempFolder folder{true};
+  CResMeshCache::Destroy();
+  folder.WriteFile(std::string(gdtest::kModelledHouseModel) + ".drs", GdTestBuildingModel(2, 3, 8, 5.0f));
+  CTestWorkingFolder cwd(folder.Path());
+  CGdBuilding* tower = GdTestCreateHouse(30, 30, kGdTestWest);
+  ASSERT_NE(tower, nullptr);
+  CGdFigure* target = Figure(40, 30);
+  CGdEntity* arrow = GdLaunchSpellProjectile(kGdProjectileTowerArrow, tower->GetId(), kGdTestWest, target->GetTarget(),
+                                             20.0f, gdtest::kSpellTowerArrow, 1.0f, 0, 0);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<CGdEntityPositioned*>(arrow)->GetWorldPosition().y,
+                  tower->GetWorldPosition().y + 5.0f);
+  CResMeshCache::Destroy();
+}
+
 TEST_F(GdProjectileTest, RecordsRoundTrip) {
   CGtAttack attack;
   attack.Damage.push_back({kGdDamageWeapon, 5.0f, 5.0f});

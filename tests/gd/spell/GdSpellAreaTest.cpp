@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
+#include "content/GdTestEntities.h"
 #include "content/GdTestSpellArena.h"
 
 namespace {
@@ -131,6 +135,27 @@ TEST_F(GdSpellAreaTest, ExtinctionStrikesTheWeakWithExactlyTheirHealth) {
   arena.CastAt(gdtest::kSpellExtinct, {20, 40});
   EXPECT_FALSE(weakFar->IsAlive());
   EXPECT_EQ(Health(strong), 20.0f);
+}
+
+// In single player the extinction strikes around the human party's avatar,
+// past a computer party and a party without an avatar that come first.
+TEST_F(GdSpellAreaTest, SinglePlayerExtinctionStrikesAroundTheHumanPartysAvatar) {
+  CGtGameSettings settings;
+  settings.SetGameMode(kGdGameModeSingle);
+  SGdServices services = GdGetServices();
+  services.settings = &settings;
+  CGdServicesScope scope(services);
+  auto* computer = arena.Sim().Spawn<CTestPlayer>(CGdPlayerBase::kTypeComputer, nullptr, kGdTestWest);
+  computer->SetAvatarFigure(arena.Ally({50, 10}, 30)->GetId());
+  arena.Sim().Spawn<CTestPlayer>(1u, nullptr, kGdTestWest);  // no avatar
+  auto* human = arena.Sim().Spawn<CTestPlayer>(1u, nullptr, kGdTestWest);
+  human->SetAvatarFigure(arena.Ally({20, 40}, 30)->GetId());
+  CGdFigure* nearHuman = arena.Enemy({21, 40}, 1, 100.0f);
+  CGdFigure* nearComputer = arena.Enemy({51, 10}, 1, 100.0f);
+  arena.CastAt(gdtest::kSpellExtinct, {5, 5});
+  EXPECT_FALSE(nearHuman->IsAlive());
+  EXPECT_TRUE(nearComputer->IsAlive());
+  EXPECT_EQ(Health(nearComputer), 100.0f);
 }
 
 TEST_F(GdSpellAreaTest, EarthquakeSparesFliersAndArmourAbsorbs) {

@@ -193,6 +193,18 @@ TEST_F(GdSpellCharmTest, TheGrandMasterCharmSkipsARefusedFigureAndGoesOn) {
   EXPECT_TRUE(Cast(kSpellGrandMasterCharm, Figure(east, {55, 10}, 20))->IsEnded());
 }
 
+TEST_F(GdSpellCharmTest, ATakeOverLeavesAFormerOwnerWithNoWarriorsCountedAtZero) {
+  // An uncounted figure (a summon): its owner counts no warriors.
+  CGdFigure* named = Figure(east, {41, 40}, 5);
+  east->DecreaseWarriorCount(east->GetWarriorCount());
+  Cast(kSpellGrandMasterCharm, named);
+  EXPECT_EQ(named->GetOwner(), west->GetId());
+  EXPECT_EQ(east->GetWarriorCount(), 0u) << "not wrapped to 65535";
+  Steps(39);
+  EXPECT_EQ(named->GetOwner(), east->GetId());
+  EXPECT_EQ(east->GetWarriorCount(), 1u);
+}
+
 TEST_F(GdSpellCharmTest, AmokLastsSixtyStepsAndHandsTheFigureBack) {
   CGdFigure* victim = Figure(east, {33, 30}, 1);
   CGdFigure* ally = Figure(east, {34, 30}, 1);

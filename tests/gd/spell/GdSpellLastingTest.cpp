@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHate.h"
@@ -14,6 +16,10 @@
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/job/GdJobChainAttackRanged.h"
+#include "gd/job/GdJobManager.h"
+#include "res/GtAttack.h"
+#include "content/GdSimHarness.h"
 #include "content/GdTestSpellArena.h"
 #include "content/GdTestSpells.h"
 
@@ -134,6 +140,28 @@ TEST_F(GdSpellLastingTest, RapidFireLeavesTheFightSpeedFlagToOthers) {
   EXPECT_NE(archer->GetFlags() & CGdFigure::kFlagFightSpeed, 0u);
   frenzy->End();
   EXPECT_EQ(archer->GetFlags() & CGdFigure::kFlagFightSpeed, 0u);
+}
+
+TEST_F(GdSpellLastingTest, RapidFireShortensAnArchersAimAndRecovery) {
+  CGdFigure* archer = arena.Archer(kGdTestWest, {31, 20});
+  CGdFigure* target = arena.Enemy({38, 20}, 1, 5000.0f);
+  CGtAttack attack;
+  attack.WeaponType = 3;
+  attack.FightDuration = 1500;
+  attack.Range[1] = 15.0f;
+  attack.Damage.push_back({kGdDamageWeapon, 1.0f, 1.0f});
+  arena.Cast(gdtest::kSpellRapidFire, archer);
+  CGdSimHarness& sim = arena.Sim();
+  const uint32_t start = sim.Scheduler().GetCurrentStep();
+  archer->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainAttackRanged>(archer, target->GetTarget(), attack, false));
+  CGdJobChain* chain = archer->GetJobManager().GetCurrentJobChain();
+  // 1000 ms of aim and 500 of recovery, each x 1/1.4.
+  ASSERT_EQ(chain->GetCurrentJob()->GetType(), kGdJobHitTargetRanged1);
+  EXPECT_EQ(chain->GetCurrentJob()->GetEndStep(), start + 7);
+  for (int i = 0; i < 7; ++i) sim.Step();
+  ASSERT_EQ(chain->GetCurrentJob()->GetType(), kGdJobHitTargetRanged2);
+  EXPECT_EQ(chain->GetCurrentJob()->GetEndStep(), start + 7 + 3);
 }
 
 TEST_F(GdSpellLastingTest, DieTooOnTheDeadKillsItsCasterAtOnce) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gd/aspect/GdAspectAttributesBase.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdDamageList.h"
@@ -17,6 +18,7 @@
 #include "res/GtAttack.h"
 #include "content/GdSimHarness.h"
 #include "content/GdTestGameData.h"
+#include "content/GdTestProtectSummon.h"
 #include "content/GdTestSpells.h"
 
 namespace {
@@ -79,7 +81,16 @@ TEST_F(GdSpellLaunchTest, TheTeleportBringsFriendsButNeverTheAvatar) {
   avatar->SetTask(CGdFigure::kTaskAvatar);
   CGdFigure* enemy = Figure(11, 28);
   CGdFigure* far = Figure(25, 30, kGdTestWest);
+  // The caster's and the friend's pets are dismissed, not left behind.
+  for (CGdFigure* master : {caster, friendly}) {
+    master->SetLevel(10);
+    static_cast<CGdAspectAttributesBase*>(master->GetAspect(kGdAspectTypeMana))->SetBase(100.0f);
+    GdCreateSpellById(master->GetId(), kGdTestWest, 1.0f, gdtest::kSpellPetManaBound, master->GetTarget());
+    ASSERT_TRUE(master->HasSpell(gdtest::kSpellPetManaBound));
+  }
   EXPECT_TRUE(Cast(gdtest::kSpellTeleport, CGdTarget::AtPoint({50, 50}))->IsEnded());
+  EXPECT_FALSE(caster->HasSpell(gdtest::kSpellPetManaBound));
+  EXPECT_FALSE(friendly->HasSpell(gdtest::kSpellPetManaBound));
   auto distanceTo = [](const CGdFigure* f, float x, float z) {
     const CGeoVector3& p = f->GetWorldPosition();
     return std::hypot(p.x - x, p.z - z);

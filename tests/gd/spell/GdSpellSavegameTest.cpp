@@ -18,8 +18,10 @@
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectMana.h"
+#include "gd/command/GdCommands.h"
 #include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChainAttackRanged.h"
@@ -289,8 +291,15 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
 
 // The listener links of the pet spell, the pet aspect and the unit-count
 // limit come back with a savegame: after the load a pet's death still ends
-// its spell and gives its mana back, and a unit's death still counts.
-TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
+// its spell and gives its mana back, and a unit's death still counts. The
+// used-up limit still refuses its summon after the load (its block is not
+// stored: it comes back from the count), and a war cry saved before its cry
+// still cries the spell of its chain.
+TEST(GdSpellSavegameTest, PetsCountedUnitsAndAWarCryComeBackWithALoad) {
+  struct SHeard : CGdFigureListener {
+    std::vector<uint32_t> cries;
+    void OnWarCry(CGdFigure* /*figure*/, uint32_t spellId) override { cries.push_back(spellId); }
+  };
   CTestTempFolder temp{true};
   CTestGame::SOptions options;
   options.actors = 0;
@@ -304,10 +313,21 @@ TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
   static_cast<CGdAspectAttributesBase*>(p.caster->GetAspect(kGdAspectTypeMana))->SetBase(100.0f);
   const uint32_t casterId = p.caster->GetId();
   GdCreateSpellById(casterId, kGdTestWest, 1.0f, gdtest::kSpellPetManaBound, p.caster->GetTarget());
-  for (int i = 0; i < 2; ++i) {
+  std::vector<CGdCommands::SItemFound> items;
+  const auto summonRefused = [&](const CGdTarget& at) {
+    return (CGdCommands::CheckCmdCastSpell(casterId, gdtest::kSpellSummonLimited, at, 0, items) & 0x20) != 0;
+  };
+  for (int i = 0; i < 3; ++i) {
     GdCreateSpellById(casterId, kGdTestWest, 1.0f, gdtest::kSpellSummonLimited, p.victim->GetTarget());
   }
+  EXPECT_TRUE(summonRefused(p.victim->GetTarget()));
+  const SSpellSavePair crier = SpellSavePair(gdtest::kUnitWarrior, 1);
+  crier.caster->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainCastSpell>(crier.caster, crier.victim->GetTarget(), gdtest::kSpellWarCry, false));
   game.Step();
+  const CGdJob* cry = crier.caster->GetJobManager().GetCurrentJobChain()->GetCurrentJob();
+  ASSERT_NE(cry, nullptr);
+  ASSERT_EQ(cry->GetType(), uint32_t{kGdJobWarCry});
   const std::string path = temp / "relink";
   game.Save(path, 2);
 
@@ -323,8 +343,11 @@ TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
   CGdSpellBase* petSpell = spellOf(gdtest::kSpellPetManaBound);
   ASSERT_NE(limit, nullptr);
   ASSERT_NE(petSpell, nullptr);
-  ASSERT_EQ(limit->GetTrackedFigures().size(), 2u);
+  ASSERT_EQ(limit->GetTrackedFigures().size(), 3u);
   const uint32_t possible = limit->GetPossibleUnits();
+  ASSERT_EQ(possible, 0u);
+  const CGdTarget victim = again.GetEntity(p.victim->GetId())->GetTarget();
+  EXPECT_TRUE(summonRefused(victim)) << "refused after the load";
   auto* mana = static_cast<CGdAspectMana*>(caster->GetAspect(kGdAspectTypeMana));
   EXPECT_EQ(mana->GetReservedPet(), 8.0f);
   CGdFigure* pet = nullptr;
@@ -340,8 +363,17 @@ TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
   auto* unit = dynamic_cast<CGdFigure*>(again.GetEntity(unitId));
   ASSERT_NE(unit, nullptr);
   unit->TakeDamage(0, kGdAttackKindMelee, kill);
-  EXPECT_EQ(limit->GetTrackedFigures().size(), 1u);
+  EXPECT_EQ(limit->GetTrackedFigures().size(), 2u);
   EXPECT_EQ(limit->GetPossibleUnits(), possible + 1);
+  EXPECT_FALSE(summonRefused(victim));
+
+  auto* crying = dynamic_cast<CGdFigure*>(again.GetEntity(crier.caster->GetId()));
+  ASSERT_NE(crying, nullptr);
+  SHeard heard;
+  crying->AddListener(&heard, "test");
+  for (int i = 0; i < 10; ++i) loaded.Step();
+  crying->RemoveListener(&heard);
+  EXPECT_EQ(heard.cries, (std::vector<uint32_t>{gdtest::kSpellWarCry}));
 }
 
 }  // namespace

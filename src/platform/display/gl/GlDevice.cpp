@@ -26,6 +26,27 @@ namespace {
 constexpr const char* kRequiredExtensions[] = {"GL_ARB_clip_control", "GL_EXT_texture_compression_s3tc",
                                                "GL_EXT_texture_sRGB", "GL_EXT_texture_sRGB_decode"};
 
+// GL names no PCI ids: the vendor's own id where its name is known (what
+// the hardware database keys on), else a stable hash of its name; the device
+// is a stable hash of the renderer string. A changed adapter then changes
+// one of them, and the settings check comes back at the next start.
+uint32_t HashName(const std::string& text) {
+  uint32_t h = 2166136261u;
+  for (const unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+uint32_t VendorIdFromName(const std::string& vendor) {
+  const struct {
+    const char* word;
+    uint32_t id;
+  } known[] = {{"NVIDIA", 0x10DE}, {"AMD", 0x1002}, {"ATI", 0x1002}, {"Intel", 0x8086}};
+  for (const auto& k : known) {
+    if (vendor.find(k.word) != std::string::npos) return k.id;
+  }
+  return HashName(vendor);
+}
+
 constexpr uint32_t kVertexBankBinding = 0, kPixelBankBinding = 1, kDeviceBlockBinding = 2;
 
 // Mesa's software rasterizers allocate their binned scene from the heap and
@@ -244,6 +265,8 @@ CGlDirect3D9::CGlDirect3D9(SDL_Window* window, SDL_GLContext context, const SDsp
   m_identifier.description = text(GL_RENDERER);
   KeepHeapForSoftwareRasterizer(m_identifier.description);
   m_identifier.deviceName = text(GL_VENDOR);
+  m_identifier.vendorId = VendorIdFromName(m_identifier.deviceName);
+  m_identifier.deviceId = HashName(m_identifier.description);
   // Which window system binds the context: SDL's x11 driver uses GLX unless
   // told otherwise, the others (offscreen, wayland) EGL.
   const char* video = SDL_GetCurrentVideoDriver();
