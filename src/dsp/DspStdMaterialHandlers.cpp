@@ -543,10 +543,9 @@ class CStdHandlers final : public IDspStdMaterialHandlers {
 // The passes every material draws by default.
 class CPassHandlers final : public IDspPassHandlers {
  public:
-  uint32_t Shadowmap(CDspView*, const SDspDrawParams* p, CDspTexture* mask, float alphaRef) override {
-    if (!p) return 0;
-    CDspStdRenderToShadowmapMaterialHandler* h = CDspStdRenderToShadowmapMaterialHandler::Instance();
-    return h->Render(mask, h->camera, *p, alphaRef);
+  uint32_t Shadowmap(CDspView* v, const SDspDrawParams* p, CDspTexture* mask, float alphaRef) override {
+    if (!p || !v) return 0;
+    return CDspStdRenderToShadowmapMaterialHandler::Instance()->Render(mask, v->shadowCamera, *p, alphaRef);
   }
   uint32_t Flatshade(CDspView*, const SDspDrawParams* p, const float value[4], CDspTexture* mask,
                      float alphaRef) override {

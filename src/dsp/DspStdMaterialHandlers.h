@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "dsp/DspMaterialHandler.h"
+#include "dsp/DspView.h"
 
 class CDspView;
 class CDspTexture;
@@ -117,11 +118,6 @@ inline constexpr uint32_t kDspStdProgramCount = 34;
 
 // What the shadow-map and depth passes draw with: the light's depth plane
 // (direction and offset) and the depth-bias pair, set by the pass's owner.
-struct SDspShadowCamera {
-  float depthPlane[4] = {0, 0, 1, 0};
-  float depthBias[4] = {0, 0, 0, 0};
-};
-
 // Depth into the light's shadow map (and the scene-depth pass).
 class CDspStdRenderToShadowmapMaterialHandler final
     : public CDspHandlerSingleton<CDspStdRenderToShadowmapMaterialHandler> {
@@ -132,8 +128,6 @@ class CDspStdRenderToShadowmapMaterialHandler final
   // false when the device has none.
   bool BindPixelProgram(const CDspTexture* mask, float alphaRef);
   ~CDspStdRenderToShadowmapMaterialHandler() override;
-  // The camera of the materials' default shadow and depth passes.
-  SDspShadowCamera camera;
 
  private:
   friend class CDspHandlerSingleton<CDspStdRenderToShadowmapMaterialHandler>;

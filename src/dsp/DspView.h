@@ -35,6 +35,13 @@ enum EDspPrimitive : uint32_t {
   kDspTriangleStrip = 4,
 };
 
+// What the shadow-map and depth passes write: depth = (p, 1) . plane, with
+// the slope bias pair; the view drawing such a pass carries its own.
+struct SDspShadowCamera {
+  float depthPlane[4] = {0, 0, 1, 0};
+  float depthBias[4] = {0, 0, 0, 0};
+};
+
 // Transforms and projection of a view (row vectors: p' = p . M).
 class CDspCameraSetup {
  public:
@@ -112,6 +119,7 @@ class CDspView {
   float alphaWeights[3] = {0.5f, 0.7f, 0.4f};
   float alphaScale = 0.25f;
   float alphaOffset = 8.0f / 255.0f;
+  SDspShadowCamera shadowCamera;
 
  protected:
   CDspView(uint32_t backBufferWidth, uint32_t backBufferHeight);

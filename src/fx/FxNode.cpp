@@ -219,30 +219,33 @@ void CFxNode::DescribeStaticParameter(std::vector<SFxStaticParameter>& parameter
   parameters.push_back(CFxXmlStrings::Instance()->GetStaticParameter(static_cast<int32_t>(position)));
 }
 
+namespace {
+
+// Turns the three axis rows about `axis` by `angle` radians (X turns towards
+// Z about Y); a non-unit axis is fine, a flattened one turns nothing.
+void RotateAxes(CGeoTransform& t, const CGeoVector3& axis, float angle) {
+  const float length = axis.LengthSquared();
+  if (angle == 0.0f || length == 0.0f) return;
+  const float inverse = 1.0f / length;
+  const float c = 1.0f - std::cos(angle), s = std::sin(angle);
+  for (int r = 0; r < 3; ++r) {
+    const CGeoVector3 v = t.rotation.Row(r);
+    t.rotation.SetRow(r, v + (axis * (axis.Dot(v) * inverse) - v) * c - axis.Cross(v) * s);
+  }
+}
+
+}  // namespace
+
 bool FxApplyTransform(CGeoTransform& t, uint32_t id, const CGeoVector3& v, float linkScale) {
   switch (id) {
     case 0:
       t.TranslateLocal(v * linkScale);
       return true;
-    case 1: {  // y, then z, then x, on every row
-      const float cy = std::cos(v.y), sy = std::sin(v.y);
-      const float cz = std::cos(v.z), sz = std::sin(v.z);
-      const float cx = std::cos(v.x), sx = std::sin(v.x);
-      for (int r = 0; r < 3; ++r) {
-        float a = t.rotation.m[r][0], b = t.rotation.m[r][1], c = t.rotation.m[r][2];
-        const float a1 = a * cy - c * sy;
-        c = a * sy + c * cy;
-        a = a1;
-        const float a2 = a * cz + b * sz;
-        b = b * cz - a * sz;
-        a = a2;
-        const float b3 = b * cx + c * sx;
-        c = c * cx - b * sx;
-        b = b3;
-        t.rotation.SetRow(r, {a, b, c});
-      }
+    case 1:  // y, then z, then x, each about the axis the turn before left
+      RotateAxes(t, t.rotation.Row(1), v.y);
+      RotateAxes(t, t.rotation.Row(2), v.z);
+      RotateAxes(t, t.rotation.Row(0), v.x);
       return true;
-    }
     case 2:
       t.rotation.SetRow(0, t.rotation.Row(0) * v.x);
       t.rotation.SetRow(1, t.rotation.Row(1) * v.y);

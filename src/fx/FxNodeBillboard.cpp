@@ -22,8 +22,10 @@ CFxNodeBillboard::CFxNodeBillboard(SFxContext* context, const std::string& resou
       CDrwBillboardNode(kNoOffset, kFullTexture, scene, link),
       m_texture(std::make_shared<CDspStdTexture>(resource, 0.0f, kTextureFlags)) {
   if (CDspBaseTextures* textures = CDspBaseTextures::Get(); textures && m_texture->GetHandle() != -1) {
-    textures->SetSamplerState(m_texture->GetHandle(), 2561, 0x603);
-    textures->SetSamplerState(m_texture->GetHandle(), 2565, 0x502);
+    // Clamped and linear whatever the stage says.
+    textures->SetUseOwnSamplerStates(m_texture->GetHandle(), true);
+    textures->SetSamplerState(m_texture->GetHandle(), kDspSamplerFilters, 0x603);
+    textures->SetSamplerState(m_texture->GetHandle(), kDspSamplerAddress, 0x502);
   }
   CDspTexturedMaterial& material = GetMaterial();
   if (material.block.ownsTexture) delete material.block.texture;

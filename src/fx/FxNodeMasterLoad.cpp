@@ -279,7 +279,7 @@ CFxNode* CFxNodeMaster::BuildDrawElement(const std::string& type, const TiXmlEle
   if (type == "Emitter" && word == "EmitterEmpty.fxe") word = "std_particles.dds";
   const std::string resource = Resolve(word, folder);
   if (type == "Emitter" || type == "Satellite") {
-    const int32_t particles = IntAttribute(element, "particles", 0);
+    const int32_t particles = IntAttribute(element, "particles", 2000);
     if (type == "Emitter") return new CFxNodeEmitter(CFxNode::GetFxContext(), particles, resource, GetContext(), link);
     return new CFxNodeSatellite(CFxNode::GetFxContext(), particles, resource, GetContext(), link);
   }

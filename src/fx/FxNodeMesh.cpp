@@ -6,14 +6,6 @@
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeletonPose.h"
 
-namespace {
-
-// Without the terrain's lighting and fog-of-war hiding: an effect mesh is
-// lit and faded by the effect itself.
-constexpr uint32_t kFxMeshClearedFlags = kDrwNodeFogHidden | kDrwNodeTerrainLit;
-
-}  // namespace
-
 CFxNodeMesh::CFxNodeMesh(SFxContext* context, const std::string& resource, IDrwRenderScene* scene,
                          CDrwNodeLink* link)
     : CFxNode(context), CDrwMeshFileNode(resource, scene, link) {
@@ -27,7 +19,9 @@ CFxNodeMesh::CFxNodeMesh(const CFxNodeMesh& other, IDrwRenderScene* scene)
 }
 
 void CFxNodeMesh::TakeFirstMaterial() {
-  RemoveFlags(kFxMeshClearedFlags);
+  // An effect mesh casts no shadow and writes no depth, as billboards and
+  // particles do not.
+  SetPassMask(GetPassMask() & ~kDrwPassesOfSolids);
   const CDspMeshFile* file = GetResource() ? GetResource()->GetMeshFile() : nullptr;
   if (!file || file->GetPairs().empty()) return;
   const CDspMaterial* first = file->GetPairs()[0].material.get();
@@ -57,6 +51,7 @@ void CFxNodeMesh::ApplyVector(uint32_t id, const CGeoVector3& v) {
     m_override.block.color1[0] = v.x;
     m_override.block.color1[1] = v.y;
     m_override.block.color1[2] = v.z;
+    m_override.block.useVertexColor = 0;  // else the mesh's own colours win
     return;
   }
   FxApplyTransform(m_pendingLocal, id, v, FxLinkScale(*this));

@@ -41,21 +41,16 @@ void CFxNodeWaterDecal::ApplyFloat(uint32_t id, float value) {
     case 7:
       material.textureLayer = value;
       break;
-    case 61: {
-      const auto mode = static_cast<int32_t>(value);
-      CDspBaseTextures* manager = CDspBaseTextures::Get();
-      if (mode < 0 || mode > 2 || !manager || !material.decalTexture) break;
-      manager->SetSamplerState(material.decalTexture->GetHandle(), kDspSamplerAddressW,
-                               1281 + static_cast<uint32_t>(mode));
+    case 61:
+      SetAddressMode(static_cast<int32_t>(value));
       break;
-    }
     case 62: {
       const auto mode = static_cast<int32_t>(value);
       if (mode < 0 || mode > 3) break;
-      uint32_t flags = GetFlags() & ~(0x2u | 0x10000u);
-      if (mode & 1) flags |= 0x2;
-      if (mode & 2) flags |= 0x10000;
-      SetFlags(flags);
+      // Bit 1 casts into the shadow map (a pass bit: the flag word's 0x2 is
+      // "drawable"), bit 2 receives it.
+      SetPassMask((GetPassMask() & ~kDrwPassShadowMap) | ((mode & 1) ? kDrwPassShadowMap : 0u));
+      SetFlags((GetFlags() & ~kDrwNodeShadowMap) | ((mode & 2) ? kDrwNodeShadowMap : 0u));
       break;
     }
     default:

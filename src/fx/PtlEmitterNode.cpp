@@ -8,8 +8,6 @@
 
 namespace {
 
-// Shadow-map, pass 8 and depth passes, as for billboards.
-constexpr uint32_t kPtlSkippedPasses = 0x4A;
 constexpr uint32_t kPtlRenderClass = 16;
 
 }  // namespace
@@ -18,7 +16,7 @@ void PtlSetupParticleNode(CDrwNode& node, uint32_t flags) {
   node.AddFlags(flags);
   // Drawn only with the translucent effects: never into shadow or depth maps.
   node.RemoveFlags(kDrwNodeRayTestable);
-  node.SetPassMask(node.GetPassMask() & ~kPtlSkippedPasses);
+  node.SetPassMask(node.GetPassMask() & ~kDrwPassesOfSolids);
   node.SetRenderClassMask(kPtlRenderClass);
 }
 

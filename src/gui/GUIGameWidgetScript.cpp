@@ -358,7 +358,7 @@ void CGUIGameWidget::OnSetCurrentTake(const std::string& take) {
 }
 
 void CGUIGameWidget::OnCameraTrackBegin() {
-  if (!m_visualWorld || !m_visualWorld->PlayCameraTakes()) return;
+  if (!m_visualWorld || !m_visualWorld->PlayCameraTakes(false)) return;
   if (m_controls) m_controls->LeaveThirdPerson();
   m_visualWorld->SetCameraMode(IGUIVisualWorld::kCameraTrack);
 }
@@ -445,7 +445,8 @@ void CGUIGameWidget::RunGameOverCamera(const std::string& avatarTag, std::functi
     // Both tracks are relative to the avatar, so that the one take flies
     // to it wherever on whichever map it fell.
     m_visualWorld->AddCameraTake(kGameOverTake, avatarTag, avatarTag);
-    if (m_visualWorld->PlayCameraTakes()) m_visualWorld->SetCameraMode(IGUIVisualWorld::kCameraTrack);
+    // It circles on until the player leaves the dialog.
+    if (m_visualWorld->PlayCameraTakes(true)) m_visualWorld->SetCameraMode(IGUIVisualWorld::kCameraTrack);
   }
   if (m_panelSlider) m_panelSlider->SlideGroup(kModeGameOverGroup, false);
 }

@@ -219,9 +219,10 @@ class IGUIVisualWorld {
                              const std::string& /*targetTag*/) {
     return false;
   }
-  // Plays every take once from its start, holding the last one's last frame;
-  // false (nothing changes) while the track camera holds no take.
-  virtual bool PlayCameraTakes() { return false; }
+  // Plays every take from its start: once, holding the last one's last frame,
+  // or over and over; false (nothing changes) while the track camera holds no
+  // take.
+  virtual bool PlayCameraTakes(bool /*looped*/) { return false; }
   // The take loaded from the path becomes the track camera's current one;
   // an unknown path changes nothing.
   virtual void SelectCameraTake(const std::string& /*path*/) {}

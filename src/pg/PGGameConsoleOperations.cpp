@@ -28,6 +28,8 @@ void CPGGameConsoleOperations::SetMaxDistance(float distance) { m_vis.SetMaxDist
 
 void CPGGameConsoleOperations::SetDayTime(float dayFraction) {
   if (CVisTime* clock = CVisTime::Instance()) clock->SetDayTime(dayFraction);
+  // Without automatic lighting no frame moves the sun: it goes there now.
+  m_vis.UpdateSunAndMoon(dayFraction);
 }
 
 void CPGGameConsoleOperations::SetOption(const std::string& key, const std::string& value) {

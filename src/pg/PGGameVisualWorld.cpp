@@ -287,8 +287,13 @@ void CPGGameVisualWorld::SetThirdPersonFocus(const SGdEntityRef* figure) {
     third->StartFollowing(figure, iso);
     return;
   }
-  // The iso camera looks on at the ground point the third-person view was on.
-  if (iso) iso->MoveTo(third->GetLookAtPoint());
+  // The iso camera takes the third-person view over and glides from it back
+  // to its own.
+  if (auto* isometric = dynamic_cast<CVisIsoCameraController*>(iso)) {
+    isometric->TakeOver(*third);
+  } else if (iso) {
+    iso->MoveTo(third->GetLookAtPoint());
+  }
   third->StartFollowing(nullptr, nullptr);
 }
 
@@ -302,10 +307,14 @@ bool CPGGameVisualWorld::AddCameraTake(const std::string& path, const std::strin
   return track && track->AddTake(path, sourceTag, targetTag) != nullptr;
 }
 
-bool CPGGameVisualWorld::PlayCameraTakes() {
+bool CPGGameVisualWorld::PlayCameraTakes(bool looped) {
   CVisTrackCameraController* track = TrackCamera();
   if (!track || track->GetTakeCount() == 0) return false;
-  track->PlayAllOnce();
+  if (looped) {
+    track->PlayAllLooped();
+  } else {
+    track->PlayAllOnce();
+  }
   return true;
 }
 
@@ -367,6 +376,9 @@ void CPGGameVisualWorld::SetCameraMode(uint32_t mode) {
   CVisCameraController* camera = GetCameraController(mode);
   if (!camera) return;
   m_visMain->SetFOWDisplayFlag(mode == kCameraIso, false);
+  // Distance fog hides the far land under the low views; the iso camera's
+  // view has no far land.
+  m_visMain->SetFog(mode != kCameraIso, false);
   m_visMain->SetMaxDistance(mode == kCameraIso ? CGUIGameWidget::kFarFilterDistance
                                                : CConfig::Instance()->GetFloat("VisMain", "FilterMaxDistance", 100.0f));
   m_currentCamera = camera;

@@ -87,7 +87,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   void SetThirdPersonFocus(const SGdEntityRef* figure) override;
   // Through the track camera's takes.
   bool AddCameraTake(const std::string& path, const std::string& sourceTag, const std::string& targetTag) override;
-  bool PlayCameraTakes() override;
+  bool PlayCameraTakes(bool looped) override;
   void SelectCameraTake(const std::string& path) override;
   void ClearCameraTakes() override;
   // Dialog-state markers and the near-camera fade off while a cut-scene or a

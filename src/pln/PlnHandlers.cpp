@@ -205,8 +205,9 @@ uint32_t CPlnPrograms::Render(CDspView*, const SDspDrawParams& params, const CPl
   return kPlnFormats[static_cast<uint32_t>(m_part)];
 }
 
-uint32_t CPlnPrograms::RenderToShadowmap(const SDspDrawParams& params, const CPlnMaterialDynamicData* data,
-                                         CDspTexture* texture, const CPlnLeafMaterial* leaf) {
+uint32_t CPlnPrograms::RenderToShadowmap(const SDspShadowCamera& camera, const SDspDrawParams& params,
+                                         const CPlnMaterialDynamicData* data, CDspTexture* texture,
+                                         const CPlnLeafMaterial* leaf) {
   if (!CDspRenderStateDX9::Get()) return 0;
   if (m_part == EPlnPart::kBranch && !texture) return 0;
   CDspStdRenderToShadowmapMaterialHandler* core = CDspStdRenderToShadowmapMaterialHandler::Instance();
@@ -214,7 +215,6 @@ uint32_t CPlnPrograms::RenderToShadowmap(const SDspDrawParams& params, const CPl
   if (!core->BindPixelProgram(m_part == EPlnPart::kBranch ? nullptr : texture, 0.5f)) return 0;
   m_vsRtsm->Activate(params, 8);
   if (!m_vsRtsm->HasProgram()) return 0;
-  const SDspShadowCamera& camera = core->camera;
   DspSetVertexEntry(*m_vsRtsm, kPlnRtsmDepth, camera.depthPlane);
   if (m_part != EPlnPart::kLeaf) {
     float light[4] = {camera.depthPlane[0], camera.depthPlane[1], camera.depthPlane[2], 0.0f};

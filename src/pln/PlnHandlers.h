@@ -29,7 +29,8 @@ class CPlnPrograms {
   // `leaf` for the leaf draws only; 0 when nothing is drawn.
   uint32_t Render(CDspView* view, const SDspDrawParams& params, const CPlnMaterialDynamicData* data,
                   CDspTexture* texture, const CPlnLeafMaterial* leaf);
-  uint32_t RenderToShadowmap(const SDspDrawParams& params, const CPlnMaterialDynamicData* data, CDspTexture* texture,
+  uint32_t RenderToShadowmap(const SDspShadowCamera& camera, const SDspDrawParams& params,
+                             const CPlnMaterialDynamicData* data, CDspTexture* texture,
                              const CPlnLeafMaterial* leaf);
 
  private:

@@ -36,9 +36,9 @@ uint32_t CPlnBranchMaterial::Render(CDspView* view, const SDspDrawParams* params
   return CPlnBranchMaterialHandler::Instance()->programs.Render(view, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture.get(), nullptr);
 }
 
-uint32_t CPlnBranchMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
-  if (!params) return 0;
-  return CPlnBranchMaterialHandler::Instance()->programs.RenderToShadowmap(*params, static_cast<CPlnMaterialDynamicData*>(data), m_texture.get(), nullptr);
+uint32_t CPlnBranchMaterial::RenderToShadowmap(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
+  if (!params || !view) return 0;
+  return CPlnBranchMaterialHandler::Instance()->programs.RenderToShadowmap(view->shadowCamera, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture.get(), nullptr);
 }
 
 CPlnFrondMaterial::CPlnFrondMaterial(CDspTexture* composite)
@@ -50,9 +50,9 @@ uint32_t CPlnFrondMaterial::Render(CDspView* view, const SDspDrawParams* params,
   return CPlnFrondMaterialHandler::Instance()->programs.Render(view, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, nullptr);
 }
 
-uint32_t CPlnFrondMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
-  if (!params) return 0;
-  return CPlnFrondMaterialHandler::Instance()->programs.RenderToShadowmap(*params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, nullptr);
+uint32_t CPlnFrondMaterial::RenderToShadowmap(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
+  if (!params || !view) return 0;
+  return CPlnFrondMaterialHandler::Instance()->programs.RenderToShadowmap(view->shadowCamera, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, nullptr);
 }
 
 CPlnLeafMaterial::CPlnLeafMaterial(CDspTexture* composite) : CDspMaterial(kPriorityAlphaTest), m_texture(composite) {}
@@ -63,9 +63,9 @@ uint32_t CPlnLeafMaterial::Render(CDspView* view, const SDspDrawParams* params, 
   return CPlnLeafMaterialHandler::Instance()->programs.Render(view, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, this);
 }
 
-uint32_t CPlnLeafMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
-  if (!params) return 0;
-  return CPlnLeafMaterialHandler::Instance()->programs.RenderToShadowmap(*params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, this);
+uint32_t CPlnLeafMaterial::RenderToShadowmap(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
+  if (!params || !view) return 0;
+  return CPlnLeafMaterialHandler::Instance()->programs.RenderToShadowmap(view->shadowCamera, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, this);
 }
 
 void CPlnLeafMaterial::SetBillboardTable(const float* table, uint32_t floatCount) {

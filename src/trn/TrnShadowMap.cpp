@@ -134,6 +134,11 @@ void CTrnShadowMap::SetupCamera(const STrnShadowViewer& viewer, const CGeoVector
   m_constants[18] = m_constants[19] = 0.0f;
 
   if (m_view) {
+    // The casters write the same depth row the lookups compare with.
+    for (int i = 0; i < 4; ++i) {
+      m_view->shadowCamera.depthPlane[i] = m_textureMatrix[8 + i];
+      m_view->shadowCamera.depthBias[i] = m_constants[16 + i];
+    }
     CGeoMatrix44 packed = p;
     for (auto& row : packed.m) {
       row[2] = (row[2] + 31.0f * row[3]) / 32.0f;

@@ -169,9 +169,10 @@ uint32_t CTrnWaterDecalMaterial::Render(CDspView* view, const SDspDrawParams* pa
   return CTrnWaterDecalMaterialHandler::Instance()->Render(view, *this, *params);
 }
 
-uint32_t CTrnWaterDecalMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams* params, CDspMaterialDynamicData*) {
-  if (!params || !(params->opacity > 0.0f)) return 0;
-  return CTrnWaterDecalMaterialHandler::Instance()->RenderShadow(*this, *params);
+uint32_t CTrnWaterDecalMaterial::RenderToShadowmap(CDspView* view, const SDspDrawParams* params,
+                                                   CDspMaterialDynamicData*) {
+  if (!params || !view || !(params->opacity > 0.0f)) return 0;
+  return CTrnWaterDecalMaterialHandler::Instance()->RenderShadow(*this, view->shadowCamera, *params);
 }
 
 CTrnWaterDecalMaterialHandler::CTrnWaterDecalMaterialHandler() : CDspHandlerSingleton("TrnDecalDynamicWater") {
@@ -228,13 +229,14 @@ uint32_t CTrnWaterDecalMaterialHandler::Render(CDspView*, const CTrnWaterDecalMa
   return CTrnWaterDecalMaterial::kVertexFormat;
 }
 
-uint32_t CTrnWaterDecalMaterialHandler::RenderShadow(const CTrnWaterDecalMaterial& m, const SDspDrawParams& params) {
+uint32_t CTrnWaterDecalMaterialHandler::RenderShadow(const CTrnWaterDecalMaterial& m, const SDspShadowCamera& camera,
+                                                     const SDspDrawParams& params) {
   CDspStdRenderToShadowmapMaterialHandler* shadow = CDspStdRenderToShadowmapMaterialHandler::Instance();
   if (!CDspRenderStateDX9::Get() || !shadow->BindPixelProgram(m.decalTexture, 0.5f)) return 0;
   m_vsShadow->Activate(params, 8);
   SetTdwWaves(*m_vsShadow, m);
-  DspSetVertexEntry(*m_vsShadow, kTdwDepthPlane, shadow->camera.depthPlane);
-  DspSetVertexEntry(*m_vsShadow, kTdwDepthBias, shadow->camera.depthBias);
+  DspSetVertexEntry(*m_vsShadow, kTdwDepthPlane, camera.depthPlane);
+  DspSetVertexEntry(*m_vsShadow, kTdwDepthBias, camera.depthBias);
   const float light[4] = {params.directional[0], params.directional[1], params.directional[2], 0.0f};
   DspSetVertexEntry(*m_vsShadow, kTdwDir, light);
   return 0x6000013;

@@ -48,7 +48,8 @@ class CTrnWaterDecalMaterialHandler final : public CDspHandlerSingleton<CTrnWate
  public:
   ~CTrnWaterDecalMaterialHandler() override;
   uint32_t Render(CDspView* view, const CTrnWaterDecalMaterial& material, const SDspDrawParams& params);
-  uint32_t RenderShadow(const CTrnWaterDecalMaterial& material, const SDspDrawParams& params);
+  uint32_t RenderShadow(const CTrnWaterDecalMaterial& material, const SDspShadowCamera& camera,
+                        const SDspDrawParams& params);
 
  private:
   friend class CDspHandlerSingleton<CTrnWaterDecalMaterialHandler>;

@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "dsp/DspStdMaterials.h"
+#include "dsp/dx9/DspBaseTexturesDX9.h"
 #include "dsp/DspTexture.h"
 #include "fx/FxNodeBillboard.h"
 #include "fx/FxNodeMaster.h"
 #include "fx/FxTrack.h"
 #include "content/FxTestFiles.h"
 #include "content/TempFolder.h"
+#include "support/DspTestDrwScene.h"
+#include "support/DspTestImages.h"
 
 namespace {
 
@@ -87,6 +90,26 @@ TEST(FxNodeBillboard, LoaderConvertsOldBlendCodes) {
   EXPECT_EQ(static_cast<CFxTrackFloat*>(display[0])->GetKey(0)->second, 1.0f);
   EXPECT_EQ(static_cast<CFxTrackFloat*>(display[0])->GetKey(1)->second, 0.0f);
   EXPECT_TRUE(billboard->GetTracks(9, false).empty());
+}
+
+// The billboard's texture samples with its own clamped, linear states, not
+// with those the stage was left with.
+TEST(FxNodeBillboard, ItsTextureKeepsItsOwnSamplerStates) {
+  CTestDrwFrame frame;
+  CTestTempFolder folder;
+  folder.WriteFile("glow.dds", TestWriteDds({}));
+  CTestFxEffectFile fx;
+  fx.Element("Billboard", {{"resource", "glow.dds"}}).End();
+  folder.WriteFile("a.xml", fx.Xml());
+  CFxNodeMaster effect(folder / "a.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(effect.GetChildren().GetCount(), 1u);
+  auto* billboard = dynamic_cast<CFxNodeBillboard*>(effect.GetChildren()[0]);
+  ASSERT_NE(billboard, nullptr);
+  const SDspTextureEntry* entry = CDspBaseTexturesDX9::Get()->GetEntry(billboard->GetTexture()->GetHandle());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->useOwnStates, 1);
+  EXPECT_EQ(entry->address[0], 0x502u);
+  EXPECT_EQ(entry->filter[1], 0x603u);
 }
 
 }  // namespace

@@ -146,10 +146,12 @@ TEST(FxNodeEmitter, LoaderBuildsParticleElements) {
       .End()
       .Element("Satellite", {{"resource", "spark.dds"}, {"particles", "30"}})
       .Track("Radius", {{0.0f, 4.0f}})
+      .End()
+      .Element("Satellite", {{"resource", "spark.dds"}})
       .End();
   folder.WriteFile("a.xml", fx.Xml());
   CFxNodeMaster effect(folder / "a.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_EQ(effect.GetChildren().GetCount(), 2u);
+  ASSERT_EQ(effect.GetChildren().GetCount(), 3u);
   auto* emitter = dynamic_cast<CFxNodeEmitter*>(effect.GetChildren()[0]);
   auto* satellite = dynamic_cast<CFxNodeSatellite*>(effect.GetChildren()[1]);
   ASSERT_NE(emitter, nullptr);
@@ -164,6 +166,10 @@ TEST(FxNodeEmitter, LoaderBuildsParticleElements) {
   EXPECT_EQ(emitter->GetEmitter().GetParameters().frames[0][1], 0.25f);
   EXPECT_EQ(satellite->GetSatellite().GetParameters().particleCount, 30);
   EXPECT_EQ(satellite->GetSatellite().GetParameters().radius, 4.0f);
+  // A satellite that names no count starts with a full swarm.
+  auto* unnamed = dynamic_cast<CFxNodeSatellite*>(effect.GetChildren()[2]);
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_EQ(unnamed->GetSatellite().GetParameters().particleCount, 2000);
 
   // Copies share the one particle mesh and keep the settings.
   const uint32_t users = CPtlMesh::GetSharedUsers();

@@ -235,4 +235,25 @@ TEST_F(FxNodeMasterLoadTest, AFrameUpdateLeavesTheTreeAsAFullRefreshWould) {
   }
 }
 
+// Each turn of a "Rotate" key is about the axis the turn before left: a
+// quarter turn about Y and then one about X puts the X axis on Z and Y on X.
+TEST_F(FxNodeMasterLoadTest, RotateTurnsAboutTheNodesOwnAxesInTurn) {
+  const float quarter = 1.5707964f;
+  CTestFxEffectFile fx;
+  fx.Element("Effect", {{"embedded", "1"}}).TrackVector("Rotate", {{0, quarter, quarter, 0}}).End();
+  Write("a.xml", fx);
+  CFxNodeMaster prototype(folder / "a.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  std::unique_ptr<CFxNodeMaster> instance(prototype.CloneMaster(nullptr));
+  ASSERT_TRUE(instance->UpdateTree(nullptr, 1));
+  ASSERT_EQ(instance->GetChildren().GetCount(), 1u);
+  const CGeoMatrix33& r = instance->GetChildren()[0]->GetLocalTransform().rotation;
+  const CGeoVector3 expected[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_NEAR(r.Row(row).x, expected[row].x, 1e-5f);
+    EXPECT_NEAR(r.Row(row).y, expected[row].y, 1e-5f);
+    EXPECT_NEAR(r.Row(row).z, expected[row].z, 1e-5f);
+  }
+}
+
 }  // namespace

@@ -40,7 +40,8 @@ TEST(FxNodeMaster, TransformTracksRebuildTheLocalTransformEachUpdate) {
     CGeoVector3 row0;
   };
   for (const SCase& c : {SCase{{0, half, 0}, {0, 0, 1}}, SCase{{0, 0, half}, {0, -1, 0}},
-                         SCase{{half, half, 0}, {0, 1, 0}}}) {  // y acts before x
+                         // y acts first; x then turns about the X axis y left
+                         SCase{{half, half, 0}, {0, 0, 1}}}) {
     SFxContext context;
     CFxNodeMaster effect(&context, nullptr, nullptr, nullptr);
     auto* rotate = new CFxTrackVector3(1);

@@ -24,10 +24,13 @@
 namespace {
 
 // A one-triangle model whose only material has the given type code (the
-// textured one blends with 771), with a two-bone skeleton "root" / "tip".
+// textured one blends with 771 in the vertex colours), with a two-bone skeleton "root" / "tip".
 std::string Model(uint16_t code) {
   STestMaterialRecord record;
-  if (code == kDspMtlTextured) record.words = {771};
+  if (code == kDspMtlTextured) {
+    record.words = {771};
+    record.flags = CDspMaterial::kFlagCustom1;  // drawn in its vertices' colours
+  }
   STestMeshBody body;
   body.parts.push_back({STestSubMesh{}, TestWriteMaterialRecord(record, code)});
   STestSkSkeleton skeleton;
@@ -66,9 +69,9 @@ class FxNodeMeshTest : public ::testing::Test {
     return std::make_unique<CFxNodeMaster>(folder / "fx.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   // The materials the node's render-list items draw with.
-  std::vector<const CDspMaterial*> Drawn(CDrwNode& node) {
+  std::vector<const CDspMaterial*> Drawn(CDrwNode& node, uint32_t pass = 1) {
     CDrwRenderList list(frame.view);
-    list.Begin(nullptr, 1);
+    list.Begin(nullptr, pass);
     list.AddNode(&node);
     list.Finish(1000.0f);
     std::vector<const CDspMaterial*> out;
@@ -87,11 +90,15 @@ TEST_F(FxNodeMeshTest, OnlyATexturedFirstMaterialIsTakenOverAndDrawn) {
   EXPECT_EQ(textured.GetOverrideMaterial().block.alphaRef, 0.01f);
   EXPECT_FALSE(textured.GetOverrideMaterial().block.ownsTexture);
   EXPECT_TRUE(textured.GetFlags() & kDrwNodeDrawable);
-  EXPECT_FALSE(textured.GetFlags() & (kDrwNodeFogHidden | kDrwNodeTerrainLit));
+  EXPECT_TRUE(textured.GetFlags() & kDrwNodeTerrainLit);
+  // No shadow, pass-8 or depth list takes it.
+  for (uint32_t pass : {2u, 8u, 64u}) EXPECT_TRUE(Drawn(textured, pass).empty()) << pass;
   textured.ApplyFloat(5, 0.25f);
+  EXPECT_EQ(textured.GetOverrideMaterial().block.useVertexColor, 1);
   textured.ApplyVector(4, {0.5f, 0.25f, 0.125f});
   EXPECT_EQ(textured.GetOverrideMaterial().block.factor, 0.25f);
   EXPECT_EQ(textured.GetOverrideMaterial().block.color1[2], 0.125f);
+  EXPECT_EQ(textured.GetOverrideMaterial().block.useVertexColor, 0);  // the colour shows
   EXPECT_EQ(Drawn(textured), (std::vector<const CDspMaterial*>{&textured.GetOverrideMaterial()}));
 
   // Another first material: Alpha, AlphaTest and Color go to a material

@@ -135,7 +135,7 @@ TEST_F(TrnWaterDecalTest, NoOpacityDrawsNothingAndAFiveShaderHandler) {
 TEST_F(TrnWaterDecalTest, AnEffectLoadsItsWaterDecalAndDrivesIt) {
   CTestTempFolder folder;
   CTestFxEffectFile fx;
-  fx.Element("WaterDecal", {{"resource", "splash.dds"}}).Track("Size", {{0, 3}}).End();
+  fx.Element("WaterDecal", {{"resource", "splash.dds"}}).Track("Size", {{0, 3}}).Track("Shadow Mode", {{0, 0}}).End();
   folder.WriteFile("splash.xml", fx.Xml());
   CFxNodeMaster effect(folder / "splash.xml", &terrain, nullptr, nullptr, nullptr, nullptr, nullptr);
   ASSERT_EQ(effect.GetChildren().GetCount(), 1u);
@@ -144,12 +144,21 @@ TEST_F(TrnWaterDecalTest, AnEffectLoadsItsWaterDecalAndDrivesIt) {
   EXPECT_EQ(loaded->GetSize(), 3.0f);
   loaded->ApplyFloat(5, 0.5f);
   loaded->ApplyFloat(7, 2.0f);
-  loaded->ApplyFloat(62, 3.0f);
   EXPECT_EQ(loaded->GetWaterMaterial().alpha, 0.5f);
   EXPECT_EQ(loaded->GetWaterMaterial().textureLayer, 2.0f);
-  EXPECT_EQ(loaded->GetFlags() & 0x10002u, 0x10002u);
-  loaded->ApplyFloat(62, 0.0f);
-  EXPECT_EQ(loaded->GetFlags() & 0x10002u, 0u);
+  // "Shadow Mode": bit 1 casts into the shadow-map pass, bit 2 receives the
+  // shadow map; the decal stays drawn in every mode.
+  const struct {
+    float mode;
+    bool casts, receives;
+  } modes[] = {{0, false, false}, {3, true, true}, {4, true, true}, {1, true, false}, {2, false, true}, {0, false, false}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    loaded->ApplyFloat(62, m.mode);
+    EXPECT_TRUE(loaded->GetFlags() & kDrwNodeDrawable);
+    EXPECT_EQ((loaded->GetPassMask() & kDrwPassShadowMap) != 0, m.casts);
+    EXPECT_EQ((loaded->GetFlags() & kDrwNodeShadowMap) != 0, m.receives);
+  }
   std::unique_ptr<CDrwNode> copy(loaded->Clone(nullptr));
   auto* copied = dynamic_cast<CFxNodeWaterDecal*>(copy.get());
   ASSERT_NE(copied, nullptr);

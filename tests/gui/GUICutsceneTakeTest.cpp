@@ -22,6 +22,7 @@
 #include "base/FsFileSystem.h"
 #include "dsp/DspView.h"
 #include "log/LogCmdSender.h"
+#include "vis/base/VisDisplaySettings.h"
 #include "log/LogCommands.h"
 #include "support/UiDriver.h"
 #include "content/DspTestSkeletons.h"
@@ -79,6 +80,7 @@
 #include "vis/render/VisFOW.h"
 #include "vis/render/VisRenderState.h"
 #include "vis/camera/VisFreeCameraController.h"
+#include "vis/camera/VisIsoCameraController.h"
 #include "vis/camera/VisTrackCameraController.h"
 
 namespace {
@@ -606,11 +608,15 @@ TEST_F(GUICameraModesTest, CtrlKeysLoadFlyAndEndTheHandWrittenTake) {
 
   ctrlKey(SDL_SCANCODE_KP_1);
   EXPECT_EQ(Track().GetTakeCount(), 1u);
+  // Distance fog comes with the flight and goes with the iso camera.
+  const auto fog = [] { return (CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagFog) != 0; };
   ctrlKey(SDL_SCANCODE_KP_2);
   EXPECT_EQ(mode(), track);
   EXPECT_TRUE(Track().IsPlaying());
+  EXPECT_TRUE(fog());
   ctrlKey(SDL_SCANCODE_KP_3);
   EXPECT_EQ(mode(), iso);
+  EXPECT_FALSE(fog());
   EXPECT_EQ(Track().GetTakeCount(), 0u);
 
   widget->OnCutSceneBegin("");
@@ -660,6 +666,8 @@ TEST_F(GUICameraModesTest, TheGameOverCameraFliesToTheAvatarAndClicksAndKeyRelea
   widget->RunGameOverCamera("npc_Bob", [&opened] { ++opened; });
   EXPECT_TRUE(widget->IsGameOverModeActive());
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraTrack));
+  EXPECT_TRUE(Track().IsPlaying());
+  EXPECT_FALSE(Track().IsSingle()) << "the game-over take plays looped";
   for (int i = 0; i < 5; ++i) Frame();
   const CGeoVector3 eye = widget->GetVisualWorld()->GetCamera()->GetPosition();
   const CGeoVector3 focus = widget->GetVisualWorld()->GetCamera()->GetLookAtPoint();
@@ -762,6 +770,20 @@ TEST_F(GUIScriptThirdPersonTest, AMapScriptTurnsTheThirdPersonViewTheWayTheFigur
   EXPECT_NEAR(view().x, 1.0f, 0.01f);
   EXPECT_NEAR(view().z, 0.0f, 0.1f);
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
+
+  // Leaving (as the scroll tool does) hands the view to the iso camera, which
+  // starts where the third-person camera was and glides from there.
+  const auto* third = dynamic_cast<const CVisLookAtCameraController*>(
+      World().GetCameraController(IGUIVisualWorld::kCameraThirdPerson));
+  ASSERT_NE(third, nullptr);
+  const float distance = third->GetDistance();
+  World().SetCameraMode(IGUIVisualWorld::kCameraIso);
+  World().SetThirdPersonFocus(nullptr);
+  const auto* iso =
+      dynamic_cast<const CVisIsoCameraController*>(World().GetCameraController(IGUIVisualWorld::kCameraIso));
+  ASSERT_NE(iso, nullptr);
+  EXPECT_TRUE(iso->IsTakingOver());
+  EXPECT_FLOAT_EQ(iso->GetDistance(), distance);
 }
 
 // The same game over a real sound system (the loopback device), whose map

@@ -52,6 +52,9 @@
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
+#include "vis/render/VisFrameLighting.h"
+#include "vis/render/VisLightSet.h"
+#include "vis/render/VisRenderState.h"
 
 namespace {
 
@@ -622,7 +625,19 @@ TEST_F(GUIGameConsoleTest, VisAndDebugLinesChangeTheRunningGamesVisualWorld) {
     EXPECT_NEAR(l.value(), l.after, 1e-5f);
   }
   EXPECT_EQ(debug.GetTextOffsetX(), 40.0f);
+  // With automatic lighting off (above) the sun follows the day time at once
+  // and stays there over the frames that follow.
+  const auto sun = [&] {
+    const float* v = &vis.GetRenderState()->GetLighting().GetLightSet().v[SVisLightSet::kSunDirection];
+    return std::vector<float>(v, v + 3);
+  };
+  Frames(1);
+  const std::vector<float> morning = sun();
+  Enter(c, "Vis:SetDayTime(12)");
+  const std::vector<float> noon = sun();
+  EXPECT_NE(noon, morning);
   Frames(3);
+  EXPECT_EQ(sun(), noon);
   EXPECT_TRUE(sent.empty());
 
   ui.Desktop().RemoveChild(widget, 1);

@@ -31,14 +31,22 @@
 #include "dsp/DspMaterial.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
+#include "dsp/drw/DrwRenderList.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "content/TempFolder.h"
 #include "support/TestProcess.h"
+#include "gd/entity/GdFigure.h"
+#include "platform/display/DspRecordDevice.h"
+#include "trn/TrnMain.h"
+#include "trn/TrnShadowMap.h"
 #include "vis/building/VisBuilding.h"
+#include "vis/figure/VisFigureBase.h"
+#include "vis/scene/VisScene.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/object/VisProjectile.h"
 #include "vis/render/VisRenderPasses.h"
 #include "vis/render/VisRenderState.h"
@@ -536,4 +544,95 @@ TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsHealthBarsAndFlat
   ASSERT_NE(ocean, nullptr);
   ocean->SetWaterLevel(1.0f);
   EXPECT_GE(reflected(), 2 * harness.figuresPerSide);
+}
+
+namespace {
+
+bool HasDefine(const std::optional<SDspProgramDesc>& program, const char* define) {
+  return program && std::find(program->defines.begin(), program->defines.end(), define) != program->defines.end();
+}
+
+bool SameVector(const std::optional<std::array<float, 4>>& got, const float* expected) {
+  if (!got) return false;
+  for (int i = 0; i < 4; ++i) {
+    if (std::fabs((*got)[i] - expected[i]) > 1e-5f * std::max(1.0f, std::fabs(expected[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The harness frame on the recorder. The shadow map is drawn from the sun:
+// every caster writes the published depth row with the published slope
+// bias, and the casters come from the whole scene between the view and the
+// sun, some of them off the screen. A figure turning invisible (the game's
+// broadcast, as its trance sends it) brings the normals pass of its outline;
+// turning visible again ends it.
+TEST_F(RenderSceneTest, TheShadowPassDrawsTheSunsDepthAndAnInvisibleFigureBringsTheNormalsPass) {
+  CRenderSceneDisplay display(ERenderSceneDevice::Record, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  harness.ringsPerSide = 0;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+  CDspRecordDevice* device = display.Recorder();
+  ASSERT_NE(device, nullptr);
+  // The noon sun: its shadows reach in from off the screen.
+  CVisTime::Instance()->SetDayTime(0.5f);
+  world.Frame(display);
+  const size_t first = device->GetDraws().size();
+  world.Frame(display);
+
+  CTrnMain* terrain = world.Vis().GetRenderState()->GetTerrainMain();
+  ASSERT_NE(terrain, nullptr);
+  const CTrnShadowMap* shadow = terrain->GetDisplay() ? terrain->GetDisplay()->GetShadowMap() : nullptr;
+  ASSERT_TRUE(shadow && shadow->GetRenderList());
+  const float* row = shadow->GetTextureMatrix() + 8;
+  const float* bias = shadow->GetShaderConstants() + 16;
+  uint32_t casts = 0, right = 0;
+  for (size_t i = first; i < device->GetDraws().size(); ++i) {
+    const SDspRecordDraw& draw = device->GetDraws()[i];
+    if (!HasDefine(draw.state.vertexProgram, "SHADOWMAP")) continue;
+    ++casts;
+    // The plain and the skinned variants' registers.
+    const bool plain = SameVector(draw.GetVertexConstant(12), row) && SameVector(draw.GetVertexConstant(10), bias);
+    const bool skinned = SameVector(draw.GetVertexConstant(87), row) && SameVector(draw.GetVertexConstant(85), bias);
+    right += plain || skinned ? 1 : 0;
+  }
+  EXPECT_GT(casts, 0u);
+  EXPECT_EQ(right, casts);
+
+  // Draws of visuals that the view does not hold (the list keeps the drawn
+  // nodes below the visuals).
+  const std::vector<CDrwNode*>& visible = world.Vis().GetScene()->GetVisible();
+  uint32_t offScreen = 0;
+  const auto& entries = shadow->GetRenderList()->GetEntries();
+  for (uint32_t i = 0; i < entries.GetCount(); ++i) {
+    const CDrwNode* visual = entries[i].node;
+    if (!visual) continue;
+    while (visual->GetParent()) visual = visual->GetParent();
+    if (std::find(visible.begin(), visible.end(), visual) == visible.end()) ++offScreen;
+  }
+  EXPECT_GT(offScreen, 0u) << entries.GetCount() << " entries";
+
+  CGdFigure* figure = nullptr;
+  for (const auto& [ref, node] : CVisManager::Instance()->GetVisuals()) {
+    const auto* visual = dynamic_cast<const CVisFigureBase*>(node);
+    if (visual && visual->GetFigure() && std::find(visible.begin(), visible.end(), node) != visible.end()) {
+      figure = visual->GetFigure();
+      break;
+    }
+  }
+  ASSERT_NE(figure, nullptr);
+  // The scenes the frame begins: one more for the normals pass.
+  const auto views = [&] {
+    world.Frame(display);
+    return world.Vis().GetRenderState()->GetPasses().GetStatistics().views;
+  };
+  const uint32_t plain = views();
+  figure->NotifyInvisibilityChanged(1);
+  EXPECT_EQ(views(), plain + 1);
+  figure->NotifyInvisibilityChanged(0);
+  EXPECT_EQ(views(), plain);
 }

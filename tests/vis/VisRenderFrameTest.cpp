@@ -10,6 +10,7 @@
 
 #include "base/BaseTimer.h"
 #include "base/Config.h"
+#include "vis/render/VisFOW.h"
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "dsp/DspSceneContext.h"
@@ -19,6 +20,8 @@
 #include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
 #include "pln/PlnWind.h"
+#include "content/TempFolder.h"
+#include "support/DspTestImages.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TrnTestTerrain.h"
 #include "support/VisTestHeights.h"
@@ -60,6 +63,30 @@ void LookDown(CDspView& view) {
 
 }  // namespace
 
+// A coarser texture detail in the options reloads the textures already
+// loaded: an 8 x 8 image comes back at 4 x 4.
+TEST(VisRenderFrameTest, ACoarserTextureDetailReloadsTheLoadedTextures) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CConfig::Instance()->SetFloat("VisMain", "OptionTextureSizeBias", 0.0f);
+  CTestVisWorld world;
+  world.CreateVisMain();
+  CTestTempFolder folder;
+  STestDdsSpec spec;
+  spec.width = spec.height = 8;
+  spec.levels = 4;
+  folder.WriteFile("detail.dds", TestWriteDds(spec));
+  CDspBaseTexturesDX9* textures = CDspBaseTexturesDX9::Get();
+  ASSERT_NE(textures, nullptr);
+  const int32_t handle = textures->LoadTexture(folder / "detail.dds", 0, 0.0f);
+  ASSERT_NE(handle, -1);
+  EXPECT_EQ(textures->GetEntry(handle)->info.width, 8u);
+  CConfig::Instance()->SetFloat("VisMain", "OptionTextureSizeBias", -1.0f);
+  EXPECT_EQ(textures->GetEntry(handle)->info.width, 4u);
+  textures->ReleaseTexture(handle);
+  CConfig::Instance()->SetFloat("VisMain", "OptionTextureSizeBias", -1.0f);
+}
+
 TEST(VisRenderFrameTest, TheVisualMainDrawsTheTerrainThroughItsPasses) {
   CTestRecordDisplay display;
   ASSERT_TRUE(display.CreateDevice(640, 480));
@@ -75,6 +102,10 @@ TEST(VisRenderFrameTest, TheVisualMainDrawsTheTerrainThroughItsPasses) {
   trn.Build(terrain.Heights(), terrain.Map());
   render->SetTerrainMain(&trn);
   ASSERT_NE(render->GetFOW(), nullptr);
+  // The options' interval reaches the fog-of-war view.
+  EXPECT_EQ(render->GetFOW()->GetInterval(), 0.5f);
+  CConfig::Instance()->SetFloat("VisMain", "OptionFOWInterval", 2.0f);
+  EXPECT_EQ(render->GetFOW()->GetInterval(), 2.0f);
 
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
   CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());

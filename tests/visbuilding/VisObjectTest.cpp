@@ -132,6 +132,20 @@ TEST_F(VisObjectTest, AViewTakesTheViewModelAndTheLastAnimatedPartIsTheModel) {
   EXPECT_EQ(firstModel(with), Mesh(gdtest::kVisPropView));
 }
 
+// A decal with no model lies where its object stands and is found in the
+// scene's quadtree there.
+TEST_F(VisObjectTest, ADecalWithoutAModelLiesAtItsObject) {
+  CGdObject* prop = Spawn(gdtest::kVisDecalProp, CGeoVector3{40, 0, 30}, 0.0f);
+  CVisObject visual(world.Vis().GetScene(), prop, world.Vis().GetTerrainView(), false);
+  EXPECT_EQ(visual.GetMainNode(), nullptr);
+  ASSERT_GE(visual.GetChildren().GetCount(), 1u);
+  EXPECT_EQ(visual.GetLocalTransform().translation, prop->GetTransform().translation);
+  EXPECT_EQ(visual.GetLocalTransform().translation.x, 40.0f);
+  std::vector<CDrwNode*> found;
+  world.Vis().GetScene()->CollectInBox(CGeoBox(CGeoVector3(30, -100, 20), CGeoVector3(50, 100, 40)), 1, found);
+  EXPECT_NE(std::find(found.begin(), found.end(), &visual), found.end());
+}
+
 TEST_F(VisObjectTest, NightEffectsComeBeforeSevenAndAfterTwentyAndGoInDaylight) {
   CGdObject* prop = Spawn(gdtest::kVisProp, CGeoVector3{10, 0, 10}, 0.0f);
   auto* visual = Twin<CVisObject>(prop);

@@ -279,11 +279,11 @@ TEST_F(VisFigureBaseTest, InvisibleFiguresVanishForEnemiesAndShowHalfToAllies) {
   EXPECT_EQ(enemyVisual->GetOpacity(), 0.0f);
   allyVisual->OnInvisibilityChanged(ally, 1);
   EXPECT_EQ(allyVisual->GetOpacity(), 0.5f);
-  EXPECT_EQ(VisGetSettings().figureInvisible, 1u);
-  // The flag holds the last change of any figure.
+  EXPECT_EQ(VisGetSettings().frame.outlineMode, 1u);
+  // The outline follows the last change of any figure.
   allyVisual->OnInvisibilityChanged(ally, 0);
   EXPECT_EQ(allyVisual->GetOpacity(), 1.0f);
-  EXPECT_EQ(VisGetSettings().figureInvisible, 0u);
+  EXPECT_EQ(VisGetSettings().frame.outlineMode, 0u);
   // A frame keeps the invisibility under the near-camera fade.
   kit.Frame();
   enemyVisual->Update(nullptr);

@@ -105,6 +105,10 @@ void GdTestAddBuildingModels(resbuild::GameData& data) {
   tallLever.id = kVisTallLever;
   tallLever.models[0] = Entry(0, 1, kVisLever8);
   data.objects.push_back(tallLever);
+  resbuild::Object decalProp;
+  decalProp.id = kVisDecalProp;
+  decalProp.models = {Entry(0, 2, kVisDecal)};
+  data.objects.push_back(decalProp);
 
   resbuild::Resource deposit;
   deposit.id = kVisDeposit;

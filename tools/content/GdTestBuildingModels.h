@@ -48,6 +48,8 @@ inline constexpr uint32_t kVisLargeFlaggedSmallProp = 56;
 inline constexpr uint32_t kVisLever = 57;
 inline constexpr uint32_t kVisGateLever = 58;
 inline constexpr uint32_t kVisTallLever = 59;
+// A map object of a ground decal alone (kind 2), no model.
+inline constexpr uint32_t kVisDecalProp = 60;
 // Deposits: every stage model (kinds 19-22), and one with stage 0 only
 // beside its kind-1 model.
 inline constexpr uint32_t kVisDeposit = 9;

@@ -9,8 +9,6 @@
 
 namespace {
 
-// Shadow-map, pass 8 and depth passes.
-constexpr uint32_t kBillboardSkippedPasses = 0x4A;
 constexpr uint32_t kBillboardRenderClass = 16;
 
 }  // namespace
@@ -23,7 +21,7 @@ CDrwBillboardNode::CDrwBillboardNode(const float textureOffset[2], const float t
       m_material(std::make_unique<CDspTexturedMaterial>(static_cast<CDspTexture*>(nullptr))) {
   AddFlags(kDrwNodeDrawableFlags);
   RemoveFlags(kDrwNodeRayTestable);
-  SetPassMask(GetPassMask() & ~kBillboardSkippedPasses);
+  SetPassMask(GetPassMask() & ~kDrwPassesOfSolids);
   SetRenderClassMask(kBillboardRenderClass);
   SDspTexturedBlock& b = m_material->block;
   b.noDepthTest = 0;

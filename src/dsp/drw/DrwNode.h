@@ -44,6 +44,11 @@ inline constexpr uint32_t kDrwNodeDefaultFlags = 0x13C5;
 // Added by every drawable node class.
 inline constexpr uint32_t kDrwNodeDrawableFlags = 0x10E2;
 
+// Pass-mask bits: the shadow-map list (2) and the lists that only solid
+// geometry draws into (shadow map, pass 8, depth 64).
+inline constexpr uint32_t kDrwPassShadowMap = 0x2;
+inline constexpr uint32_t kDrwPassesOfSolids = 0x4A;
+
 // A world vector in a node's local axes: component i = row i of the world
 // rotation · v / |row 0|², so lengths and directions do not depend on the
 // node's scale.

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "dsp/DspBaseMain.h"
+#include "dsp/DspTexture.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ class CVisLocalDisplaySettings final : public IVisDisplaySettings {
   void SetGamma(float gamma) override {
     if (CDspBaseMain* display = GetDisplayDriver()) display->SetGamma(gamma);
   }
-  void ReloadAllTextures() override {}
+  // Every loaded texture anew at the display's present detail bias.
+  void ReloadAllTextures() override {
+    if (CDspBaseTextures* textures = CDspBaseTextures::Get()) textures->ReloadAllTextures();
+  }
   // The display's back buffer; without a display (tests, headless) a
   // 1024 x 768 stand-in.
   void GetBackBufferSize(uint32_t& width, uint32_t& height) const override {

@@ -59,8 +59,6 @@ struct SVisSettings {
   // The kind of the camera controller the visual main prepares the frame for
   // (0 isometric, 1 free, 2 debug, 3 still, 4 third person, 5 camera track).
   uint8_t cameraKind = 0;
-  // The last invisibility change of any figure.
-  uint8_t figureInvisible = 0;
   // The titan melee's armed flag and time.
   uint8_t titanMeleeArmed = 1;
   int64_t titanMeleeTime = 0;

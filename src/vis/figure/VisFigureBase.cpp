@@ -659,14 +659,15 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
 void CVisFigureBase::OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible) {
   if (figure != m_figure || !m_figure) return;
   if (invisible) {
-    if (SVisSettings* settings = VisEditSettingsOf(GetContext())) settings->figureInvisible = 1;
+    // Outlines show where it stands, through the normals pass and the edges.
+    if (SVisSettings* settings = VisEditSettingsOf(GetContext())) settings->frame.outlineMode = 1;
     const CGdEntity* local = LocalPlayer(*this);
     CGdIdAdministration* registry = GetGdIdAdministration();
     const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
     const bool allied = teams && local && teams->IsAllied(local->GetTeam(), m_figure->GetTeam());
     m_invisibilityOpacity = allied ? 0.5f : 0.0f;
   } else {
-    if (SVisSettings* settings = VisEditSettingsOf(GetContext())) settings->figureInvisible = 0;
+    if (SVisSettings* settings = VisEditSettingsOf(GetContext())) settings->frame.outlineMode = 0;
     m_invisibilityOpacity = 1.0f;
   }
   SetOpacity(m_invisibilityOpacity);

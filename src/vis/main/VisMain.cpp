@@ -41,6 +41,7 @@
 #include "vis/overlay/VisConstructionRallyPoint.h"
 #include "vis/object/VisImpostor.h"
 #include "vis/render/VisRenderGameOps.h"
+#include "vis/render/VisFOW.h"
 #include "vis/render/VisRenderState.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/drw/DrwNode.h"
@@ -360,7 +361,10 @@ void CVisMain::ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, 
   } else if (key == "ShowTerrainTransition") {
     m_terrainTransition = i != 0;
     if (m_terrainView) m_terrainView->SetTransition(i != 0);
-  } else if (key == "OptionFOWInterval") m_fowInterval = f;
+  } else if (key == "OptionFOWInterval") {
+    m_fowInterval = f;
+    if (CVisFOW* fow = m_render ? m_render->GetFOW() : nullptr) fow->SetInterval(f);
+  }
   else if (key == "OptionSharpenFilter") m_sharpenFilter = f;
   else if (key == "OptionGama") CVisDisplaySettings::Get()->SetGamma(f);
 }

@@ -20,6 +20,8 @@
 #include "res/ResMain.h"
 #include "res/ResObject.h"
 #include "res/ResResource.h"
+#include "trn/TrnCoverageMap.h"
+#include "trn/TrnMain.h"
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisWorld.h"
@@ -33,6 +35,7 @@
 #include "vis/object/VisAttachedEffect.h"
 #include "vis/render/VisFOW.h"
 #include "vis/render/VisRenderState.h"
+#include "vis/view/VisTerrain.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ constexpr uint8_t kNightKind = 42;
 constexpr uint8_t kPortalKind = 43;
 // Record flag: a large model may join the background's large models.
 constexpr uint8_t kRecordLargeModel = 0x08;
+constexpr uint8_t kRecordCoverage = 0x40;  // the collision shape marks the terrain's coverage
+constexpr uint8_t kCoverageValue = 128;
 constexpr float kLargeVolume = 8.0f;
 // Render classes (sort biases): the background's large models and trees,
 // and the highlight.
@@ -132,6 +137,7 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   if (record) m_nodeKind = static_cast<uint8_t>(record->GetVisualFlag());
 
   bool large = false;
+  bool decal = false;
   if (m_models && !m_models->GetName(kTreeKind).empty()) {
     // Only the tree: no other main model is built.
     SetMainNode(VisObjectTree(*this, m_models->GetName(kTreeKind)));
@@ -153,7 +159,7 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   if (m_models) {
     for (const SResModel& entry : m_models->Collect(0)) {
       if (entry.Kind == kDecalKind) {
-        VisCreateStaticDecal(*this, terrain, entry.FileName);
+        decal = VisCreateStaticDecal(*this, terrain, entry.FileName) != nullptr || decal;
       } else if (entry.Kind == kNightKind) {
         m_nightWanted = 1;
       } else if (entry.Kind == kMainKind || entry.Kind == kPortalKind) {
@@ -178,8 +184,21 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
       }
     }
   }
-  if (GetMainNode()) {
+  // A decal without a model lies where the object stands, too.
+  if (GetMainNode() || decal) {
     SetLocalTransform(object->GetTransform());
+    if (record && (record->GetObjectFlags() & kRecordCoverage)) {
+      m_coverage = terrain ? terrain->GetTerrainMain() : nullptr;
+      const CGdObject* shape = object;
+      if (m_coverage && shape->HasAspect(kGdAspectTypeCollision) && shape->GetCollisionMesh()) {
+        const CDrwBounds& b = GetBounds();
+        const CGeoBox& box = b.valid[kDrwBoundsReference] ? b.box[kDrwBoundsReference] : b.box[kDrwBoundsDrawn];
+        m_coverage->GetCoverageMap().DrawMesh(*shape->GetCollisionMesh(), object->GetTransform(),
+                                              box.max.y - box.min.y, kCoverageValue);
+      } else {
+        m_coverage = nullptr;
+      }
+    }
     if (IDrwRenderScene* scene = GetContext()) {
       scene->AddIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
       m_inTree = 1;
@@ -319,6 +338,9 @@ void CVisObject::OnAngleChanged(CGdEntityPositioned* entity, const SGeoEulerAngl
 void CVisObject::OnScaleChanged(CGdObject* object) { SetLocalTransform(object->GetTransform()); }
 
 void CVisObject::OnObjectDestroyed(CGdObject* object) {
+  // The ground it covered is open again.
+  if (m_coverage && object->GetCollisionMesh())
+    m_coverage->GetCoverageMap().DrawMesh(*object->GetCollisionMesh(), object->GetTransform(), 0.0f, kCoverageValue);
   DetachListener();
   m_object = nullptr;
   UnregisterAndDelete(this, object->GetRef());

@@ -29,6 +29,7 @@ class CGdObject;
 class CGdObjectResource;
 class CResModelList;
 class IVisWorld;
+class CTrnMain;
 class CVisTerrain;
 struct SResModel;
 
@@ -108,6 +109,7 @@ class CVisObject : public CVisNotificationNode, public CGdObjectListener {
   uint32_t m_nightLit = 0;
   uint32_t m_inTree = 0;
   uint32_t m_effects = 0;
+  CTrnMain* m_coverage = nullptr;  // the terrain whose coverage map holds its shape
 };
 
 class CVisPortal : public CVisObject {

@@ -8,6 +8,7 @@
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderList.h"
+#include "geo/TrnQuadTree.h"
 #include "pln/PlnWind.h"
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnDisplayAdapter.h"
@@ -146,8 +147,22 @@ void CVisRenderGameOps::HandShadowMap(CDrwRenderList& list) {
   if (m_terrain) list.SetShadowMap(m_terrain->GetShadowTexture(), m_terrain->GetShadowMatrix());
 }
 
-void CVisRenderGameOps::RenderTerrainShadowMap(CDrwRenderList&) {
-  if (m_terrain) m_terrain->RenderShadowMap(&m_scene, m_scene.GetVisible());
+void CVisRenderGameOps::RenderTerrainShadowMap(CDrwRenderList& main) {
+  ITrnMainDisplay* display = m_terrain ? m_terrain->GetDisplay() : nullptr;
+  const CTrnShadowMap* shadow = display ? display->GetShadowMap() : nullptr;
+  if (!shadow) return;
+  // Everything between the view and the sun casts into the view, also what
+  // stands just off the screen.
+  m_casters.clear();
+  m_scene.GetTree().CollectInBody(shadow->GetCasterVolume(), 1, 0, 0, 1, m_casters);
+  // Those off the screen were not updated with the frame's visible nodes; one
+  // whose update ended it (a finished effect) is gone.
+  size_t kept = 0;
+  for (CDrwNode* node : m_casters) {
+    if (node->UpdateTree(main.GetView())) m_casters[kept++] = node;
+  }
+  m_casters.resize(kept);
+  m_terrain->RenderShadowMap(&m_scene, m_casters);
 }
 
 void CVisRenderGameOps::CollectTerrainSectors(const CGeoCamera& camera) {
@@ -217,6 +232,12 @@ std::unique_ptr<CDspTexture> MakeScreenTarget(uint32_t width, uint32_t height) {
 }  // namespace
 
 void CVisRenderGameOps::SetDepthTarget(CDspView* view, EVisDepthTarget target) {
+  // The materials' depth draws write the frame's linear depth, unbiased.
+  if (view) {
+    const SVisSceneContext& context = m_scene.GetContext();
+    std::copy(context.depthPlane, context.depthPlane + 4, view->shadowCamera.depthPlane);
+    std::fill(view->shadowCamera.depthBias, view->shadowCamera.depthBias + 4, 0.0f);
+  }
   if (!m_display) return;
   std::unique_ptr<CDspTexture>& texture = m_depthTargets[size_t(target)];
   if (!texture) {

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vis/render/VisDebugDraw.h"
 #include "vis/render/VisRenderOps.h"
 #include "vis/render/VisWaterShadow.h"
 
+class CDrwNode;
 class CDspBaseMain;
 class CDspTexture;
 class CPlnWind;
@@ -110,6 +112,7 @@ class CVisRenderGameOps final : public IVisRenderOps {
   CPlnWind* m_wind = nullptr;
   std::function<void(CDspView*, const SDspDrawParams&)> m_drawImpostors;
   CDrwRenderList* m_mainList = nullptr;  // the colour pass's list of the frame
+  std::vector<CDrwNode*> m_casters;      // the shadow pass's nodes of the frame
   float m_light[12] = {};
   bool m_sunShadowReset = false;
   std::unique_ptr<CDspTexture> m_depthTargets[2];

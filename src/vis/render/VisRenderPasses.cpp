@@ -83,7 +83,12 @@ void CVisRenderPasses::Render(const SVisFrameInput& in) {
     DepthPass(depthView, nearDistance, far, false);
     if (in.frame.cutSceneActive) DepthPass(depthView, nearDistance, far, true);
   }
-  if (in.frame.outlineMode) NormalsPass(GetAuxDepthView());
+  if (in.frame.outlineMode) {
+    // The outline's normals are those the main camera sees.
+    CDspView* normals = GetAuxDepthView();
+    if (normals && normals != view) normals->SetCameraSetup(view->GetSetup());
+    NormalsPass(normals);
+  }
   // 11.
   m_ops.WindDirection(camera.GetForward());
   m_ops.CollectTerrainSectors(camera);

@@ -4,5 +4,5 @@
 #include "vis/base/VisSettings.h"
 
 void HideFigures() {
-  if (SVisSettings* settings = VisEditSettings()) settings->figureInvisible = 1;
+  if (SVisSettings* settings = VisEditSettings()) settings->frame.outlineMode = 1;
 }

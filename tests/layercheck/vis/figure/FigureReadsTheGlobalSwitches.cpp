@@ -2,4 +2,4 @@
 // global display switches instead of its scene's. The check must refuse it.
 #include "vis/base/VisSettings.h"
 
-bool FigureHidden() { return VisGetSettings().figureInvisible != 0; }
+bool FigureHidden() { return VisGetSettings().frame.outlineMode != 0; }
