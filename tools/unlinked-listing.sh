@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A link launcher: runs the link and writes to OUT what the linker dropped
-# (--print-gc-sections, which GNU ld prints on its standard output) as
+# (--print-gc-sections, which the linker prints on its standard output) as
 # "dropped FILE:(NAME)" lines, followed by "kept SYMBOL" for every function the
 # linked program still holds (an overload dropped beside a kept one is no
 # unreached name); every other line of the link's output passes on.
