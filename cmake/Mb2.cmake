@@ -86,6 +86,15 @@ function(mb2_library name folder)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   mb2_unity(${name} ${MB2_LIBRARY_UNITY_BATCH})
+  mb2_unlinked_sections(${name})
+endfunction()
+
+# Every function and object of a game library in a section of its own, so that
+# the game's link can drop (and list) each one the game never reaches.
+function(mb2_unlinked_sections name)
+  if(MB2_UNLINKED_LISTING)
+    target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
+  endif()
 endfunction()
 
 # The compile settings every test program shares; the precompiled header of

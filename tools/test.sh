@@ -13,7 +13,7 @@ started=$SECONDS
 # processor time and the tools in 40 % less (the tests build at -O0 anyway),
 # for a simulation about a tenth slower: a cold build is most of a run.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMB2_SANITIZE=ON -DMB2_WERROR=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" >/dev/null
+      -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DMB2_UNLINKED_LISTING=ON >/dev/null
 configured=$SECONDS
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 built=$SECONDS

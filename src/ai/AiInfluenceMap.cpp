@@ -102,10 +102,6 @@ bool CAiInfluenceMap::TestBits(const SAiCell& c, uint32_t layer, uint16_t bits) 
   return (GetValue(c, layer) & bits) == bits;
 }
 
-bool CAiInfluenceMap::TestBitsAt(float x, float z, uint32_t layer, uint16_t bits) const {
-  return TestBits(GetGrid().WorldToCell(x, z), layer, bits);
-}
-
 void CAiInfluenceMap::SetBits(const SAiCell& c, uint32_t layer, uint16_t bits) {
   if (uint16_t* v = Cell(c, layer)) *v = static_cast<uint16_t>(*v | bits);
 }

@@ -86,7 +86,6 @@ class CAiInfluenceMap {
   // Wraps below 0 in 16 bits.
   void SubtractValue(const SAiCell& c, uint32_t layer, uint32_t amount);
   bool TestBits(const SAiCell& c, uint32_t layer, uint16_t bits) const;
-  bool TestBitsAt(float x, float z, uint32_t layer, uint16_t bits) const;
   void SetBits(const SAiCell& c, uint32_t layer, uint16_t bits);
   void ClearBits(const SAiCell& c, uint32_t layer, uint16_t bits);
   // The centre of the first highest cell in scan order; (0, 0) when all are 0.

@@ -52,11 +52,6 @@ void CDspCloudLayer::SetRegions(const SDspCloudRegion* regions, uint32_t count) 
   std::copy(regions, regions + m_regionCount, m_regions);
 }
 
-uint32_t CDspCloudLayer::CountLiving() const {
-  return static_cast<uint32_t>(
-      std::count_if(m_clouds.begin(), m_clouds.end(), [](const SDspCloud& c) { return c.state != SDspCloud::kFree; }));
-}
-
 void CDspCloudLayer::Spawn(SDspCloud& c, const SDspCloudSettings& s, CFastRandom& random, uint32_t state) {
   const float r = random.NextFloat();
   c.region = std::min(static_cast<uint32_t>(r * static_cast<float>(m_regionCount)), m_regionCount - 1);

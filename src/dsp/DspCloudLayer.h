@@ -101,7 +101,6 @@ class CDspCloudLayer {
   const std::vector<SDspCloud>& GetClouds() const { return m_clouds; }
   // Puts clouds as they are (tools and tests that need a known sky).
   void SetClouds(std::vector<SDspCloud> clouds) { m_clouds = std::move(clouds); }
-  uint32_t CountLiving() const;
   const float* GetResultColor() const { return m_resultColor; }
   float GetCoverage() const { return m_coverage; }
   uint32_t GetRegionCount() const { return m_regionCount; }

@@ -281,28 +281,6 @@ int64_t CScriptStateMachine::FindStateId(const std::string& name) const {
   return -1;
 }
 
-size_t CScriptStateMachine::CountTransitions() const {
-  size_t n = 0;
-  for (const auto& [id, s] : m_states) n += s->GetTransitionCount();
-  return n;
-}
-
-size_t CScriptStateMachine::CountConditions() const {
-  size_t n = 0;
-  for (const auto& [id, s] : m_states) {
-    for (size_t i = 0; i < s->GetTransitionCount(); ++i) n += s->GetTransition(i).GetConditionCount();
-  }
-  return n;
-}
-
-size_t CScriptStateMachine::CountActions() const {
-  size_t n = 0;
-  for (const auto& [id, s] : m_states) {
-    for (size_t i = 0; i < s->GetTransitionCount(); ++i) n += s->GetTransition(i).GetActionCount();
-  }
-  return n;
-}
-
 void CScriptStateMachine::Save(CBaseStreamOutput& out, uint32_t mode) const {
   StreamWrite<uint8_t>(out, 0);
   StreamWrite<uint32_t>(out, m_id);

@@ -146,9 +146,6 @@ class CScriptStateMachine : public CLuaBound {
   uint32_t GetLog() const { return m_log; }
   const std::map<uint32_t, std::unique_ptr<CScriptState>>& GetStates() const { return m_states; }
   SScriptIdCounters& GetIds() { return m_ids; }
-  size_t CountTransitions() const;
-  size_t CountConditions() const;
-  size_t CountActions() const;
 
  private:
   SScriptIdCounters& m_ids;

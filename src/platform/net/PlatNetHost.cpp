@@ -209,8 +209,6 @@ void CPlatNetHost::SetRoundTripEstimate(PlatNetPeer peer, uint32_t milliseconds)
 }
 
 SPlatNetAddress CPlatNetHost::GetPeerAddress(PlatNetPeer peer) const { return FromEnet(peer->address); }
-void CPlatNetHost::SetPeerContext(PlatNetPeer peer, void* context) { peer->data = context; }
-void* CPlatNetHost::GetPeerContext(PlatNetPeer peer) const { return peer->data; }
 
 bool CPlatNetHost::Service(SPlatNetEvent& event) {
   ENetEvent e{};

@@ -78,8 +78,6 @@ class CPlatNetHost {
   // half a second).
   void SetRoundTripEstimate(PlatNetPeer peer, uint32_t milliseconds);
   SPlatNetAddress GetPeerAddress(PlatNetPeer peer) const;
-  void SetPeerContext(PlatNetPeer peer, void* context);
-  void* GetPeerContext(PlatNetPeer peer) const;
 
   // One event if there is one, without waiting: sends, receives and runs the
   // library's timers.
