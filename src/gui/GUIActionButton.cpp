@@ -134,6 +134,11 @@ void CGUIActionButton::RemoveTexture(int32_t state) {
   CUIButton::RemoveTexture(state);
 }
 
+void CGUIActionButton::SetTextureDirect(uint32_t texture, const SUIRect& textureRect, int32_t state) {
+  CUIButton::SetTextureDirect(texture, textureRect, state);
+  if (state == 0) UpdateMaterial();
+}
+
 void CGUIActionButton::UpdateMaterial() {
   const SUIStateTexture* entry = GetStateTexture(0);
   CDspTexture* icon = entry ? GetImageTexture(entry->material) : nullptr;
@@ -156,7 +161,8 @@ void CGUIActionButton::SyncMaterial() {
 
 CDspMaterial* CGUIActionButton::GetTexture(SUIRect& textureRect, SUIRect& sourceRect) {
   const SUIStateTexture* entry = GetStateTexture(0);
-  if (!m_material || !entry) return CUIButton::GetTexture(textureRect, sourceRect);
+  // Without an icon the material would draw nothing bound.
+  if (!m_material || !m_material->iconTexture || !entry) return CUIButton::GetTexture(textureRect, sourceRect);
   textureRect = entry->textureRect;
   sourceRect = entry->sourceRect;
   return m_material.get();

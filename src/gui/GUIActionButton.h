@@ -64,6 +64,8 @@ class CGUIActionButton : public CUIButton {
   // an empty name is the empty slot's image.
   void SetTexture(const std::string& imageName, int32_t state) override;
   void RemoveTexture(int32_t state) override;
+  // A portrait cell: the material takes the cell's texture as its icon.
+  void SetTextureDirect(uint32_t texture, const SUIRect& textureRect, int32_t state) override;
   CDspMaterial* GetTexture(SUIRect& textureRect, SUIRect& sourceRect) override;
   void Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view, const SUIRect& clip) override;
   void GetDrawOffsets(SUIPoint& topLeft, SUIPoint& bottomRight) override;

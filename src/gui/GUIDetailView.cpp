@@ -1,5 +1,7 @@
 #include "gui/GUIDetailView.h"
 
+#include "dsp/DspBaseMain.h"
+
 #include "ui/BaseDelegate.h"
 #include "base/BaseFormat.h"
 #include "base/BaseStream.h"
@@ -53,6 +55,9 @@ CGUIDetailView::CGUIDetailView(CGUIGameWidget* gameWidget, CGUIPanelSlider* slid
       m_session(session),
       m_selection(selection) {
   InitControls(layout.GetPath());
+  // Only resets after this one count.
+  const CDspBaseMain* main = GetDisplayDriver();
+  m_deviceResets = main ? main->GetDeviceResets() : 0;
 }
 
 CGUIDetailView::~CGUIDetailView() {
@@ -176,6 +181,18 @@ void CGUIDetailView::OnBroadcast(void* data) {
 void CGUIDetailView::Update() {
   if (m_current) m_current->Update();
   CUIScreenLayer::Update();
+}
+
+void CGUIDetailView::PostUpdate() {
+  // Called every frame: only a device made anew since the last one counts.
+  const CDspBaseMain* main = GetDisplayDriver();
+  const uint32_t resets = main ? main->GetDeviceResets() : 0;
+  if (resets != m_deviceResets && m_current && m_selection) {
+    m_current->Hide();
+    m_current->Show(*m_selection->GetSelection(0), *m_selection->GetSelection(1));
+  }
+  m_deviceResets = resets;
+  CUIScreenLayer::PostUpdate();
 }
 
 void CGUIDetailView::RenderBatches(CDspView* view) {

@@ -41,6 +41,9 @@ class CGUIDetailView : public CUIScreenLayer, public CGUISelectionListener {
   void OnSelectionChanged(int32_t slot) override;
   void OnBroadcast(void* data) override;
   void Update() override;
+  // After a display-device reset the current panel is hidden and shown again
+  // (its preview targets lost their pictures).
+  void PostUpdate() override;
   void RenderBatches(CDspView* view) override;
 
   // The block of the interface state: u8 version 0, u32 quick actions open.
@@ -90,6 +93,7 @@ class CGUIDetailView : public CUIScreenLayer, public CGUISelectionListener {
   CUIWidget* m_nextEnemyButton = nullptr;
   std::vector<std::unique_ptr<CGUIDetailView_Base>> m_panels;
   CGUIDetailView_Base* m_current = nullptr;
+  uint32_t m_deviceResets = 0;
   CGUIGameWidget* m_gameWidget;
   CGUIPanelSlider* m_slider;
   CLogTypeBase* m_session;

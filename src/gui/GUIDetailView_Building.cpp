@@ -15,7 +15,9 @@
 #include "gui/GUIEntityTexts.h"
 #include "gui/GUIEntityTooltips.h"
 #include "gui/GUIEvents.h"
+#include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIPortraitManager.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUISelection.h"
 #include "gui/GUIVisualWorld.h"
@@ -327,11 +329,17 @@ void CGUIDetailView_Building::UpdateQueue() {
     slot.active = 1;
     const CResUnitID& unit = queue[j];
     if (!data) continue;
-    // Only NPC and RTS units have icons: a queued hero or avatar keeps the empty frame.
+    // NPC and RTS units show their icons, the avatar its portrait; a queued hero keeps the empty frame.
     if (unit.GetKind() == CResUnitID::kKindNPC && data->UnitExistsNPC(unit.GetID())) {
       slot.button->SetTexture(data->UnitGetNPC(unit.GetID()).GetIcon(), 0);
     } else if (unit.GetKind() == CResUnitID::kKindRTS && data->UnitExistsRTS(unit.GetID())) {
       slot.button->SetTexture(data->UnitGetRTS(unit.GetID()).GetIcon(), 0);
+    } else if (unit.GetKind() == CResUnitID::kKindAvatar) {
+      const CGUIGameWidget* game = m_owner->GetGameWidget();
+      CGUIPortraitManager* portraits = game ? game->GetPortraitManager() : nullptr;
+      CDspTexture* texture = nullptr;
+      float uv[4] = {};
+      if (portraits && portraits->GetPartyPortrait(0, texture, uv)) GUIShowPortraitCell(*slot.button, texture, uv);
     }
   }
 }

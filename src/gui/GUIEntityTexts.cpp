@@ -4,6 +4,12 @@
 
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
+#include "gd/aspect/GdAspectPortal.h"
+#include "gd/aspect/GdCombatHelpers.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "base/BaseFormat.h"
+#include "base/StringConversion.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdFigure.h"
@@ -151,6 +157,35 @@ std::u16string GetEntityDisplayName(const CGdEntity* entity, const CGdPlayerBase
     }
     default:
       return {};
+  }
+}
+
+std::u16string GetEntityLabelText(const SGdEntityRef& ref, const CGdEntity& viewer) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdEntity* entity = registry ? registry->GetEntityByRef(ref) : nullptr;
+  if (!entity) return {};
+  switch (entity->GetCategory()) {
+    case kGdCategoryFigure: {
+      const auto* owner = dynamic_cast<const CGdPlayerBase*>(registry->GetEntity(entity->GetOwner()));
+      if (!owner) owner = dynamic_cast<const CGdPlayerBase*>(&viewer);
+      const std::u16string name = GetEntityDisplayName(entity, owner);
+      if (IsNeutralTo(viewer, *entity)) return name;
+      if (!entity->IsAlive()) return FormatPositional(u"%1% (%2%)", {name, GetLocalizedText("DVTTFigureDead")});
+      const uint32_t level = static_cast<const CGdEntityPositioned*>(entity)->GetLevel();
+      return FormatPositional(u"%1% (%2%)", {name, level});
+    }
+    case kGdCategoryBuilding: {
+      const auto* building = dynamic_cast<const CGdBuilding*>(entity);
+      return building ? GetBuildingDisplayName(*building) : std::u16string();
+    }
+    default: {
+      const auto* portal = static_cast<const CGdAspectPortal*>(entity->GetAspect(kGdAspectTypePortal));
+      if (!portal) return {};
+      const std::string tag = portal->GetUIString();
+      const CResMain* data = CResMain::HasInstance() ? CResMain::Instance() : nullptr;
+      if (data && data->StringExistsUI(tag)) return data->StringGetUI(tag).GetText();
+      return AnsiToWide(tag);
+    }
   }
 }
 

@@ -15,6 +15,7 @@ class CGtAttack;
 class CRPGData;
 class CResItemSlot;
 class CResUnitID;
+struct SGdEntityRef;
 
 std::u16string GetDamageTypeName(uint32_t damageType);
 std::u16string GetItemTypeName(uint32_t itemType);
@@ -31,6 +32,11 @@ uint32_t GetWorkerCountColour(const CGdPlayerBase& player);
 std::u16string GetEntityDisplayName(const CGdEntity* entity, const CGdPlayerBase* owner);
 std::u16string GetUnitDisplayName(const CResUnitID& unit, const CRPGData* rpgData);
 std::u16string GetBuildingDisplayName(const CGdBuilding& building);
+// The name label over a selected entity, as the viewer sees it: a figure's
+// name with its level (or that it is dead) unless it is neutral, a
+// building's name, a portal's label; empty for anything else or a reference
+// to no entity.
+std::u16string GetEntityLabelText(const SGdEntityRef& ref, const CGdEntity& viewer);
 // The first item-slot test that holds, head first, shield last.
 std::u16string GetItemSlotTypeName(const CResItemSlot& slot);
 

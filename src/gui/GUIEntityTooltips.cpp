@@ -179,10 +179,9 @@ std::u16string GetBuildingTooltipText(const CGdBuilding& building) {
   if (const CGdAspectHealth* aspect = building.GetAspectHealth()) {
     health = aspect->GetCurrent();
     // While it is built the full health grows with the record's construction
-    // factor (its health per level).
+    // factor (its health per level), an NPC building's record as an RTS one's.
     if (building.HasAspect(kGdAspectTypeBuildingBuild)) {
-      const CResBuildingRTS* rts = building.GetRecordRTS();
-      healthMax = static_cast<float>(building.GetLevel()) * (rts ? rts->GetHealth() : 0.0f);
+      healthMax = static_cast<float>(building.GetLevel()) * (record ? record->GetHealth() : 0.0f);
     } else {
       healthMax = aspect->GetMaximum();
     }

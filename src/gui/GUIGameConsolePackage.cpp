@@ -36,8 +36,11 @@ void RegisterVis(CLuaBindings& b) {
       .Method<int32_t>("SetUltraHighQuality", config("OptionShadowObjects"))
       .Method<int32_t>("SetLighting", config("OptionLighting"))
       .Method<int32_t>("SetShadowMap", config("OptionShadowMap"))
-      .Method<int32_t>("SetShadowMapFilter", config("OptionShadowMapFilter"))
-      .Method<int32_t>("SetTextureSizeBias", config("OptionTextureSizeBias"))
+      // The visual main reads these two as unsigned and float: stored as int they read back 0.
+      .Method<uint32_t>("SetShadowMapFilter",
+                        [](V&, uint32_t value) { CConfig::Instance()->SetUInt("VisMain", "OptionShadowMapFilter", value); })
+      .Method<float>("SetTextureSizeBias",
+                     [](V&, float value) { CConfig::Instance()->SetFloat("VisMain", "OptionTextureSizeBias", value); })
       .Method<float>("SetDayTime",
                      [](V& v, float hour) {
                        // The day time is the same on every peer: no one may turn it alone.

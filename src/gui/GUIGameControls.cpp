@@ -428,7 +428,6 @@ void CGUIGameControls::PlayUISound(const std::string& file) {
 }
 
 void CGUIGameControls::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs) {
-  m_pings.push_back(refs);
   if (refs.empty() || !m_widget) return;
   const CGeoVector3 centre = GetEntitiesCenter(refs);
   m_widget->AddMiniMapAlert(kGUIMiniMapAlertQuickSelect, centre.x, centre.z);

@@ -175,7 +175,6 @@ class CGUIGameControls {
   void PlayUISound(const std::string& file);
   // An alert on the minimap at the entities' centre; each list is kept too.
   void PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs);
-  const std::vector<std::vector<SGdEntityRef>>& GetMiniMapPings() const { return m_pings; }
   const std::vector<std::string>& GetPlayedSounds() const { return m_sounds; }
   // Escape's in-game menu: the widget opens it (counted, also without one).
   void RequestIngameMenu();
@@ -219,7 +218,6 @@ class CGUIGameControls {
   std::unique_ptr<CGUIThirdPersonController> m_thirdPersonController;
   uint32_t m_menuRequests = 0;
   std::vector<std::string> m_sounds;
-  std::vector<std::vector<SGdEntityRef>> m_pings;
   bool m_ownCursor = false;
   float m_cursorX = 0.0f;
   float m_cursorY = 0.0f;

@@ -123,7 +123,11 @@ CGUIGameWidget::CGUIGameWidget(const std::string& name, const std::u16string& te
   // must not replace the queue that runs it.
   m_events = new CGUIEventManager(this);
   SetEventManager(m_events);
-  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->AddGameWidget(this);
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) {
+    desktop->AddGameWidget(this);
+    // The events no widget of the tree took are the running game's.
+    desktop->AddUnhandledEventsLayer(this);
+  }
 }
 
 CGUIGameWidget::~CGUIGameWidget() {
@@ -394,7 +398,11 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
       LeaveReplay();
     }
   }
+  m_replayEndReached = 0;
   if (movie) {
+    // The file runs out before its last records' steps have run: the end is
+    // the step that reaches the last recorded one, as the trigger tells.
+    movie->SetEndDelegate([this](CLogTriggerMoviePlayer&, uint32_t) { m_replayEndReached = 1; });
     try {
       m_movieControl = new CGUIMovieControl(this, movie);
       AddChild(m_movieControl);
@@ -488,6 +496,9 @@ void CGUIGameWidget::OnVisualTimerStopped(uint32_t /*seconds*/) {
 }
 
 void CGUIGameWidget::ReleaseGameWidgetControls() {
+  // A trigger carried on must not call a widget that lets it go.
+  if (auto* movie = m_game ? dynamic_cast<CLogTriggerMoviePlayer*>(&m_game->GetTrigger()) : nullptr)
+    movie->SetEndDelegate(nullptr);
   // The console's globals name the game's objects, which go now.
   if (m_console) m_console->ReleaseTargets();
   ReleaseModeControls();
@@ -591,9 +602,9 @@ void CGUIGameWidget::Update() {
   // a replay being left runs none (its length may be unreadable).
   if (m_visualWorld && !m_leavingReplay) m_visualWorld->Update();
   CheckEndGame();
-  if (m_game) {
-    bool atEnd = false;
-    if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();
+  if (m_replayEndReached) {
+    m_replayEndReached = 0;
+    OnReplayEnd();
   }
   UpdateTutorialAnswers();
   if (m_controls) m_controls->UpdatePicking();
@@ -650,8 +661,9 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   if (!m_drawingOn) return;
   if (m_portraits) m_portraits->RenderDirtyPortraits();
   if (m_visualWorld && m_worldDrawingOn) {
-    // Behind any open role-playing dialog the world is drawn as its
-    // background (the dialog blur when post effects are on).
+    // Behind an open character, quest or world-map dialog the world is drawn
+    // as its background (the dialog blur when post effects are on); loot and
+    // merchant leave it sharp, as the trade happens in it.
     const CGUIIngameDialogManager* dialogs = m_dialogManager;
     bool dialogOpen = false;
     if (dialogs) {
@@ -659,7 +671,7 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
                         CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
         dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
       dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
-                   dialogs->IsWorldMapDialogVisible(0) || dialogs->IsLootDialogVisible() || dialogs->IsMerchantOpen();
+                   dialogs->IsWorldMapDialogVisible(0);
     }
     // Read every frame: the options' shader choice takes effect at once.
     m_visualWorld->Render(dialogOpen, g_UseShaderModel2);

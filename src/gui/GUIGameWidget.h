@@ -251,6 +251,9 @@ class CGUIGameWidget : public CUIWidget,
   CLogCmdSender* GetCmdSender() const;
   CGdPlayerBase* GetLocalPlayer() const;
   CRPGData* GetLocalRPGData() const;
+  // A single-player game of one human whose avatar lives: its dragon may be
+  // called or sent away.
+  bool CanToggleAvatarDragon() const;
   CGUIIngameDialogManager* GetIngameDialogManager() const { return m_dialogManager; }
   CGUITutorialStates* GetTutorialStates() const { return m_tutorialStates.get(); }
   // Other states (a test's) for the games started from now on: the dialogs
@@ -689,6 +692,7 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_drawingOn = 1;
   uint32_t m_replay = 0;
   uint32_t m_leavingReplay = 0;
+  uint32_t m_replayEndReached = 0;  // set by the replay trigger's end notice
   uint32_t m_viewRefreshFrames = 0;
   uint32_t m_debugControls = 0;
   uint32_t m_debugPageId = 0;  // 0: no page in the overlay

@@ -68,6 +68,7 @@ void CGUIGameWidget::ShowUI(bool on) {
     m_dialogManager->ShowWorldMap(false);
   }
   for (const char* name : kDebugWidgets) show(FindChild(name));
+  if (m_visualWorld) m_visualWorld->SetInterfaceHidden(!on);
 }
 
 void CGUIGameWidget::DumpAtlases() { CUIImageManager::Instance()->DumpAtlases("atlas_"); }

@@ -39,6 +39,7 @@
 #include "gui/GUIActionBar.h"
 #include "gui/GUIBinkVideoLayer.h"
 #include "log/LogCmdSender.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "script/ScriptMain.h"
@@ -169,7 +170,8 @@ void CGUIGameWidget::EnterSpecialMode(CGUIMouseTool* tool, CGUIKeyboardHandler* 
   m_currentHandler = handler;
   if (m_panelSlider) m_panelSlider->SlideGroup(group, false);
   if (m_controls) m_controls->GetCursorManager().HideCursor();
-  if (m_actionBar) m_actionBar->SetVisible(0);
+  // The command bar alone: the selection's bar shows and hides itself with its list.
+  if (m_actionCnFBar) m_actionCnFBar->SetVisible(0);
   if (m_dialogManager) {
     // A cut-scene holds the dialogs back without being a conversation.
     if (group == kModeCutsceneGroup) m_dialogManager->SetCutSceneStartMarker();
@@ -200,10 +202,21 @@ void CGUIGameWidget::LeaveSpecialMode(uint32_t group) {
   }
   if (m_panelSlider) m_panelSlider->SlideGroup(group, true);
   if (m_controls) m_controls->GetCursorManager().RefreshVisibility();
-  if (m_actionBar) m_actionBar->SetVisible(m_replay ? 0 : 1);
+  if (m_actionCnFBar) m_actionCnFBar->SetVisible(m_replay ? 0 : 1);
   if (m_miniMap) m_miniMap->SetRefreshAfterSlide();
   if (m_dialogManager) m_dialogManager->ResumeDialogs();
   JumpCameraToAvatar();
+}
+
+bool CGUIGameWidget::CanToggleAvatarDragon() const {
+  const CLogTypeBase* session = GetLogType();
+  CGdMain* main = session ? session->GetGdMain() : nullptr;
+  const CGdPlayerBase* player = GetLocalPlayer();
+  if (!main || !player) return false;
+  const CGtGameSettings& settings = main->GetGameSettings();
+  if (settings.GetGameMode() != kGdGameModeSingle || settings.GetPlayerCount() != 1) return false;
+  const auto* avatar = dynamic_cast<const CGdFigure*>(main->GetIdAdministration().GetEntity(player->GetAvatarFigure()));
+  return avatar && avatar->IsAlive();
 }
 
 void CGUIGameWidget::OnCutSceneBegin(const std::string& music) {
@@ -218,6 +231,8 @@ void CGUIGameWidget::OnCutSceneBegin(const std::string& music) {
     m_cutsceneBottom->SetVisible(1);
     m_cutsceneBottom->Begin(music);
   }
+  // No dragon toggle here: the cut-scene's begin already took every party
+  // off its dragon in the step, and a toggle would mount it again.
 }
 
 void CGUIGameWidget::OnCutSceneEnd() {

@@ -18,7 +18,10 @@
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdFigure.h"
 #include "gui/GUILocalization.h"
+#include "gui/GUIMouseToolScroll.h"
+#include "gui/GUISelection.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
 #include "res/ResMain.h"
@@ -226,4 +229,14 @@ uint32_t GetFogOfWarFlagsAt(const SGUIFogOfWarGrid& grid, float x, float z) {
   if (grid.explored[index] & 0x80) flags |= kGUIFogExplored;
   if (grid.shown[index] & 0x80) flags |= kGUIFogInSight;
   return flags;
+}
+
+uint16_t GetSelectionCommandGroup(CGUISelection& selection, const CGUIMouseToolScroll* tool) {
+  if (!tool || !tool->IsThirdPersonSteering()) return selection.MakeCommandGroup();
+  GUIEntityRefSet steered;
+  if (const CGdFigure* figure = tool->GetThirdPersonFigure()) {
+    if (selection.GetCount() == 1 && selection.Contains(figure->GetRef())) return 0xFFFF;
+    steered.insert(figure->GetRef());
+  }
+  return selection.MakeCommandGroupExcept(steered);
 }

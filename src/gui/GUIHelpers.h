@@ -7,6 +7,8 @@
 #include <string>
 
 struct SFsDirectoryEntry;
+class CGUIMouseToolScroll;
+class CGUISelection;
 class CUIDialog;
 template <class A1, class A2>
 class CBaseDelegate2;
@@ -109,6 +111,11 @@ enum EGUIFogFlags : uint32_t { kGUIFogExplored = 0x10, kGUIFogInSight = 0x08 };
 // The flags of the cell under the point; 0 outside the grid. The cell is
 // held to the last row and column, never one past them.
 uint32_t GetFogOfWarFlagsAt(const SGUIFogOfWarGrid& grid, float x, float z);
+
+// The command group of an order to the selection. While the player steers
+// the avatar directly it takes no part; 0xFFFF (no order) when the steered
+// avatar is all that is selected. A null tool changes nothing.
+uint16_t GetSelectionCommandGroup(CGUISelection& selection, const CGUIMouseToolScroll* tool);
 
 // A modal message box on the desktop with these (localized) texts and buttons
 // (EMessageBoxButtons); the answer goes to `result` when given.

@@ -10,6 +10,8 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTarget.h"
 #include "gui/GUIGameControls.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIOrderChecks.h"
 #include "gui/GUISelection.h"
 #include "log/LogCmdSender.h"
@@ -60,7 +62,7 @@ void CGUIMouseBehaviorGoto::ActOnMiniMap(const CGeoVector3& point, CGUISelection
 }
 
 void CGUIMouseBehaviorGoto::SendGoto(CGUISelection& selection, const CGeoVector3& point) {
-  const uint16_t group = selection.MakeCommandGroup();
+  const uint16_t group = GetSelectionCommandGroup(selection, &m_controls->GetSelectionTool());
   if (group == 0xFFFF) return;
   m_controls->GetVisualWorld().ShowGotoEffect(point);
   m_controls->GetCmdSender()->SendCmdGroupGoto(group, SLogPointList{SGdPoint2{point.x, point.z}}, 1, 1, 0);
@@ -138,7 +140,7 @@ bool CGUIMouseBehaviorAttack::CanAct(CGUISelection& selection, std::string& curs
 void CGUIMouseBehaviorAttack::Act(const CUIMouseEvent* /*e*/, CGUISelection& selection, int32_t repeat) {
   const CGdEntity* t = Target();
   if (selection.GetCount() == 0 || !IsOwnFigureKind(selection) || !IsAttackable(t)) return;
-  const uint16_t group = selection.MakeCommandGroup();
+  const uint16_t group = GetSelectionCommandGroup(selection, &m_controls->GetSelectionTool());
   if (group == 0xFFFF) return;
   m_controls->GetCmdSender()->SendCmdGroupAttack(group, TargetOf(*t), static_cast<uint8_t>(repeat));
   m_controls->PlayUISound("base/sound/07_ui/ui_attack_avatar.wav");

@@ -446,6 +446,11 @@ bool CGUIMouseToolScroll::SendAvatarAttack(CGdFigure* avatar) {
   return true;
 }
 
+void CGUIMouseToolScroll::OnDetailViewCommand(const CGUIEvent* e) {
+  const auto* view = dynamic_cast<const CGUIEventDetailView*>(e);
+  if (view != nullptr && view->GetMouseKind() == kUIEventRightDown) AttackWithAvatar();
+}
+
 void CGUIMouseToolScroll::AttackWithAvatar() {
   if (m_controls->GetThirdPersonController().GetFigure() != nullptr) {
     m_controls->GetThirdPerson().pendingAttack = 1;

@@ -75,6 +75,8 @@ class CGUIMouseToolScroll : public CGUIMouseTool,
   int32_t OnMouseMove(const CUIMouseEvent* e) override;
   int32_t OnClick(const CUIMouseEvent* e) override;
   void OnMiniMapClick(const CGUIEventMiniMap* e) override;
+  // The next-enemy button pressed with the right button sends the avatar at the enemy.
+  void OnDetailViewCommand(const CGUIEvent* e) override;
   void Reset(uint32_t flag) override;
   void StopCameraDrag() override;
 

@@ -258,6 +258,7 @@ void CGUIMouseToolSelection::OnDetailViewCommand(const CGUIEvent* e) {
   if (view == nullptr) return;
   m_controller->OnNextEnemyButton(static_cast<int32_t>(view->GetMouseKind()),
                                   static_cast<uint32_t>(view->GetArgument()), ThirdPersonFlag());
+  CGUIMouseToolScroll::OnDetailViewCommand(e);
 }
 
 int32_t CGUIMouseToolSelection::ThirdPersonFlag() const {

@@ -745,6 +745,7 @@ void CGUISelectionControllerBase::SetNameLabels(const GUIEntityRefSet& refs, int
     label.ref = r;
     if (refs.size() == 1 && on != 0 && player != nullptr && r.category != kGdCategoryObjectResource) {
       label.shown = 1;
+      label.text = GetEntityLabelText(r, *player);
       label.colour = GetEntityLabelColour(r, *player);
     }
     labels.push_back(label);

@@ -165,6 +165,8 @@ void CGUISkillTreeDialog::ClearLines() {
     line.button->SetText(u"");
     SetMatrix(line.button, SGUISkillLineLook::kIdentity);
     line.button->SetEnabled(0);
+    // A full line of the last member shown switched it off; the next member starts with it on.
+    if (CGUISkillTreeButton* look = Look(line.button)) look->SetHoverEffect(1);
   }
 }
 

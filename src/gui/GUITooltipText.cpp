@@ -103,9 +103,11 @@ std::u16string GetColoredTooltipText(const std::u16string& text, uint32_t argb) 
 }
 
 uint32_t GetMissingWeaponKind(const CResSpell& spell, const CRPGFigureBase& figure) {
-  const uint32_t needs = spell.GetWeaponRequirement();
-  if (needs != 1 && needs != 2) return 0;
-  for (uint16_t slot = 0; slot < 8; ++slot) {
+  // 0 none, 1 a melee weapon, any other value a ranged one; the hands hold them.
+  const uint32_t value = spell.GetWeaponRequirement();
+  if (value == 0) return 0;
+  const uint32_t needs = value == 1 ? 1 : 2;
+  for (uint16_t slot : {uint16_t{5}, uint16_t{6}}) {
     const CResItemSlot item = figure.GetEquipment().GetSlot(slot);
     if (item.ItemType == CResItemSlot::kEmpty) continue;
     if (needs == 1 ? item.IsMeleeWeapon() : item.IsRanged()) return 0;

@@ -290,7 +290,8 @@ void CGUITopBar::OnEntityCreate(CGdEntity* entity) {
   if (slot < 0) return;
   IGUIEntityGroupButton& button = *m_party[slot];
   const std::vector<SGdEntityRef>& held = button.GetEntities();
-  if (std::find(held.begin(), held.end(), figure->GetRef()) == held.end()) button.SetEntity(figure->GetRef(), nullptr);
+  if (std::find(held.begin(), held.end(), figure->GetRef()) == held.end())
+    button.SetEntity(figure->GetRef(), m_gameWidget ? m_gameWidget->GetPortraitManager() : nullptr);
   if (slot > 0) {
     m_partyWidgets[slot]->SetVisible(1);
     m_heroBacks[slot]->SetVisible(1);
@@ -402,7 +403,8 @@ void CGUITopBar::UpdateGroupPortrait(const SGUITopBarGroup& group) {
   const CGUISelection& selection = *selections.GetSelection(group.slot);
   if (selection.GetCount() > 0) {
     const GUIEntityRefSet refs = selection.GetEntities();
-    group.portrait->SetEntities(std::vector<SGdEntityRef>(refs.begin(), refs.end()), nullptr);
+    // A group led by the avatar or a hero shows that party member's portrait.
+    group.portrait->SetEntities(std::vector<SGdEntityRef>(refs.begin(), refs.end()), m_gameWidget->GetPortraitManager());
     group.back->SetVisible(1);
   } else if (selections.CountDeadFigures(group.slot) > 0) {
     group.portraitWidget->SetTexture(TopBarTexture("top_button_group_dead.tga"), 0);
@@ -466,8 +468,8 @@ void CGUITopBar::OnBroadcast(void* data) {
   const uint32_t limit = std::min(computed, warriorLimit);
   m_warriorText->SetFontColor(sum == limit ? kTopBarYellow : sum > limit ? kTopBarRed : kTopBarWhite);
   m_warriorText->SetText(FormatPositional(u"%1% / %2%", {sum, limit}));
-  // The limit the player's buildings give is the warrior limit itself.
-  m_warriorText->SetTooltipText(BuildWarriorTooltip(warriors, warriorQueue, warriorLimit, warriorLimit, computed));
+  const uint32_t capacity = player ? player->ComputeProvidedUnitSlots() : 0;
+  m_warriorText->SetTooltipText(BuildWarriorTooltip(warriors, warriorQueue, warriorLimit, capacity, computed));
 
   m_avatarLevelUp->SetVisible(GetPartySkillPointsLeft(player, 0) > 0 && mode != kGdGameModeVersus ? 1 : 0);
   m_levelUpHero = kNoLevelUpHero;
@@ -550,13 +552,11 @@ void CGUITopBar::OnWorldMapButton(CUIWidget* /*sender*/, const CUIMouseEvent* /*
 }
 
 void CGUITopBar::OnMountButton(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  // Single player only, with an avatar that can act.
-  CGdPlayerBase* player = GetLocalPlayer();
+  // Only while the map's script has the dragon come to a call.
   CLogCmdSender* sender = m_session ? m_session->GetCmdSender() : nullptr;
   CGdMain* main = m_session ? m_session->GetGdMain() : nullptr;
-  if (!player || !sender || !main || GetGameMode() != kGdGameModeSingle) return;
-  const auto* avatar = dynamic_cast<const CGdFigure*>(main->GetIdAdministration().GetEntity(player->GetAvatarFigure()));
-  if (avatar && avatar->IsAlive()) sender->SendCmdDragonToggle(kDragonDismount, kDragonMount);
+  if (!sender || !main || !m_gameWidget || main->GetGameSettings().GetDragonCall() != 1) return;
+  if (m_gameWidget->CanToggleAvatarDragon()) sender->SendCmdDragonToggle(kDragonDismount, kDragonMount);
 }
 
 void CGUITopBar::OnAvatarLevelUpButton(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {

@@ -275,6 +275,9 @@ class IGUIVisualWorld {
   // The frame's mode flags the post-effect chains read: a cut-scene runs, a
   // conversation's close-up is shown.
   virtual void SetModeFlags(bool /*cutSceneActive*/, bool /*dialogueCloseUp*/) {}
+  // The interface hides itself (the debug key): while it is hidden the
+  // world's damage digits stand still and are not drawn.
+  virtual void SetInterfaceHidden(bool /*hidden*/) {}
   // A speaking figure's talk animation (the speech path without its
   // extension; the clip is that path + ".ska") for the seconds, with a talk
   // gesture when asked and the figure stands idle, and its end. Only figures

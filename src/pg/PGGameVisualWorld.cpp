@@ -342,6 +342,10 @@ void CPGGameVisualWorld::SetModeFlags(bool cutSceneActive, bool dialogueCloseUp)
   flags.dialogueCloseUp = dialogueCloseUp ? 1 : 0;
 }
 
+void CPGGameVisualWorld::SetInterfaceHidden(bool hidden) {
+  if (CVisManager* services = VisServicesOf(m_visMain->GetScene())) VisSetInterfaceHidden(services->GetSettings(), hidden);
+}
+
 void CPGGameVisualWorld::PlayTalkAnimation(const SGdEntityRef& figure, const std::string& path, float seconds,
                                            uint32_t gesture) {
   if (CVisInterfaceServices* services = Services()) services->PlayTalkAnimation(figure, path, seconds, gesture != 0);

@@ -94,6 +94,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   // conversation runs.
   void SetCutSceneDisplay(bool on) override;
   void SetModeFlags(bool cutSceneActive, bool dialogueCloseUp) override;
+  void SetInterfaceHidden(bool hidden) override;
   // On the figure's visual through the interface services.
   void PlayTalkAnimation(const SGdEntityRef& figure, const std::string& path, float seconds,
                          uint32_t gesture) override;

@@ -19,6 +19,9 @@ namespace {
 constexpr size_t kMaxTextLength = 511;
 // Deeper nesting is not read: a hostile file must not exhaust the stack.
 constexpr int32_t kMaxNesting = 64;
+// How deep the widgets being read sit: each widget reads its own children
+// from its constructor, so the bound must count across them.
+thread_local int32_t t_outerNesting = 0;
 
 struct SColorGroup {
   const char* prefix;
@@ -156,7 +159,7 @@ void CUIWidget::ReadXmlAttributes(CXmlHandle& element) {
 }
 
 void CUIWidget::ReadChildren(CXmlHandle& node, CUIWidget* parent, int32_t depth) {
-  if (depth > kMaxNesting) return;
+  if (t_outerNesting + depth > kMaxNesting) return;
   CXmlHandle h(node);
   // The first element from here on; comments and text are skipped.
   while (!IsElement(h)) {
@@ -178,7 +181,17 @@ void CUIWidget::ReadChildren(CXmlHandle& node, CUIWidget* parent, int32_t depth)
     AddInactiveArea({x, y, x + w, y + hgt});
   } else if (!name.empty()) {
     CUIDesktop* desktop = CUIDesktop::Instance();
-    if (!desktop || depth + 1 > kMaxNesting) return;
-    if (CUIWidget* widget = desktop->GetFactory().CreateWidget(name, parent, h)) parent->AddChild(widget);
+    if (!desktop || t_outerNesting + depth + 1 > kMaxNesting) return;
+    const int32_t outer = t_outerNesting;
+    t_outerNesting = outer + depth + 1;
+    CUIWidget* widget = nullptr;
+    try {
+      widget = desktop->GetFactory().CreateWidget(name, parent, h);
+    } catch (...) {
+      t_outerNesting = outer;
+      throw;
+    }
+    t_outerNesting = outer;
+    if (widget) parent->AddChild(widget);
   }
 }

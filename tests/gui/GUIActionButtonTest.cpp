@@ -5,6 +5,12 @@
 #include "gui/GUIAction.h"
 #include "gui/GUIActionButton.h"
 #include "gui/GUIActionButtonMaterial.h"
+#include "dsp/DspTexture.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "platform/display/DspPixelFormat.h"
+#include "support/DspTestRecordDisplay.h"
+#include "ui/UIDisplayServices.h"
+#include "ui/UIDspDisplayServices.h"
 #include "ui/UIEvent.h"
 
 namespace {
@@ -163,4 +169,38 @@ TEST(GUIActionButtonMaterial, ButtonWithoutADisplayTextureHasNone) {
   button.SetAction(&action);
   button.Update();
   EXPECT_EQ(button.GetMaterial(), nullptr);
+}
+
+// A portrait cell (the resurrect action's icon) over the display core's own
+// services: the button's material takes the cell's texture as its icon, so
+// the action shader never draws with nothing bound.
+TEST(GUIActionButton, APortraitCellBecomesTheMaterialsIcon) {
+  CTestRecordDisplay display{0, 1024, 768};
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  CUIDspDisplayServices services(display.Main(), nullptr);
+  UISetDisplayServices(&services);
+  const UITextureHandle cell = services.CreateDynamicTexture(64, 64, kDspPfA8R8G8B8);
+  ASSERT_NE(cell, 0u);
+  class CPortraitAction : public CFakeAction {
+   public:
+    explicit CPortraitAction(uint32_t image) : CFakeAction(1), m_image(image) {}
+    uint32_t HasIconTexture() const override { return 0; }
+    void GetIconImage(uint32_t& image, SGUIIconRect& rect) const override {
+      image = m_image;
+      rect = {0.0f, 0.0f, 0.5f, 0.5f};
+    }
+    uint32_t m_image;
+  } portrait(cell);
+  {
+    CGUIActionButton button("b", u"", {0, 0, 32, 32}, nullptr);
+    button.SetAction(&portrait);
+    SUIRect t, source;
+    auto* material = dynamic_cast<CGuiActionButtonMaterial*>(button.GetTexture(t, source));
+    ASSERT_NE(material, nullptr) << "drawn through the action button's material";
+    ASSERT_NE(material->iconTexture, nullptr);
+    EXPECT_EQ(CUIDspDisplayServices::FromDsp(material->iconTexture->GetHandle()), cell);
+    EXPECT_EQ(t.right, 0.5f);
+  }
+  services.ReleaseTexture(cell);
+  UISetDisplayServices(nullptr);
 }

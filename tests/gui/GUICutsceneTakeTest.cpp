@@ -35,6 +35,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
+#include "gui/GUIActionBar.h"
 #include "gui/GUICutsceneBottom.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
@@ -436,6 +437,9 @@ TEST_F(GUISelectionMarksModesTest, TheSelectionsMarksGoWhileTheScriptsConversati
   EXPECT_EQ(Marks(*bob), hidden);
   Frame();
   EXPECT_EQ(Marks(*bob), hidden);
+  // The command bar goes with each mode and comes back after it.
+  const CUIWidget& commandBar = *widget->GetActionCnFBar();
+  EXPECT_FALSE(commandBar.IsVisible());
   const CGUIIngameDialogManager* dialogs = widget->GetIngameDialogManager();
   ASSERT_NE(dialogs, nullptr);
   EXPECT_EQ(dialogs->GetConversationView(), 1u);
@@ -444,11 +448,13 @@ TEST_F(GUISelectionMarksModesTest, TheSelectionsMarksGoWhileTheScriptsConversati
   ASSERT_EQ(widget->IsDialogueRunning(), 0u);
   Frame();
   EXPECT_EQ(Marks(*bob), shown);
+  EXPECT_TRUE(commandBar.IsVisible());
 
   widget->GetCmdSender()->SendCmdDialogAnswer("txt", 2);
   for (int i = 0; i < 40 && !widget->IsCutsceneActive(); ++i) Frame();
   ASSERT_TRUE(widget->IsCutsceneActive());
   EXPECT_EQ(Marks(*bob), hidden);
+  EXPECT_FALSE(commandBar.IsVisible());
   EXPECT_EQ(dialogs->GetConversationView(), 0u) << "a cut-scene holds the dialogs back but is no conversation";
   Frame();
   EXPECT_EQ(Marks(*bob), hidden);
@@ -456,6 +462,7 @@ TEST_F(GUISelectionMarksModesTest, TheSelectionsMarksGoWhileTheScriptsConversati
   ASSERT_FALSE(widget->IsCutsceneActive());
   Frame();
   EXPECT_EQ(Marks(*bob), shown);
+  EXPECT_TRUE(commandBar.IsVisible());
 
   // The game over's camera hides them too, for good.
   widget->GetCmdSender()->SendCmdDialogAnswer("txt", 3);

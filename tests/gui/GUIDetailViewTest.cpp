@@ -37,7 +37,9 @@
 #include "rpg/RPGBuildingPlan.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGInventory.h"
+#include "support/DspTestRecordDisplay.h"
 #include "support/GdTestCombat.h"
+#include "platform/display/DspRecordDevice.h"
 #include "ui/UIButton.h"
 #include "ui/UIEvent.h"
 #include "ui/UIProgressBar.h"
@@ -268,6 +270,38 @@ TEST_F(GUIDetailViewTest, TheBuildingPanelShowsTheQueueAndCancelsItsEntries) {
   Select(nullptr);
   EXPECT_EQ(view->GetCurrentPanel(), nullptr);
   EXPECT_FALSE(preview.IsVisible());
+}
+
+// A display-device reset shows the current panel anew: what it had put on
+// its widgets is put there again.
+TEST_F(GUIDetailViewTest, ADeviceResetShowsTheCurrentPanelAgain) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  Start();
+  human->AddGood(CGdPlayerBase::kGoodStone, 1000);
+  CGdBuilding* hq = Headquarters(true);
+  ASSERT_NE(hq, nullptr);
+  auto* production = dynamic_cast<CGdAspectUnitProductionRTS*>(hq->GetAspect(kGdAspectTypeUnitProductionRTS));
+  ASSERT_NE(production, nullptr);
+  ASSERT_TRUE(production->Produce(CResUnitID(gdtest::kUnitWorker, CResUnitID::kKindRTS), 0));
+  Select(hq);
+  Frames(2);
+  ASSERT_EQ(view->GetCurrentPanel(), panel);
+  CUIButton& slot = *panel->GetQueueSlots()[0].button;
+  const std::string icon = slot.GetStateTexture(0)->imageName;
+  slot.SetTexture("lost.tga", 0);  // what the reset lost
+  Frames(2);
+  EXPECT_EQ(slot.GetStateTexture(0)->imageName, "lost.tga") << "an ordinary frame does not show it again";
+  display.Recorder().LoseDevice();
+  display.Recorder().MakeResettable();
+  bool reset = false;
+  ASSERT_TRUE(display.Frame(&reset));
+  ASSERT_TRUE(reset);
+  Frames(1);
+  EXPECT_EQ(view->GetCurrentPanel(), panel);
+  EXPECT_EQ(slot.GetStateTexture(0)->imageName, icon);
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
 }
 
 TEST_F(GUIDetailViewTest, TheUpgradeBarSpansTheResearchAndALeftPressCancelsIt) {

@@ -130,6 +130,18 @@ TEST_F(GUIEntityTooltipsTest, NpcBuildingHasNoUnitLimitAndNoHealthAspectShowsZer
   EXPECT_FALSE(Contains(GetBuildingTooltipText(*tower), GetLocalizedText("DVTTBuildingUnitLimit")));
   tower->DeleteAspect(kGdAspectTypeHealth);
   EXPECT_TRUE(Contains(GetBuildingTooltipText(*tower), Value("DVTTBuildingHealth", u"0/0")));
+
+  // Under construction an NPC building's maximum grows with its own record's health per level.
+  CGdBuilding* site = CGdBuilding::Create(CGeoVector3{50, 0, 50}, 0.0f, gdtest::kNpcBuilding, true, 1, 0, false,
+                                          hostile);
+  ASSERT_NE(site, nullptr);
+  ASSERT_TRUE(site->HasAspect(kGdAspectTypeBuildingBuild));
+  const float perLevel = site->GetRecord()->GetHealth();
+  ASSERT_GT(perLevel, 0.0f);
+  site->GetAspectHealth()->SetCurrent(3.0f);
+  const std::u16string pair = AnsiToWide("3/" + std::to_string(int64_t(perLevel * float(site->GetLevel()))));
+  EXPECT_TRUE(Contains(GetBuildingTooltipText(*site), Value("DVTTBuildingHealth", pair)))
+      << WideToAnsi(GetBuildingTooltipText(*site));
 }
 
 TEST_F(GUIEntityTooltipsTest, FigureAttackSpellAndRangeLines) {

@@ -48,6 +48,7 @@
 #include "ui/UILabel.h"
 #include "ui/UIScrollView.h"
 #include "vis/camera/VisCameraTake.h"
+#include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisSettings.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisInterfaceServices.h"
@@ -596,6 +597,7 @@ TEST_F(GUIGameConsoleTest, VisAndDebugLinesChangeTheRunningGamesVisualWorld) {
     return [field] { return float(VisGetSettings().overlay.*field); };
   };
   const auto handViews = [&] { return services.GetHandBlockBits() ? 1.0f : 0.0f; };
+  const auto render = [] { return CVisDisplaySettings::Get()->GetRenderSettings(); };
   for (const SLine& l : {
            SLine{"Vis:SetMaxDistance(55)", [&] { return vis.GetMaxDistance(); }, CGUIGameWidget::kFarFilterDistance, 55},
            SLine{"Vis:SetDayTime(6)", [&] { return clock.GetDayTime(); }, clock.GetDayTime(), 0.25f},
@@ -607,6 +609,11 @@ TEST_F(GUIGameConsoleTest, VisAndDebugLinesChangeTheRunningGamesVisualWorld) {
            SLine{"Vis:EnableCameraDistanceFade(0)", sw(&SVisSettings::nearCameraFade), 1, 0},
            SLine{"Vis:EnableFlatShades(0)", [&] { return float(vis.GetFlatShades()); }, 1, 0},
            SLine{"Vis:EnableAutoTerrainLighting(0)", [&] { return float(vis.GetAutoLighting()); }, 1, 0},
+           // Through the settings file to the display, in the form the visual main reads.
+           SLine{"Vis:SetShadowMapFilter(2)", [&] { return float(render().shadowMapFilter); },
+                 float(render().shadowMapFilter), 2},
+           SLine{"Vis:SetTextureSizeBias(0.5)", [&] { return render().textureSizeBias; }, render().textureSizeBias,
+                 0.5f},
            SLine{"Vis:EditorModeSet(1)", handViews, 0, 1},
            SLine{"Vis:EditorModeSet(0)", handViews, 1, 0},
            SLine{"Vis:DebugRefPoint(40, 300)", [&] { return debug.GetTextOffsetY(); }, 0, 300},

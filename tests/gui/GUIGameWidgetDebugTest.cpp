@@ -37,6 +37,9 @@
 #include "ui/UIMovieRecorder.h"
 #include "vis/camera/VisDebugCameraController.h"
 #include "vis/camera/VisFreeCameraController.h"
+#include "vis/base/VisRoomScene.h"
+#include "vis/base/VisSettings.h"
+#include "vis/scene/VisScene.h"
 #include "vis/main/VisMain.h"
 
 namespace {
@@ -156,6 +159,9 @@ TEST_F(GUIGameWidgetDebugTest, LabelsShowStepSpeedAndFrameRateAndF10F11Act) {
   Frame();
   EXPECT_FALSE(widget->FindChild("lb_gdstep")->IsVisible());
   EXPECT_FALSE(widget->FindChild("lb_combatoff")->IsVisible());
+  // The world's damage digits stop with the interface.
+  const SVisSettings& vis = VisSettingsOf(VisualWorld()->GetVisMain()->GetScene());
+  EXPECT_EQ(vis.interfaceHidden, 1u);
   for (const char* panel : panels) {
     ASSERT_NE(widget->FindChild(panel), nullptr) << panel;
     EXPECT_FALSE(widget->FindChild(panel)->IsVisible()) << panel;
@@ -165,6 +171,7 @@ TEST_F(GUIGameWidgetDebugTest, LabelsShowStepSpeedAndFrameRateAndF10F11Act) {
   Frame();
   EXPECT_TRUE(widget->FindChild("lb_gdstep")->IsVisible());
   EXPECT_TRUE(widget->FindChild("lb_combatoff")->IsVisible());
+  EXPECT_EQ(vis.interfaceHidden, 0u);
   s->GetGdMain()->GetGameValues().combatTurnOffAll = 0;
   for (size_t i = 0; i < std::size(panels); ++i) EXPECT_EQ(widget->FindChild(panels[i])->IsVisible(), shown[i]) << panels[i];
   // The action bar waits for a selection; the others show from the start.

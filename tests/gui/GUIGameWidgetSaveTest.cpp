@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "GUIRunningGameTest.h"
+#include "log/LogMovie.h"
+#include "log/LogTriggerMoviePlayer.h"
 #include "base/BaseConstants.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
@@ -479,6 +481,28 @@ TEST_F(GUIGameWidgetSaveTest, TheLoadScreenOfASavegameShowsTheMapsTitle) {
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->GetText(), u"map_title");
   EXPECT_TRUE(widget->FindChild("gui_load_screen_mapname_back")->IsVisible());
+}
+
+// A replay whose records skip steps plays on to its last recorded step
+// before it holds, so its last command is carried out.
+TEST_F(GUIGameWidgetSaveTest, AReplayHoldsOnlyAfterItsLastRecordedStep) {
+  StartGame();
+  Frames(10);
+  widget->GetCmdSender()->SendCmdSetPartyFollow(1);
+  Frames(3);
+  ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
+  widget = nullptr;
+  const std::string replay = folder.UserFolder() + "replay.zrv";
+  std::filesystem::copy_file(CLogGameStart::DefaultMoviePath(), replay,
+                             std::filesystem::copy_options::overwrite_existing);
+  Load(replay, SGameSetup(), 1);
+  auto* movie = dynamic_cast<CLogTriggerMoviePlayer*>(widget->GetTrigger());
+  ASSERT_NE(movie, nullptr);
+  const uint32_t length = movie->GetPlayer().GetMovieLength();
+  for (int i = 0; i < 300 && !widget->IsPaused(); ++i) Frame();
+  ASSERT_TRUE(widget->IsPaused());
+  EXPECT_EQ(movie->GetStep(), length);
+  EXPECT_NE(human->GetPartyFollow(), 0u) << "the last command ran";
 }
 
 TEST_F(GUIGameWidgetSaveTest, QuickSaveDuringAReplayDoesNothing) {

@@ -18,6 +18,7 @@
 #include "gui/GUIFoWLayer.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
+#include "gui/GUILootDialog.h"
 #include "gui/GUILoadScreen.h"
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIMouseTool.h"
@@ -581,6 +582,12 @@ TEST_F(GUIGameWidgetTest, ADialogOfTheDialogManagerDrawsTheWorldBehindItThroughT
   };
   Frames(2);
   EXPECT_EQ(lastPass(), "RenderNoLight1");
+  // The loot dialog leaves the world sharp: the trade happens in it.
+  ASSERT_NE(dialogs->GetLootDialog(), nullptr);
+  dialogs->GetLootDialog()->SetVisible(1);
+  ASSERT_TRUE(dialogs->IsLootDialogVisible());
+  EXPECT_EQ(lastPass(), "RenderNoLight1");
+  dialogs->GetLootDialog()->SetVisible(0);
   dialogs->ShowQuestDialogs(true);
   ASSERT_TRUE(dialogs->IsQuestDialogVisible(0));
   EXPECT_EQ(lastPass(), "RenderBlackWhite");

@@ -12,6 +12,8 @@
 #include "gd/entity/GdTeamManager.h"
 #include "gd/world/GdWorld.h"
 #include "gui/GUIEvents.h"
+#include "gui/GUIMiniMap.h"
+#include "gui/GUIMiniMapAlerts.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCommands.h"
 #include "support/GdTestCombat.h"
@@ -68,12 +70,25 @@ TEST_F(GUIHudEventRoutingTest, ArmyIdleWorkerGroupAndBuildingButtonsSelectThroug
   ASSERT_NE(hq, nullptr);
   Frames(10);
 
-  // Army: a right press takes the whole army; other kinds do nothing.
-  Post(new CGUIEventDetailView(kGUIEventArmy, 0, kUIEventRightDown));
+  // Army: a right press takes the whole army; other kinds do nothing. Posted
+  // to the desktop, where no widget of the tree takes it, it reaches the game.
+  ui.Desktop().PostEvent(new CGUIEventDetailView(kGUIEventArmy, 0, kUIEventRightDown));
+  Frame();
+  Frame();
   EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
   // A group button's left press stores the selection in its slot.
   Post(new CGUIEventTopBar(kGUIEventTopBarNoJump, 0, kUIEventLeftDown, 3));
   EXPECT_EQ(Slot(3), Refs({a, b}));
+  // Its key (1 for the first group) recalls the group and pings its centre on the minimap.
+  const CGUIMiniMapAlertBuffer& alerts = widget->GetMiniMap()->GetMiniMapAlertBuffer();
+  const size_t before = alerts.GetEntries().size();
+  Post(new CGUIEventDetailView(kGUIEventIdleWorker, 0, kUIEventLeftDown));
+  ui.Key(SDL_SCANCODE_1);
+  Frame();
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
+  ASSERT_EQ(alerts.GetEntries().size(), before + 1);
+  EXPECT_EQ(alerts.GetEntries().back().kind, uint32_t{kGUIMiniMapAlertQuickSelect});
+  EXPECT_NEAR(alerts.GetEntries().back().x, 21.0f, 1.5f);
   // The idle-worker button: left selects the worker, right looks at it.
   Post(new CGUIEventDetailView(kGUIEventIdleWorker, 0, kUIEventLeftDown));
   EXPECT_EQ(Slot(kGUISlotActive), Refs({worker}));
@@ -126,6 +141,16 @@ TEST_F(GUIHudEventRoutingTest, TheNextEnemyButtonAndTheMinimapCommandClick) {
   sent.clear();
   Post(new CGUIEventMiniMap(kGUIEventMiniMapCommand, 0, SGUIPoint3{30.0f, 0.0f, 28.0f}));
   EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+
+  // The button's right press sends the avatar at the selected enemy, once,
+  // and keeps the enemy selected.
+  CGdFigure* avatar = Fighter(true, 21.0f, 21.0f, CGdFigure::kTaskAvatar);
+  human->SetAvatarFigure(avatar->GetId());
+  const GUIEntityRefSet enemy = Slot(kGUISlotActive);
+  sent.clear();
+  Post(new CGUIEventDetailView(kGUIEventNextEnemy, 0, kUIEventRightDown));
+  EXPECT_EQ(Count(kLogCmdGroupAttack), 1u);
+  EXPECT_EQ(Slot(kGUISlotActive), enemy);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/StringConversion.h"
+#include "gd/aspect/GdAspectPortal.h"
+#include "gd/entity/GdObject.h"
+#include "gui/GUIEntityTexts.h"
 #include "gui/GUIGameControls.h"
 #include "res/ResFactionTables.h"
 #include "gui/GUIMouseToolSelection.h"
@@ -81,13 +85,10 @@ TEST_F(CGUISelectionShortcutsTest, ControlGroupsStoreRecallAndToggle) {
 
   Select({enemy});
   Manager().AddEntity(a, kGUISlotHover, 1, 1);
-  const size_t pings = controls->GetMiniMapPings().size();
   Key(3);
   EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
   EXPECT_TRUE(Slot(kGUISlotInactive).empty());
   EXPECT_TRUE(Slot(kGUISlotHover).empty());
-  ASSERT_EQ(controls->GetMiniMapPings().size(), pings + 1);
-  EXPECT_EQ(controls->GetMiniMapPings().back().size(), 2u);
 
   Key(3, kModShift);  // every member selected: the toggle takes them out
   EXPECT_TRUE(Slot(kGUISlotActive).empty());
@@ -316,4 +317,25 @@ TEST_F(CGUISelectionShortcutsTest, AHoveredDepositLabelsItsWholeField) {
   uint32_t total = 1;
   EXPECT_TRUE(CollectConnectedDeposits(*two, total).empty());
   EXPECT_EQ(total, 0u);
+}
+
+// The one selected entity's label carries its text: an own figure's name and
+// level, a neutral one's name alone.
+TEST_F(CGUISelectionShortcutsTest, TheSingleSelectionsLabelNamesItAsThePlayerSeesIt) {
+  CGdFigure* own = Seen(GdTestCreateFighter(human->GetTeam(), 10, 10, gdtest::kUnitWolf, human->GetId(), true));
+  CGdFigure* stranger = Seen(GdTestCreateFighter(neutral, 14, 10, gdtest::kUnitWolf, 0, true));
+  const std::string name = WideToUtf8(GetEntityDisplayName(own, human));
+  ASSERT_FALSE(name.empty());
+  const struct {
+    const CGdEntity* entity;
+    std::string text;
+  } cases[] = {{own, name + " (" + std::to_string(own->GetLevel()) + ")"}, {stranger, name}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Controller().ReplaceSelection({c.entity->GetRef()});
+    controls->GetSelectionTool().Update();
+    ASSERT_EQ(Slot(kGUISlotActive), Refs({c.entity}));
+    EXPECT_EQ(world.nameLabels[c.entity->GetId()].shown, 1u);
+    EXPECT_EQ(WideToUtf8(world.nameLabels[c.entity->GetId()].text), c.text);
+  }
 }

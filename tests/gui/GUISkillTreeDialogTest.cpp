@@ -125,10 +125,10 @@ TEST_F(GUISkillTreeDialogTest, EachLineShowsTheLevelsKnownAndWhetherTheNextCanBe
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    // A line starts each case fresh: its hover effect is the layout's.
+    // Each case follows the last on the same buttons: a full line before
+    // must not leave its hover effect off for the next figure shown.
     dialogs->ShowSkillTree(false);
     CGUISkillTreeButton& line = Line(c.line);
-    line.SetHoverEffect(1);
     SetAvatar(c.skills, c.points);
     Show(0);
     EXPECT_EQ(line.GetText(), c.text);

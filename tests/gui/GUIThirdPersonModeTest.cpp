@@ -22,6 +22,8 @@
 #include "gui/GUIThirdPersonController.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
+#include "log/LogGroups.h"
+#include "log/LogTypeBase.h"
 #include "support/GuiTestVisualWorld.h"
 #include "ui/UIEvent.h"
 #include "ui/UIPressedKeys.h"
@@ -215,6 +217,29 @@ TEST_F(GUIThirdPersonModeTest, AFrameSendsAStepForEachNewSimulationStepUpToTwo) 
   Tool().Update();
   EXPECT_EQ(sent, std::vector<uint32_t>{kLogCmdThirdPersonControl});
   EXPECT_FALSE(controls->GetThirdPersonController().IsSteering());
+}
+
+// While the player steers the avatar, an order goes to the others alone:
+// with the avatar all that is selected, none goes out.
+TEST_F(GUIThirdPersonModeTest, AGotoWhileSteeringLeavesTheAvatarOutAndAloneSendsNothing) {
+  CTestFigure* other = Own(CGdFigure::kTaskUnit, 24, 20);
+  const CGUIEventMiniMap go(kGUIEventMiniMapCommand, 0, SGUIPoint3{30.0f, 0.0f, 28.0f});
+  Manager().AddEntity(avatar, kGUISlotActive, 1, 1);
+  Tool().OnMiniMapCommand(&go);
+  EXPECT_EQ(Count(kLogCmdGroupGoto), 1u) << "not steering: the avatar walks";
+  Enter();
+  Key(kGUIKeyW, true);
+  session.Run(1);
+  Tool().Update();
+  ASSERT_TRUE(controls->GetThirdPersonController().IsSteering());
+  sent.clear();
+  Tool().OnMiniMapCommand(&go);
+  EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+  Manager().AddEntity(other, kGUISlotActive, 1, 1);
+  Tool().OnMiniMapCommand(&go);
+  EXPECT_EQ(Count(kLogCmdGroupGoto), 1u);
+  EXPECT_EQ(s->GetGroups()->GetCurrent(), std::vector<uint32_t>{other->GetId()});
+  Key(kGUIKeyW, false);
 }
 
 TEST_F(GUIThirdPersonModeTest, TheRightButtonWalksEightWaysAndWithoutItADTurnTheCamera) {

@@ -127,6 +127,8 @@ TEST(GUITooltipText, SpellWeaponRequirementNeedsTheWeapon) {
   EXPECT_EQ(GetMissingWeaponKind(melee, unarmed), 1u);
   EXPECT_TRUE(Contains(GetSpellTooltipText(melee, &unarmed, 1, 1, 0, false, false), u"#ffa72525\">" + line));
   EXPECT_EQ(GetMissingWeaponKind(MakeSpell({}, u"", 0), unarmed), 0u);
+  // Every value past 1 asks for a ranged weapon.
+  for (uint32_t value : {2u, 3u, 255u}) EXPECT_EQ(GetMissingWeaponKind(MakeSpell({}, u"", value), unarmed), 2u) << value;
 }
 
 TEST(GUITooltipText, SkillTooltipOfNoEntriesIsAnEmptyBody) {

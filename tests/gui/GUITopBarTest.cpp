@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "GUIRunningGameTest.h"
@@ -16,8 +17,17 @@
 #include "gui/GUISelectionManager.h"
 #include "log/LogTrigger.h"
 #include "content/GdTestGameData.h"
+#include "content/GdTestPlugins.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/GdMain.h"
+#include "script/ScriptMain.h"
 #include "rpg/RPGData.h"
+#include "gui/GUIPortraitManager.h"
+#include "res/ResMain.h"
+#include "ui/UILabel.h"
 #include "support/GdTestCombat.h"
+#include "support/UiFakeTextures.h"
 
 namespace {
 
@@ -82,6 +92,46 @@ TEST_F(GUITopBarTest, ShowsTheGoodsAndTheWarriorsAgainstTheSmallerLimit) {
     EXPECT_EQ(Text("gui_military_text"), c.text);
     EXPECT_EQ(W("gui_military_text").GetFontColor(), c.colour);
   }
+  // The tooltip's building capacity is what the buildings provide, not the warrior limit again.
+  const uint16_t capacity = human->ComputeProvidedUnitSlots();
+  ASSERT_NE(capacity, human->GetWarriorLimit()) << "the fixture must tell the two apart";
+  EXPECT_EQ(WideToUtf8(W("gui_military_text").GetTooltipText()),
+            WideToUtf8(CGUITopBar::BuildWarriorTooltip(11, 0, 10, capacity, human->ComputeWarriorLimitCap())));
+}
+
+// With display services, whose textures the portraits take.
+class GUITopBarPortraitTest : public GUITopBarTest {
+ protected:
+  CUiFakeTextures textures;
+};
+
+TEST_F(GUITopBarPortraitTest, AGroupHoldingTheAvatarShowsItsPartyPortrait) {
+  Start();
+  SGdFigureCreateInfo info;
+  info.x = info.z = 20.0f;
+  info.owner = human->GetId();
+  info.team = human->GetTeam();
+  info.task = CGdFigure::kTaskAvatar;
+  info.unit = &CResMain::Instance()->UnitGetAvatar(gdtest::kUnitAvatar);
+  CGdFigure* avatar = CreateGdFigure(info);
+  ASSERT_NE(avatar, nullptr);
+  CGUISelectionManager& selections = controls->GetSelectionManager();
+  selections.AddEntityAndNotify(avatar, kGUISlotActive);
+  // Stored into group 1 by its button, as the player does.
+  const SGUITopBarGroup& first = *bar->GetGroups().begin();
+  ClickWidget(*first.button, SDL_BUTTON_LEFT);
+  Frames(2);
+  ASSERT_EQ(selections.GetSelection(first.slot)->GetCount(), 1u);
+  CDspTexture* texture = nullptr;
+  float uv[4] = {};
+  ASSERT_TRUE(widget->GetPortraitManager()->GetPartyPortrait(0, texture, uv));
+  auto* button = dynamic_cast<CGUIEntityGroupButton*>(first.portraitWidget);
+  ASSERT_NE(button, nullptr);
+  const SUIStateTexture* shown = button->GetIconLabel()->GetStateTexture(0);
+  ASSERT_NE(shown, nullptr) << "the avatar's portrait cell";
+  EXPECT_EQ((std::array<float, 4>{shown->textureRect.left, shown->textureRect.top, shown->textureRect.right,
+                                  shown->textureRect.bottom}),
+            (std::array<float, 4>{uv[0], uv[1], uv[2], uv[3]}));
 }
 
 TEST(GUITopBar, CountsDownTheResurrectionAndTicksApartAndNotAtZero) {
@@ -231,6 +281,62 @@ TEST_F(GUITopBarTest, AMountedAvatarsDeathDismountsOnceThenAlertsAndTheBarLeaves
   // The game keeps the figure; the bar goes with the controls.
   widget->ReleaseGameWidgetControls();
   EXPECT_EQ(listens(), 0) << "no figure may call a deleted top bar";
+}
+
+// The map's script calls the dragon once "npc_Call" is there and then
+// starts a cut-scene once "npc_Other" is there.
+class GUITopBarDragonTest : public GUITopBarTest {
+ protected:
+  void SetUp() override {
+    scripts.Edit(&ScriptRegisterPlugins);
+    GUITopBarTest::SetUp();
+    WriteTestMapScript(R"(
+local m = ScriptMain:CreateStateMachine("dragon", 0)
+local wait = m:AddState("wait")
+local called = m:AddState("called")
+local scene = m:AddState("scene")
+local call = wait:AddTransition("call", called)
+call:AddCondition(CScriptConditionTagExists("npc_Call"))
+call:AddAction(CScriptActionDragonCall(1))
+local begin = called:AddTransition("begin", scene)
+begin:AddCondition(CScriptConditionTagExists("npc_Other"))
+begin:AddAction(CScriptActionCutSceneBegin(""))
+)");
+  }
+  CTestPluginScope scripts;
+};
+
+TEST_F(GUITopBarDragonTest, TheMountButtonWaitsForTheScriptsDragonCallAndACutSceneLeavesTheDragonOnce) {
+  Start();
+  CGdFigure* avatar = OwnFigure(CGdFigure::kTaskAvatar);
+  human->SetAvatarFigure(avatar->GetId());
+  CUIWidget& mount = W("gui_baba_button");
+  const CGtGameSettings& settings = s->GetGdMain()->GetGameSettings();
+  ASSERT_EQ(settings.GetDragonCall(), 0u);
+  sent.clear();
+  ClickWidget(mount, SDL_BUTTON_LEFT);
+  Frames(2);
+  EXPECT_EQ(Count(4069), 0u) << "no dragon comes before the script calls it";
+  new CGdAspectNPCTag(OwnFigure(CGdFigure::kTaskUnit, 26.0f), "npc_Call");
+  for (int i = 0; i < 40 && settings.GetDragonCall() == 0; ++i) Frame();
+  ASSERT_EQ(settings.GetDragonCall(), 1u);
+  ClickWidget(mount, SDL_BUTTON_LEFT);
+  Frames(2);
+  EXPECT_EQ(Count(4069), 1u);
+
+  // Mounted, a cut-scene's begin takes the avatar off in the step; the
+  // interface sends no toggle that would mount it again.
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  Frames(4);
+  ASSERT_NE(rpg->IsMounted(), 0u) << "the command ran: the avatar rides";
+  sent.clear();
+  new CGdAspectNPCTag(OwnFigure(CGdFigure::kTaskUnit, 30.0f), "npc_Other");
+  for (int i = 0; i < 40 && !widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_TRUE(widget->IsCutsceneActive());
+  Frames(4);
+  EXPECT_EQ(rpg->IsMounted(), 0u);
+  EXPECT_EQ(Count(4069), 0u);
 }
 
 }  // namespace

@@ -152,3 +152,22 @@ TEST(UIFactory, TheFirstRegistrationOfANameWinsAndNamesAreCaseSensitive) {
   factory.RegisterClass("UIMine", [](CUIWidget*, CXmlHandle&) -> CUIWidget* { return made; });
   EXPECT_NE(factory.FindClass("UIMine"), nullptr);
 }
+
+// Every widget reads its own children: the nesting bound counts the whole
+// file, so a deeply nested one stops at the bound instead of using up the stack.
+TEST_F(UIDialogFile, NestingIsBoundedAcrossTheWidgetsOfTheFile) {
+  const auto depthOf = [this](int levels) {
+    E inner = E("UIWidget").Attr("name", "leaf");
+    for (int i = 0; i < levels; ++i) inner = E("UIWidget").Child(E("Children").Child(inner));
+    auto layer = Load(E("Screen").Child(E("Children").Child(inner)));
+    int depth = 0;
+    for (const CUIWidget* w = layer.get(); !w->GetChildren().empty(); w = w->GetChildren()[0]) ++depth;
+    return depth;
+  };
+  EXPECT_EQ(depthOf(5), 6);
+  // A hundred widgets deep (the file reader takes it): the reading stops at
+  // the bound, each widget and its children list counting one level each.
+  const int deep = depthOf(100);
+  EXPECT_GT(deep, 10);
+  EXPECT_LE(deep, 33);
+}
