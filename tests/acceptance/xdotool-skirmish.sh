@@ -44,7 +44,12 @@ click $skirmish
 click $tab
 click $edit
 await "$out/focused.mark"
-xdotool type "Bob_1."
+# Keys a little apart, the shifted underscore on its own: on a busy machine
+# a digit typed hard on the shift's release came through shifted.
+xdotool type --delay 40 "Bob"
+xdotool key --delay 40 underscore
+sleep 0.2
+xdotool type --delay 40 "1."
 point $tab
 await "$out/setup.mark"
 xdotool key BackSpace
