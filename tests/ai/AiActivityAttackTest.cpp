@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ai/AiActivityScout.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
@@ -194,6 +196,39 @@ TEST(AiActivityScoutTest, TilesAreDrawnInsideTheBorderAndNeverTwice) {
   EXPECT_EQ(*columns.rbegin(), 18u);
   EXPECT_EQ(*rows.begin(), 1u);
   EXPECT_EQ(*rows.rbegin(), 18u);
+}
+
+// The enemy cell a scout makes for must take its group's largest member,
+// for a flying scout too: the cell it would choose, made narrow, is passed
+// over for the other one.
+TEST(AiActivityScoutTest, TheEnemyCellFitsTheGroupsLargestMember) {
+  SAttackWorld w(true);
+  CAiInfluenceMapStrategic& enemy = *w.clan->GetInfMapEnemy();
+  const CAiGridMap& grid = enemy.GetGrid();
+  enemy.SetValue(SAiCell{3, 3}, 0, 10);
+  enemy.SetValue(SAiCell{15, 15}, 0, 10);
+  const SAiPoint cells[2] = {grid.CellToWorldF(3.5f, 3.5f), grid.CellToWorldF(15.5f, 15.5f)};
+  const auto choose = [&](uint8_t size, uint32_t flying) {
+    CAiActivityScout scout(w.clan->GetRef(), flying);
+    scout.SetGroupLink(&size);
+    scout.ChooseEnemyCell(1);
+    const SAiPoint got = scout.GetTargetpoint();
+    const auto near = [&](const SAiPoint& c) { return std::hypot(got.x - c.x, got.z - c.z) < 6.0f; };
+    return near(cells[0]) ? 0 : near(cells[1]) ? 1 : -1;
+  };
+  const int first = choose(2, 0);
+  ASSERT_GE(first, 0);
+  // Ground for figures of size class 1 alone within 15 m of that cell.
+  const SAiPoint narrow = cells[first];
+  w.game.PathGrid().clearance = [narrow](const CGeoVector3& p) -> uint8_t {
+    const float dx = p.x - narrow.x, dz = p.z - narrow.z;
+    return dx * dx + dz * dz < 225.0f ? 1 : 3;
+  };
+  for (const uint32_t flying : {0u, 1u}) {
+    SCOPED_TRACE(flying);
+    EXPECT_EQ(choose(1, flying), first);
+    EXPECT_EQ(choose(2, flying), 1 - first);
+  }
 }
 
 }  // namespace
