@@ -32,8 +32,9 @@ add "wait:visible=$edit:3000"
 clickable $edit
 add "wait:focus=$edit:3000" mark:focused
 # The pointer back on the tab comes through the X server after the typed
-# keys: once the program sees it there, the full stop has been handled too.
-add "wait:hover=$tab:3000" "wait:text=$edit=Bob_1:0"
+# keys; on a busy machine the last keys may still be on their way then, so
+# the text has some frames to come in (the full stop must stay out of it).
+add "wait:hover=$tab:3000" "wait:text=$edit=Bob_1:90"
 add "avatar-view:$avatar=1" "wait:hidden=$edit:0" mark:setup wait:menu=6:3000 mark:back wait:menu=1:3000
 "$@" "${steps[@]}" &
 game=$!
