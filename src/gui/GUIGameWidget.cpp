@@ -862,6 +862,7 @@ void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
 void CGUIGameWidget::OnLoadingFinished() {
   if (m_outcryLayer) m_outcryLayer->ShowFirstEntry();
   if (m_tutorialWidget) m_tutorialWidget->ShowAtGameStart();
+  if (m_visualWorld) m_visualWorld->OnLoadingFinished();
 }
 
 // ---- Input --------------------------------------------------------------------------------

@@ -123,6 +123,9 @@ class IGUIVisualWorld {
 
   virtual ~IGUIVisualWorld() = default;
 
+  // Loading has finished: the world's start-of-game work (its sound).
+  virtual void OnLoadingFinished() {}
+
   // ---- The game widget's frame ----
   // The visual world's update, the only place where the game's due steps run.
   virtual void Update() {}

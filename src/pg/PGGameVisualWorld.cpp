@@ -326,6 +326,8 @@ void CPGGameVisualWorld::ClearCameraTakes() {
   if (CVisTrackCameraController* track = TrackCamera()) track->Clear();
 }
 
+void CPGGameVisualWorld::OnLoadingFinished() { m_visMain->RegisterSoundPlugins(); }
+
 void CPGGameVisualWorld::SetCutSceneDisplay(bool on) {
   CVisManager* services = VisServicesOf(m_visMain->GetScene());
   if (!services) return;

@@ -93,6 +93,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   // Dialog-state markers and the near-camera fade off while a cut-scene or a
   // conversation runs.
   void SetCutSceneDisplay(bool on) override;
+  void OnLoadingFinished() override;
   void SetModeFlags(bool cutSceneActive, bool dialogueCloseUp) override;
   void SetInterfaceHidden(bool hidden) override;
   // On the figure's visual through the interface services.

@@ -23,7 +23,7 @@ inline constexpr uint32_t kCoverageDisplayMode = 5;
 inline constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 inline constexpr uint32_t kPatchHeightFormat = 0x200000;
 // Blend factors, cull, fill, sRGB writes and write masks of the state cache.
-inline constexpr uint32_t kZero = 0x101, kOne = 0x102, kSrcColor = 0x103, kDestColor = 0x107, kInvDestColor = 0x10A;
+inline constexpr uint32_t kZero = 0x101, kOne = 0x102, kSrcColor = 0x103, kDestColor = 0x107, kInvDestColor = 0x108;
 inline constexpr uint32_t kCullNone = 0x701, kCullCcw = 0x703;
 inline constexpr uint32_t kFillWire = 0xB02, kFillSolid = 0xB01;
 inline constexpr uint32_t kSrgbOff = 0x801, kSrgbOn = 0x802;

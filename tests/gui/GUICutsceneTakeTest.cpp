@@ -75,6 +75,11 @@
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisTime.h"
 #include "vis/main/VisMain.h"
+#include "vis/sound/VisSound.h"
+#include "vis/sound/VisSoundAtmospherePlugin.h"
+#include "vis/sound/VisSoundEffectPlugin.h"
+#include "vis/sound/VisSoundLocationPlugin.h"
+#include "vis/sound/VisSoundWorldPlugin.h"
 #include "vis/scene/VisScene.h"
 #include "vis/camera/VisCameraTake.h"
 #include "vis/figure/VisFigureBase.h"
@@ -961,6 +966,20 @@ TEST_F(GUIScriptRequestsTest, ScriptSoundsPlayUnderTheirTagAndStopByTheirFile) {
   widget->OnStopSound("sfx\\bell.wav");
   rig.Step(100, 100);
   EXPECT_EQ(ringing(), 0u);
+}
+
+// The world's music, atmosphere and effect sounds join the sound system when
+// the load screen lets go, not while it still covers the new game.
+TEST_F(GUIScriptRequestsTest, TheWorldsSoundPlugInsJoinTheSoundSystemWhenLoadingHasFinished) {
+  EXPECT_EQ(rig.Sound().GetPlugins().size(), 4u);
+  widget->LoadMapFile("scene.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  ASSERT_FALSE(ui.Desktop().GetInputCaptureLayers().empty());
+  EXPECT_TRUE(rig.Sound().GetPlugins().empty());
+  PassLoadScreen();
+  ASSERT_NE(GetVisSound(), nullptr);
+  EXPECT_EQ(rig.Sound().GetPlugins(),
+            (std::vector<CSndPlugin*>{GetVisSound()->GetLocationPlugin(), GetVisSound()->GetWorldPlugin(),
+                                      GetVisSound()->GetAtmospherePlugin(), GetVisSound()->GetEffectPlugin()}));
 }
 
 TEST_F(GUIScriptRequestsTest, TheScriptsDominationMessagesShowTheScore) {

@@ -8,6 +8,7 @@
 
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
+#include "dsp/DspSettings.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
@@ -270,6 +271,37 @@ TEST(TrnDisplay, LightMapVerticesComeOnlyFromLightsAboveTheGround) {
   environment.ignoreExponents = true;
   ASSERT_EQ(CTrnDisplay::BuildLightVertices(lights, environment, flat.Heights(), nullptr, false, out, 18), 6u);
   EXPECT_FLOAT_EQ(out[0].color[0], std::sqrt(2.0f * 0.5f) * falloff / 2.0f);
+}
+
+// The light map adds each light onto what it holds by the screen blend,
+// source x (1 - destination colour) + destination: over its black clear a
+// light shows whole. The clear leaves alpha 1, so a destination-alpha factor
+// would leave every light out.
+TEST(TrnDisplay, TheLightMapScreenBlendsItsLightsOverItsClearBlack) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  CTestTerrain flat(64, 64, 1, 0.0f);
+  CTrnData data(flat.Heights(), flat.Map());
+  CTrnDisplay trn(display.Main(), nullptr, &data);
+  trn.SetCellSize(1.0f, 1.0f);
+  trn.SetMapSize(64.0f, 64.0f);
+  SDspSettings settings = display.Main().GetEnabledSettings();
+  settings.features &= ~0x10u;  // no fog of war: the lights' draw alone
+  display.Main().ApplySettings(settings);
+  std::vector<STrnPointLight> lights(1);
+  lights[0].centre = {30.0f, 2.0f, 40.0f};
+  lights[0].range = 8.0f;
+  bool reset = false;
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  const size_t before = display.Device()->GetDraws().size();
+  trn.DrawLightMap(lights, STrnLightEnvironment(), nullptr);
+  const auto& all = display.Device()->GetDraws();
+  const std::vector<SDspRecordDraw> draws(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  display.Main().EndFrame();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].primitiveCount, 2u);
+  EXPECT_EQ(draws[0].GetRenderState(D3DRS_SRCBLEND), std::optional<uint32_t>(10u));  // inverse destination colour
+  EXPECT_EQ(draws[0].GetRenderState(D3DRS_DESTBLEND), std::optional<uint32_t>(2u));  // one
 }
 
 namespace {

@@ -25,6 +25,8 @@
 #include "content/GdTestEntities.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnMain.h"
+#include "vis/base/VisAnimationSet.h"
+#include "vis/base/VisCache.h"
 #include "vis/base/VisManager.h"
 #include "vis/view/VisTerrain.h"
 #include "vis/base/VisTime.h"
@@ -212,6 +214,28 @@ TEST_F(CVisMainTest, WorldBuildingMakesTwinsInAHundredBatches) {
   CGdFigure* later = world.AddFigure(60.0f, 60.0f);
   ASSERT_NE(Twin(later), nullptr);
   EXPECT_EQ(Twin(later)->row, EVisTwinClass::kFigure);
+}
+
+TEST_F(CVisMainTest, ANewWorldsBuildFreesTheAnimationSetsItDoesNotUse) {
+  CVisManager* manager = CVisManager::Instance();
+  std::vector<std::string> loads;
+  manager->GetAnimationSetCache().SetLoader([&](const std::string& name) {
+    loads.push_back(name);
+    return std::make_unique<CVisAnimationSet>();
+  });
+  // Left over from the last game, still counted; the new world's twins use
+  // only "used.ams", which the last game had loaded too.
+  ASSERT_NE(manager->GetAnimationSet("old.ams"), nullptr);
+  ASSERT_NE(manager->GetAnimationSet("used.ams"), nullptr);
+  VisSetTwinCreator(EVisTwinClass::kFigure, [&](IVisWorld&, CGdEntity&) {
+    manager->GetAnimationSet("used.ams");
+    return new CTestTwin(EVisTwinClass::kFigure);
+  });
+  world.AddFigure(30.0f, 30.0f);
+  world.CreateVisMain();
+  EXPECT_EQ(manager->GetAnimationSetCache().GetCount("old.ams"), -1);
+  EXPECT_GE(manager->GetAnimationSetCache().GetCount("used.ams"), 1);
+  EXPECT_EQ(loads, (std::vector<std::string>{"old.ams", "used.ams"}));  // shared, not reloaded
 }
 
 TEST_F(CVisMainTest, TheTwinTableChoosesByKindAbilityAndEditor) {

@@ -417,6 +417,7 @@ TEST_F(VisEffectNodesTest, ImpactHumsAreHeardByTheListenerOnlyAndGoWithTheirImpa
       .Static("SoundLoop", "0");
   Write("fx/spell_5.xml", hum);
   world.CreateVisMain({}, &rig->Sound());
+  world.Vis().RegisterSoundPlugins();  // the load screen's end
   world.Vis().SetFOWDisplayFlag(false, true);
   ASSERT_EQ(rig->Sound().GetPlugins().size(), 4u);
   const CGeoVector3 focus(22, 0, 30);

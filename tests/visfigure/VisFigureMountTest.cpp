@@ -2,7 +2,8 @@
 // drawing its game through a visual main: the avatar flies while it rides
 // and steps aside by (1, -1, 0) on both peers at the same step, the lever
 // turns at the same step on both, whatever the visuals do, and the checksums
-// stay equal.
+// stay equal. Mounting ends the effects the map's scripts started on the
+// player's avatar, as getting off does.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@
 #include "log/LogTypeBase.h"
 #include "content/GdTestBuildingModels.h"
 #include "content/GdTestEntities.h"
+#include "dsp/drw/DrwNode.h"
 #include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/command/GdCommands.h"
 #include "gd/entity/GdObject.h"
@@ -28,12 +31,25 @@
 #include "support/VisTestWorld.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisFxNode.h"
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisAvatar.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/object/VisLever.h"
 
 namespace {
+
+// An endless effect a script started; notes its going.
+class CTestScriptFx : public CDrwNode, public CVisFxNode {
+ public:
+  explicit CTestScriptFx(bool& gone) : CDrwNode(nullptr, nullptr), m_gone(gone) {}
+  ~CTestScriptFx() override { m_gone = true; }
+  double GetStartTime() const override { return 0.0; }
+  double GetEndTime() const override { return 0.0; }
+
+ private:
+  bool& m_gone;
+};
 
 // The lever's switch state on the current peer (~0: no lever).
 uint32_t LeverState(uint32_t leverId) {
@@ -59,6 +75,7 @@ TEST(VisFigureMountTest, TheMountAndALeverSwitchAlikeOnAPeerWithAVisualMain) {
     CGdFigure* avatar = net.SpawnAvatar(i, owner, CGeoVector3{20.0f, 0.0f, 20.0f});
     ASSERT_NE(avatar, nullptr);
     avatarId = avatar->GetId();
+    new CGdAspectNPCTag(avatar, "pl_HumanAvatar");
     // The drawing peer made a visual as the figure was registered; made an
     // avatar after, it gets the avatar's visual, which follows the campaign
     // data's mount events.
@@ -83,6 +100,14 @@ TEST(VisFigureMountTest, TheMountAndALeverSwitchAlikeOnAPeerWithAVisualMain) {
   net.MakeCurrent(0);
   auto* leverVisual = dynamic_cast<CVisLever*>(CVisManager::Instance()->GetVisual(leverId));
   ASSERT_NE(leverVisual, nullptr);
+
+  // A script's endless effect on the avatar, before it mounts.
+  bool scriptFxGone = false;
+  CVisManager::Instance()->SetEffectStarter(
+      [&](const std::string&, const std::string&) -> CVisFxNode* { return new CTestScriptFx(scriptFxGone); });
+  CVisManager::Instance()->AddNamedEffect("pl_HumanAvatar", "fx/halo.xml");
+  ASSERT_EQ(CVisManager::Instance()->GetNamedEffectCount("pl_HumanAvatar"), 1u);
+  bool goneWhileRiding = false;
 
   lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
     if (peer != 1) return;
@@ -112,6 +137,7 @@ TEST(VisFigureMountTest, TheMountAndALeverSwitchAlikeOnAPeerWithAVisualMain) {
       if (f < 50 && (seen[i].empty() || seen[i].back().flying != s.flying || seen[i].back().position.x != s.position.x))
         seen[i].push_back(s);
       if (!switchedAt[i] && LeverState(leverId) == 1u) switchedAt[i] = lockstep.GetStep(i);
+      if (i == 0 && s.flying) goneWhileRiding = scriptFxGone;
     }
   }
   // The height follows the ground (a flier's is 7 m above it): alike on both.
@@ -126,6 +152,8 @@ TEST(VisFigureMountTest, TheMountAndALeverSwitchAlikeOnAPeerWithAVisualMain) {
       EXPECT_EQ(seen[i][k].position.y, seen[0][k].position.y);
     }
   }
+  EXPECT_TRUE(goneWhileRiding) << "the script's effect outlived the mounting";
+  EXPECT_EQ(CVisManager::Instance()->GetNamedEffectCount("pl_HumanAvatar"), 0u);
   ASSERT_NE(switchedAt[0], 0u) << "the lever was not switched";
   EXPECT_GT(switchedAt[0], 50u) << "it stood until the order";
   EXPECT_EQ(switchedAt[0], switchedAt[1]);

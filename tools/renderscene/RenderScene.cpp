@@ -287,6 +287,8 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   // the display main as the game draws them.
   if (CDspBaseMain* display = GetDisplayDriver()) m_uiSurface = std::make_unique<CUIDspDrawSurfaceInstall>(*display);
   m_vis = std::make_unique<CVisMain>(&game, sound, nullptr, nullptr);
+  // The scene runs as a game whose loading has finished.
+  m_vis->RegisterSoundPlugins();
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
   if (still) {
     m_camera = std::make_unique<CRenderSceneStillCamera>(m_view, *still, VisHeightFieldOf(m_vis->GetScene()));

@@ -252,9 +252,14 @@ void CVisManager::ResetForNewWorld() {
   ClearFxNodes(true);
   LeaveAllNamedEffects();
   m_resources->ResetCounts();
+  m_animationSets->ResetCounts();
 }
 
-void CVisManager::PurgeUnusedResources() { m_resources->PurgeUnused(); }
+// Clips stay: they are small and every world's sets share them.
+void CVisManager::PurgeUnusedResources() {
+  m_resources->PurgeUnused();
+  m_animationSets->PurgeUnused();
+}
 
 CDrwResource* CVisManager::CreateMeshNode(const std::string& fileName) {
   if (fileName == ".drs") return m_resources->Acquire(std::string(viscontent::kBuildingDummy) + ".drs");

@@ -193,7 +193,7 @@ void CVisAvatar::OnMounted(CRPGData& data, uint32_t item) {
 
 void CVisAvatar::OnDismounted(CRPGData& data) {
   // Effects the scripts started on the player's avatar end with the ride.
-  if (CVisManager* manager = VisServicesOf(GetContext())) manager->RemoveNamedEffects("pl_HumanAvatar");
+  if (CVisManager* manager = VisServicesOf(GetContext())) manager->RemoveNamedEffects(CVisAvatarModel::kPlayerAvatarTag);
   StartIdleAnimation();
   if (!m_isAvatar || MountChangeTooRecent()) return;
   m_model->Dismount(&data, m_animation);

@@ -345,7 +345,14 @@ void CVisAvatarModel::UpdateSlot(uint16_t slot, const CRPGInventoryBase& equipme
   HangHands(animation, m_mount ? VisFigureAnimationSecondPose(animation) : bodyPose, m_shield);
 }
 
+void CVisAvatarModel::StopAvatarScriptEffects() const {
+  if (CVisManager* manager = VisServicesOf(Context())) manager->RemoveNamedEffects(kPlayerAvatarTag);
+}
+
 void CVisAvatarModel::Mount(CRPGData*, CVisAnimationSystem* animation, uint32_t item, uint32_t female) {
+  // What the scripts hung on the player's avatar would float beside the
+  // rider: it ends with every change of mount.
+  StopAvatarScriptEffects();
   if (item == 0) return;
   const CResMain* data = CResMain::Instance();
   if (!data || !data->GetItemEquipmentTable().count(item)) return;
@@ -374,6 +381,7 @@ void CVisAvatarModel::Mount(CRPGData*, CVisAnimationSystem* animation, uint32_t 
 }
 
 void CVisAvatarModel::Dismount(CRPGData* data, CVisAnimationSystem* animation) {
+  StopAvatarScriptEffects();
   DeleteNode(m_mount);
   const uint16_t head = data ? data->GetAvatar().GetHead() : m_headId;
   SetHeadAnimationSet(HeadRecord(head), animation);

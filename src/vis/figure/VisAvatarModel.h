@@ -59,6 +59,9 @@ class CVisAvatarModel {
   void UpdateSlot(uint16_t slot, const CRPGInventoryBase& equipment, CVisAnimationSystem* animation,
                   std::vector<CDrwNode*>* weaponNodes, CMtlDiffuseSpecularMaskedColorRuntimeData* teamColor,
                   uint32_t female);
+  // The script tag of the player's own avatar, whose script effects end
+  // when it mounts or gets off.
+  static constexpr const char* kPlayerAvatarTag = "pl_HumanAvatar";
   // The campaign avatar's attached entity follows the item (the campaign
   // data is the visual's to tell, not changed by it: see the caller).
   void Mount(CRPGData* data, CVisAnimationSystem* animation, uint32_t item, uint32_t female);
@@ -86,6 +89,8 @@ class CVisAvatarModel {
 
  private:
   IDrwRenderScene* Context() const;
+  // The effects the scripts started on the player's avatar end.
+  void StopAvatarScriptEffects() const;
   CDrwResource* Mesh(const std::string& fileName) const;
   void Decorate(CDrwNode* node, CMtlDiffuseSpecularMaskedColorRuntimeData* teamColor) const;
   void BuildArmourPieces(const CResModelList* armour, CVisAnimationSystem* animation,

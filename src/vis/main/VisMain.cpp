@@ -156,7 +156,9 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
     CLogCmdSender* sender = session ? session->GetCmdSender() : nullptr;
     context.localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
     if (context.game) context.gameMode = context.game->GetGameSettings().GetGameMode();
-    CreateVisSound(context)->AddPluginsToSoundSystem();
+    // Its plug-ins join the sound system only once loading has finished
+    // (RegisterSoundPlugins): the load screen plays the menu's music alone.
+    CreateVisSound(context);
   }
   // 11.
   if (CGdMain* main = GetGdMain()) main->GetIdAdministration().AddListener(this, "CVisMain::CVisMain");
@@ -239,6 +241,11 @@ CLogTypeBase* CVisMain::GetLogType() const { return m_game ? &m_game->GetSession
 CGdMain* CVisMain::GetGdMain() const {
   CLogTypeBase* session = GetLogType();
   return session ? session->GetGdMain() : nullptr;
+}
+
+void CVisMain::RegisterSoundPlugins() {
+  if (!m_sound) return;
+  if (CVisSound* sound = GetVisSound()) sound->AddPluginsToSoundSystem();
 }
 
 void CVisMain::Update() {

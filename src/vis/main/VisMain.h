@@ -58,6 +58,9 @@ class CVisMain : public IVisWorld,
   CVisMain(const CVisMain&) = delete;
   CVisMain& operator=(const CVisMain&) = delete;
 
+  // The world sound layer's plug-ins to the sound system (loading has
+  // finished); nothing without a sound system.
+  void RegisterSoundPlugins();
   // The due simulation steps, then the visual clock. Without a game nothing.
   void Update();
   // Per-frame work before drawing: the camera kind, expired timed nodes.

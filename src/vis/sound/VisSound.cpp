@@ -1,5 +1,6 @@
 #include "vis/sound/VisSound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <sstream>
@@ -114,10 +115,11 @@ CVisSound::~CVisSound() {
 
 void CVisSound::AddPluginsToSoundSystem() {
   if (!m_sound) return;
-  m_sound->AddPlugin(m_location.get());
-  m_sound->AddPlugin(m_world.get());
-  m_sound->AddPlugin(m_atmosphere.get());
-  m_sound->AddPlugin(m_effect.get());
+  for (CSndPlugin* plugin : std::initializer_list<CSndPlugin*>{m_location.get(), m_world.get(), m_atmosphere.get(),
+                                                               m_effect.get()}) {
+    const std::vector<CSndPlugin*>& present = m_sound->GetPlugins();
+    if (std::find(present.begin(), present.end(), plugin) == present.end()) m_sound->AddPlugin(plugin);
+  }
 }
 
 void CVisSound::UpdateListener(const CVisCameraController& camera) {
