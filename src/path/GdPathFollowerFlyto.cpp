@@ -78,7 +78,7 @@ void CGdPathFollowerBaseAviatic::Dump(CBaseStreamTextOutput& out) {
   out.Write("# CGdPathFollowerBaseAviatic#\n");
   GdDumpLine(out, "Crc", crc.GetValue());
   CGdPathFollowerBase::Dump(out);
-  out.Write("LastStep: " + std::to_string(m_lastStep) + "\n");
+  GdDumpLine(out, "LastStep", uint32_t{m_lastStep});
   DumpTail(out, "CGdPathFollowerBaseAviatic");
 }
 

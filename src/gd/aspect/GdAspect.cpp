@@ -67,7 +67,7 @@ void CGdAspect::Dump(CBaseStreamTextOutput& out) {
   CGdAspect::WriteCrc(crc);
   out.Write("# CGdAspect #\n");
   GdDumpLine(out, "Crc", crc.GetValue());
-  out.Write("Type: " + std::to_string(m_type) + "\n");
+  GdDumpLine(out, "Type", uint32_t{m_type});
   // The label says "Type" first, but the first value is the id.
   out.Write("Owner (Type, Category, SubCategory): " + std::to_string(m_ownerRef.id) + ", " +
             std::to_string(m_ownerRef.category) + ", " + std::to_string(m_ownerRef.subCategory) + "\n");

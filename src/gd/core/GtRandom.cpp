@@ -29,8 +29,8 @@ void CGtRandom::Dump(CBaseStreamTextOutput& out) const {
   WriteCrc(crc);
   out.Write("# CGtRandom #\n");
   GdDumpLine(out, "Crc", crc.GetValue());
-  out.Write("Random1 : " + std::to_string(m_word1) + "\n");
-  out.Write("Random2 : " + std::to_string(m_word2) + "\n");
-  out.Write("Random3 : " + std::to_string(m_word3) + "\n");
+  GdDumpLine(out, "Random1 ", uint32_t{m_word1});
+  GdDumpLine(out, "Random2 ", uint32_t{m_word2});
+  GdDumpLine(out, "Random3 ", uint32_t{m_word3});
   out.Write("# \\CGtRandom #\n");
 }
