@@ -175,7 +175,7 @@ std::vector<SDbgLogRule> CDbgLogger::GetRules() const {
   return m_rules;
 }
 
-CBaseStreamTextOutput& IntToString(CBaseStreamTextOutput& out, int32_t value) {
+CBaseStreamTextOutput& IntToString(CBaseStreamTextOutput& out, uint32_t value) {
   out.Write(std::to_string(value));
   return out;
 }

@@ -80,5 +80,7 @@ class CDbgLogger : public CBaseSingletonT<CDbgLogger> {
   bool m_rulesLoaded = false;
 };
 
-// Decimal text of the value (a minus sign, no padding), for the text dumps.
-CBaseStreamTextOutput& IntToString(CBaseStreamTextOutput& out, int32_t value);
+// Unsigned decimal text of the value (no padding), the integer form of the
+// desync text dumps: narrower fields are zero-extended, so -1 in 16 bits
+// reads 65535 and a checksum with its top bit set stays positive.
+CBaseStreamTextOutput& IntToString(CBaseStreamTextOutput& out, uint32_t value);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/BaseConstants.h"
 #include "base/FsFile.h"
 #include "base/FsPakFiles.h"
 #include "platform/PlatformFiles.h"
@@ -76,7 +77,7 @@ std::string CFsFileSystem::GetUserFolder(const std::string& subFolder) const {
     throw CFsException(11, "Cannot create path. Code: " + std::to_string(err), folder);
   }
   if (g_diagnosticsFolder.empty()) {
-    const std::string diag = folder + "/Diag";
+    const std::string diag = folder + "/" + std::string(kDiagFolderName);
     if (int err = plat::MakeDirectory(diag)) {
       throw CFsException(11, "Cannot create path. Code: " + std::to_string(err), diag);
     }

@@ -226,10 +226,6 @@ CGeoTransform CGeoTransform::InverseRigid() const {
 }
 
 void CGeoTransform::LookAt(const CGeoVector3& eye, const CGeoVector3& at, const CGeoVector3& up) {
-  const CGeoVector3 forward = VectorNormalize(at - eye);
-  const CGeoVector3 right = VectorNormalize(up.Cross(forward));
-  rotation.SetRow(0, right);
-  rotation.SetRow(1, forward.Cross(right));
-  rotation.SetRow(2, forward);
+  rotation = MatrixLookAt(at - eye, up);
   translation = eye;
 }

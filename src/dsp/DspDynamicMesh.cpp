@@ -1,7 +1,6 @@
 #include "dsp/DspDynamicMesh.h"
 
-#include <cstring>
-
+#include "base/BaseDriverTable.h"
 #include "dsp/DspVertices.h"
 
 CDspDynamicMesh* CDspDynamicMesh::s_shared = nullptr;
@@ -24,7 +23,7 @@ bool CDspDynamicMesh::SetVertices(const void* data, uint32_t count, uint32_t str
   if (bytes == 0 || bytes > m_vertices->GetByteSize()) return false;
   void* chunk = m_vertices->AppendLock(static_cast<uint32_t>(bytes), false);
   if (!chunk) return false;
-  std::memcpy(chunk, data, bytes);
+  g_BaseDriverTable->copy(chunk, data, static_cast<uint32_t>(bytes));
   m_vertices->Unlock();
   m_vertices->SetLayout(format, stride);
   vertexCount = count;
@@ -42,7 +41,7 @@ bool CDspDynamicMesh::SetIndices(const uint16_t* data, uint32_t count) {
   if (!m_indices || bytes > m_indices->GetByteSize()) return false;
   void* chunk = m_indices->AppendLock(static_cast<uint32_t>(bytes), false);
   if (!chunk) return false;
-  std::memcpy(chunk, data, bytes);
+  g_BaseDriverTable->copy(chunk, data, static_cast<uint32_t>(bytes));
   m_indices->Unlock();
   indexCount = count;
   m_nonIndexed = 0;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/BaseDriverTable.h"
 #include "base/BaseStream.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/DspFrameStats.h"
@@ -190,7 +191,7 @@ CDspStaticMesh::CDspStaticMesh(CBaseStreamInputSeekable& in) {
     m_indices = std::make_unique<CDspStdIndices>(indexCount, 2);
     uint16_t* out = nullptr;
     if (m_indices->LockAll(out)) {
-      std::copy(indices.begin(), indices.end(), out);
+      g_BaseDriverTable->copy(out, indices.data(), static_cast<uint32_t>(indices.size() * sizeof(uint16_t)));
       m_indices->Unlock();
     }
   }
@@ -199,7 +200,7 @@ CDspStaticMesh::CDspStaticMesh(CBaseStreamInputSeekable& in) {
     m_streams[k] = DspCreateVerticesOfFormat(formats[k], v, 2, stride);
     uint8_t* out = nullptr;
     if (!data[k].empty() && m_streams[k]->LockAll(out)) {
-      std::copy(data[k].begin(), data[k].end(), out);
+      g_BaseDriverTable->copy(out, data[k].data(), static_cast<uint32_t>(data[k].size()));
       m_streams[k]->Unlock();
     }
   }

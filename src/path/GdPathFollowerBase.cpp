@@ -256,7 +256,7 @@ void CGdPathFollowerBase::Dump(CBaseStreamTextOutput& out) {
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write("# CGdPathFollowerBase#\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
   Line(out, "State:", m_state);
   Line(out, "State before Swapping:", m_stateBeforeSwapping);
   Line(out, "Mode:", m_mode);
@@ -293,7 +293,7 @@ void CGdPathFollowerBase::DumpHead(CBaseStreamTextOutput& out, const char* name)
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write(std::string("# ") + name + "#\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
   Line(out, "Type:", uint32_t{GetKind()});
 }
 

@@ -76,9 +76,9 @@ void CGdPathFollowerBaseAviatic::Dump(CBaseStreamTextOutput& out) {
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write("# CGdPathFollowerBaseAviatic#\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
   CGdPathFollowerBase::Dump(out);
-  out.Write("LastStep: " + std::to_string(m_lastStep) + "\n");
+  GdDumpLine(out, "LastStep", uint32_t{m_lastStep});
   DumpTail(out, "CGdPathFollowerBaseAviatic");
 }
 
@@ -177,7 +177,7 @@ void CGdPathFollowerFlytoRange::Dump(CBaseStreamTextOutput& out) {
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write("# CGdPathFollowerFlytoRange#\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
   CGdPathFollowerBaseAviatic::Dump(out);
   out.Write("Mode:" + std::to_string(PendingSearch()) + "\n");
   out.Write("TargetEntity:" + std::to_string(m_targetEntity) + "\n");

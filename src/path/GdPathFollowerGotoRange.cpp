@@ -69,7 +69,7 @@ void CGdPathFollowerGotoRange::Dump(CBaseStreamTextOutput& out) {
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write("# CGdPathFollowerGotoRange#\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
   CGdPathFollowerBase::Dump(out);
   const uint8_t pending = PendingSearch();
   out.Write((pending ? "Mode:" : "Mode") + std::to_string(pending) + "\n");

@@ -123,7 +123,6 @@ class CGdPathGrid : public IGdPathGrid {
 
   // --- Lengths ---------------------------------------------------------------
   float GetPathLength(const SGdPoint2& start, const SGdPoint2& target, uint32_t maximumSteps) override;
-  float GetPathLengthBetween(const CGdEntityPositioned& a, const CGdEntityPositioned& b, uint32_t maximumSteps);
   float GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) override;
   using IGdPathGrid::IsLineWalkable;
   bool IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass, uint32_t sector) const override;

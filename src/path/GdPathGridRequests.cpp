@@ -269,12 +269,6 @@ float CGdPathGrid::GetPathLength(const SGdPoint2& start, const SGdPoint2& target
   });
 }
 
-float CGdPathGrid::GetPathLengthBetween(const CGdEntityPositioned& a, const CGdEntityPositioned& b,
-                                        uint32_t maximumSteps) {
-  return GetPathLength({a.GetPosition().x, a.GetPosition().z}, {b.GetPosition().x, b.GetPosition().z},
-                       maximumSteps);
-}
-
 float CGdPathGrid::GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) {
   CDbgProfileScope sample(kDbgProfCalcPathLengthToBlockingObject);
   const SGdPoint2 start{fromX, fromZ};

@@ -6,6 +6,7 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "base/DbgLogger.h"
 #include "res/ResItemGenericBase.h"
 #include "res/ResItemGenericPrefix.h"
 #include "res/ResItemGenericSuffix.h"
@@ -93,7 +94,8 @@ void CResGenericItemID::Dump(CBaseStreamTextOutput& out) const {
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write("# CResGenericItemID #\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  out.Write("Crc: ");
+  IntToString(out, crc.GetValue()).Write("\n");
   out.Write("ID: " + std::to_string(BaseID) + "\n");
   out.Write("Prefix: " + std::to_string(PrefixID) + "\n");
   out.Write("Suffix: " + std::to_string(SuffixID) + "\n");

@@ -5,6 +5,7 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "base/DbgLogger.h"
 #include "res/ResItemEquipment.h"
 #include "res/ResItemGenericBase.h"
 #include "res/ResItemMisc.h"
@@ -57,7 +58,8 @@ void CResItemSlot::Dump(CBaseStreamTextOutput& out) const {
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write("# CResItemSlot #\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  out.Write("Crc: ");
+  IntToString(out, crc.GetValue()).Write("\n");
   out.Write("ItemType: " + std::to_string(ItemType) + "\n");
   out.Write("Item: " + std::to_string(ItemID) + "\n");
   GenericItem.Dump(out);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/BaseDriverTable.h"
 #include "base/BaseMemoryStream.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspDynamicMesh.h"
@@ -217,6 +219,30 @@ TEST(DspStreamMesh, StagedGeometryGoesThroughTheSharedRings) {
   EXPECT_TRUE(shared->SetIndices(nullptr, 0));
   EXPECT_EQ(shared->indexCount, 0u);
   EXPECT_EQ(shared->GetIndices(), nullptr);
+}
+
+TEST(DspStreamMesh, StagedBytesArriveWholeAtEveryCopyLevel) {
+  // Nine 32-byte vertices: two 128-byte blocks and a 32-byte tail of the
+  // streaming copy, at a 16-byte aligned ring position.
+  SMeshFixture f;
+  CTestMaterial material(0x20001);
+  CDspVertices* ring = CDspDynamicMesh::GetShared()->GetVertices(0);
+  for (uint32_t level : {kDriverLevelSse, kDriverLevelGeneric}) {
+    SCOPED_TRACE(level);
+    SelectDriverLevel(level);
+    CDspStreamMesh<SDspVertex_XYZ_Tex1> mesh;
+    for (int i = 0; i < 9; ++i) {
+      SDspVertex_XYZ_Tex1 v;
+      for (int k = 0; k < 8; ++k) (&v.position[0])[k] = static_cast<float>(level * 1000 + i * 8 + k);
+      mesh.vertices.Add(v);
+    }
+    ASSERT_TRUE(mesh.Render(f.view, &f.params, &material, nullptr, 0));
+    void* landed = nullptr;
+    ASSERT_TRUE(ring->Lock(landed, f.LastDraw()->state.streams.at(0).offset, 9 * 32, false));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(landed) % 16, 0u);
+    EXPECT_EQ(std::memcmp(landed, mesh.vertices.GetData(), 9 * 32), 0);
+    ring->Unlock();
+  }
 }
 
 // A mesh that outlives its display, or its device, draws on the next one

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/BaseStream.h"
+#include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdEntity.h"
@@ -50,7 +51,7 @@ void CGdAbilityBase::WriteCrc(CBaseStreamOutput& out) {
 
 void CGdAbilityBase::Dump(CBaseStreamTextOutput& out) {
   out.Write("# CGdAbilityBase #\n");
-  out.Write(" Type: " + std::to_string(m_type) + "\n");
+  GdDumpLine(out, " Type", uint32_t{m_type});
   out.Write(" Owner (ID, Category): " + std::to_string(m_ownerRef.id) + ", " + std::to_string(m_ownerRef.category) +
             "\n");
   out.Write("# \\CGdAbilityBase #\n");

@@ -6,6 +6,7 @@
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
 #include "gd/aspect/GdAspectFactory.h"
+#include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdEntity.h"
@@ -65,8 +66,8 @@ void CGdAspect::Dump(CBaseStreamTextOutput& out) {
   CBaseChecksum32 crc;
   CGdAspect::WriteCrc(crc);
   out.Write("# CGdAspect #\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
-  out.Write("Type: " + std::to_string(m_type) + "\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
+  GdDumpLine(out, "Type", uint32_t{m_type});
   // The label says "Type" first, but the first value is the id.
   out.Write("Owner (Type, Category, SubCategory): " + std::to_string(m_ownerRef.id) + ", " +
             std::to_string(m_ownerRef.category) + ", " + std::to_string(m_ownerRef.subCategory) + "\n");

@@ -54,7 +54,7 @@ bool CGdAspectFollower::ShouldSetOff(const CGdFigure& owner, const CGdFigure& ch
   }
   IGdPathGrid* grid = GetGdPathGrid();
   if (!grid || !grid->IsLineWalkable({a.x, a.z}, {b.x, b.z})) return false;
-  return grid->GetPathLength({a.x, a.z}, {b.x, b.z}, 0) > searchDistance;
+  return grid->GetPathLengthBetween(owner, chased, 0) > searchDistance;
 }
 
 int CGdAspectFollower::Trigger(uint32_t /*reason*/) {

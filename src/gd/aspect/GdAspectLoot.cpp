@@ -6,6 +6,7 @@
 #include "base/BaseStream.h"
 #include "base/DbgAssert.h"
 #include "base/DbgLogger.h"
+#include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
@@ -127,7 +128,7 @@ void CGdAspectLoot::WriteCrc(CBaseStreamOutput& out) {
 void CGdAspectLoot::Dump(CBaseStreamTextOutput& out) {
   out.Write("# AspectLoot #\n");
   CGdAspect::Dump(out);
-  out.Write("CurrentLooter : " + std::to_string(m_currentLooter) + "\n");
+  GdDumpLine(out, "CurrentLooter ", uint32_t{m_currentLooter});
   out.Write("# \\AspectLoot #\n");
 }
 

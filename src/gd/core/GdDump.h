@@ -24,9 +24,8 @@ inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, const std:
 inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, const char* value) {
   GdDumpLine(out, label, std::string(value));
 }
-inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, uint32_t value) {
-  GdDumpLine(out, label, std::to_string(value));
-}
+// Unsigned decimal, as every unsigned field and checksum of the dumps.
+void GdDumpLine(CBaseStreamTextOutput& out, const char* label, uint32_t value);
 inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, int32_t value) {
   GdDumpLine(out, label, std::to_string(value));
 }

@@ -4,6 +4,7 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "gd/core/GdDump.h"
 
 void CGtRandom::SaveState(CBaseStreamOutput& out) const {
   StreamWrite<uint16_t>(out, m_word1);
@@ -27,9 +28,9 @@ void CGtRandom::Dump(CBaseStreamTextOutput& out) const {
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write("# CGtRandom #\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
-  out.Write("Random1 : " + std::to_string(m_word1) + "\n");
-  out.Write("Random2 : " + std::to_string(m_word2) + "\n");
-  out.Write("Random3 : " + std::to_string(m_word3) + "\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
+  GdDumpLine(out, "Random1 ", uint32_t{m_word1});
+  GdDumpLine(out, "Random2 ", uint32_t{m_word2});
+  GdDumpLine(out, "Random3 ", uint32_t{m_word3});
   out.Write("# \\CGtRandom #\n");
 }

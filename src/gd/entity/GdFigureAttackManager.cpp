@@ -5,6 +5,7 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -140,7 +141,7 @@ void CGdFigureAttackManager::Dump(CBaseStreamTextOutput& out) const {
   CBaseChecksum32 crc;
   WriteCrc(crc);
   out.Write("# CGdFigureAttackManager #\n");
-  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
   // The first attack's header begins with a blank and stands on this line.
   out.Write("# of attacks: " + std::to_string(m_baseAttacks.size()));
   for (const CGtAttack& a : m_baseAttacks) a.Dump(out);

@@ -394,7 +394,7 @@ void CGdIdAdministration::DumpFigures(CBaseStreamTextOutput& out) const {
       entity->DumpDesync(out);
     }
   }
-  out.Write("Total Crc: " + std::to_string(total.GetValue()) + "\n");
+  GdDumpLine(out, "Total Crc", total.GetValue());
 }
 
 void CGdIdAdministration::WriteDesyncDumps(uint32_t step) const {

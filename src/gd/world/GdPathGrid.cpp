@@ -7,6 +7,12 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/world/GdSpatialQuery.h"
 
+float IGdPathGrid::GetPathLengthBetween(const CGdEntityPositioned& a, const CGdEntityPositioned& b,
+                                         uint32_t maximumSteps) {
+  return GetPathLength({a.GetPosition().x, a.GetPosition().z}, {b.GetPosition().x, b.GetPosition().z},
+                       maximumSteps);
+}
+
 float IGdPathGrid::FindFirstFigureOnRay(const CGdFigure& figure, const SGdPoint2& origin,
                                         const SGdPoint2& direction, CGdFigure*& hit) const {
   constexpr float kNone = 3.4028235e38f;

@@ -74,6 +74,8 @@ class IGdPathGrid {
   // --- Path lengths --------------------------------------------------------------
   // Metres along the rect path of a class-1 mover; 100000 without path.
   virtual float GetPathLength(const SGdPoint2& start, const SGdPoint2& target, uint32_t maximumSteps) = 0;
+  // The same between two entities' ground positions.
+  float GetPathLengthBetween(const CGdEntityPositioned& a, const CGdEntityPositioned& b, uint32_t maximumSteps);
   // To within {minimum, maximum} metres of the target; 0 without path.
   virtual float GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum,
                                    float maximum) = 0;

@@ -104,4 +104,25 @@ TEST_F(GdAspectBuildingUpgradeTest, OneResearchOfEitherKindRunsAtATime) {
   EXPECT_EQ(units->GetRunningUpgrader(), 0u);
 }
 
+TEST_F(GdAspectBuildingUpgradeTest, AnOwnedUnitUpgradeIsNotResearchedAgain) {
+  // A second research would charge again, and its cancel would take away the
+  // upgrade the player already has.
+  auto* units = static_cast<CGdAspectUnitUpgrade*>(hq->GetAspect(kGdAspectTypeUnitUpgrade));
+  ASSERT_NE(units, nullptr);
+  const uint32_t id = hq->GetId();
+  for (bool done : {false, true}) {
+    SCOPED_TRACE(done);
+    owner->AddUnitUpgrade(gdtest::kUnitUpgradeA);
+    if (done) owner->CompleteUnitUpgrade(gdtest::kUnitUpgradeA);
+    const uint32_t stone = Stone();
+    EXPECT_EQ(CGdCommands::CheckCmdUnitUpgrade(id, gdtest::kUnitUpgradeA), 0);
+    CGdCommands::DoCmdUnitUpgrade(owner->GetId(), id, gdtest::kUnitUpgradeA);
+    EXPECT_EQ(units->GetRunningUpgrader(), 0u);
+    EXPECT_EQ(Stone(), stone);
+    units->CancelUpgrade();
+    EXPECT_TRUE(owner->HasUnitUpgrade(gdtest::kUnitUpgradeA));
+    EXPECT_EQ(owner->GetUnitUpgradeState(gdtest::kUnitUpgradeA) != 0, done);
+  }
+}
+
 }  // namespace
