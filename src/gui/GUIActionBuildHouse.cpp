@@ -96,6 +96,11 @@ std::string CGUIActionBuildHouse::GetIconTexture() const {
   return record ? record->GetIcon() : std::string();
 }
 
+uint32_t CGUIActionBuildHouse::GetBuildTime() const {
+  const CResBuildingRTS* record = BuildingRecordOf(m_buildingType);
+  return record ? record->GetBuildTime() : 0;
+}
+
 int CGUIActionBuildHouse::IsSelected() const {
   const CGUIGameControls* controls = m_owner ? m_owner->GetControls() : nullptr;
   return controls && controls->IsBuildHouseToolActive() && controls->GetBuildHouseBuildingId() == m_buildingType;

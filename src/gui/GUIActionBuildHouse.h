@@ -22,6 +22,8 @@ class CGUIActionBuildHouse : public CGUIActionTechTree {
   std::u16string GetInfoText() const override;
   std::string GetIconTexture() const override;
   int IsSelected() const override;
+  // The building record's time to build, for the tooltip.
+  uint32_t GetBuildTime() const override;
   std::u16string GetDescription() const override;
 
   uint16_t GetBuildingType() const { return m_buildingType; }

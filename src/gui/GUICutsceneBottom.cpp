@@ -58,6 +58,7 @@ void CGUICutsceneBottom::Begin(const std::string& music) {
   if (IGUIVisualWorld* world = m_widget ? m_widget->GetVisualWorld() : nullptr) {
     world->SetCutSceneDisplay(false);
     world->SetFOWDisplayFlag(false, false);
+    world->SetFogUpdate(false);
     world->ClearWaypoints();
   }
   IGUISpeech* speech = m_widget ? m_widget->GetSpeech() : nullptr;
@@ -160,6 +161,7 @@ void CGUICutsceneBottom::End() {
   if (IGUIVisualWorld* world = m_widget ? m_widget->GetVisualWorld() : nullptr) {
     world->SetCutSceneDisplay(true);
     world->SetFOWDisplayFlag(true, false);
+    world->SetFogUpdate(true);
   }
   IGUISpeech* speech = m_widget ? m_widget->GetSpeech() : nullptr;
   if (m_musicStarted && speech) speech->StopCutsceneMusic();

@@ -423,7 +423,6 @@ GUIPickList CGUIGameControls::PickEntitiesAroundCamera(float radius) const {
 // ---- effects --------------------------------------------------------------------------
 
 void CGUIGameControls::PlayUISound(const std::string& file) {
-  m_sounds.push_back(file);
   if (CUIDesktop* d = CUIDesktop::Instance()) d->PlayUISound(file, 1);
 }
 

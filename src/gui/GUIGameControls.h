@@ -173,9 +173,8 @@ class CGUIGameControls {
 
   // ---- interface effects ----
   void PlayUISound(const std::string& file);
-  // An alert on the minimap at the entities' centre; each list is kept too.
+  // An alert on the minimap at the entities' centre.
   void PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs);
-  const std::vector<std::string>& GetPlayedSounds() const { return m_sounds; }
   // Escape's in-game menu: the widget opens it (counted, also without one).
   void RequestIngameMenu();
   // Puts back an item the local player carries on the mouse; false when
@@ -217,7 +216,6 @@ class CGUIGameControls {
   SThirdPerson m_thirdPersonState;
   std::unique_ptr<CGUIThirdPersonController> m_thirdPersonController;
   uint32_t m_menuRequests = 0;
-  std::vector<std::string> m_sounds;
   bool m_ownCursor = false;
   float m_cursorX = 0.0f;
   float m_cursorY = 0.0f;

@@ -148,6 +148,7 @@ void CGUIGameWidget::SaveMapState(CCnkFileOutput& container) {
                           ? m_visualWorld->GetCameraMode()
                           : 0;
   owners.tutorialStates = m_tutorialStates.get();
+  owners.progress = [this](uint32_t percent) { SetAutoSaveProgress(percent); };
   GUIWriteSaveState(*out, owners);
   if (!container.EndChunk()) throw std::runtime_error("CGUIGameWidget::SaveMapState: the interface's chunk failed");
   SetAutoSaveProgress(100);

@@ -289,34 +289,40 @@ void IGUIVisualWorld::LoadVisualState(CBaseStreamInput& in) { GUISkipVisualBlock
 
 void GUIWriteSaveState(CBaseStreamOutput& out, const SGUISaveStateOwners& owners) {
   StreamWrite<uint8_t>(out, kGUISaveStateVersion);
+  const auto progress = [&owners](uint32_t percent) {
+    if (owners.progress) owners.progress(percent);
+  };
   StreamWrite<uint8_t>(out, static_cast<uint8_t>(owners.cameraMode));
-  if (owners.world) {
-    owners.world->SaveCameraBlocks(out);
-    owners.world->SaveVisualState(out);
-  } else {
-    GUIWriteStartCameraBlocks(out);
-    GUIWriteEmptyVisualBlock(out);
-  }
+  if (owners.world) owners.world->SaveCameraBlocks(out);
+  else GUIWriteStartCameraBlocks(out);
+  progress(30);
+  if (owners.world) owners.world->SaveVisualState(out);
+  else GUIWriteEmptyVisualBlock(out);
+  progress(35);
   if (owners.selection) owners.selection->Save(out);
   else WriteEmptySelection(out);
+  progress(40);
   if (owners.selectionTool) {
     owners.selectionTool->Save(out);
   } else {
     StreamWrite<uint8_t>(out, 0);
     StreamWrite<uint8_t>(out, 0);
   }
+  progress(50);
   if (owners.tutorialWidget) {
     owners.tutorialWidget->Save(out);
   } else {
     StreamWrite<uint8_t>(out, 1);
     StreamWriteRun(out, uint32_t{0}, uint32_t{0});
   }
+  progress(55);
   if (owners.outcries) {
     owners.outcries->Save(out);
   } else {
     StreamWrite<uint8_t>(out, 0);
     StreamWrite<uint32_t>(out, 0);
   }
+  progress(60);
   for (int panel = 0; panel < 2; ++panel) {
     if (panel == 0 && owners.detailView) {
       owners.detailView->Save(out);
@@ -326,6 +332,7 @@ void GUIWriteSaveState(CBaseStreamOutput& out, const SGUISaveStateOwners& owners
       StreamWrite<uint8_t>(out, 0);
       StreamWrite<uint32_t>(out, 0);
     }
+    progress(panel == 0 ? 70 : 80);
   }
   if (owners.cursors) {
     owners.cursors->Save(out);
@@ -335,6 +342,7 @@ void GUIWriteSaveState(CBaseStreamOutput& out, const SGUISaveStateOwners& owners
     StreamWriteString(out, "");
     StreamWriteString(out, "");
   }
+  progress(90);
   if (owners.tutorialMarker) {
     owners.tutorialMarker->Save(out);
   } else {
@@ -343,6 +351,7 @@ void GUIWriteSaveState(CBaseStreamOutput& out, const SGUISaveStateOwners& owners
     StreamWriteString(out, "");
     WriteZeros(out, 16);
   }
+  progress(95);
   StreamWrite<uint8_t>(out, 0);
   if (owners.tutorialStates) {
     const std::set<std::string>& states = owners.tutorialStates->GetSetStates();

@@ -7,6 +7,7 @@
 // is refused with a stream error before any owner has changed.
 
 #include <cstdint>
+#include <functional>
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
@@ -58,6 +59,8 @@ struct SGUISaveStateOwners {
   CGUITutorialWidget* tutorialWidget = nullptr;
   CGUITutorialMarker* tutorialMarker = nullptr;
   const CGUITutorialStates* tutorialStates = nullptr;
+  // Told the percentage written after each block (the auto-save notice's bar).
+  std::function<void(uint32_t)> progress;
 };
 
 struct SGUISaveStateInfo {

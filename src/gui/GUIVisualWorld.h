@@ -271,6 +271,8 @@ class IGUIVisualWorld {
   // Shows or hides the fog of war; a remembered state is the one the camera
   // modes come back to, an unremembered one lasts until the next change.
   virtual void SetFOWDisplayFlag(bool /*flag*/, bool /*remember*/) {}
+  // Off while a cut-scene runs: the fog of war keeps its view.
+  virtual void SetFogUpdate(bool /*on*/) {}
   // Cut-scene and conversation display off: no dialog-state markers over
   // figures, no fading of objects near the camera, no fog-of-war test of
   // visual nodes; on again at their end.

@@ -583,6 +583,10 @@ void CPGGameVisualWorld::SetFOWDisplayFlag(bool flag, bool remember) {
   if (m_visMain) m_visMain->SetFOWDisplayFlag(flag && m_visMain->IsFOWEnabled(), remember);
 }
 
+void CPGGameVisualWorld::SetFogUpdate(bool on) {
+  if (m_visMain) m_visMain->SetFogUpdate(on);
+}
+
 uint32_t CPGGameVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {
   constexpr uint32_t kClear = kGUIFogExplored | kGUIFogInSight;
   const CVisMain* vis = m_visMain.get();

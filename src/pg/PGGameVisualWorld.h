@@ -127,6 +127,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   bool IsFOWDisplayFlagSet() const override;
   // The fog option of the visual main (debug mode) keeps it off.
   void SetFOWDisplayFlag(bool flag, bool remember) override;
+  void SetFogUpdate(bool on) override;
   // In sight and explored wherever the fog is not shown or not yet known.
   uint32_t GetFogOfWarFlagsAt(float x, float z) const override;
 

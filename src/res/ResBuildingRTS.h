@@ -20,6 +20,10 @@ class CResBuildingRTS : public CResBuildingBase {
 
   uint32_t GetFraction() const { return m_fraction; }
   uint32_t GetParameter() const { return m_parameter; }
+  // The same stored value seen as a time: the construction work is counted
+  // in the milliseconds of the build job's ticks, so it is how long one
+  // worker builds the house.
+  uint32_t GetBuildTime() const { return m_parameter; }
   std::pair<uint8_t, uint8_t> GetButtonPlace() const { return {m_buttonRow, m_buttonColumn}; }
   // Population places while the building has no upgrade.
   uint16_t GetProvidedUnitSlots() const { return m_unitSlots; }

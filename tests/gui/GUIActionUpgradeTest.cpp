@@ -1,16 +1,21 @@
 // A selected building's upgrade buttons on a running session: plans, the
 // one-upgrade-at-a-time rule, the required upgrades looked for on the
-// building itself, the gated upgrade 65, and owned unit upgrades.
+// building itself, the gated upgrade 65, and owned unit upgrades; a
+// worker's build buttons with their build time.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
+#include "base/BaseFormat.h"
+#include "base/StringConversion.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/core/GdGameValues.h"
 #include "gd/core/GdServices.h"
+#include "gui/GUIActionBuildHouse.h"
 #include "gui/GUIActionMain.h"
 #include "gui/GUIActionUpgrade.h"
 #include "gui/GUILocalization.h"
@@ -200,4 +205,28 @@ TEST_F(GUIActionUpgradeTest, TheHeadquartersListsItsUpgradesAsRealActions) {
   }
   EXPECT_EQ(keys.size(), 2u);  // a refresh keeps them
   selection.RemoveListener(&withSelection);
+}
+
+TEST_F(GUIActionUpgradeTest, AWorkersBuildButtonTellsTheBuildTimeInWholeSeconds) {
+  for (uint32_t type : {uint32_t{gdtest::kGuardianHall}, uint32_t{gdtest::kModelledHouse}}) {
+    rpg->GetInventory().GetBuildingPlans().GetBuildingPlans(human->GetFraction()).push_back({type, 0});
+  }
+  CGUISelectionManager selection(s, false);
+  CGUIActionMain withSelection(nullptr, s, &selection);
+  selection.AddListener(&withSelection, "test");
+  selection.AddEntityAndNotify(Own(CGdFigure::kTaskWorker), kGUISlotActive);
+  withSelection.RefreshLists();
+  std::map<uint16_t, std::u16string> tooltips;
+  for (const SGUIActionEntry& e : withSelection.GetActiveSelection().GetEntries()) {
+    if (const auto* build = dynamic_cast<const CGUIActionBuildHouse*>(e.Action)) {
+      tooltips[build->GetBuildingType()] = build->GetTooltipText();
+    }
+  }
+  selection.RemoveListener(&withSelection);
+  const std::u16string line = u"<span style=\"color:#ffffffff\">" +
+                              FormatPositional(GetLocalizedText("BuildTTBtnBuildTime"), {12u}) + u"</span><br>";
+  ASSERT_EQ(tooltips.size(), 2u);
+  EXPECT_TRUE(Contains(tooltips[gdtest::kGuardianHall], line)) << WideToUtf8(tooltips[gdtest::kGuardianHall]);
+  // 40 ms of work is under a second: no line.
+  EXPECT_FALSE(Contains(tooltips[gdtest::kModelledHouse], GetLocalizedText("BuildTTBtnBuildTime")));
 }

@@ -30,6 +30,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdObject.h"
+#include "gui/GUILoadScreen.h"
 #include "gui/GUILocalization.h"
 #include "gui/GUIMessageLog.h"
 #include "gui/GUIOutcryLayer.h"
@@ -608,9 +609,15 @@ TEST_F(GUIGameWidgetSaveTest, AnAutoSaveAskedInACutSceneWaitsForItsEnd) {
   Frames(3);
   EXPECT_FALSE(Exists(path));
   EXPECT_TRUE(widget->GetOutcryLayer()->GetQueue().empty());
+  // The notice draws a frame at each report: 5 as it shows, then 1, 15, 20,
+  // 30, 35, 40, 50, 55, 60, 70, 80, 90, 95 and 100 through the map's state;
+  // with the frame itself, 16.
+  const int framesBefore = ui.Display().GetFrames();
   Frame();
+  EXPECT_EQ(ui.Display().GetFrames() - framesBefore, 16);
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(widget->IsAutoSavePending(), 0u);
+  EXPECT_EQ(widget->GetAutoSave()->GetProgress(), 100u);
   ASSERT_FALSE(widget->GetOutcryLayer()->GetQueue().empty());
   EXPECT_EQ(widget->GetOutcryLayer()->GetQueue().back().Kind, kOutcrySavegameSaved);
   // After the game is over a request asks nothing and answers the value.

@@ -31,6 +31,7 @@
 #include "gui/GUIOrderChecks.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUISelectionTestGame.h"
+#include "gui/GUITestSounds.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
 #include "rpg/RPGFigureBase.h"
@@ -227,6 +228,9 @@ TEST_F(CGUIBuildHouseToolTest, GhostAndCursorFollowTheSearchAndThePermission) {
 }
 
 TEST_F(CGUIBuildHouseToolTest, AClickOnASiteSendsTheOrderOnceAndHandsBack) {
+  CGUITestSounds sounds;
+  CTestWorkingFolder cwd(tmp.Path());
+  tmp.WriteFile(CGUIMouseToolBuildHouse::kPlaceSound, sounds.Tone());
   controls->ToggleBuildHouseTool(gdtest::kModelledHouse);
   Click(30.33f, 30.05f);
   ASSERT_EQ(Count(kLogCmdGroupBuildHouse), 1u);
@@ -236,7 +240,7 @@ TEST_F(CGUIBuildHouseToolTest, AClickOnASiteSendsTheOrderOnceAndHandsBack) {
   golden.U32(100).U16(GroupOf(record));  // the global player, the workers' group
   golden.F32(30.1f).F32(y).F32(29.4f).F32(0.0f).U16(gdtest::kModelledHouse);
   EXPECT_EQ(record, golden.Bytes());
-  EXPECT_EQ(controls->GetPlayedSounds().back(), CGUIMouseToolBuildHouse::kPlaceSound);
+  EXPECT_EQ(sounds.Plays(CGUIMouseToolBuildHouse::kPlaceSound), 1);
   EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
   EXPECT_TRUE(world.ghost.file.empty());
 }

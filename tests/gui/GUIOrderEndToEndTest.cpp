@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GUIRunningGameTest.h"
+#include "GUITestSounds.h"
 #include "gui/GUIPortraitManager.h"
 #include "base/BaseMemoryStream.h"
 #include "content/GdTestEntities.h"
@@ -244,6 +245,11 @@ TEST_F(CGUIOrderTest, TheSameScriptGivesTheSameCommands) {
 }
 
 TEST_F(CGUIOrderTest, VariantsOfTheOrders) {
+  // The toolkit with a sound system, to hear the interface's sounds.
+  CGUITestSounds sounds(&ui.Localization());
+  ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+  const std::string stoneSound = "base/sound/07_ui/ui_get_stone.wav";
+  folder.WriteFile(stoneSound, sounds.Tone());
   struct SCase {
     const char* name;
     std::function<void()> run;
@@ -345,13 +351,11 @@ TEST_F(CGUIOrderTest, VariantsOfTheOrders) {
          MoveTo(X(10.0f), Y(40.0f));
          EXPECT_EQ(Cursor(), "Mining_Possible_Cursor");
          sent.clear();
-         const size_t sounds = controls->GetPlayedSounds().size();
+         const int32_t plays = sounds.Plays(stoneSound);
          Click(SDL_BUTTON_RIGHT, X(10.0f), Y(40.0f));
          const bool mined = Count(kLogCmdGroupCollectResource) == 1;
          EXPECT_TRUE(mined);
-         const bool sound = controls->GetPlayedSounds().size() == sounds + 1 &&
-                            controls->GetPlayedSounds().back() == "base/sound/07_ui/ui_get_stone.wav";
-         EXPECT_EQ(sound, mined);
+         EXPECT_EQ(sounds.Plays(stoneSound) == plays + 1, mined);
        }},
       {"an own building with a rally point: Shift and a right click set it with the Shift flag",
        [&] {

@@ -228,3 +228,22 @@ TEST_F(CGUIVisVisualWorldTest, TheScreenRayLeavesTheEyeThroughTheCursorAndTheFog
 }
 
 }  // namespace
+
+namespace {
+
+// A cut-scene holds the fog of war as it was: the visual main brings it up
+// to the player's sight again only once the cut-scene is over.
+TEST_F(CGUIVisVisualWorldTest, TheFogOfWarStandsStillWhileACutSceneRuns) {
+  WriteGuiBarTestLayouts(folder);
+  StartGame();
+  const CVisMain& vis = *VisualWorld()->GetVisMain();
+  EXPECT_TRUE(vis.IsFogUpdateOn());
+  widget->OnCutSceneBegin("");
+  Frames(2);
+  EXPECT_FALSE(vis.IsFogUpdateOn());
+  widget->OnCutSceneEnd();
+  Frames(2);
+  EXPECT_TRUE(vis.IsFogUpdateOn());
+}
+
+}  // namespace

@@ -48,6 +48,8 @@ class CUiTestDesktop {
   CUIDesktop& Desktop();
   CUiTestInput& Input() { return m_input; }
   CUiFakeDisplay& Display() { return m_display; }
+  // The localization the toolkit starts with (for a restart).
+  CUiFakeLocalization& Localization() { return m_localization; }
 
   // One frame: input, the desktop's update and post-update, and its drawing.
   void Frame();

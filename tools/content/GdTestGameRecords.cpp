@@ -256,6 +256,8 @@ resbuild::GameData Records() {
   resbuild::BuildingRTS guardianHall;
   guardianHall.base.buildingType = kGuardianHall;
   guardianHall.base.health = 50;
+  // 12.5 s of one worker's work: a build time the tooltip shows.
+  guardianHall.parameter = 12500;
   resbuild::BuildingUpgrade guardianUpgrade;
   guardianUpgrade.id = kGuardianUpgrade;
   resbuild::BuildingUpgrade gatedUpgrade;

@@ -37,6 +37,8 @@ class IVisWorld {
   virtual uint32_t NextRevealKey() = 0;
 
   virtual bool IsFOWEnabled() const = 0;
+  // While off, the fog-of-war view stays as it is (a cut-scene runs).
+  virtual bool IsFogUpdateOn() const { return true; }
   virtual bool IsFOWDisplayFlagSet() const = 0;
   virtual bool GetAutoLighting() const = 0;
   virtual bool GetFlatShades() const = 0;

@@ -125,6 +125,10 @@ class CVisMain : public IVisWorld,
   // on, so they never bring back a fog the option switched off.
   void SetFOWDisplayFlag(bool flag, bool remember);
   bool IsFOWDisplayFlagSet() const override;
+  // Off while a cut-scene runs: the fog of war is not brought up to the
+  // local player's sight each frame then.
+  void SetFogUpdate(bool on) { m_fogUpdate = on ? 1 : 0; }
+  bool IsFogUpdateOn() const override { return m_fogUpdate != 0; }
   // Tiled pictures larger than the screen (VisScreenshot.cpp): nothing
   // without a camera, a name or a size. Size code 1 2048, 2 4096, 3 the
   // tile columns and rows times 1024, else 1024 on a side.
@@ -285,6 +289,7 @@ class CVisMain : public IVisWorld,
   float m_cullFilter[3] = {100.0f, 0.0005f, 50.0f};
   float m_selectionDistance = 120.0f;
   uint32_t m_fowEnabled = 1;
+  uint8_t m_fogUpdate = 1;
   uint32_t m_debugMode = 0;
   uint32_t m_flatShades = 1;
   uint32_t m_autoLighting = 1;

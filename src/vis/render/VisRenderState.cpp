@@ -159,7 +159,7 @@ void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
   CGdMain* game = GameOf(m_main);
   CLogTypeBase* session = m_main.GetLogType();
   CGdEntity* player = session && session->GetCmdSender() ? session->GetCmdSender()->GetLocalPlayer() : nullptr;
-  if (m_fow && m_main.IsFOWEnabled()) m_fow->Update(player);
+  if (m_fow && m_main.IsFOWEnabled() && m_main.IsFogUpdateOn()) m_fow->Update(player);
   SVisLightingFrame frame;
   frame.autoLighting = m_main.GetAutoLighting();
   if (game) {
