@@ -266,26 +266,43 @@ TEST_F(GUIMessageLogDialogTest, OpensScrolledToTheNewestAndTheButtonsClose) {
 
 namespace {
 
-// A map whose script, in its first step, claims the bind stone "ts_Camp"
-// for the player and greets him in the tutorial panel: both lines come up
-// behind the load screen and show again when the game begins.
-class GUIMessageLogFirstLinesTest : public CGUIRunningGameTest {
+// A running game whose map script goes once from "begin" to "greeted" by the
+// transition `t` the given lines complete, and a count of the message log's
+// lines.
+class GUIScriptedMessageLogTest : public CGUIRunningGameTest {
  protected:
-  GUIMessageLogFirstLinesTest() : CGUIRunningGameTest(&ScriptRegisterPlugins) {}
-  void SetUp() override {
-    CGUIRunningGameTest::SetUp();
+  GUIScriptedMessageLogTest() : CGUIRunningGameTest(&ScriptRegisterPlugins) {}
+  void WriteGreetingScript(const std::string& transition) {
     WriteGuiOutcryTestLayout(folder);
     const CScriptMapWriter scripts(folder.Tmp().Path(), "map/test.map");
     scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
                              "function PostScriptLoad() end\n");
-    scripts.WriteMapScript(R"(
-local m = ScriptMain:CreateStateMachine("start", 0)
-local begin = m:AddState("begin")
-local greeted = m:AddState("greeted")
-local claim = begin:AddTransition("claim", greeted)
-claim:AddCondition(CScriptConditionUpdateInterval(1))
-claim:AddAction(CScriptActionPlayerAddTravelStone("pl_Human", "ts_Camp"))
-claim:AddAction(CScriptActionTutorialSay(1, "TutWelcome", "Welcome to the valley.", CScriptActionTutorialSay.Action, 0))
+    scripts.WriteMapScript("local m = ScriptMain:CreateStateMachine(\"start\", 0)\n"
+                           "local begin = m:AddState(\"begin\")\n"
+                           "local greeted = m:AddState(\"greeted\")\n"
+                           "local t = begin:AddTransition(\"greet\", greeted)\n" +
+                           transition);
+  }
+  // How often the log holds a line with this piece of text.
+  size_t Lines(const std::u16string& piece) const {
+    const auto& entries = widget->GetMessageLog()->GetEntries();
+    return size_t(std::count_if(entries.begin(), entries.end(), [&](const SGUIMessageLogEntry& e) {
+      return e.m_text.find(piece) != std::u16string::npos;
+    }));
+  }
+};
+
+// A map whose script, in its first step, claims the bind stone "ts_Camp"
+// for the player and greets him in the tutorial panel: both lines come up
+// behind the load screen and show again when the game begins.
+class GUIMessageLogFirstLinesTest : public GUIScriptedMessageLogTest {
+ protected:
+  void SetUp() override {
+    CGUIRunningGameTest::SetUp();
+    WriteGreetingScript(R"(
+t:AddCondition(CScriptConditionUpdateInterval(1))
+t:AddAction(CScriptActionPlayerAddTravelStone("pl_Human", "ts_Camp"))
+t:AddAction(CScriptActionTutorialSay(1, "TutWelcome", "Welcome to the valley.", CScriptActionTutorialSay.Action, 0))
 )");
   }
   // The game behind its load screen, with the stone the script claims.
@@ -305,13 +322,6 @@ claim:AddAction(CScriptActionTutorialSay(1, "TutWelcome", "Welcome to the valley
     PassLoadScreen();
     ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
     FollowGame();
-  }
-  // How often the log holds a line with this piece of text.
-  size_t Lines(const std::u16string& piece) const {
-    const auto& entries = widget->GetMessageLog()->GetEntries();
-    return size_t(std::count_if(entries.begin(), entries.end(), [&](const SGUIMessageLogEntry& e) {
-      return e.m_text.find(piece) != std::u16string::npos;
-    }));
   }
 };
 
@@ -342,33 +352,18 @@ TEST_F(GUIMessageLogFirstLinesTest, TheFirstLinesShownAgainAtTheStartStayInTheLo
 namespace {
 
 // A map whose script greets the player only while the wide layouts run.
-class GUIWideScreenScriptTest : public CGUIRunningGameTest {
+class GUIWideScreenScriptTest : public GUIScriptedMessageLogTest {
  protected:
-  GUIWideScreenScriptTest() : CGUIRunningGameTest(&ScriptRegisterPlugins) {}
   void SetUp() override {
     CGUIRunningGameTest::SetUp();
-    WriteGuiOutcryTestLayout(folder);
-    const CScriptMapWriter scripts(folder.Tmp().Path(), "map/test.map");
-    scripts.WriteBaseLibrary("function DoScript(t) ScriptInfo = t dofile(t.sScriptFile) end\n"
-                             "function PostScriptLoad() end\n");
-    scripts.WriteMapScript(R"(
-local m = ScriptMain:CreateStateMachine("start", 0)
-local begin = m:AddState("begin")
-local greeted = m:AddState("greeted")
-local greet = begin:AddTransition("greet", greeted)
-greet:AddCondition(CScriptConditionValue("", "mf_P500_Wide", 1, CScriptConditionValue.Equal))
-greet:AddAction(CScriptActionTutorialSay(1, "TutWide", "A wide view.", CScriptActionTutorialSay.Action, 0))
+    WriteGreetingScript(R"(
+t:AddCondition(CScriptConditionValue("", "mf_P500_Wide", 1, CScriptConditionValue.Equal))
+t:AddAction(CScriptActionTutorialSay(1, "TutWide", "A wide view.", CScriptActionTutorialSay.Action, 0))
 )");
   }
   void TearDown() override {
     CGUIRunningGameTest::TearDown();
     UISetWideScreen(0);
-  }
-  size_t Lines(const std::u16string& piece) const {
-    const auto& entries = widget->GetMessageLog()->GetEntries();
-    return size_t(std::count_if(entries.begin(), entries.end(), [&](const SGUIMessageLogEntry& e) {
-      return e.m_text.find(piece) != std::u16string::npos;
-    }));
   }
 };
 

@@ -44,6 +44,28 @@ class NetConnectionTest : public CNetTest {
     return CNetTest::TryJoin(client, All(), port, connectData, password);
   }
 
+  // A searcher with these options finds the one session "Session" and joins it.
+  void SearchAndJoin(const SNetConnectionOptions& options) {
+    clients.push_back(std::make_unique<CNetConnectionDPlay>(u"Searcher", false, options));
+    CNetConnectionDPlay* searcher = clients.back().get();
+    CNetConnectionRecorder rec;
+    searcher->AddListener(&rec, "test");
+    ASSERT_TRUE(searcher->EnumSessions("", "", true));
+    searcher->Update();
+    searcher->RemoveListener(&rec);
+    ASSERT_EQ(rec.found.size(), 1u);
+    CNetEnumeratedSession* session = searcher->FindEnumeratedSession(rec.found[0]);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetName(), u"Session");
+    const std::string data = "join";
+    CNetJoinPendingSession* pending = session->Join(u"", NetView(data), false);
+    CNetJoinRecorder join;
+    pending->AddListener(&join, "test");
+    ASSERT_TRUE(NetPump(All(), [&] { return join.succeeded == 1; }));
+    ASSERT_NE(searcher->GetClientSession(), nullptr);
+    EXPECT_EQ(searcher->GetClientSession()->GetPlayers().size(), 2u);
+  }
+
   uint16_t port = 0;
   std::unique_ptr<CNetConnectionDPlay> host;
   std::vector<std::unique_ptr<CNetConnectionDPlay>> clients;
@@ -310,29 +332,12 @@ TEST_F(NetConnectionTest, SearchesFindLanSessionsOnlyAndJoinThem) {
   const std::string none;
   ASSERT_NE(internetHost->StartHost(u"Internet", u"", 4, NetView(none), NetView(none)), nullptr);
   Host();
-  CNetConnectionRecorder rec;
   // The search list names both ports.
   const std::string list = "127.0.0.1:" + std::to_string(port) + ", 127.0.0.1:" +
                            std::to_string(internetHost->GetSettings().gamePort);
   SNetConnectionOptions options = NetTestOptions(port);
   options.settings.searchHosts = list;
-  clients.push_back(std::make_unique<CNetConnectionDPlay>(u"Searcher", false, options));
-  CNetConnectionDPlay* searcher = clients.back().get();
-  searcher->AddListener(&rec, "test");
-  ASSERT_TRUE(searcher->EnumSessions("", "", true));
-  searcher->Update();
-  ASSERT_EQ(rec.found.size(), 1u);
-  CNetEnumeratedSession* session = searcher->FindEnumeratedSession(rec.found[0]);
-  ASSERT_NE(session, nullptr);
-  EXPECT_EQ(session->GetName(), u"Session");
-  const std::string data = "join";
-  CNetJoinPendingSession* pending = session->Join(u"", NetView(data), false);
-  CNetJoinRecorder join;
-  pending->AddListener(&join, "test");
-  ASSERT_TRUE(NetPump(All(), [&] { return join.succeeded == 1; }));
-  ASSERT_NE(searcher->GetClientSession(), nullptr);
-  EXPECT_EQ(searcher->GetClientSession()->GetPlayers().size(), 2u);
-  searcher->RemoveListener(&rec);
+  SearchAndJoin(options);
 }
 
 // The search of the local network: the query goes to the broadcast address
@@ -347,22 +352,8 @@ TEST_F(NetConnectionTest, ABroadcastSearchFindsTheHostsOfTheLocalNetwork) {
   SNetConnectionOptions options = NetTestOptions(port);
   options.settings.searchHosts.clear();
   options.settings.searchBroadcast = "127.255.255.255";
-  clients.push_back(std::make_unique<CNetConnectionDPlay>(u"Searcher", false, options));
-  CNetConnectionDPlay* searcher = clients.back().get();
-  CNetConnectionRecorder rec;
-  searcher->AddListener(&rec, "test");
-  ASSERT_TRUE(searcher->EnumSessions("", "", true));
-  searcher->Update();
-  ASSERT_EQ(rec.found.size(), 1u);
-  CNetEnumeratedSession* session = searcher->FindEnumeratedSession(rec.found[0]);
-  ASSERT_NE(session, nullptr);
-  EXPECT_EQ(session->GetName(), u"Session");
-  const std::string data = "join";
-  CNetJoinPendingSession* pending = session->Join(u"", NetView(data), false);
-  CNetJoinRecorder join;
-  pending->AddListener(&join, "test");
-  ASSERT_TRUE(NetPump(All(), [&] { return join.succeeded == 1; }));
-  searcher->RemoveListener(&rec);
+  SearchAndJoin(options);
+  if (HasFatalFailure()) return;
 
   options.settings.searchBroadcast.clear();
   CNetConnectionDPlay quiet(u"Quiet", false, options);
