@@ -39,7 +39,6 @@
 #include "gui/GUIActionBar.h"
 #include "gui/GUIBinkVideoLayer.h"
 #include "log/LogCmdSender.h"
-#include "gd/entity/GdPlayerBase.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "script/ScriptMain.h"

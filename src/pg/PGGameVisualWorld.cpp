@@ -23,7 +23,6 @@
 #include "geo/TrnHeightField.h"
 #include "gui/GUIHelpers.h"
 #include "mtl/MtlWaterParameters.h"
-#include "pg/PGGameDebugOverlay.h"
 #include "pg/PGPreviewScenes.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"

@@ -248,7 +248,7 @@ class CGdPlayerBase : public CGdEntity {
   }
   void AddWorkerLimit(int16_t n) { Add(m_workerLimit, n); }
   // Never below 0; nothing for 0.
-  void RemoveWarriorLimit(uint16_t n) { DecreaseWarriorLimit(n); }
+  void RemoveWarriorLimit(uint16_t n) { Lower(m_warriorLimit, n); }
   // A lowered counter stops at 0: a count that a figure left uncounted (or a
   // take-over of a figure the count no longer holds) must not wrap to 65535
   // and lock the player out of production.
@@ -256,8 +256,6 @@ class CGdPlayerBase : public CGdEntity {
   void DecreaseWorkerCount(uint16_t n) { Lower(m_workerCount, n); }
   void DecreaseWarriorCountQueue(uint16_t n) { Lower(m_warriorCountQueue, n); }
   void DecreaseWorkerCountQueue(uint16_t n) { Lower(m_workerCountQueue, n); }
-  void DecreaseWarriorLimit(uint16_t n) { Lower(m_warriorLimit, n); }
-  void DecreaseWorkerLimit(uint16_t n) { Lower(m_workerLimit, n); }
   // The party's figures of the limited unit type (193); production allows
   // three. Removing never goes below 0.
   uint16_t GetLimitedUnitCount() const { return m_limitedUnitCount; }
