@@ -48,18 +48,41 @@ SGUIPortrait* CGUIPortraitManager::FindParty(uint32_t slot) {
   return nullptr;
 }
 
+std::unique_ptr<CDspTexture> CGUIPortraitManager::MakeTarget() {
+  auto target = std::make_unique<CDspRendertargetTexture>(kTargetSize, kTargetSize, 2u, 64u);
+  if (CDspBaseTextures* textures = CDspBaseTextures::Get(); textures && target->IsValid()) {
+    textures->SetUseOwnSamplerStates(target->GetHandle(), true);
+    textures->SetSamplerState(target->GetHandle(), kPortraitFilter, kPortraitLinear);
+    textures->SetSamplerState(target->GetHandle(), kPortraitAddress, kPortraitClamp);
+    textures->SetSamplerFloat(target->GetHandle(), kPortraitBias, -0.5f);
+  }
+  return target;
+}
+
+bool CGUIPortraitManager::EnsureTarget(const SGUIPortrait& portrait) {
+  if (!portrait.target) return false;
+  if (portrait.target->IsValid()) return true;
+  if (!CDspBaseTextures::Get()) return false;
+  // A target the display failed to make (before the device, or on a lost
+  // one) shows as a blank quad: it is made once more, its portraits redrawn.
+  for (auto& target : m_targets) {
+    if (target.get() != portrait.target) continue;
+    std::unique_ptr<CDspTexture> fresh = MakeTarget();
+    if (!fresh->IsValid()) return false;
+    for (SGUIPortrait& p : m_portraits) {
+      if (p.target != target.get()) continue;
+      p.target = fresh.get();
+      p.dirty = 1;
+    }
+    target = std::move(fresh);
+    return true;
+  }
+  return false;
+}
+
 SGUIPortrait& CGUIPortraitManager::Create(uint32_t key) {
   const auto n = static_cast<uint32_t>(m_portraits.size());
-  if (kPerTarget * m_targets.size() < n + 1) {
-    auto target = std::make_unique<CDspRendertargetTexture>(kTargetSize, kTargetSize, 2u, 64u);
-    if (CDspBaseTextures* textures = CDspBaseTextures::Get(); textures && target->IsValid()) {
-      textures->SetUseOwnSamplerStates(target->GetHandle(), true);
-      textures->SetSamplerState(target->GetHandle(), kPortraitFilter, kPortraitLinear);
-      textures->SetSamplerState(target->GetHandle(), kPortraitAddress, kPortraitClamp);
-      textures->SetSamplerFloat(target->GetHandle(), kPortraitBias, -0.5f);
-    }
-    m_targets.push_back(std::move(target));
-  }
+  if (kPerTarget * m_targets.size() < n + 1) m_targets.push_back(MakeTarget());
   SGUIPortrait portrait;
   portrait.key = key;
   const float x = static_cast<float>((n % 4) * kCellSize), y = static_cast<float>(((n / 4) % 4) * kCellSize);
@@ -86,6 +109,7 @@ bool CGUIPortraitManager::GetPartyPortrait(uint32_t slot, CDspTexture*& texture,
     created.name = GetPartyMemberName(slot, *m_data);
     portrait = &created;
   }
+  EnsureTarget(*portrait);
   texture = portrait->target;
   std::copy(portrait->uv, portrait->uv + 4, uv);
   return true;
@@ -109,6 +133,7 @@ bool CGUIPortraitManager::GetEntityPortrait(const SGdEntityRef& entity, CDspText
     created.entity = entity;
     portrait = &created;
   }
+  EnsureTarget(*portrait);
   texture = portrait->target;
   std::copy(portrait->uv, portrait->uv + 4, uv);
   return true;
@@ -135,6 +160,8 @@ void CGUIPortraitManager::RenderParty(const SGUIPortrait& portrait) {
 void CGUIPortraitManager::RenderDirtyPortraits() {
   for (SGUIPortrait& portrait : m_portraits) {
     if (!portrait.dirty) continue;
+    // With a display, kept dirty until there is a target to draw into.
+    if (!EnsureTarget(portrait) && CDspBaseTextures::Get()) continue;
     if (m_renderer) {
       if (portrait.key == SGUIPortrait::kEntityKey) {
         const CGdIdAdministration* registry = GetGdIdAdministration();

@@ -78,6 +78,10 @@ class CGUIPortraitManager final : public IGUIPortraitManager, public CRPGDataLis
  private:
   SGUIPortrait* FindParty(uint32_t slot);
   SGUIPortrait& Create(uint32_t key);
+  std::unique_ptr<CDspTexture> MakeTarget();
+  // The portrait's target, made again when the display could not make it;
+  // false while it still cannot.
+  bool EnsureTarget(const SGUIPortrait& portrait);
   void RenderParty(const SGUIPortrait& portrait);
 
   std::vector<SGUIPortrait> m_portraits;

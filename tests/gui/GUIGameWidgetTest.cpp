@@ -469,15 +469,26 @@ TEST_F(GUIGameWidgetTest, CameraModesAndTheirCycleThroughIsoFreeAndDebug) {
   EXPECT_EQ(World()->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
 }
 
-// The game's fog option (read in debug mode) decides whether the fog of war
-// shows: the widget's start and its camera modes show or hide it only while
+// The game's fog option (read in debug mode, which needs the switch file
+// beside the key) decides whether the fog of war shows: the widget's start and its camera modes show or hide it only while
 // the option has it on.
 TEST_F(GUIGameWidgetTest, AFogOfWarTheOptionSwitchedOffStaysOffThroughTheStartAndTheCameraModes) {
   CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
   CConfig::Instance()->SetInt("VisMain", "debugmode", 1);
   CConfig::Instance()->SetInt("VisMain", "OptionEnableFOW", 0);
+  // Without the debug switch file the debug keys are not read.
+  std::filesystem::remove(folder.Tmp() / "dbg.dat");
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  EXPECT_FALSE(World()->GetVisMain()->IsDebugMode());
+  EXPECT_TRUE(World()->GetVisMain()->IsFOWDisplayFlagSet());
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = new CTestGameWidget();
+  ui.Desktop().AddChild(widget);
+  widget->SetLogClock(&env.Clock());
+  folder.WriteFile("dbg.dat", "");
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
   CVisMain& vis = *World()->GetVisMain();
+  EXPECT_TRUE(vis.IsDebugMode());
   EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
   World()->SetCameraController(CGUIGameWidget::kCameraFree,
                               std::make_unique<CStandInCamera>(CGUIGameWidget::kCameraFree, widget->GetView()));

@@ -142,7 +142,11 @@ TEST(VisFigureTest, DeathBringsTheWreckUnlessOnlyAFlaggedOneExists) {
   auto* visual = dynamic_cast<CVisFigure*>(kit.Visual(figure));
   ASSERT_NE(visual, nullptr);
   kit.TakeEffects();
+  kit.effects.clear();
   visual->OnFigureDied(figure, 0);
+  // The death's own effect hangs on the visual alone, not on the body's pose.
+  ASSERT_FALSE(kit.effects.empty());
+  EXPECT_TRUE(kit.effects.back().parentOnly);
   CDrwNode* wreck = PartOf(*visual, gdtest::kUnitWreck);
   ASSERT_NE(wreck, nullptr);
   EXPECT_EQ(visual->GetMainNode(), wreck);
@@ -169,7 +173,10 @@ TEST(VisFigureTest, PlacementWithASecondValueSpawnsTheEffect) {
   kit.TakeEffects();
   visual->OnFigurePlaced(figure, 7, 0);
   EXPECT_TRUE(kit.TakeEffects().empty());
+  kit.effects.clear();
   visual->OnFigurePlaced(figure, 0, 1);
+  ASSERT_EQ(kit.effects.size(), 1u);
+  EXPECT_FALSE(kit.effects[0].parentOnly) << "the spawn plays on the body";
   EXPECT_EQ(kit.TakeEffects(), (std::vector<std::string>{visfigure::kSpawnUnit}));
 }
 

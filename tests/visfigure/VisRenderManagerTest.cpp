@@ -12,6 +12,7 @@
 #include "base/BaseStream.h"
 #include "content/GdTestGameData.h"
 #include "content/GdTestBuildingModels.h"
+#include "support/DspTestBuildingContent.h"
 #include "content/GdTestUnitModels.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdBuilding.h"
@@ -27,6 +28,10 @@
 #include "vis/node/VisFileNode.h"
 #include "content/VisTestTables.h"
 #include "dsp/drw/DrwLightSource.h"
+#include "dsp/drw/DrwAnimatedMeshFileNode.h"
+#include "dsp/drw/DrwNodeLink.h"
+#include "gd/aspect/GdAspectBuildingUpgrade.h"
+#include "content/GdTestBuildingModels.h"
 #include "vis/base/VisContent.h"
 #include "vis/base/VisManager.h"
 #include "vis/figure/VisFigureBase.h"
@@ -67,7 +72,7 @@ TEST(VisRenderManager, EntitiesGetANodeOnceAndOnlyFiguresOfKnownKinds) {
   CVisRenderManager manager(0, 0, 128, 128, 4);
   manager.ShowEntity(figure->GetRef(), 1);
   ASSERT_NE(manager.GetNode(), nullptr);
-  EXPECT_NE(dynamic_cast<CVisFileNode*>(manager.GetNode()), nullptr);
+  EXPECT_NE(dynamic_cast<CVisPreviewModel*>(manager.GetNode()), nullptr);
   CVisNodeBase* first = manager.GetNode();
   manager.ShowEntity(figure->GetRef(), 1);
   EXPECT_EQ(manager.GetNode(), first) << "the same entity is not built again";
@@ -77,7 +82,7 @@ TEST(VisRenderManager, EntitiesGetANodeOnceAndOnlyFiguresOfKnownKinds) {
   for (uint32_t kind : {0u, 5u}) {
     SCOPED_TRACE(kind);
     figure->SetUnit(figure->GetUnitId(), kind);
-    EXPECT_EQ(manager.MeshGet(*figure), nullptr);
+    EXPECT_EQ(manager.MeshGet(*figure, 1, false), nullptr);
   }
 }
 
@@ -276,4 +281,70 @@ TEST(VisRenderManager, ThePreviewSceneBuildsItsModelsAndTakesTheRenderersLights)
   manager.RenderEntityOnce(nullptr, *hall, 0, 0, 128, 128);
   expect({1, 0, 0, 1, 1, 1, 0.3f, 0.3f, 0.3f, 0.1f, 0.1f, 0.1f});
   EXPECT_EQ(manager.GetPointLight(), nullptr) << "the building lights have none";
+}
+
+// A unit's preview is its record's posed model with the parts on its hands
+// and its effects; a building's carries its finished upgrades, also one
+// finished while it is shown; a hero is looked at from its race's camera.
+TEST(VisRenderManager, PreviewsCarryTheRecordsPartsUpgradesAndTheRacesCamera) {
+  CFigureVisKit kit({}, true);
+  kit.world.Folder().WriteFile(vispreview::kPortraitPositions, R"(<portraitPositions>
+  <renderButton/><equipment/>
+  <selection><camera race="1" camX="9" camY="9" camZ="9"/><camera race="3" camX="3" camY="4" camZ="5"/></selection>
+  <previewWidget/>
+</portraitPositions>)");
+  DspTestWriteBuildingContent(kit.world.Folder());
+  CVisRenderManager manager(0, 0, 128, 128, 3);
+  CGdFigure* unit = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f);
+  ASSERT_NE(unit, nullptr);
+  manager.ShowEntity(unit->GetRef(), 1);
+  auto* model = dynamic_cast<CVisPreviewModel*>(manager.GetNode());
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(dynamic_cast<CDrwAnimatedMeshFileNodeBase*>(model->GetMainNode()), nullptr) << "posed by its set";
+  // Sword, shield and rider; not the body again, the wreck or the blood.
+  EXPECT_EQ(model->GetAttachedMeshes(), 3u);
+  EXPECT_EQ(model->GetAttachedEffects(), 0u);
+  uint32_t onBones = 0;
+  for (size_t i = 0; i < model->GetMainNode()->GetChildren().GetCount(); ++i)
+    if (dynamic_cast<const CDrwNodeBoneLink*>(model->GetMainNode()->GetChildren()[i]->GetParentLink())) ++onBones;
+  EXPECT_GE(onBones, 2u) << "sword and shield in the hands";
+  EXPECT_NE(manager.GetAnimation()->GetMain(), nullptr) << "the idle plays";
+
+  CGdFigure* aura = kit.AddFigure(gdtest::kUnitEffectParts, 22.0f, 20.0f);
+  manager.ShowEntity(aura->GetRef(), 1);
+  model = dynamic_cast<CVisPreviewModel*>(manager.GetNode());
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->GetAttachedEffects(), 1u) << "the aura; never the kind-16 one";
+  EXPECT_EQ(model->GetAttachedMeshes(), 0u);
+
+  CGdPlayerBase* human = kit.Human();
+  kit.world.Game().GetSession().GetGdMain()->MakeCurrent();
+  CGdBuilding* hall = CGdBuilding::Create(CGeoVector3{20, 0, 20}, 0.0f, gdtest::kVisHall, false, 1, human->GetId(),
+                                          true, human->GetTeam());
+  ASSERT_NE(hall, nullptr);
+  auto* upgrades = static_cast<CGdAspectBuildingUpgrade*>(hall->GetAspect(kGdAspectTypeBuildingUpgrade));
+  ASSERT_NE(upgrades, nullptr);
+  manager.ShowEntity(hall->GetRef(), 1);
+  model = dynamic_cast<CVisPreviewModel*>(manager.GetNode());
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(manager.GetFollowedBuilding(), hall->GetId());
+  EXPECT_TRUE(model->GetUpgrades().empty());
+  const uint32_t meshes = model->GetAttachedMeshes();
+  ASSERT_TRUE(upgrades->DoCmdBuildingUpgrade(gdtest::kVisHallUpgradeAtOnce));
+  EXPECT_EQ(manager.GetNode(), model) << "not built again";
+  EXPECT_EQ(model->GetUpgrades(), (std::set<uint32_t>{gdtest::kVisHallUpgradeAtOnce}));
+  EXPECT_GT(model->GetAttachedMeshes(), meshes) << "the spire";
+  // A portrait of the upgraded hall carries the spire too.
+  EXPECT_EQ(dynamic_cast<CVisPreviewModel&>(*manager.MeshGet(*hall, 1, false)).GetUpgrades().size(), 1u);
+
+  // A hero of race 3 is looked at from race 3's camera, not race 1's.
+  CGdFigure* hero = kit.AddFigure(gdtest::kUnitModelled, 24.0f, 20.0f, CGdFigure::kTaskHero, human->GetId());
+  new CGdAspectHeroFigure(hero, 1);
+  hero->SetUnit(hero->GetUnitId(), CGdFigure::kUnitKindHero);
+  hero->SetRace(3);
+  manager.ShowEntity(hero->GetRef(), 1);
+  EXPECT_EQ(manager.GetFollowedBuilding(), 0u) << "the hall let go";
+  CGeoTransform expected;
+  expected.LookAt(CGeoVector3(3.0f, 4.0f, 5.0f), CGeoVector3(), CGeoVector3(0.0f, 1.0f, 0.0f));
+  EXPECT_EQ(manager.GetCameraTransform(), expected);
 }

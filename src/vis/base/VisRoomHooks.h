@@ -30,6 +30,9 @@ struct SVisFigureEffect {
   uint32_t spellEntity = 0;
   // On the second pose (a rider's) in place of the body pose.
   bool secondPose = false;
+  // Hung on the visual by its parent link alone: no source or destination
+  // node, no skeletons and no animation sets (a death's own effects).
+  bool parentOnly = false;
 };
 
 struct SVisRoomHooks {

@@ -1,5 +1,7 @@
 #include "vis/base/VisSupport.h"
 
+#include "base/FsFileSystem.h"
+
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/core/GdServices.h"
@@ -78,3 +80,5 @@ CMtlDiffuseSpecularMaskedColorRuntimeData* VisEntityTeamColor(const CVisManager*
   const SGdTeam team = teams.GetTeamByName(teams.GetTeamName(entity.GetTeam()));
   return manager->GetTeamColorData(team.kind, teams.GetRelation(localTeam, entity.GetTeam()), true);
 }
+
+bool VisDebugSwitchOn() { return CFsFileSystem::HasInstance() && CFsFileSystem::Instance()->FileExists("./dbg.dat"); }

@@ -43,6 +43,10 @@ uint32_t AttachmentCodeFromChar(char c);
 bool HasShieldInOffHand(const CRPGInventoryBase& equipment);
 bool HasRangedInOffHand(const CRPGInventoryBase& equipment);
 
+// The debug switch: the file "./dbg.dat" beside the game. Debug keys of the
+// configuration are read only while it is there.
+bool VisDebugSwitchOn();
+
 // The head of the avatar record for the avatar figure, else of the hero
 // record its hero aspect names, in the owner's role-playing data; 0 when the
 // owner, its data or the hero is missing.

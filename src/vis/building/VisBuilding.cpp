@@ -227,14 +227,7 @@ CVisBuilding::~CVisBuilding() {
     ShowRallyPoint(0);
     delete banner;
   }
-  CVisManager* manager = VisServicesOf(GetContext());
-  for (auto& part : m_animatedParts) {
-    if (CSkSkeletonPose* pose = part->node->GetPose()) pose->SetAnimation(nullptr);
-    const CDrwResource* mesh = part->node->GetResource();
-    delete part->node;
-    if (manager) manager->ReleaseMeshNode(mesh);
-  }
-  m_animatedParts.clear();
+  VisDeleteLoopingParts(m_animatedParts, VisServicesOf(GetContext()));
   delete m_constructionModel;
   m_constructionModel = nullptr;
   DeleteDecals();
@@ -268,9 +261,15 @@ void CVisBuilding::MakeConstructionModel() {
 }
 
 void CVisBuilding::AddAnimatedParts(const SResModel& entry, uint32_t locatorKind) {
-  for (const auto& locator : m_record->GetLocators(locatorKind)) {
-    CVisManager* manager = VisServicesOf(GetContext());
-    CDrwResource* mesh = manager ? manager->CreateMeshNode(entry.FileName + ".drs") : nullptr;
+  VisAddLoopingParts(*m_record, entry, locatorKind, *this, m_animatedParts);
+}
+
+void VisAddLoopingParts(const CResBuildingBase& record, const SResModel& entry, uint32_t locatorKind, CDrwNode& parent,
+                        std::vector<std::unique_ptr<SVisAnimatedPart>>& parts) {
+  CVisManager* manager = VisServicesOf(parent.GetContext());
+  if (!manager) return;
+  for (const auto& locator : record.GetLocators(locatorKind)) {
+    CDrwResource* mesh = manager->CreateMeshNode(entry.FileName + ".drs");
     if (!mesh) continue;
     auto part = std::make_unique<SVisAnimatedPart>();
     try {
@@ -279,13 +278,31 @@ void CVisBuilding::AddAnimatedParts(const SResModel& entry, uint32_t locatorKind
       manager->ReleaseMeshNode(mesh);
       continue;
     }
-    part->node = new CDrwAnimatedMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(this));
+    part->node = new CDrwAnimatedMeshFileNode(mesh, parent.GetContext(), new CDrwNodeLinkDefault(&parent));
     part->node->SetLocalTransform(ToTransform(locator));
     part->element.kind = kSkNodeSampler;
     part->element.clip = part->clip.get();
     if (CSkSkeletonPose* pose = part->node->GetPose()) pose->SetAnimation(&part->element);
-    m_animatedParts.push_back(std::move(part));
+    parts.push_back(std::move(part));
   }
+}
+
+void VisAdvanceLoopingParts(std::vector<std::unique_ptr<SVisAnimatedPart>>& parts, float seconds) {
+  for (auto& part : parts) {
+    const float length = part->clip->GetLength();
+    const float cycles = length > 0.0f ? seconds / length : 0.0f;
+    part->element.parameter = cycles - std::floor(cycles);
+  }
+}
+
+void VisDeleteLoopingParts(std::vector<std::unique_ptr<SVisAnimatedPart>>& parts, CVisManager* manager) {
+  for (auto& part : parts) {
+    if (CSkSkeletonPose* pose = part->node->GetPose()) pose->SetAnimation(nullptr);
+    const CDrwResource* mesh = part->node->GetResource();
+    delete part->node;
+    if (manager) manager->ReleaseMeshNode(mesh);
+  }
+  parts.clear();
 }
 
 // --- frame ------------------------------------------------------------------------------------
@@ -326,11 +343,7 @@ bool CVisBuilding::Update(CDspView* view) {
       dust->SetLocalTransform(raised);
     }
   }
-  for (auto& part : m_animatedParts) {
-    const float length = part->clip->GetLength();
-    const float cycles = length > 0.0f ? now / length : 0.0f;
-    part->element.parameter = cycles - std::floor(cycles);
-  }
+  VisAdvanceLoopingParts(m_animatedParts, now);
   const float hour = DayHour(*this);
   if (!m_nightEffects.empty() && !SVisBuildingRules::IsNight(hour)) {
     UpdateNightEffects(0);

@@ -61,6 +61,18 @@ struct SVisAnimatedPart {
   SSkAnimNode element;
 };
 
+class CVisManager;
+
+// The animated part of `entry` (its mesh with its ".ska" clip, looping) at
+// every locator of `locatorKind` of the record, below `parent`; a locator
+// whose files cannot be had gets none.
+void VisAddLoopingParts(const CResBuildingBase& record, const SResModel& entry, uint32_t locatorKind, CDrwNode& parent,
+                        std::vector<std::unique_ptr<SVisAnimatedPart>>& parts);
+// Each part's phase: the fraction of its clip at this time.
+void VisAdvanceLoopingParts(std::vector<std::unique_ptr<SVisAnimatedPart>>& parts, float seconds);
+// Deletes the parts' nodes and gives their meshes back.
+void VisDeleteLoopingParts(std::vector<std::unique_ptr<SVisAnimatedPart>>& parts, CVisManager* manager);
+
 class CVisBuilding : public CVisNotificationNode,
                      public CGdBuildingListener,
                      public CGdAspectBuildingUpgradeListener,

@@ -177,6 +177,7 @@ void CVisFigure::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
     SVisFigureEffect effect;
     effect.file = visfigure::kDemonicMageDie;
     effect.source = this;
+    effect.parentOnly = true;
     VisStartFigureEffect(GetContext(), effect);
   }
   const CResUnitBase* record = GetUnitRecord(*m_figure);
@@ -191,6 +192,7 @@ void CVisFigure::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
   SVisFigureEffect effect;
   effect.file = visfigure::kCatapultDestruction;
   effect.source = this;
+  effect.parentOnly = true;
   VisStartFigureEffect(GetContext(), effect);
 }
 

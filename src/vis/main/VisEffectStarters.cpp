@@ -46,6 +46,9 @@ CDrwNode* VisFxStartFigureEffect(const SVisFigureEffect& effect) {
     return CVisFXNode::CreateAttached(effect.source, effect.target, effect.file, effect.duration, effect.secondPose);
   CDrwNode* visual = effect.source;
   if (!visual) return nullptr;
+  if (effect.parentOnly)
+    return CVisFxNodeBase::Create(effect.file, nullptr, visual, nullptr, nullptr, nullptr, nullptr,
+                                  new CVisFxNodeMasterHelper(nullptr, nullptr), {}, true);
   const CVisAnimationSet* set = VisFxAnimationSetOf(visual);
   CVisFxNodeBase* node =
       CVisFxNodeBase::Create(effect.file, nullptr, visual, visual, visual, PoseOf(visual, effect.secondPose),

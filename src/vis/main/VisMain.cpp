@@ -1,4 +1,5 @@
 #include "vis/main/VisMain.h"
+#include "vis/base/VisSupport.h"
 
 #include <algorithm>
 #include <climits>
@@ -321,7 +322,8 @@ void CVisMain::ReadOptionsAtConstruction() {
   SetBit(s.flags, kVisFlagSkyDome, ConfigInt("OptionEnableSkydome", 1) != 0);
   SetBit(s.flags, kVisFlagGrass, ConfigInt("OptionEnableGrass", 1) != 0);
   m_cullFilter[0] = ConfigFloat("FilterMaxDistance", 100.0f);
-  m_debugMode = (ConfigInt("debugmode", 0) != 0) ? 1 : 0;
+  // The key counts only beside the debug switch file.
+  m_debugMode = VisDebugSwitchOn() && ConfigInt("debugmode", 0) != 0 ? 1 : 0;
   if (m_debugMode) {
     m_cullFilter[1] = ConfigFloat("FilterMinScreenArea", 0.0005f);
     m_cullFilter[2] = ConfigFloat("FilterMinScreenAreaMinDistance", 50.0f);

@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include "base/BaseTimer.h"
+#include "base/FsFileSystem.h"
 #include "base/GeoMatrix.h"
+#include "dsp/DrwResource.h"
+#include "dsp/drw/DrwAnimatedMeshFileNode.h"
+#include "dsp/drw/DrwMeshNode.h"
+#include "dsp/drw/DrwNodeLink.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwLightSource.h"
@@ -11,11 +17,15 @@
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureAttackManager.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
 #include "log/LogCmdSender.h"
+#include "res/GtAttack.h"
 #include "res/ResBuildingBase.h"
+#include "res/ResBuildingRTS.h"
+#include "res/ResBuildingUpgrade.h"
 #include "res/ResMain.h"
 #include "res/ResModelList.h"
 #include "res/ResUnitNPC.h"
@@ -24,6 +34,9 @@
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisSupport.h"
+#include "vis/figure/VisFigureBase.h"
+#include "vis/figure/VisFigureLinks.h"
+#include "vis/object/VisAttachedEffect.h"
 #include "vis/node/VisFileNode.h"
 #include "vis/scene/VisScene.h"
 
@@ -52,11 +65,18 @@ SVisRoomContext PreviewContext() {
   return context;
 }
 
-// Every mesh below the node takes the colour set.
-void ColourNodes(CDrwNode& node, CMtlDiffuseSpecularMaskedColorRuntimeData* colour) {
-  node.SetMaterialData(reinterpret_cast<CDspMaterialDynamicData*>(colour));
-  for (size_t i = 0; i < node.GetChildren().GetCount(); ++i) ColourNodes(*node.GetChildren()[i], colour);
-}
+bool IsEffectFile(const std::string& path) { return PathGetExtension(path) == ".xml"; }
+
+// Attachment kinds a preview leaves out: effects of blood, wrecks and
+// never-shown parts; meshes that are the model itself or drawn elsewhere.
+bool SkipsEffect(uint8_t kind) { return kind == 16 || kind == 24 || kind == 52; }
+bool SkipsMesh(uint8_t kind) { return kind == 1 || kind == 3 || kind == 5 || kind == 16 || kind == 24; }
+constexpr uint8_t kFirstTeamPartKind = 44, kLastTeamPartKind = 49;
+// The building locators the team parts of kinds 44 to 49 stand at.
+constexpr uint32_t kTeamPartLocator[] = {9, 12, 13, 14, 15, 16};
+
+// A figure without an attack stands as one without a weapon.
+constexpr uint8_t kNoAttackWeaponKind = 6;
 
 }  // namespace
 
@@ -144,6 +164,90 @@ void CVisRenderManagerAvatar::OnPlayerDestroyed(CGdPlayerBase* player) {
   if (player && player->GetId() == m_owner) Unregister();
 }
 
+CVisPreviewModel::CVisPreviewModel(IDrwRenderScene* scene, const CResModelList& models, const SResModel& main,
+                                   CVisAnimationSystem* animation, const CResBuildingBase* building,
+                                   CMtlDiffuseSpecularMaskedColorRuntimeData* colour)
+    : CVisNodeBase(scene), m_meshes(VisServicesOf(scene)), m_colour(colour) {
+  CDrwResource* mesh = m_meshes.Take(main.FileName);
+  if (!mesh) return;
+  // A figure stands in its animation set's poses; a building is still.
+  if (animation && mesh->GetSkeleton()) {
+    m_pose = VisFigureCreateBodyPose(animation, mesh->GetSkeleton());
+    SetMainNode(new CDrwAnimatedMeshFileNodeBase(mesh, m_pose, scene, new CDrwNodeLinkDefault(this)));
+  } else {
+    SetMainNode(new CDrwMeshFileNode(mesh, scene, new CDrwNodeLinkDefault(this)));
+  }
+  GetMainNode()->SetMaterialData(reinterpret_cast<CDspMaterialDynamicData*>(colour));
+  for (const SResModel& entry : models.Collect(0)) Attach(entry, animation, building);
+}
+
+CVisPreviewModel::~CVisPreviewModel() {
+  VisDeleteLoopingParts(m_loops, VisServicesOf(GetContext()));
+  // The attachments go with the model, before their meshes are given back.
+  SetMainNode(nullptr);
+}
+
+CDrwNode* CVisPreviewModel::AddMesh(CDrwResource* mesh, CDrwNodeLink* link, bool animated) {
+  CDrwNode* node;
+  if (animated && m_pose) node = new CDrwAnimatedMeshFileNodeBase(mesh, m_pose, GetContext(), link);
+  else if (mesh->GetSkeleton()) node = new CDrwAnimatedMeshFileNode(mesh, GetContext(), link);
+  else node = new CDrwMeshFileNode(mesh, GetContext(), link);
+  node->SetMaterialData(reinterpret_cast<CDspMaterialDynamicData*>(m_colour));
+  ++m_attachedMeshes;
+  return node;
+}
+
+void CVisPreviewModel::Attach(const SResModel& entry, CVisAnimationSystem* animation,
+                              const CResBuildingBase* building) {
+  CDrwNode* model = GetMainNode();
+  if (IsEffectFile(entry.FileName)) {
+    if (SkipsEffect(entry.Kind)) return;
+    VisAttachEffect(entry.FileName, *model, {}, model, m_pose);
+    ++m_attachedEffects;
+    return;
+  }
+  if (SkipsMesh(entry.Kind)) return;
+  if (entry.Kind >= kFirstTeamPartKind && entry.Kind <= kLastTeamPartKind) {
+    // A building's team parts: one looping copy at each locator of theirs.
+    if (building && m_colour) {
+      const size_t before = m_loops.size();
+      VisAddLoopingParts(*building, entry, kTeamPartLocator[entry.Kind - kFirstTeamPartKind], *model, m_loops);
+      for (size_t i = before; i < m_loops.size(); ++i)
+        m_loops[i]->node->SetMaterialData(reinterpret_cast<CDspMaterialDynamicData*>(m_colour));
+    }
+    if (CDrwResource* mesh = m_meshes.Take(entry.FileName)) AddMesh(mesh, new CDrwNodeLinkDefault(model), false);
+    return;
+  }
+  CDrwResource* mesh = m_meshes.Take(entry.FileName);
+  if (!mesh) return;
+  if (entry.Kind == 6 || entry.Kind == 12) {
+    AddMesh(mesh, new CDrwNodeLinkDefault(model), true);
+    return;
+  }
+  // Other parts sit on the bone the animation set names for their kind.
+  const std::string bone = animation && m_pose ? VisFigureLinkBone(animation, entry.Kind) : std::string();
+  if (bone.empty()) {
+    AddMesh(mesh, new CDrwNodeLinkDefault(model), false);
+    return;
+  }
+  const CGeoVector3 offset = VisFigureLinkOffset(animation, entry.Kind);
+  AddMesh(mesh, new CDrwNodeBoneLink(model, m_pose, bone, offset.x, offset.y, offset.z), false);
+}
+
+void CVisPreviewModel::AddUpgrade(uint32_t id, const CResBuildingUpgrade& upgrade) {
+  CDrwNode* model = GetMainNode();
+  if (!model || !m_upgrades.insert(id).second) return;
+  for (const SResModel& entry : upgrade.GetModels().GetEntries()) {
+    if (IsEffectFile(entry.FileName)) continue;
+    CDrwResource* mesh = m_meshes.Take(entry.FileName);
+    if (!mesh) continue;
+    // A part naming an animation is a skinned node (its file has the skeleton).
+    AddMesh(mesh, new CDrwNodeLinkDefault(model), false);
+  }
+}
+
+void CVisPreviewModel::UpdateLoops(float seconds) { VisAdvanceLoopingParts(m_loops, seconds); }
+
 CVisRenderManager::CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t kind)
     : m_scene(std::make_unique<CVisScene>(PreviewSceneSettings())) {
   // The models built on the preview scene take their meshes from the
@@ -159,6 +263,7 @@ CVisRenderManager::CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_
 }
 
 CVisRenderManager::~CVisRenderManager() {
+  ReleaseEntity();
   // Nodes leave the scene and give their poses back before both go.
   m_pointLight.reset();
   m_node.reset();
@@ -192,28 +297,97 @@ void CVisRenderManager::SetClearColor(float red, float green, float blue, float 
   m_clear[3] = alpha;
 }
 
-std::unique_ptr<CVisNodeBase> CVisRenderManager::MeshGet(CGdEntity& entity) {
+std::unique_ptr<CVisNodeBase> CVisRenderManager::MeshGet(CGdEntity& entity, uint32_t useDetailView, bool follow) {
   const CResMain* data = CResMain::HasInstance() ? CResMain::Instance() : nullptr;
   if (!data) return nullptr;
-  const CResModelList* models = nullptr;
+  CMtlDiffuseSpecularMaskedColorRuntimeData* colour = VisEntityTeamColor(CVisManager::Instance(), entity);
+  std::unique_ptr<CVisNodeBase> node;
   if (auto* figure = dynamic_cast<CGdFigure*>(&entity)) {
     const uint32_t kind = figure->GetUnitKind();
-    const uint32_t unit = figure->GetUnitId();
     if (kind == CGdFigure::kUnitKindHero || kind == CGdFigure::kUnitKindAvatar) {
-      auto node = std::make_unique<CVisRenderManagerAvatar>(m_scene.get(), *figure, m_animation.get());
+      node = std::make_unique<CVisRenderManagerAvatar>(m_scene.get(), *figure, m_animation.get());
       StartIdle(GetWeaponKindOfSlots(CollectFigureEquipment(*figure)), 1.0f);
-      return node;
+    } else {
+      const CResUnitBase* record = kind == CGdFigure::kUnitKindNPC || kind == CGdFigure::kUnitKindRTS
+                                       ? CVisFigureBase::GetUnitRecord(*figure)
+                                       : nullptr;
+      const SResModel* model = record ? VisPreviewMainModel(record->GetModels()) : nullptr;
+      if (!model) return nullptr;
+      VisFigureSetAnimationSet(m_animation.get(), record->GetAnimationSet() + ".ams");
+      node = std::make_unique<CVisPreviewModel>(m_scene.get(), record->GetModels(), *model, m_animation.get(), nullptr,
+                                                colour);
+      uint8_t weapon = kNoAttackWeaponKind;
+      if (figure->GetAttackManager().HasAttacks() && !figure->GetAttackManager().GetAttacks().empty())
+        weapon = figure->GetAttackManager().GetAttacks().front().WeaponType;
+      StartIdle(weapon, 1.0f);
     }
-    if (kind == CGdFigure::kUnitKindNPC && data->UnitExistsNPC(unit)) models = &data->UnitGetNPC(unit).GetModels();
-    else if (kind == CGdFigure::kUnitKindRTS && data->UnitExistsRTS(unit)) models = &data->UnitGetRTS(unit).GetModels();
   } else if (auto* building = dynamic_cast<CGdBuilding*>(&entity)) {
-    if (const CResBuildingBase* record = building->GetRecord()) models = &record->GetModels();
+    const CResBuildingBase* record = building->GetRecord();
+    const SResModel* model = record ? VisPreviewMainModel(record->GetModels()) : nullptr;
+    if (!model) return nullptr;
+    node = std::make_unique<CVisPreviewModel>(m_scene.get(), record->GetModels(), *model, nullptr, record, colour);
+    if (auto* upgrades = static_cast<CGdAspectBuildingUpgrade*>(building->GetAspect(kGdAspectTypeBuildingUpgrade))) {
+      if (follow) {
+        building->AddListener(static_cast<CGdBuildingListener*>(this), kBuildingListenerTag);
+        upgrades->AddListener(this, kUpgradeListenerTag);
+        m_followed = building->GetId();
+      }
+      ApplyBuildingUpgrades(*building, *upgrades, *node);
+    }
+  } else {
+    return nullptr;
   }
-  const SResModel* model = models ? VisPreviewMainModel(*models) : nullptr;
-  if (!model) return nullptr;
-  auto node = std::make_unique<CVisFileNode>(m_scene.get(), model->FileName + ".drs", 1, CGeoTransform());
-  ColourNodes(*node, VisEntityTeamColor(CVisManager::Instance(), entity));
+  PlaceEntityCamera(entity, node.get(), useDetailView);
   return node;
+}
+
+void CVisRenderManager::ApplyBuildingUpgrades(const CGdBuilding& building, const CGdAspectBuildingUpgrade& upgrades,
+                                              CVisNodeBase& node) {
+  const CResBuildingRTS* record = building.IsRTSBuilding() ? building.GetRecordRTS() : nullptr;
+  auto* preview = dynamic_cast<CVisPreviewModel*>(&node);
+  if (!record || !preview) return;
+  for (const auto& [id, status] : upgrades.GetUpgrades())
+    if (status == CGdAspectBuildingUpgrade::kStatusFinished)
+      preview->AddUpgrade(id, record->FindBuildingUpgrade(static_cast<uint16_t>(id)));
+}
+
+void CVisRenderManager::OnUpgradeFinished(CGdAspectBuildingUpgrade* /*aspect*/) {
+  const CGdIdAdministration* ids = GetGdIdAdministration();
+  auto* building = ids && m_followed ? dynamic_cast<CGdBuilding*>(ids->GetEntity(m_followed)) : nullptr;
+  auto* upgrades =
+      building ? static_cast<CGdAspectBuildingUpgrade*>(building->GetAspect(kGdAspectTypeBuildingUpgrade)) : nullptr;
+  if (upgrades && m_node) ApplyBuildingUpgrades(*building, *upgrades, *m_node);
+}
+
+void CVisRenderManager::OnBuildingDestroyed(CGdBuilding* building) {
+  if (!building || building->GetId() != m_followed) return;
+  building->RemoveListener(static_cast<CGdBuildingListener*>(this));
+  if (auto* upgrades = static_cast<CGdAspectBuildingUpgrade*>(building->GetAspect(kGdAspectTypeBuildingUpgrade)))
+    upgrades->RemoveListener(this);
+  m_followed = 0;
+}
+
+void CVisRenderManager::ReleaseEntity() {
+  if (!m_followed) return;
+  const CGdIdAdministration* ids = GetGdIdAdministration();
+  if (auto* building = ids ? dynamic_cast<CGdBuilding*>(ids->GetEntity(m_followed)) : nullptr)
+    OnBuildingDestroyed(building);
+  m_followed = 0;
+}
+
+void CVisRenderManager::PlaceEntityCamera(const CGdEntity& entity, const CVisNodeBase* node, uint32_t useDetailView) {
+  // The renderer's hand-placed cameras are for the campaign figures, one
+  // per race and sex; other units and buildings take their record's detail
+  // view, else are framed.
+  if (const auto* figure = dynamic_cast<const CGdFigure*>(&entity)) {
+    const uint32_t kind = figure->GetUnitKind();
+    if (kind == CGdFigure::kUnitKindHero || kind == CGdFigure::kUnitKindAvatar) {
+      const uint8_t race = figure->GetRace() == 0 ? 1 : figure->GetRace();
+      PlaceCamera(node, race, (figure->GetFlags() & CGdFigure::kFlagFemale) ? 1 : 0, 0);
+      return;
+    }
+  }
+  if (!useDetailView || !PlaceDetailViewCamera(entity)) PlaceCamera(node, 0, 0, 0);
 }
 
 void CVisRenderManager::StartIdle(uint8_t weaponKind, float start) {
@@ -226,24 +400,15 @@ void CVisRenderManager::ShowEntity(const SGdEntityRef& ref, uint32_t useDetailVi
     m_shown = 1;
     return;
   }
+  ReleaseEntity();
   m_node.reset();
   m_entity = ref;
   m_hasEntity = 1;
   const CGdIdAdministration* ids = GetGdIdAdministration();
   CGdEntity* entity = ids ? ids->GetEntityByRef(ref) : nullptr;
-  if (entity) m_node = MeshGet(*entity);
+  if (entity) m_node = MeshGet(*entity, useDetailView, true);
   m_nodeIsBuilding = dynamic_cast<CGdBuilding*>(entity) ? 1 : 0;
-  if (m_node) {
-    ++m_builds;
-    const auto* figure = dynamic_cast<const CGdFigure*>(entity);
-    const uint32_t female = figure && (figure->GetFlags() & CGdFigure::kFlagFemale) ? 1 : 0;
-    // The renderer's hand-placed cameras are for the campaign figures; other
-    // units and buildings take their record's detail view, else are framed.
-    const bool campaign = figure && (figure->GetUnitKind() == CGdFigure::kUnitKindHero ||
-                                     figure->GetUnitKind() == CGdFigure::kUnitKindAvatar);
-    if (campaign) PlaceCamera(m_node.get(), 1, female, 0);
-    else if (!useDetailView || !PlaceDetailViewCamera(*entity)) PlaceCamera(m_node.get(), 0, 0, 0);
-  }
+  if (m_node) ++m_builds;
   m_shown = 1;
 }
 
@@ -324,6 +489,8 @@ void CVisRenderManager::SetFrozen(uint32_t frozen) { m_animation->SetFrozen(froz
 
 void CVisRenderManager::UpdateAnimations(float /*seconds*/) {
   if (!m_node) return;
+  if (auto* model = dynamic_cast<CVisPreviewModel*>(m_node.get()))
+    model->UpdateLoops(CBaseTimer::HasInstance() ? CBaseTimer::Instance()->GetTime() : 0.0f);
   m_animation->Update(CGeoVector3(), 0.0f, 0);
 }
 
@@ -358,7 +525,7 @@ void CVisRenderManager::ApplyLights(bool building) {
   m_pointLight->UpdateBoundingBox();
 }
 
-void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width,
+void CVisRenderManager::RenderNode(CVisNodeBase* node, CDspTexture* target, int32_t x, int32_t y, int32_t width,
                                    int32_t height, bool building) {
   ++m_renders;
   ApplyLights(building);
@@ -375,30 +542,32 @@ void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int3
   if (view->BeginScene(kColorPass)) {
     display->ClearColor(m_clear, m_clear[3]);
     display->ClearDepth();
-    CDrwRenderList list(view);
-    list.Begin(m_scene.get(), kColorPass);
-    node.UpdateTree(view);
-    list.AddNode(&node);
-    list.Finish(kUnboundedDistance);
-    list.RenderAll();
+    if (node) {
+      CDrwRenderList list(view);
+      list.Begin(m_scene.get(), kColorPass);
+      node->UpdateTree(view);
+      list.AddNode(node);
+      list.Finish(kUnboundedDistance);
+      list.RenderAll();
+    }
     view->EndScene();
   }
 }
 
 void CVisRenderManager::Render() {
   if (!m_node || !m_shown) return;
-  RenderNode(*m_node, m_target, m_rect[0], m_rect[1], m_rect[2], m_rect[3], m_nodeIsBuilding != 0);
+  RenderNode(m_node.get(), m_target, m_rect[0], m_rect[1], m_rect[2], m_rect[3], m_nodeIsBuilding != 0);
 }
 
 void CVisRenderManager::RenderEntityOnce(CDspTexture* target, CGdEntity& entity, int32_t x, int32_t y, int32_t width,
                                          int32_t height) {
   m_rect[2] = width;
   m_rect[3] = height;
-  std::unique_ptr<CVisNodeBase> node = MeshGet(entity);
-  if (!node) return;
-  PlaceCamera(node.get(), 0, 0, 0);
-  m_animation->Update(CGeoVector3(), 0.0f, 0);
-  RenderNode(*node, target, x, y, width, height, dynamic_cast<CGdBuilding*>(&entity) != nullptr);
+  std::unique_ptr<CVisNodeBase> node = MeshGet(entity, 1, false);
+  // An entity without a model still clears its cell: a target's first
+  // picture is whatever the display left in it.
+  if (node) m_animation->Update(CGeoVector3(), 0.0f, 0);
+  RenderNode(node.get(), target, x, y, width, height, dynamic_cast<CGdBuilding*>(&entity) != nullptr);
 }
 
 void CVisRenderManager::RenderPortrait(CDspTexture* target, const SVisFigureDescription& description, int32_t x,
@@ -410,5 +579,5 @@ void CVisRenderManager::RenderPortrait(CDspTexture* target, const SVisFigureDesc
               description.avatar ? 0 : description.heroPosition);
   StartIdle(GetWeaponKindOfSlots(description.equipment), 1.0f);
   m_animation->Update(CGeoVector3(), 0.0f, 0);
-  RenderNode(node, target, x, y, width, height, false);
+  RenderNode(&node, target, x, y, width, height, false);
 }

@@ -10,18 +10,25 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/GeoTransform.h"
+#include "gd/aspect/GdAspectBuildingUpgrade.h"
+#include "gd/entity/GdBuildingListener.h"
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "rpg/RPGDataListener.h"
+#include "vis/building/VisBuilding.h"
 #include "vis/figure/VisAvatarModel.h"
+#include "vis/node/VisMeshUses.h"
 #include "vis/node/VisNodeBase.h"
 #include "vis/render/VisPreviewRenderer.h"
 
 class CDrwLightSourcePoint;
+class CDrwNodeLink;
+class CDrwResource;
 class CDrwRenderList;
 class CDspTexture;
 class CDspView;
@@ -103,11 +110,52 @@ class CVisRenderManagerAvatar : public CVisNodeBase, public CRPGDataListener, pu
   uint32_t m_idleRestarts = 0;
 };
 
-class CVisRenderManager {
+// A unit's or building's preview: the record's model (a figure's posed by
+// the manager's animation), the record's attached meshes and effects and,
+// for a building, the models of its finished upgrades. Everything hangs below
+// the model, so it goes with it before the meshes are given back.
+class CVisPreviewModel : public CVisNodeBase {
  public:
+  // `animation`: the figure's pose and its links (null: a building).
+  // `building`: the record whose locators place the animated team parts.
+  CVisPreviewModel(IDrwRenderScene* scene, const CResModelList& models, const SResModel& main,
+                   CVisAnimationSystem* animation, const CResBuildingBase* building,
+                   CMtlDiffuseSpecularMaskedColorRuntimeData* colour);
+  ~CVisPreviewModel() override;
+  CVisPreviewModel(const CVisPreviewModel&) = delete;
+  CVisPreviewModel& operator=(const CVisPreviewModel&) = delete;
+
+  // A finished upgrade's meshes below the model, once per upgrade.
+  void AddUpgrade(uint32_t id, const CResBuildingUpgrade& upgrade);
+  // The looping parts' phase at this time.
+  void UpdateLoops(float seconds);
+
+  // Meshes and effects hung below the model, and the upgrades shown.
+  uint32_t GetAttachedMeshes() const { return m_attachedMeshes; }
+  uint32_t GetAttachedEffects() const { return m_attachedEffects; }
+  const std::set<uint32_t>& GetUpgrades() const { return m_upgrades; }
+
+ private:
+  void Attach(const SResModel& entry, CVisAnimationSystem* animation, const CResBuildingBase* building);
+  CDrwNode* AddMesh(CDrwResource* mesh, CDrwNodeLink* link, bool animated);
+
+  CVisMeshUses m_meshes;
+  CMtlDiffuseSpecularMaskedColorRuntimeData* m_colour;
+  CSkSkeletonPose* m_pose = nullptr;
+  std::vector<std::unique_ptr<SVisAnimatedPart>> m_loops;
+  std::set<uint32_t> m_upgrades;
+  uint32_t m_attachedMeshes = 0;
+  uint32_t m_attachedEffects = 0;
+};
+
+class CVisRenderManager : public CGdAspectBuildingUpgradeListener, public CGdBuildingListener {
+ public:
+  static constexpr const char* kBuildingListenerTag = "CVisRenderManager::MeshGet()";
+  static constexpr const char* kUpgradeListenerTag = "CVisRenderManager::MeshGet";
+
   // Renderer kind 0 sets none.
   CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t kind);
-  ~CVisRenderManager();
+  ~CVisRenderManager() override;
   CVisRenderManager(const CVisRenderManager&) = delete;
   CVisRenderManager& operator=(const CVisRenderManager&) = delete;
 
@@ -140,11 +188,19 @@ class CVisRenderManager {
   void RenderPortrait(CDspTexture* target, const SVisFigureDescription& description, int32_t x, int32_t y,
                       int32_t width, int32_t height);
 
-  // The preview node of a figure (unit kinds 1-4) or building; null for
-  // anything else.
-  std::unique_ptr<CVisNodeBase> MeshGet(CGdEntity& entity);
+  // The preview node of a figure (unit kinds 1-4) or building, its idle
+  // started and the camera placed; null for anything else. A building with
+  // upgrades is followed while it is shown (`follow`).
+  std::unique_ptr<CVisNodeBase> MeshGet(CGdEntity& entity, uint32_t useDetailView, bool follow);
   // From the renderer's camera for the race and sex, else framing the node.
   void PlaceCamera(const CVisNodeBase* node, uint8_t race, uint32_t female, uint16_t heroId);
+  // The finished upgrades' models onto the node (RTS buildings only).
+  void ApplyBuildingUpgrades(const CGdBuilding& building, const CGdAspectBuildingUpgrade& upgrades,
+                             CVisNodeBase& node);
+  void OnUpgradeFinished(CGdAspectBuildingUpgrade* aspect) override;
+  void OnBuildingDestroyed(CGdBuilding* building) override;
+  // The building followed for its upgrades (0: none).
+  uint32_t GetFollowedBuilding() const { return m_followed; }
   // The camera of the record's detail view (units and buildings); false when
   // the record names none.
   bool PlaceDetailViewCamera(const CGdEntity& entity);
@@ -165,11 +221,16 @@ class CVisRenderManager {
   CVisAnimationSystem* GetAnimation() const { return m_animation.get(); }
 
  private:
-  // `building`: the renderer's building lights light the scene.
-  void RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width, int32_t height,
+  // `building`: the renderer's building lights light the scene. Without a
+  // node the viewport is only cleared.
+  void RenderNode(CVisNodeBase* node, CDspTexture* target, int32_t x, int32_t y, int32_t width, int32_t height,
                   bool building);
   void ApplyLights(bool building);
   void StartIdle(uint8_t weaponKind, float start);
+  // The camera of MeshGet: a campaign figure's race camera, the record's
+  // detail view, else the node framed.
+  void PlaceEntityCamera(const CGdEntity& entity, const CVisNodeBase* node, uint32_t useDetailView);
+  void ReleaseEntity();
 
   uint32_t m_kind = 0;
   std::unique_ptr<CVisScene> m_scene;
@@ -179,6 +240,7 @@ class CVisRenderManager {
   SGdEntityRef m_entity;
   uint32_t m_hasEntity = 0;
   uint32_t m_nodeIsBuilding = 0;
+  uint32_t m_followed = 0;  // the id of the building listened to
   std::unique_ptr<CVisPreviewRendererBase> m_renderer;
   std::unique_ptr<CDrwLightSourcePoint> m_pointLight;
   CDspTexture* m_target = nullptr;

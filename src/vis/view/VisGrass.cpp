@@ -1,5 +1,7 @@
 #include "vis/view/VisGrass.h"
 
+#include "vis/base/VisSupport.h"
+
 #include <algorithm>
 
 #include "base/Config.h"
@@ -46,7 +48,7 @@ SPlnGrassParameters CVisGrass::LayerParameters(const SGdGrassLayer& l, bool debu
 }
 
 bool CVisGrass::DebugDistances() {
-  if (!CFsFileSystem::HasInstance() || !CFsFileSystem::Instance()->FileExists("./dbg.dat")) return false;
+  if (!VisDebugSwitchOn()) return false;
   return CConfig::HasInstance() && CConfig::Instance()->GetInt("VisMain", "debugmode", 0) != 0;
 }
 
