@@ -11,6 +11,7 @@
 #include "dsp/DspView.h"
 #include "gd/GdMain.h"
 #include "gd/ability/GdAbilityShadowCreature.h"
+#include "gd/command/GdCommands.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectDialog.h"
 #include "gd/aspect/GdAspectPortal.h"
@@ -151,13 +152,6 @@ void MiniMapViewSize(CDspView* view, float& width, float& height) {
     width = 1024.0f * s.virtualToPixelX;
     height = 768.0f * s.virtualToPixelY;
   }
-}
-
-bool MiniMapCanKillFigure(uint32_t player, const CGdEntity* entity) {
-  const auto* figure = dynamic_cast<const CGdFigure*>(entity);
-  if (!figure || !figure->IsAlive() || figure->GetOwner() != player) return false;
-  if (figure->HasSpell(168) || figure->HasSpell(319)) return false;
-  return figure->GetTask() != CGdFigure::kTaskAvatar && figure->GetTask() != CGdFigure::kTaskHero;
 }
 
 }  // namespace
@@ -964,12 +958,13 @@ void CGUIMiniMap::OnQuickActionsToggle(CUIWidget* sender, const CUIMouseEvent* /
 
 bool CGUIMiniMap::CanKillSelection(CGdPlayerBase& player) const {
   CGUIGameControls* controls = m_gameWidget ? m_gameWidget->GetControls() : nullptr;
-  CGdMain* main = m_session ? m_session->GetGdMain() : nullptr;
-  if (!controls || !main) return false;
+  if (!controls || !m_session || !m_session->GetGdMain()) return false;
+  // The game's own check, so the button offers what the command will do.
+  CGdCommands::Ids members;
   for (const SGdEntityRef& ref : controls->GetSelectionManager().GetSelection(kGUISlotActive)->Entities()) {
-    if (MiniMapCanKillFigure(player.GetId(), main->GetIdAdministration().GetEntityByRef(ref))) return true;
+    members.push_back(ref.id);
   }
-  return false;
+  return CGdCommands::CheckCmdGroupKill(player.GetId(), members) != 0;
 }
 
 void CGUIMiniMap::OnDestroyButton(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {

@@ -382,6 +382,26 @@ TEST_F(GUIMiniMapTest, TheDestroyButtonAsksFirstAndOkDestroysOneBuilding) {
   }
 }
 
+TEST_F(GUIMiniMapTest, TheDestroyButtonAsksForAGroupOnlyWhenTheGameWouldKillOneOfIt) {
+  Start();
+  CUIWidget& destroy = *map->FindChild("gui_minimap_destroy_button");
+  CGUISelectionManager& selections = controls->GetSelectionManager();
+  const SUIRect r = destroy.GetAbsoluteRect();
+  selections.AddEntityAndNotify(Figure(human->GetTeam(), human->GetId(), CGdFigure::kTaskAvatar), kGUISlotActive);
+  selections.AddEntityAndNotify(Figure(human->GetTeam(), human->GetId(), CGdFigure::kTaskHero), kGUISlotActive);
+  Click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(map->GetKillConfirmation(), nullptr) << "the game kills neither an avatar nor a hero";
+
+  selections.AddEntityAndNotify(Figure(human->GetTeam(), human->GetId()), kGUISlotActive);
+  sent.clear();
+  Click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  auto* box = dynamic_cast<CUIMessageBoxDialog*>(map->GetKillConfirmation());
+  ASSERT_NE(box, nullptr) << "one member the game would kill is enough";
+  box->Close(kMessageBoxOk);
+  Frames(2);
+  EXPECT_EQ(Count(kLogCmdGroupKill), 1u);
+}
+
 TEST_F(GUIMiniMapTest, AlertsMarkThePlaceAndTheGotoButtonWalksThem) {
   Start();
   const float w = map->GetMapWidth() * CGUIMiniMap::kCellSize;

@@ -77,18 +77,7 @@ const struct {
 };
 
 const CGdAbilityFactory::Table& Classes() { return GdGetPlugins().abilities; }
-
-const char* const kClassNames[] = {
-#define MB2_GD_ABILITY_NAME(name) "CGdAbility" #name,
-    MB2_GD_ABILITY_CLASSES(MB2_GD_ABILITY_NAME)
-#undef MB2_GD_ABILITY_NAME
-};
 }  // namespace
-
-const char* GdAbilityClassName(EGdAbilityClass cls) {
-  const auto i = static_cast<size_t>(cls);
-  return i < kGdAbilityClassCount ? kClassNames[i] : "?";
-}
 
 bool CGdAbilityFactory::Classify(uint32_t type, EGdAbilityClass& out) {
   if (FixedClass(type, out)) return true;

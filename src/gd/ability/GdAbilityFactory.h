@@ -30,9 +30,6 @@ enum class EGdAbilityClass : uint8_t {
 };
 inline constexpr size_t kGdAbilityClassCount = static_cast<size_t>(EGdAbilityClass::Count);
 
-// "CGdAbilityWalkSpeed" for EGdAbilityClass::WalkSpeed.
-const char* GdAbilityClassName(EGdAbilityClass cls);
-
 // A new ability of the type for the owner.
 using GdAbilityCreator = CGdAbilityBase* (*)(CGdEntity* owner, uint32_t type);
 // An ability read back from a savegame, after its u16 type; classes with

@@ -277,7 +277,6 @@ class CGdAspectCombat : public CGdAspect {
   const CGdTarget& GetUserTarget() const { return m_userTarget; }
   uint32_t GetUserForceAttack() const { return m_userForceAttack; }
   uint32_t GetAttributeFlags() const { return m_attributeFlags; }
-  uint32_t GetStyleFlags() const { return m_styleFlags; }
   const std::vector<SGdBlockedTarget>& GetBlocked() const { return m_blocked; }
   const CGdSightCache& GetSightCache() const { return m_sightCache; }
   uint32_t IsManualAttack() const { return m_manualAttack; }
@@ -315,14 +314,7 @@ class CGdAspectCombat : public CGdAspect {
                    uint32_t& allied, uint32_t& hostile);
   // The scratch record of the scan that runs, and its counters.
   const SGdCombatRecord& GetCombat() const { return m_combat; }
-  uint32_t GetCandidateCount() const { return m_candidateCount; }
-  uint32_t GetAllyCount() const { return m_allyCount; }
   const std::vector<std::pair<uint32_t, float>>& GetSpellList() const { return m_spellList; }
-  uint16_t GetOwnerLevel() const { return m_ownerLevel; }
-  void SetCandidateCounts(uint32_t candidates, uint32_t allies) {
-    m_candidateCount = candidates;
-    m_allyCount = allies;
-  }
   uint32_t GetBeyondAggroCount() const { return m_beyondAggroCount; }
   // The ranking of one target as the scan does it (tests use them with a
   // scratch record set up first).
@@ -339,8 +331,6 @@ class CGdAspectCombat : public CGdAspect {
     m_userForceAttack = force;
   }
   void SetBestCombat(const SGdCombatRecord& record) { m_bestCombat = record; }
-  void SetStyleFlags(uint32_t flags) { m_styleFlags = flags; }
-  void SetAttributeFlags(uint32_t flags) { m_attributeFlags = flags; }
 
  private:
   // The scan state: cleared after every trigger and command.

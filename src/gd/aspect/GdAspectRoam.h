@@ -31,7 +31,6 @@ class CGdAspectRoam : public CGdAspect {
   void WriteCrc(CBaseStreamOutput& out) override;
   void Dump(CBaseStreamTextOutput& out) override;
 
-  const SGdPoint2& GetRoamPosition() const { return m_roamPosition; }
 
  private:
   SGdPoint2 m_roamPosition;

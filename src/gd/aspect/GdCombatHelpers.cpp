@@ -36,9 +36,4 @@ uint8_t GetPercentRounded(const CGdAspectAttributesBase& attribute) {
   return percent >= 255.0f ? 255 : static_cast<uint8_t>(percent);
 }
 
-float SumWeights(const std::vector<SGdWeight>& weights) {
-  float sum = 0.0f;
-  for (const SGdWeight& w : weights) sum += w.amount;
-  return sum;
-}
 

@@ -4,7 +4,6 @@
 // sums of weights, and which buildings attack.
 
 #include <cstdint>
-#include <vector>
 
 #include "base/GeoVector3.h"
 #include "gd/core/GdPoint2.h"
@@ -29,12 +28,5 @@ bool IsNullVector3(const CGeoVector3& vector);
 // The current value in whole percent of the maximum, rounded (0 when the
 // maximum is 0); values outside 0..255 are cut to the byte.
 uint8_t GetPercentRounded(const CGdAspectAttributesBase& attribute);
-
-// The amounts in list order.
-struct SGdWeight {
-  uint32_t kind = 0;
-  float amount = 0.0f;
-};
-float SumWeights(const std::vector<SGdWeight>& weights);
 
 // GdIsAttackingBuildingType: with the building (entity/GdBuilding.h).

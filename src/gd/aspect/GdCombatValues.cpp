@@ -31,7 +31,6 @@ constexpr SKey kKeys[kGdCombatValueCount] = {
 };
 }  // namespace
 
-const char* GdCombatValueKey(uint32_t value) { return value < kGdCombatValueCount ? kKeys[value].key : ""; }
 
 const char* GdCombatValueConstant(uint32_t value) {
   return value < kGdCombatValueCount ? kKeys[value].constant : "";

@@ -54,9 +54,7 @@ struct SGdCombatValues {
   float operator[](EGdCombatValue v) const { return values[v]; }
 };
 
-// The key of a value in the file ("StickinessTarget") and the constant that
-// names it in dumps ("kGdCombatValueStickinessTarget").
-const char* GdCombatValueKey(uint32_t value);
+// The constant that names a value in dumps ("kGdCombatValueStickinessTarget").
 const char* GdCombatValueConstant(uint32_t value);
 // "SameAsIso" 1, "RestrictedAttackRadius" 2, "RestrictedWalkRadius" 3, any
 // other text (also "NoMoveIntoFight") 0.

@@ -42,7 +42,6 @@ class CGdBuildingFootprint : public CGeoRasterizer {
   void SetTransform(const CGeoVector3& position, float yaw);
   int32_t GetOriginColumn() const { return m_originColumn; }
   int32_t GetOriginRow() const { return m_originRow; }
-  uint32_t IsComputer() const { return m_isComputer; }
 
   const GdSpanList& GetFootprint();
   const GdSpanList& GetFootprintMargin1();

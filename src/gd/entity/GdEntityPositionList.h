@@ -55,7 +55,6 @@ class CGdEntityPositionList {
 
   void SetBuilding(const CGdBuilding* building) { m_building = building; }
   void SetBaseTransform(const CGeoTransform& base) { m_base = base; }
-  const CGeoTransform& GetBaseTransform() const { return m_base; }
   void Clear() { m_positions.clear(); }
   // Appends one place per locator (beyond 255 none), carried into the world
   // by the base transform.

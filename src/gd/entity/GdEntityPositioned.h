@@ -108,7 +108,6 @@ class CGdEntityPositioned : public CGdEntity {
   void AddListener(CGdEntityPositionedListener* listener, const char* tag);
   void RemoveListener(CGdEntityPositionedListener* listener);
   bool HasListener(const CGdEntityPositionedListener* listener) const { return m_listeners.Contains(listener); }
-  const CGdListenerList<CGdEntityPositionedListener>& GetPositionedListeners() const { return m_listeners; }
   // Over a copy of the positioned list.
   template <class Fn>
   void NotifyPositioned(Fn&& fn) const {

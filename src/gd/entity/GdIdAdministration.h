@@ -241,4 +241,3 @@ bool GdIdListContains(const CGdEntityIdList& list, uint32_t id);
 // Removes every occurrence; true when there was one.
 bool GdIdListRemove(CGdEntityIdList& list, uint32_t id);
 void GdIdListAppend(CGdEntityIdList& list, const CGdEntityIdList& other);
-inline void GdIdListClear(CGdEntityIdList& list) { list.clear(); }

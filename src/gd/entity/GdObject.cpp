@@ -108,8 +108,6 @@ void CGdObject::ReadBlock(CBaseStreamInputSeekable& in, uint32_t mode, CGdListen
 
 const CResObject* CGdObject::GetRecord() const { return ObjectRecord(m_type); }
 
-void CGdObject::SetupFromGameData() { SetupObject(); }
-
 void CGdObject::SetupObject() {
   if (GetCategory() != kGdCategoryObject) return;
   const CResObject* record = GetRecord();

@@ -54,8 +54,6 @@ class CGdObject : public CGdEntityPositioned {
   // The good of a deposit; 0 for objects.
   virtual uint32_t GetGood() const { return 0; }
   CGeoTransform GetUnscaledTransform() const { return CGdEntityPositioned::GetTransform(); }
-  // Roles, shape and path blocking from the object record.
-  virtual void SetupFromGameData();
 
   uint32_t GetType() const { return m_type; }
   // Only the field; roles and shape stay.
@@ -77,7 +75,6 @@ class CGdObject : public CGdEntityPositioned {
   using CGdEntityPositioned::RemoveListener;
   void AddListener(CGdObjectListener* listener, const char* tag);
   void RemoveListener(CGdObjectListener* listener);
-  const CGdListenerList<CGdObjectListener>& GetObjectListeners() const { return m_listeners; }
   void NotifyLeverEnabled();
   void NotifyLeverDisabled();
   void NotifyLeverSwitched();
@@ -92,12 +89,9 @@ class CGdObject : public CGdEntityPositioned {
   void SetCollisionMesh(const CGeoMesh* mesh) { m_collisionMesh = mesh; }
   // This class's own forms, which constructors call by name.
   void PlaceOnGround(const CGeoVector3& position);
+  // Roles, shape and path blocking from the object record.
   void SetupObject();
   void WriteObjectFields(CBaseStreamOutput& out) const;
-  template <class Fn>
-  void NotifyObject(Fn&& fn) {
-    m_listeners.Notify(std::forward<Fn>(fn));
-  }
 
  private:
   void ReadBlock(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);

@@ -67,8 +67,6 @@ void CGdObjectResource::ReadBlock(CBaseStreamInputSeekable& in, uint32_t mode, C
   if (load) load->ReadSourcePointer(&m_resourceListeners, "CGdObjectResource::CreateFromStream");
 }
 
-void CGdObjectResource::SetupFromGameData() { SetupDeposit(); }
-
 void CGdObjectResource::SetupDeposit() {
   const CResResource* record = Record(GetType());
   if (!record) return;

@@ -32,7 +32,6 @@ class CGdObjectResource : public CGdObject {
   void ComputeChecksum(CBaseStreamOutput& out) override;
   uint32_t GetGood() const override { return m_good; }
   // The box and cylinder of the record (the thin blocking box for good 2).
-  void SetupFromGameData() override;
 
   uint16_t GetResourceAmountCurrent() const { return m_current; }
   uint16_t GetResourceAmountMax() const { return m_maximum; }
@@ -61,9 +60,9 @@ class CGdObjectResource : public CGdObject {
   using CGdObject::RemoveListener;
   void AddListener(CGdObjectResourceListener* listener, const char* tag);
   void RemoveListener(CGdObjectResourceListener* listener);
-  const CGdListenerList<CGdObjectResourceListener>& GetResourceListeners() const { return m_resourceListeners; }
 
  private:
+  // The deposit's shape from its record.
   void SetupDeposit();
   void ReadBlock(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
   void TellAmount(uint16_t before, uint16_t after);

@@ -279,7 +279,6 @@ class CGdPlayerBase : public CGdEntity {
   void UpdateGoodBonus(uint16_t type);
 
   // --- buildings ------------------------------------------------------------------
-  const BuildingMap& GetBuildingMap() const { return m_buildings; }
   void AddBuilding(uint32_t id, uint16_t type);
   // A type whose last building goes keeps its empty entry.
   void RemoveBuilding(uint32_t id, uint16_t type);
@@ -294,7 +293,6 @@ class CGdPlayerBase : public CGdEntity {
   uint16_t ComputeProvidedUnitSlots() const;
 
   // --- upgrades -------------------------------------------------------------------
-  const std::set<uint32_t>& GetBuildingUpgrades() const { return m_buildingUpgrades; }
   bool HasBuildingUpgrade(uint32_t id) const { return m_buildingUpgrades.count(id) != 0; }
   // Unless another building still provides it: cancels production needing
   // the upgrade, then forgets it.

@@ -39,11 +39,6 @@ uint32_t DataSteps(uint32_t jobType) {
 }
 }  // namespace
 
-bool CGdJobCastTimed::IsCastJobType(uint32_t type) {
-  return type == kGdJobCast || type == kGdJobCastResolve || type == kGdJobInstantCast ||
-         type == kGdJobSpecialAbilityCast || type == kGdJobWarCry || type == kGdJobEvisceration;
-}
-
 const char* CGdJobCastTimed::ClassName() const {
   switch (GetType()) {
     case kGdJobCast:

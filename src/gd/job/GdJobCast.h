@@ -36,8 +36,6 @@ class CGdJobCastTimed : public CGdJob {
   void WriteCrc(CBaseStreamOutput& out) override;
   void Dump(CBaseStreamTextOutput& out) override;
 
-  static bool IsCastJobType(uint32_t type);
-
  private:
   const char* ClassName() const;
   bool HasTarget() const { return GetType() != kGdJobWarCry; }

@@ -62,8 +62,6 @@ class CGdJobChainAttackMelee : public CGdJobChainCombatBase {
 
   const CGdTarget& GetTarget() const { return m_target; }
   uint8_t GetBuildingPlace() const { return m_placeIndex; }
-  uint32_t IsCombatSwitchedOff() const { return m_combatSwitchedOff; }
-  uint32_t GetRangeWalk() const { return m_rangeWalk; }
   uint32_t GetUseForceGoto() const { return m_useForceGoto; }
 
  private:

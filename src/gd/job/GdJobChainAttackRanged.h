@@ -36,7 +36,6 @@ class CGdJobChainAttackRanged : public CGdJobChainCombatBase {
   const CGdTarget& GetCombatTarget() const override { return m_target; }
   const CGtAttack& GetCombatAttack() const override { return m_attack; }
   uint32_t GetCombatSpell() const override { return 0; }
-  uint8_t GetAttackPositionBuilding() const { return m_position; }
 
  private:
   class CFigurePart : public CGdFigureListener {

@@ -38,9 +38,6 @@ class CGdJobChainBuildHouse : public CGdJobChainWork {
   void OnJobEnded(uint32_t result) override;
 
   uint32_t GetBuilding() const { return m_building; }
-  uint8_t GetBuildPosition() const { return m_buildPosition; }
-  uint32_t GetAutoCollect() const { return m_autoCollect; }
-  uint32_t GetRangeWalk() const { return m_rangeWalk; }
 
   // The building is unfinished or damaged.
   bool NeedsWork() const;

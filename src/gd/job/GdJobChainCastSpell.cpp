@@ -186,10 +186,9 @@ void CGdJobChainCastSpell::Start(CGdJobManager* manager) {
   }
   if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
     building->AddListener(&m_buildingPart, kCastTag);
-    uint8_t index = 0;
     CGeoVector3 point;
     if (building->GetPositionListRanged().GetCount() != 0) {
-      point = building->GetPositionListRanged().FindNearest(*GetOwner(), index).translation;
+      point = building->GetPositionListRanged().GetNearest(*GetOwner()).translation;
     }
     if (GdIsNullVector3(point)) {
       Finish(kGdJobResultFailed);
@@ -224,9 +223,8 @@ void CGdJobChainCastSpell::StartCasting() {
     m_combatSwitchedOff = 1;
   }
   if (auto* building = dynamic_cast<CGdBuilding*>(CastTargetEntity(m_target))) {
-    uint8_t index = 0;
     if (building->GetPositionListRanged().GetCount() != 0) {
-      const CGeoVector3 point = building->GetPositionListRanged().FindNearest(*figure, index).translation;
+      const CGeoVector3 point = building->GetPositionListRanged().GetNearest(*figure).translation;
       if (!GdIsNullVector3(point)) {
         m_target = building->GetTarget();
         m_target.x = point.x;

@@ -45,10 +45,7 @@ class CGdJobChainCollectResource : public CGdJobChainWork {
   void OnJobEnded(uint32_t result) override;
   CGdTarget GetTarget() const { return m_target; }
 
-  const SGdPoint2& GetWorkBase() const { return m_workBase; }
   uint32_t GetResource() const { return m_resource; }
-  uint8_t GetBuildingDeliverPosition() const { return m_deliverPosition; }
-  uint32_t GetRangeWalk() const { return m_rangeWalk; }
 
   // What a player receives for one load of the good: 10, 12 with the good's
   // bonus; a computer player's profile scales it by its gathering factor.
@@ -116,7 +113,6 @@ class CGdJobCollectResource : public CGdJob {
   uint32_t GetEndStep() const override { return 0; }
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
 
-  uint32_t GetWorkValue() const { return m_workValue; }
   // The good it gathers (1 stone, 4 iron, 5 verdin).
   uint32_t GetResource() const { return m_resource; }
 

@@ -31,7 +31,6 @@ class CGdJobChainDie : public CGdJobChain {
   void Resume() override {}
   void OnJobEnded(uint32_t result) override;
 
-  uint32_t GetOwnerDeleted() const { return m_ownerDeleted; }
 
  private:
   // Deletes the figure, which takes its manager and this chain with it.

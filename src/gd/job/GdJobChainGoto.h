@@ -56,7 +56,6 @@ class CGdJobChainGoto : public CGdJobChain {
   uint32_t GetTargetEntity() const { return m_targetEntity; }
   const SGdRange& GetRange() const { return m_range; }
   uint32_t GetRunMode() const { return m_runMode; }
-  uint32_t GetWalkStraight() const { return m_walkStraight; }
   uint32_t GetSwap() const { return m_swap; }
 
  private:
@@ -106,8 +105,6 @@ class CGdJobGoto : public CGdJob {
   uint32_t GetWalkMode() const override { return m_walkMode; }
 
   uint32_t GetRunMode() const { return m_runMode; }
-  uint32_t IsCombatSwitchedOff() const { return m_combatSwitchedOff; }
-  float GetWalkDistance() const { return m_walkDistance; }
 
  private:
   void SwitchCombat(bool on);

@@ -40,7 +40,6 @@ class CGdJobChainTalk : public CGdJobChain {
   void OnJobEnded(uint32_t result) override;
 
   uint32_t GetPartner() const { return m_target; }
-  uint32_t GetWalkToTarget() const { return m_walkToTarget; }
   uint32_t GetSignalEvent() const { return m_signalEvent; }
 
  private:

@@ -47,7 +47,6 @@ class CGdJobHitTargetMelee : public CGdJob {
 
   void SetCancelSpellToo(uint32_t spellId) { m_cancelSpellToo = spellId; }
   uint32_t GetCancelSpellToo() const { return m_cancelSpellToo; }
-  uint32_t IsHitTriggerCalled() const { return m_hitTriggerCalled; }
   const CGdTarget& GetTarget() const { return m_target; }
 
   // The blow: public for the chains that strike at once.

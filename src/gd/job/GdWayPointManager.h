@@ -30,8 +30,6 @@ class CGdWayPointManager {
 
   const std::vector<SGdPoint2>& GetWayPoints() const { return m_points; }
   uint8_t GetCurrentIndex() const { return m_current; }
-  uint32_t GetPatrol() const { return m_patrol; }
-  uint32_t GetBackward() const { return m_backward; }
 
   // u8 version 1, u16 count, the points, u8 index, u32 patrol, u32 backward.
   void Save(CBaseStreamOutput& out) const;

@@ -46,10 +46,8 @@ class CGdProjectileBase : public CGdEntityPositioned {
 
   uint32_t GetSource() const { return m_source; }
   const CGdTarget& GetProjectileTarget() const { return m_target; }
-  float GetSpeed() const { return m_speed; }
   const CGeoVector3& GetStartPosition() const { return m_start; }
   const CGeoVector3& GetEndPosition() const { return m_end; }
-  float GetTargetEyeHeight() const { return m_eyeHeight; }
 
   // Shared steps of the kinds.
   void InitEndPosition();

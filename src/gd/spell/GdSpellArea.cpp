@@ -319,18 +319,16 @@ CGdEntity* CreateArea(uint32_t source, uint8_t team, float power, const CGdTarge
 }
 }  // namespace
 
+namespace {
+template <EGdSpellClass... Cls>
+void RegisterAreaSpells(CGdSpellFactory::Table& table) {
+  (CGdSpellFactory::Register(table, Cls, {&CreateArea<Cls>, nullptr}), ...);
+}
+}  // namespace
+
 void GdRegisterAreaSpells(CGdSpellFactory::Table& table) {
-#define MB2_AREA(name) CGdSpellFactory::Register(table, C::name, {&CreateArea<C::name>, nullptr});
-  MB2_AREA(AreaHeal)
-  MB2_AREA(AreaPain)
-  MB2_AREA(AreaShock)
-  MB2_AREA(AreaLifeTap)
-  MB2_AREA(DivineBolt)
-  MB2_AREA(ThunderFlash)
-  MB2_AREA(Benefaction)
-  MB2_AREA(Extinct)
-  MB2_AREA(ShakingEarth)
-#undef MB2_AREA
+  RegisterAreaSpells<C::AreaHeal, C::AreaPain, C::AreaShock, C::AreaLifeTap, C::DivineBolt, C::ThunderFlash,
+                     C::Benefaction, C::Extinct, C::ShakingEarth>(table);
 }
 
 CGdEntity* GdCreateSpellDivineBolt(uint32_t source, uint8_t team, float power, const CGdTarget& target,

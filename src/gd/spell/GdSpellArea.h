@@ -21,7 +21,6 @@ class CGdSpellArea : public CGdSpellBase {
   int Trigger(uint32_t /*reason*/) override { return 1; }
 
   // The heal share of one target of the area heal (0 until computed).
-  float GetAmountPerTarget() const { return m_amountPerTarget; }
 
  private:
   // Heal, pain, shock, life tap and divine bolt: one total split among the

@@ -39,7 +39,6 @@ CGdEntity* Load(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSave
 }
 }  // namespace
 
-const char* CGdSpellAttackModifier::GetClassName() const { return NameOf(m_cls); }
 
 CGdSpellAttackModifier::CGdSpellAttackModifier(EGdSpellClass cls, uint32_t source, uint8_t team, float power,
                                                const CGdTarget& target, uint32_t spellId)

@@ -26,7 +26,6 @@ class CGdSpellAttackModifier : public CGdSpellBase {
   void ModifyAttacks(std::vector<CGtAttack>& attacks) override;
   void OnTargetDealsDamage(CGdEntityPositioned* victim, uint32_t attackKind, SGdDamageList& damage) override;
 
-  const char* GetClassName() const;
   float GetDamagePercent() const { return m_damagePercent; }
 
  private:

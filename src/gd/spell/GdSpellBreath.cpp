@@ -62,7 +62,6 @@ std::set<uint32_t> GdReadIdSet(CBaseStreamInput& in) {
   return ids;
 }
 
-const char* CGdSpellBreath::GetClassName() const { return m_kind->name; }
 
 CGdSpellBreath::CGdSpellBreath(EGdSpellClass cls, uint32_t source, uint8_t team, float power,
                                const CGdTarget& target, uint32_t spellId)
@@ -203,10 +202,13 @@ void CGdSpellBreath::Step() {
   if (static_cast<float>(m_triggerCount) * kStepMs >= m_duration) End();
 }
 
+namespace {
+template <EGdSpellClass... Cls>
+void RegisterBreathSpells(CGdSpellFactory::Table& table) {
+  (CGdSpellFactory::Register(table, Cls, {&BreathCreate<Cls>, &BreathLoad<Cls>}), ...);
+}
+}  // namespace
+
 void GdRegisterBreathSpells(CGdSpellFactory::Table& table) {
-#define MB2_BREATH(name) CGdSpellFactory::Register(table, C::name, {&BreathCreate<C::name>, &BreathLoad<C::name>});
-  MB2_BREATH(AcidBreath)
-  MB2_BREATH(FireBreath)
-  MB2_BREATH(IceBreath)
-#undef MB2_BREATH
+  RegisterBreathSpells<C::AcidBreath, C::FireBreath, C::IceBreath>(table);
 }

@@ -26,7 +26,6 @@ class CGdSpellBreath : public CGdSpellBase {
   void ComputeChecksum(CBaseStreamOutput& out) override;
   void DumpDesync(CBaseStreamTextOutput& out) override;
 
-  const char* GetClassName() const;
   float GetCurrentRange() const { return m_currentRange; }
   uint32_t GetTriggerCount() const { return m_triggerCount; }
   const std::set<uint32_t>& GetHit() const { return m_hit; }

@@ -37,7 +37,6 @@ class CGdSpellCharm : public CGdSpellBase {
   // The player that owned the figure before the charm; the death counts go
   // to it.
   uint32_t GetPrevOwner() const { return m_prevOwner; }
-  uint8_t GetPrevTeam() const { return m_prevTeam; }
 
  protected:
   // A shell of the spell id that records the player it took a figure from.

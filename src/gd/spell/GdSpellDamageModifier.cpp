@@ -74,7 +74,6 @@ const SGdDamageModifierKind* CGdSpellDamageModifier::FindKind(EGdSpellClass cls)
   return nullptr;
 }
 
-const char* CGdSpellDamageModifier::GetClassName() const { return m_kind->name; }
 
 CGdSpellDamageModifier::CGdSpellDamageModifier(EGdSpellClass cls, uint32_t source, uint8_t team, float power,
                                                const CGdTarget& target, uint32_t spellId)
@@ -338,15 +337,14 @@ void CGdSpellDamageModifier::OnTargetHits(CGdEntityPositioned* victim, uint32_t 
   if (m_kind->cls == C::Rage && victim) ShowHitEffect(victim);
 }
 
+namespace {
+template <EGdSpellClass... Cls>
+void RegisterDamageModifierSpells(CGdSpellFactory::Table& table) {
+  (CGdSpellFactory::Register(table, Cls, {&DamageModifierCreate<Cls>, &DamageModifierLoad<Cls>}), ...);
+}
+}  // namespace
+
 void GdRegisterDamageModifierSpells(CGdSpellFactory::Table& table) {
-#define MB2_MOD(name) CGdSpellFactory::Register(table, C::name, {&DamageModifierCreate<C::name>, &DamageModifierLoad<C::name>});
-  MB2_MOD(BitingWrath)
-  MB2_MOD(Frailty)
-  MB2_MOD(MarkOfDraveth)
-  MB2_MOD(Frenzy)
-  MB2_MOD(WarCryEffect)
-  MB2_MOD(Rage)
-  MB2_MOD(Deathblows)
-  MB2_MOD(Berserk)
-#undef MB2_MOD
+  RegisterDamageModifierSpells<C::BitingWrath, C::Frailty, C::MarkOfDraveth, C::Frenzy, C::WarCryEffect, C::Rage,
+                               C::Deathblows, C::Berserk>(table);
 }

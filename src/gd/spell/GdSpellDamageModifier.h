@@ -32,11 +32,7 @@ class CGdSpellDamageModifier : public CGdSpellBase {
   // Frenzy: its fight-speed reduction in percent while it lasts.
   float GetCurrentValue() const override;
 
-  const char* GetClassName() const;
   float GetDamageShield() const { return m_shield; }
-  float GetDamageAdditionalCurrent() const { return m_current; }
-  float GetDamageContingent() const { return m_contingent; }
-  float GetCurrentShieldStrength() const { return m_strength; }
 
   // Figure flag 0x800 (fight speed) stays while a fight-speed ability, a
   // frenzy or a rapid fire still needs it.

@@ -70,8 +70,6 @@ CGdEntity* DamageOverTimeLoad(CBaseStreamInputSeekable& in, uint32_t mode, CGdLi
 }
 }  // namespace
 
-bool CGdSpellDamageOverTime::IsDOTClass(EGdSpellClass cls) { return FindDOTKind(cls) != nullptr; }
-const char* CGdSpellDamageOverTime::GetClassName() const { return m_kind->name; }
 
 CGdSpellDamageOverTime::CGdSpellDamageOverTime(EGdSpellClass cls, uint32_t source, uint8_t team, float power,
                                                const CGdTarget& target, uint32_t spellId)
@@ -334,19 +332,15 @@ void CGdSpellDamageOverTime::TickHallow() {
   }
 }
 
+namespace {
+template <EGdSpellClass... Cls>
+void RegisterDamageOverTimeSpells(CGdSpellFactory::Table& table) {
+  (CGdSpellFactory::Register(table, Cls, {&DamageOverTimeCreate<Cls>, &DamageOverTimeLoad<Cls>}), ...);
+}
+}  // namespace
+
 void GdRegisterDOTSpells(CGdSpellFactory::Table& table) {
-#define MB2_DOT(name) CGdSpellFactory::Register(table, C::name, {&DamageOverTimeCreate<C::name>, &DamageOverTimeLoad<C::name>});
-  MB2_DOT(AcidBreathDOT)
-  MB2_DOT(FireBreathDOT)
-  MB2_DOT(IceBreathDOT)
-  MB2_DOT(FireBallDOT)
-  MB2_DOT(FireStormDOT)
-  MB2_DOT(IceCometDOT)
-  MB2_DOT(ElementalProjectileDOT)
-  MB2_DOT(Freeze)
-  MB2_DOT(PoisonStingDOT)
-  MB2_DOT(BleedEffect)
-  MB2_DOT(SoulExchangeDOT)
-  MB2_DOT(Hallow)
-#undef MB2_DOT
+  RegisterDamageOverTimeSpells<C::AcidBreathDOT, C::FireBreathDOT, C::IceBreathDOT, C::FireBallDOT, C::FireStormDOT,
+                               C::IceCometDOT, C::ElementalProjectileDOT, C::Freeze, C::PoisonStingDOT,
+                               C::BleedEffect, C::SoulExchangeDOT, C::Hallow>(table);
 }

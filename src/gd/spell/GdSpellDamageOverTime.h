@@ -29,8 +29,6 @@ class CGdSpellDamageOverTime : public CGdSpellBase {
   float GetAmountField() const { return m_amount; }
 
   // Whether the class is one of these, and its name.
-  static bool IsDOTClass(EGdSpellClass cls);
-  const char* GetClassName() const;
 
  private:
   void Start();

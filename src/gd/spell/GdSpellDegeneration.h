@@ -36,7 +36,6 @@ class CGdSpellDegenerationEffect : public CGdSpellBase {
   // The bearer's share of the area's budget; 0 drains nothing.
   void SetMaxDamage(float damage) { m_maxDamage = damage; }
   float GetMaxDamage() const { return m_maxDamage; }
-  uint32_t GetDOTCount() const { return m_count; }
 
  private:
   // Switches the bearer's health regeneration back on (once).

@@ -224,17 +224,14 @@ CGdEntity* CreateInstant(uint32_t source, uint8_t team, float power, const CGdTa
 }
 }  // namespace
 
+namespace {
+template <EGdSpellClass... Cls>
+void RegisterInstantSpells(CGdSpellFactory::Table& table) {
+  (CGdSpellFactory::Register(table, Cls, {&CreateInstant<Cls>, nullptr}), ...);
+}
+}  // namespace
+
 void GdRegisterInstantSpells(CGdSpellFactory::Table& table) {
-#define MB2_INSTANT(name) CGdSpellFactory::Register(table, C::name, {&CreateInstant<C::name>, nullptr});
-  MB2_INSTANT(Heal)
-  MB2_INSTANT(SelfHeal)
-  MB2_INSTANT(Death)
-  MB2_INSTANT(SimpleDamage)
-  MB2_INSTANT(Shock)
-  MB2_INSTANT(LifeTap)
-  MB2_INSTANT(LifeTapPetLeech)
-  MB2_INSTANT(ManaTap)
-  MB2_INSTANT(Meditate)
-  MB2_INSTANT(FakeDemonElfSuck)
-#undef MB2_INSTANT
+  RegisterInstantSpells<C::Heal, C::SelfHeal, C::Death, C::SimpleDamage, C::Shock, C::LifeTap, C::LifeTapPetLeech,
+                        C::ManaTap, C::Meditate, C::FakeDemonElfSuck>(table);
 }

@@ -409,17 +409,16 @@ CGdEntity* GdCreateSpellACEffect(uint32_t source, uint8_t team, float power, con
   return spell;
 }
 
+namespace {
+template <EGdSpellClass... Cls>
+void RegisterLastingSpells(CGdSpellFactory::Table& table) {
+  (CGdSpellFactory::Register(table, Cls, {&LastingCreate<Cls>, &LastingLoad<Cls>}), ...);
+}
+}  // namespace
+
 void GdRegisterLastingSpells(CGdSpellFactory::Table& table) {
-#define MB2_LASTING(name) CGdSpellFactory::Register(table, C::name, {&LastingCreate<C::name>, &LastingLoad<C::name>});
-  MB2_LASTING(ACEffect)
-  MB2_LASTING(FastWalk)
-  MB2_LASTING(SlowWalk)
-  MB2_LASTING(ManaFreezeEffect)
-  MB2_LASTING(WillPower)
-  MB2_LASTING(Steadfast)
-  MB2_LASTING(RapidFire)
-  MB2_LASTING(DieTooEffect)
-#undef MB2_LASTING
+  RegisterLastingSpells<C::ACEffect, C::FastWalk, C::SlowWalk, C::ManaFreezeEffect, C::WillPower, C::Steadfast,
+                        C::RapidFire, C::DieTooEffect>(table);
   CGdSpellFactory::Register(table, C::ManaFreezeArea, {&LastingCreate<C::ManaFreezeArea>, nullptr});
   CGdSpellFactory::Register(table, C::WillPowerArea, {&LastingCreate<C::WillPowerArea>, nullptr});
 }

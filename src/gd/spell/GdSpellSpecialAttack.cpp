@@ -217,16 +217,15 @@ CGdEntity* GdCreateSpellBleedEffect(uint32_t source, uint8_t team, float power, 
   return spell;
 }
 
+namespace {
+template <EGdSpellClass... Cls>
+void RegisterSpecialAttackSpells(CGdSpellFactory::Table& table) {
+  (CGdSpellFactory::Register(table, Cls, {&SpecialAttackCreate<Cls>, &SpecialAttackLoad<Cls>}), ...);
+}
+}  // namespace
+
 void GdRegisterSpecialAttackSpells(CGdSpellFactory::Table& table) {
-#define MB2_SPECIAL(name) CGdSpellFactory::Register(table, C::name, {&SpecialAttackCreate<C::name>, &SpecialAttackLoad<C::name>});
-  MB2_SPECIAL(Stun)
-  MB2_SPECIAL(BloodFreeze)
-  MB2_SPECIAL(Scythe)
-  MB2_SPECIAL(Bleed)
-  MB2_SPECIAL(PoisonSting)
-  MB2_SPECIAL(Thunderstrike)
-  MB2_SPECIAL(ShadowAttack)
-  MB2_SPECIAL(StunEffect)
-#undef MB2_SPECIAL
+  RegisterSpecialAttackSpells<C::Stun, C::BloodFreeze, C::Scythe, C::Bleed, C::PoisonSting, C::Thunderstrike,
+                              C::ShadowAttack, C::StunEffect>(table);
   CGdSpellFactory::Register(table, C::SimpleStun, {&SpecialAttackCreate<C::SimpleStun>, nullptr});
 }

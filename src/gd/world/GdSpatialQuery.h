@@ -51,7 +51,6 @@ class CGdSpatialQuery {
     m_read = 0;
   }
   const std::vector<CGdEntityPositioned*>& GetResults() const { return m_results; }
-  SGdCategoryMask GetMask() const { return m_mask; }
 
   void AddResult(CGdEntityPositioned* entity) { m_results.push_back(entity); }
 

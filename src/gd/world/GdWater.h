@@ -42,7 +42,6 @@ class CGdWater : public CGdEntityPositioned {
   // On the terrain under the point.
   void SetPosition(const CGeoVector3& position) override;
 
-  uint32_t GetFormatVersion() const { return m_formatVersion; }
   bool IsLegacy() const { return IsLegacyVersion(m_formatVersion); }
   float GetWaterLevel() const { return m_description.WaterLevel; }
   uint32_t GetKind() const { return m_description.Kind; }

@@ -13,15 +13,18 @@
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/command/GdCommands.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
+#include "gd/job/GdJobChainCastSpell.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdSpellLaunch.h"
 #include "content/GdSimHarness.h"
 #include "content/GdTestGameData.h"
 #include "content/GdTestSpells.h"
+#include "support/GdTestEconomy.h"
 
 namespace {
 
@@ -86,6 +89,35 @@ TEST_F(GdCommandsSpellTest, SilenceBlocksCastsUntilItEnds) {
   CGdCommands::DoCmdCastSpell(0, caster->GetId(), gdtest::kSpellSimpleDamage, enemy->GetTarget(), 0);
   sim.Step();
   EXPECT_EQ(caster->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainCastSpell);
+}
+
+TEST_F(GdCommandsSpellTest, ASpellOnABuildingIsCastAtItsNearestRangedPlaceAndNeedsOne) {
+  CTestHouseModel model;
+  // The house's one ranged place lies 8 m north of it; the bare building has none.
+  CGdBuilding* house = GdTestCreateHouse(30, 30, kGdTestEast);
+  CGdBuilding* bare = CGdBuilding::Create(CGeoVector3{60, 0, 30}, 0.0f, gdtest::kNpcBuilding, true, 1, 0, true,
+                                          kGdTestEast);
+  ASSERT_EQ(house->GetPositionListRanged().GetCount(), 1u);
+  ASSERT_EQ(bare->GetPositionListRanged().GetCount(), 0u);
+  const CGeoVector3 place = house->GetPositionListRanged().GetPositions()[0].translation;
+  CGdFigure* caster = CmdFigure(gdtest::kUnitWarrior, 30, 45, kGdTestWest);
+  CGdCommands::DoCmdCastSpell(0, caster->GetId(), gdtest::kSpellSimpleDamage, house->GetTarget(), 0);
+  const CGdJobChainCastSpell* chain = nullptr;
+  for (int i = 0; i < 20; ++i) {
+    sim.Step();
+    chain = dynamic_cast<const CGdJobChainCastSpell*>(caster->GetJobManager().GetCurrentJobChain());
+    if (!chain || chain->GetCombatTarget().y != 30.0f) break;
+  }
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->GetCombatTarget().ref, house->GetRef());
+  EXPECT_FLOAT_EQ(chain->GetCombatTarget().x, place.x);
+  EXPECT_FLOAT_EQ(chain->GetCombatTarget().y, place.z);
+
+  CGdFigure* other = CmdFigure(gdtest::kUnitWarrior, 60, 45, kGdTestWest);
+  CGdCommands::DoCmdCastSpell(0, other->GetId(), gdtest::kSpellSimpleDamage, bare->GetTarget(), 0);
+  sim.Step();
+  const CGdJobChain* none = other->GetJobManager().GetCurrentJobChain();
+  EXPECT_TRUE(!none || none->GetType() != kGdJobChainCastSpell) << "no ranged place: nothing to cast from";
 }
 
 TEST_F(GdCommandsSpellTest, APartyThatCastsForFreeSkipsTheManaTest) {
