@@ -119,7 +119,6 @@ class CVisAnimationSystem {
   CVisAnimationNode* GetMain() const { return m_main; }
   CVisAnimationNode* GetRoot() const { return m_root; }
   CVisAnimationNode* GetSpeechRoot() const { return m_speechRoot; }
-  const CVisAnimationNode* GetPoolNode(uint32_t i) const { return &m_pool[i]; }
   uint32_t GetPoolSize() const { return m_poolSize; }
 
   void SetFrozen(uint32_t frozen) { m_frozen = frozen; }

@@ -118,9 +118,6 @@ void VisFigurePlayFile(CVisManager* services, CVisAnimationSystem* animation, co
 void VisFigureSetAnimationSet(CVisAnimationSystem* animation, const std::string& fileName) {
   if (animation) animation->SetAnimationSet(fileName);
 }
-bool VisFigureHasAnimationSet(const CVisAnimationSystem* animation) {
-  return animation && animation->GetAnimationSet();
-}
 void VisFigureSetSoundSet(CVisAnimationSystem* animation, const std::string& name) {
   if (animation) animation->SetSoundSet(name);
 }

@@ -125,7 +125,6 @@ class CVisRenderPasses {
   float GetDepthScale() const { return m_depthScale; }
   float GetDepthBias() const { return m_depthBias; }
   const SVisFrameStatistics& GetStatistics() const { return m_stats; }
-  CDrwRenderList* GetMainList() const { return m_main.get(); }
   CDspView* GetAuxDepthView() const;
 
  private:
