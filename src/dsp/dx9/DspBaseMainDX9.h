@@ -137,7 +137,6 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   IDspDirect3D9* GetDirect3D() const { return m_d3d; }
   IDspDevice9* GetDevice() const { return m_device; }
   IDspSurface9* GetDepthSurface() const { return m_depthSurface; }
-  const SDspCaps9& GetCaps() const { return m_caps; }
   const SDspPresentParameters9& GetPresentParameters() const { return m_presentParameters; }
   const SDspDisplayMode& GetDisplayMode() const { return m_mode; }
   uint32_t GetDisplayFormatCode() const { return m_formatCode; }

@@ -151,7 +151,6 @@ class CVisBuilding : public CVisNotificationNode,
   // How far the collapse has sunk the building (0 to 1).
   float GetCollapseValue() const { return m_collapse ? m_collapse->current : 0.0f; }
   float GetCollapseDuration() const { return m_collapse ? m_collapse->duration : 0.0f; }
-  CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColorData() const { return m_teamColor; }
   // What hangs on the building (its rally-point banner) flies the owner's colour.
   CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColor() const override { return m_teamColor; }
   // Deliveries shown as digits.
