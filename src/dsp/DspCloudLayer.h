@@ -91,10 +91,8 @@ class CDspCloudLayer {
   // Wind, fades, spawning and lighting of one frame of `seconds`.
   void Update(float seconds, const float viewer[3], const IDspCloudAtmosphere& atmosphere, CFastRandom& random);
 
-  // What lies behind the layer in the compositing: colour, coverage and
-  // transparency (1 - coverage).
-  const float* GetColorBehind() const { return m_colorBehind; }
-  float GetCoverageBehind() const { return m_coverageBehind; }
+  // What lies behind the layer in the compositing: its transparency
+  // (1 - coverage).
   float GetTransparencyBehind() const { return 1.0f - m_coverageBehind; }
   void SetBehind(const float color[3], float coverage);
 

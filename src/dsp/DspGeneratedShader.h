@@ -65,8 +65,6 @@ class CDspGeneratedShader {
   bool HasProgram();
   const char* GetName() const { return m_name; }
   uint32_t GetVariantCount() const { return m_variantCount; }
-  uint32_t GetFeatureMask() const { return m_featureMask; }
-  int32_t GetSlotHandle(uint32_t slot) const { return m_slots[slot].handle; }
 
  protected:
   // Creates the slot's object when it has none, makes its map current and

@@ -27,7 +27,6 @@ class CDonutMesh : public CDspStdMesh {
   static void MakeIndices(uint32_t around, uint32_t across, uint32_t* out);
 
   uint32_t GetAround() const { return m_around; }
-  uint32_t GetAcross() const { return m_across; }
 
  private:
   uint32_t m_around;

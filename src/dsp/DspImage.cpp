@@ -389,10 +389,6 @@ CDspImageCodecs& CDspImageCodecs::Instance() {
   return codecs;
 }
 
-void CDspImageCodecs::AddCodec(std::unique_ptr<IDspImageCodec> codec) {
-  // Before TGA, which recognises files by a plausible header only.
-  m_codecs.insert(m_codecs.end() - 1, std::move(codec));
-}
 
 bool CDspImageCodecs::Load(const uint8_t* data, size_t size, SDspImageData& out, std::string& error) const {
   for (const auto& codec : m_codecs) {

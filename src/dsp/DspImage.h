@@ -1,7 +1,7 @@
 #pragma once
 // Images in memory between files and textures, and the codecs that read and
 // write them. The texture manager asks each registered codec in turn; DDS,
-// BMP, PNG, JPG and TGA are built in, other formats plug in with AddCodec.
+// BMP, PNG, JPG and TGA are built in.
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +45,6 @@ class IDspImageCodec {
 class CDspImageCodecs {
  public:
   static CDspImageCodecs& Instance();
-  void AddCodec(std::unique_ptr<IDspImageCodec> codec);
   // The first codec that recognises the bytes loads them.
   bool Load(const uint8_t* data, size_t size, SDspImageData& out, std::string& error) const;
   bool Save(const SDspImageData& image, uint32_t fileFormat, std::vector<uint8_t>& out) const;

@@ -283,15 +283,6 @@ const char* DspMaterialTextureName(uint32_t key) {
   }
 }
 
-const char* DspMaterialColorName(uint32_t key) {
-  switch (key) {
-    case DspKey("dffs"): return "Diffuse";
-    case DspKey("spcl"): return "Specular";
-    case DspKey("cst1"): return "Custom1";
-    case DspKey("cst2"): return "Custom2";
-    default: return "Invalid";
-  }
-}
 
 const char* DspMaterialScalarName(uint32_t key) {
   switch (key) {

@@ -250,5 +250,4 @@ IDspPassHandlers* DspDefaultPassHandlers();
 
 // The names of parameter keys and flag bits ("Invalid" for an unknown key).
 const char* DspMaterialTextureName(uint32_t key);
-const char* DspMaterialColorName(uint32_t key);
 const char* DspMaterialScalarName(uint32_t key);

@@ -44,7 +44,6 @@ class CDspMeshFile {
   const std::vector<SPair>& GetPairs() const { return m_pairs; }
   const float* GetBox() const { return m_box; }
   float GetRadius() const { return m_radius; }
-  const float* GetCentre() const { return m_centre; }
   const float* GetRecord(uint32_t i) const { return m_records[i]; }
   // The reason reading stopped early; empty when the body was read whole.
   const std::string& GetError() const { return m_error; }

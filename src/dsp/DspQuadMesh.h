@@ -30,7 +30,6 @@ class CDspQuadMesh final : public CDspMesh {
   bool Draw(CDspView* view, const CGeoTransform& world);
 
   CDspMonoColorMaterial& GetMaterial() { return m_material; }
-  SDspDrawParams& GetParams() { return m_params; }
 
  private:
   std::unique_ptr<CDspSimpleVertices> m_vertices;

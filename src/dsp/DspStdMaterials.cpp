@@ -35,7 +35,6 @@ CDspTexture* LoadDiffuse(const CDspMaterial& m, uint32_t flags) {
 }  // namespace
 
 void DspSetStdMaterialHandlers(IDspStdMaterialHandlers* handlers) { g_handlers = handlers; }
-IDspStdMaterialHandlers* DspGetStdMaterialHandlers() { return g_handlers; }
 
 CDspTexture* DspLoadMaterialTexture(const std::string& name, float detail, uint32_t flags) {
   auto* texture = new CDspStdTexture(name, detail, flags);

@@ -88,7 +88,6 @@ class IDspStdMaterialHandlers {
                                CDspMaterialDynamicData* data, uint32_t pass) = 0;
 };
 void DspSetStdMaterialHandlers(IDspStdMaterialHandlers* handlers);
-IDspStdMaterialHandlers* DspGetStdMaterialHandlers();
 IDspStdMaterialHandlers* DspDefaultStdMaterialHandlers();
 
 // A texture a material loads and owns: its own sampler states (state 2561 =

@@ -8,10 +8,8 @@
 // Divides by the length when it is above 2^-23 (else leaves the vector as it
 // is) and returns the length.
 float VectorNormalizeInPlace(CGeoVector3& v);
-inline void VectorClear(CGeoVector3& v) { v = CGeoVector3(); }
 
 void BasisSet(CGeoMatrix33& basis, const CGeoVector3& row0, const CGeoVector3& row1, const CGeoVector3& row2);
-inline void BasisCopy(CGeoMatrix33& basis, const CGeoMatrix33& from) { basis = from; }
 // Rotates the three rows about an axis of any non-zero length by the angle
 // (Rodrigues' formula); a zero axis leaves the basis unchanged.
 void BasisRotate(CGeoMatrix33& basis, const CGeoVector3& axis, float angle);

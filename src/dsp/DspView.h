@@ -109,7 +109,6 @@ class CDspView {
   void GetViewport(uint32_t& x, uint32_t& y, uint32_t& width, uint32_t& height) const;
   uint32_t GetTargetWidth() const { return m_targetWidth; }
   uint32_t GetTargetHeight() const { return m_targetHeight; }
-  const float* GetProjectionParameters() const { return m_projectionParameters; }
 
   float nearDistance = 0.01f;
   float farDistance = 1000.0f;

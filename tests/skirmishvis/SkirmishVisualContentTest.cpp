@@ -399,7 +399,6 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
       EXPECT_TRUE(Draws(*visual, skirmish::BuildingModelOf(building->GetTypeId()))) << id;
       // The colour its rally-point banner takes.
       EXPECT_NE(static_cast<CVisNode*>(visual)->GetTeamColor(), nullptr) << id;
-      EXPECT_EQ(static_cast<CVisNode*>(visual)->GetTeamColor(), visual->GetTeamColorData()) << id;
       looks.insert(skirmish::BuildingLookOf(building->GetTypeId()));
       if (building->GetAspectHealth()->GetCurrent() < building->GetAspectHealth()->GetMaximum() * 0.5f) ++damaged;
     }

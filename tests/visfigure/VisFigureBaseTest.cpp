@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 #include <numbers>
+#include <string>
 
 #include "base/GeoMatrix.h"
 #include "gd/aspect/GdAspectCombat.h"
@@ -24,8 +25,11 @@
 #include "log/LogGameStart.h"
 #include "content/GdTestGameData.h"
 #include "content/GdTestUnitModels.h"
+#include "vis/anim/VisAnimationSystem.h"
+#include "vis/sound/VisCharacterSoundSet.h"
 #include "vis/base/VisSettings.h"
 #include "vis/anim/VisAnimationSystem.h"
+#include "vis/sound/VisCharacterSoundSet.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/camera/VisCameraShake.h"
@@ -374,11 +378,18 @@ TEST_F(VisFigureBaseTest, InTheRunningGameWalkingAndDyingPlayTheirJobs) {
   damage.damage = {{kGdDamageWeapon, 10000.0f}};
   figure->TakeDamage(0, kGdAttackKindMelee, damage);
   std::vector<uint32_t> death{visual->GetAnimationJob()};
+  const CVisCharacterSoundSet* sounds = visual->GetAnimationSystem()->GetSoundSet();
+  ASSERT_NE(sounds, nullptr);
+  const std::string dyingClip = sounds->GetAnimationName();
   for (int i = 0; i < 100 && death.back() != 13u; ++i) {
     kit.Frame();
     if (death.back() != visual->GetAnimationJob()) death.push_back(visual->GetAnimationJob());
   }
   EXPECT_EQ(death, (std::vector<uint32_t>{12, 13}));
+  // The rotting corpse plays no clip: its footsteps and cries no longer
+  // follow the death clip.
+  EXPECT_FALSE(dyingClip.empty());
+  EXPECT_EQ(sounds->GetAnimationName(), "");
 }
 
 }  // namespace

@@ -119,9 +119,7 @@ class CDrwRenderList {
   float GetNearestNearDepth() const { return m_nearestNear; }
   float GetFarthestFarDepth() const { return m_farthestFar; }
   uint32_t GetBucketBits() const { return m_bucketBits; }
-  bool GetPointLightSwitch() const { return m_pointLights; }
   void SetPointLightSwitch(bool on) { m_pointLights = on; }
-  bool GetTerrainShadowSwitch() const { return m_terrainShadowOff; }
   void SetTerrainShadowSwitch(bool on) { m_terrainShadowOff = on; }
   IDrwRenderScene* GetScene() const { return m_scene; }
   uint32_t GetState() const { return m_state; }

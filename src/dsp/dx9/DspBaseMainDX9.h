@@ -62,7 +62,6 @@ class CDspAdapterDX9 {
   // exactly that size; null for no mode or a code other than 2 and 3.
   const SDspDisplayMode* FindMode(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t limit) const;
 
-  uint32_t GetOrdinal() const { return m_ordinal; }
   const SDspAdapterIdentifier9& GetIdentifier() const { return m_identifier; }
   const SDspAdapterInfo& GetInfo() const { return m_info; }
   const std::vector<SDspDisplayMode>& GetModes(uint32_t formatCode) const;
@@ -138,7 +137,6 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   IDspDirect3D9* GetDirect3D() const { return m_d3d; }
   IDspDevice9* GetDevice() const { return m_device; }
   IDspSurface9* GetDepthSurface() const { return m_depthSurface; }
-  const SDspCaps9& GetCaps() const { return m_caps; }
   const SDspPresentParameters9& GetPresentParameters() const { return m_presentParameters; }
   const SDspDisplayMode& GetDisplayMode() const { return m_mode; }
   uint32_t GetDisplayFormatCode() const { return m_formatCode; }
@@ -208,7 +206,6 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   int32_t AccuReturn(uint32_t mode, uint32_t blend);
   // Level 0, null without the chain.
   CDspTexture* GetAccumulationTexture() const { return m_accuLevels[0].get(); }
-  CDspTexture* GetAccumulationLevel(uint32_t level) const { return m_accuLevels[level].get(); }
   uint32_t GetAccumulationWidth(uint32_t level) const { return m_accuSize[level][0]; }
   uint32_t GetAccumulationHeight(uint32_t level) const { return m_accuSize[level][1]; }
   // Left, top, right, bottom of the level's loaded image in texture coordinates.

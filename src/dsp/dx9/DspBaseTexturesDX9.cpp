@@ -913,12 +913,6 @@ bool CDspBaseTexturesDX9::GetTexture(int32_t handle, IDspTexture9*& out) {
   return true;
 }
 
-bool CDspBaseTexturesDX9::GetCubeTexture(int32_t handle, IDspCubeTexture9*& out) {
-  const SDspTextureEntry* e = m_table.Get(handle);
-  if (!e || e->kind != kDspTextureCube || !e->texture) return false;
-  out = static_cast<IDspCubeTexture9*>(e->texture);
-  return true;
-}
 
 bool CDspBaseTexturesDX9::GetVolumeTexture(int32_t handle, IDspVolumeTexture9*& out) {
   const SDspTextureEntry* e = m_table.Get(handle);

@@ -86,7 +86,6 @@ class CDspBaseTexturesDX9 final : public CDspBaseTextures {
   void CopyPixelBufferToTexture(int32_t buffer, int32_t texture, uint32_t x, uint32_t y) override;
 
   bool GetTexture(int32_t handle, IDspTexture9*& out);
-  bool GetCubeTexture(int32_t handle, IDspCubeTexture9*& out);
   bool GetVolumeTexture(int32_t handle, IDspVolumeTexture9*& out);
   // With a reference added; null for volumes and unused handles.
   IDspSurface9* GetSurface(int32_t handle, uint32_t level, uint32_t face);

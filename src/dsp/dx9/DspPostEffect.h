@@ -100,7 +100,6 @@ class CDspPostEffect {
 
   const std::vector<SParameter>& GetParameters() const { return m_parameters; }
   const std::vector<STechnique>& GetTechniques() const { return m_techniques; }
-  int32_t GetCurrentTechnique() const { return m_technique; }
 
  private:
   CDspPostEffect() = default;

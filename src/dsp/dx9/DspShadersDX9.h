@@ -40,9 +40,6 @@ class CDspShadersDX9 {
   void SetDevice(IDspDevice9* device);
 
   const std::vector<SDspVertexElement9>* GetDeclarationElements(int32_t handle) const;
-  int32_t GetBoundVertexShader() const { return m_boundVertexShader; }
-  int32_t GetBoundPixelShader() const { return m_boundPixelShader; }
-  int32_t GetBoundDeclaration() const { return m_boundDeclaration; }
 
   // The table of the device, or null.
   static CDspShadersDX9* Get() { return s_instance; }

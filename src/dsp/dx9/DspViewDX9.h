@@ -47,7 +47,6 @@ class CDspViewDX9 final : public CDspView {
   const std::string& GetName() const { return m_name; }
   int32_t GetIndex() const { return m_index; }
   void SetIndex(int32_t index) { m_index = index; }
-  uint32_t GetTargetKind() const { return m_kind; }
 
   // Forgets the bindings every view shares (each activation and deactivation).
   static void ForgetBindings();

@@ -50,12 +50,10 @@ class CSkSampler {
   void UpdateSegment(SSkChannel& channel, float time);
 
   const CSkAnimation* GetClip() const { return m_clip; }
-  uint32_t GetChannelCount() const { return m_channelCount; }
   const SSkChannel& GetChannel(uint32_t i) const { return m_channels[i]; }
   uint32_t GetSlotCount() const { return m_slotCount; }
   uint32_t GetFirstSlot() const { return m_firstSlot; }
   uint32_t GetSlotRangeCount() const { return m_rangeCount; }
-  int32_t GetWeightChannel() const { return m_weightChannel; }
 
  private:
   void Unbind();
@@ -83,7 +81,6 @@ class CSkPoseBlend {
   // `slots`; the weighted mean of the examples' own weights.
   float Evaluate(SSkSlot* slots, float time);
 
-  uint32_t GetExampleCount() const { return m_exampleCount; }
   uint32_t GetSlotCount() const { return m_slotCount; }
   uint32_t GetFirstSlot() const { return m_firstSlot; }
   uint32_t GetSlotRangeCount() const { return m_rangeCount; }

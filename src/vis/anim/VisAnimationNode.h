@@ -94,8 +94,6 @@ class CVisAnimationNode {
 
   CVisAnimationNode* GetLeft() const { return m_left; }
   CVisAnimationNode* GetRight() const { return m_right; }
-  void SetLeft(CVisAnimationNode* left) { m_left = left; }
-  void SetRight(CVisAnimationNode* right) { m_right = right; }
   SVisAnimationPlay& WeightRecord() { return m_weight; }
   SVisAnimationPlay& OutRecord() { return m_outRecord; }
   SVisAnimationPlay& InRecord() { return m_inRecord; }
@@ -103,14 +101,11 @@ class CVisAnimationNode {
   const SVisAnimationPlay& OutRecord() const { return m_outRecord; }
   const SVisAnimationPlay& InRecord() const { return m_inRecord; }
   double GetElapsed() const { return m_elapsed; }
-  float GetInOffset() const { return m_inOffset; }
   void SetInOffset(float offset) { m_inOffset = offset; }
   void SetFixedWeight(uint32_t fixed) { m_fixedWeight = fixed; }
   void SetTopWeight(float w) {
     if (m_top) m_top->parameter = w;
   }
-  void MarkChanged() { m_changed = 1; }
-  bool IsChanged() const { return m_changed != 0; }
   // Drops every pointer to `node` from this node (its children and their
   // elements); the ring calls it before it reuses a node.
   void Forget(const CVisAnimationNode* node);

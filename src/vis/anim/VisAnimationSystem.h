@@ -119,7 +119,6 @@ class CVisAnimationSystem {
   CVisAnimationNode* GetMain() const { return m_main; }
   CVisAnimationNode* GetRoot() const { return m_root; }
   CVisAnimationNode* GetSpeechRoot() const { return m_speechRoot; }
-  const CVisAnimationNode* GetPoolNode(uint32_t i) const { return &m_pool[i]; }
   uint32_t GetPoolSize() const { return m_poolSize; }
 
   void SetFrozen(uint32_t frozen) { m_frozen = frozen; }
@@ -127,6 +126,8 @@ class CVisAnimationSystem {
   bool IsEmotePending() const { return m_emotePending != 0; }
   void ClearEmotePending() { m_emotePending = 0; }
   bool IsSpeaking() const { return m_speaking != 0; }
+  // The sound set back at its start, following no clip until one is played.
+  void ResetSoundSet() { PointSoundSet(nullptr); }
   bool IsBodyTreeChanged() const { return m_bodyTreeChanged != 0; }
   const CSkAnimation* GetSpeechClip() const { return m_speechClip.get(); }
   uint32_t GetSpeechEvent() const { return m_speechEvent; }

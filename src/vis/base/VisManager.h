@@ -146,12 +146,10 @@ class CVisManager {
   // cache does not hold is ignored.
   CVisAnimationSet* GetAnimationSet(const std::string& fileName);
   void ReleaseAnimationSet(const CVisAnimationSet* set);
-  CVisCache<CSkAnimation>& GetAnimationCache() { return *m_animations; }
   CVisCache<CVisAnimationSet>& GetAnimationSetCache() { return *m_animationSets; }
   CDspTexture* GetSelectionDecalTexture(bool avatar);
   CDspTexture* GetSizedSelectionDecalTexture(int32_t size);
   CDonutMesh* GetDonutMesh(const SVisDonutKey& key);
-  size_t GetDonutMeshCount() const { return m_donuts.size(); }
   // How decal textures are made (the display's texture manager in the game).
   using TextureLoader = std::function<std::unique_ptr<CDspTexture>(const std::string& path)>;
   // The selection decals' textures; without a loader the display loads the

@@ -39,7 +39,6 @@ class CVisTime {
   float GetDayTimeSpeed() const { return m_dayTimeSpeed; }
 
   uint32_t GetRealTimeMode() const { return m_realTime; }
-  void SetRealTimeMode(uint32_t mode) { m_realTime = mode; }
   // The game widget's flip: non-zero becomes 0, 0 becomes 1.
   void FlipMode() { m_realTime = m_realTime ? 0 : 1; }
 

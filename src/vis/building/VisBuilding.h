@@ -154,8 +154,6 @@ class CVisBuilding : public CVisNotificationNode,
   const std::vector<CGeoTransform>& GetFreeFlames() const { return m_freeFlames; }
   uint32_t GetFlameCount() const { return m_flameCount; }
   const std::vector<std::unique_ptr<SVisAnimatedPart>>& GetAnimatedParts() const { return m_animatedParts; }
-  // Null entries: effects that ended by themselves this night.
-  const std::vector<CVisFxHandle>& GetNightEffects() const { return m_nightEffects; }
   // Null when there is none or its window is over.
   CVisFxNodeBase* GetCollapseDust() const { return m_collapseDust.Get(); }
   CDrwNode* GetDecal() const { return m_decal; }
@@ -165,10 +163,8 @@ class CVisBuilding : public CVisNotificationNode,
   // How far the collapse has sunk the building (0 to 1).
   float GetCollapseValue() const { return m_collapse ? m_collapse->current : 0.0f; }
   float GetCollapseDuration() const { return m_collapse ? m_collapse->duration : 0.0f; }
-  CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColorData() const { return m_teamColor; }
   // What hangs on the building (its rally-point banner) flies the owner's colour.
   CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColor() const override { return m_teamColor; }
-  uint32_t IsRallyPointShown() const { return m_rallyPointShown; }
   // Deliveries shown as digits.
   uint32_t GetDeliveryDigitCount() const { return m_deliveryDigits; }
 

@@ -84,8 +84,7 @@ class CVisCameraController {
   void SetFov(float fov);
   SVisCameraOrientation GetOrientation() const { return {m_pitch, m_yaw, m_roll, m_orientationWord}; }
   // Set by the mouse tools when the player moved the camera himself (a
-  // script's move leaves it alone); the interface reads and clears it.
-  bool IsUserMoved() const { return m_userMoved != 0; }
+  // script's move leaves it alone).
   virtual void SetUserMoved(bool moved) { m_userMoved = moved ? 1 : 0; }
 
   // The terrain the controller follows (tests and the game widget's world).

@@ -99,11 +99,9 @@ class CVisCameraTrack {
   void ApplyTransformToKeys();
 
   const std::string& GetScriptTag() const { return m_tag; }
-  uint32_t GetRelativeRotation() const { return m_relativeRotation; }
   void SetRelativeRotation(uint32_t on) { m_relativeRotation = on; }
   // The last key's time: the track's duration.
   float GetDuration() const { return m_lastKeyTime; }
-  float GetTimeFactor() const { return m_timeFactor; }
   CGeoSpline& GetPath() { return m_path; }
 
  protected:

@@ -60,10 +60,7 @@ class CVisThirdPersonCameraController : public CVisLookAtCameraController {
   const SGdEntityRef& GetEntity() const { return m_entity; }
   bool IsBlending() const { return m_blending != 0; }
   float GetUsedDistance() const { return m_usedDistance; }
-  float GetDistanceLimit() const { return m_distanceLimit; }
-  float GetHeightOffset() const { return m_heightOffset; }
   void SetHeightOffset(float offset) { m_heightOffset = offset; }
-  void SetBlockers(const IVisCameraBlockers* blockers) { m_blockers = blockers; }
 
  private:
   void SelectStep(int32_t step);

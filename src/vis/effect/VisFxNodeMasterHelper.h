@@ -19,8 +19,6 @@ class CVisFxNodeMasterHelper : public CFxNodeMasterHelper {
 
   std::string MapSlotName(const std::string& name, int32_t side) override;
 
-  const CVisAnimationSet* GetSourceSet() const { return m_source; }
-  const CVisAnimationSet* GetDestinationSet() const { return m_destination; }
 
  private:
   const CVisAnimationSet* m_source;

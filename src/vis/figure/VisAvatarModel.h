@@ -84,7 +84,6 @@ class CVisAvatarModel {
   CDrwNode* GetHairNode() const { return m_hair; }
   CDrwNode* GetSlot5Node() const { return m_slot5; }
   CDrwNode* GetSlot6Node() const { return m_slot6; }
-  CDrwNode* GetHelmetNode() const { return m_helmet; }
   bool IsRiding() const { return m_mount != nullptr; }
 
  private:

@@ -146,21 +146,16 @@ class CVisFigureBase : public CVisNotificationNode,
   CGdFigure* GetFigure() const { return m_figure; }
   CVisAnimationSystem* GetAnimationSystem() const { return m_animation; }
   uint32_t GetAnimationJob() const { return m_animationJob; }
-  uint8_t GetPlayStyle() const { return m_playStyle; }
   uint32_t GetLastJobType() const override { return m_lastJobType; }
   bool IsAnimationFogHidden() const override { return IsFogHidden(); }
   uint8_t GetAttitude() const { return m_attitude; }
   uint8_t GetWeaponKind() const { return m_weaponKind; }
   // The weapon-type byte of the figure's first attack (6: none).
   void SetWeaponKind(uint8_t kind) { m_weaponKind = kind; }
-  uint32_t GetWeaponSet() const { return m_weaponSet; }
-  float GetLastAimWeight() const { return m_lastAimWeight; }
-  float GetInvisibilityOpacity() const { return m_invisibilityOpacity; }
   bool IsFrozen() const;
   bool AreWeaponsSheathed() const { return m_weaponsSheathed != 0; }
   bool IsDirectControl() const { return m_directControl != 0; }
   bool IsFollowing() const { return m_follow != 0; }
-  float GetSpeed() const { return m_speed; }
   const CGeoVector3& GetPreviousPosition() const { return m_previousPosition; }
   // For the overlay's animation page: a job change waiting to be played
   // again, a move taken over this step, the distance the walk cycle counts.
@@ -174,7 +169,6 @@ class CVisFigureBase : public CVisNotificationNode,
   uint32_t GetFemale() const { return m_female; }
   // The treasure chest of a looted corpse, or null.
   CDrwNode* GetLootChest() const { return m_lootChest; }
-  float GetSplashTimer() const { return m_splashTimer; }
 
  protected:
   // The first entry of the kind with flag bit 0 clear in the figure's unit
@@ -267,7 +261,6 @@ class CVisDirectControlHandle {
   void Release(bool keep);
   void Move(const CGeoVector3& position, float yaw, float speed, uint32_t step);
   CVisFigureBase* GetVisual() const { return m_visual; }
-  bool IsBound() const { return m_bound != 0; }
   // All zero without a visual.
   SVisDirectControlState GetState() const;
 

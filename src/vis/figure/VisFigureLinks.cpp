@@ -87,9 +87,8 @@ void VisFigureAnimationUpdate(CVisAnimationSystem* animation, const CGeoVector3&
                               bool sounds) {
   if (animation) animation->Update(position, walked, sounds ? 1 : 0);
 }
-void VisFigureResetSoundSet(CVisAnimationSystem* /*animation*/) {
-  // The sound set is pointed at the entry of each new clip by the animation
-  // system itself.
+void VisFigureResetSoundSet(CVisAnimationSystem* animation) {
+  if (animation) animation->ResetSoundSet();
 }
 void VisFigureStartSpeech(CVisAnimationSystem* animation, const std::string& file, float duration) {
   if (animation) animation->StartSpeech(file, duration);
@@ -117,9 +116,6 @@ void VisFigurePlayFile(CVisManager* services, CVisAnimationSystem* animation, co
 }
 void VisFigureSetAnimationSet(CVisAnimationSystem* animation, const std::string& fileName) {
   if (animation) animation->SetAnimationSet(fileName);
-}
-bool VisFigureHasAnimationSet(const CVisAnimationSystem* animation) {
-  return animation && animation->GetAnimationSet();
 }
 void VisFigureSetSoundSet(CVisAnimationSystem* animation, const std::string& name) {
   if (animation) animation->SetSoundSet(name);

@@ -57,7 +57,6 @@ void VisFigurePlayFile(CVisManager* services, CVisAnimationSystem* animation, co
                        uint8_t weapon, uint8_t attitude, uint32_t job);
 // The set of the file name (with ".ams"); none when it cannot be had.
 void VisFigureSetAnimationSet(CVisAnimationSystem* animation, const std::string& fileName);
-bool VisFigureHasAnimationSet(const CVisAnimationSystem* animation);
 void VisFigureSetSoundSet(CVisAnimationSystem* animation, const std::string& name);
 // New poses for a skeleton, replacing the earlier ones.
 CSkSkeletonPose* VisFigureCreateBodyPose(CVisAnimationSystem* animation, const CSkSkeleton* skeleton);

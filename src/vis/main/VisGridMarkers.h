@@ -58,7 +58,6 @@ class CVisBlockBits : public CVisGridMarkerView {
   // Registers with the world under `name` and builds every marker.
   CVisBlockBits(CVisScene& scene, CGdWorld& world, uint8_t mask, const std::string& markerFile, const char* name);
 
-  uint8_t GetMask() const { return m_mask; }
 
   void OnWorldFlagsChanged(CGdWorld* world, int32_t x, int32_t y, uint32_t set, uint32_t bits) override;
 

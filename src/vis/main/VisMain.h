@@ -155,8 +155,6 @@ class CVisMain : public IVisWorld,
   bool GetFlatShades() const override { return m_flatShades != 0; }
   bool GetAutoLighting() const override { return m_autoLighting != 0; }
   bool GetWaterDetail() const override { return m_waterDetail != 0; }
-  float GetSharpenFilter() const { return m_sharpenFilter; }
-  uint32_t GetTerrainAnisotropy() const { return m_terrainAnisotropy; }
   // Extra ocean pass of terrain display modes 1 and 2.
   bool GetOceanExtraPass() const { return m_oceanExtraPass != 0; }
   size_t GetImpostorCount() const { return m_impostors.size(); }

@@ -527,7 +527,6 @@ void CVisRenderManager::ApplyLights(bool building) {
 
 void CVisRenderManager::RenderNode(CVisNodeBase* node, CDspTexture* target, int32_t x, int32_t y, int32_t width,
                                    int32_t height, bool building) {
-  ++m_renders;
   ApplyLights(building);
   CDspBaseMain* display = GetDisplayDriver();
   if (!display || width <= 0 || height <= 0) return;

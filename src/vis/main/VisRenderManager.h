@@ -209,8 +209,6 @@ class CVisRenderManager : public CGdAspectBuildingUpgradeListener, public CGdBui
   uint32_t GetShown() const { return m_shown; }
   // Nodes built for ShowEntity and ShowFigureDescription.
   uint32_t GetBuildCount() const { return m_builds; }
-  // Scenes rendered (the display's draws need a device).
-  uint32_t GetRenderCount() const { return m_renders; }
   const CGeoTransform& GetCameraTransform() const { return m_camera; }
   // The light block of the preview scene (direction towards the light, its
   // colour, the ambient sky and ground colours); null before a render with
@@ -250,6 +248,5 @@ class CVisRenderManager : public CGdAspectBuildingUpgradeListener, public CGdBui
   uint32_t m_cameraPlaced = 0;
   uint32_t m_shown = 0;
   uint32_t m_builds = 0;
-  uint32_t m_renders = 0;
   float m_scaleX = 0.0f, m_scaleY = -1.0f;
 };

@@ -44,7 +44,6 @@ class CVisFadeNode {
   float GetTarget() const { return m_target; }
   float GetRate() const { return m_rate; }
   float GetDuration() const { return m_duration; }
-  float GetInitialDuration() const { return m_initialDuration; }
   uint32_t GetState() const { return m_state; }
   bool IsStepClocked() const { return m_stepClock != 0; }
 
@@ -53,8 +52,6 @@ class CVisFadeNode {
   double ReadClock() const;
   double GetClock() const { return m_clock; }
   void SetClock(double clock) { m_clock = clock; }
-  uint64_t GetLastFrame() const { return m_lastFrame; }
-  void SetLastFrame(uint64_t frame) { m_lastFrame = frame; }
 
  private:
   // Rate towards the target over the duration; none for a zero duration.

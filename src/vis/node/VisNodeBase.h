@@ -38,9 +38,6 @@ class CVisNodeBase : public CDrwNode {
   // Hands the main node back without deleting it.
   CDrwNode* ReleaseMainNode();
 
-  // The visual frame of the last frame work.
-  uint64_t GetLastVisFrame() const { return m_lastVisFrame; }
-  void SetLastVisFrame(uint64_t frame) { m_lastVisFrame = frame; }
   // Whether this frame's work is still to do: the stored frame is below the
   // visual clock's frame count. Derived updates call it first and
   // `MarkVisFrameDone` at their end.

@@ -27,10 +27,3 @@ void VisDeleteEffect(CFxNodeMaster* effect) {
   delete effect;
 }
 
-void VisLogSeamOnce(const char* what) {
-  // Visual code runs on the main thread only; the set just keeps the log
-  // short when a map has many trees or decals.
-  static std::set<std::string> logged;
-  if (!logged.insert(what).second) return;
-  CDbgLogger::Instance()->LogFormatted(kLogInfo, "VIS", "%s are not shown yet", what);
-}

@@ -26,6 +26,3 @@ void VisMakeEffectEndless(CFxNodeMaster& effect);
 // Detaches and deletes an effect (null: nothing).
 void VisDeleteEffect(CFxNodeMaster* effect);
 
-// Kinds of the seams that later subsystems fill (trees, static ground
-// decals, impostors): each is logged once per process under "VIS".
-void VisLogSeamOnce(const char* what);

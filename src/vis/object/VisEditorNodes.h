@@ -62,7 +62,6 @@ class CVisEditorVisualisationNode : public CVisNotificationNode, public CGdEntit
   CDrwMeshNode* GetMarker() const { return m_marker; }
   const CGeoSphere& GetPickSphere() const { return m_pick; }
   const CGeoBox& GetEditorBox() const { return m_editorBox; }
-  float GetShapeRadius() const { return m_radius; }
 
  protected:
   CGdEntityPositioned* Positioned() const { return m_positioned; }

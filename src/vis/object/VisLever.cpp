@@ -130,7 +130,6 @@ void CVisLever::BuildModel(const CResModelList& models) {
   if (m_barrier && m_object->GetCollisionMesh() && m_terrain && m_terrain->GetTerrainMain()) {
     m_terrain->GetTerrainMain()->GetCoverageMap().DrawMesh(*m_object->GetCollisionMesh(), transform, BoxHeight(),
                                                              kCoverageValue);
-    ++m_coverageDraws;
   }
 }
 
@@ -158,7 +157,6 @@ void CVisLever::DrawCoverage(const CDrwResource* mesh, float height) {
   CTrnMain* terrain = m_terrain ? m_terrain->GetTerrainMain() : nullptr;
   if (!shape || !terrain || !m_object || mesh->GetCollisionShapeIndex() < 0) return;
   terrain->GetCoverageMap().DrawMesh(*shape, m_object->GetTransform(), height, kCoverageValue);
-  ++m_coverageDraws;
 }
 
 bool CVisLever::Update(CDspView* view) {

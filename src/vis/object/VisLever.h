@@ -55,8 +55,6 @@ class CVisLever : public CVisNotificationNode, public CGdObjectListener {
   bool IsMarked() const { return m_marked != 0; }
   bool IsLarge() const { return m_large != 0; }
   uint32_t GetSwitchState() const { return m_switchState; }
-  // Draws so far into the coverage map (standing and flat).
-  uint32_t GetCoverageDraws() const { return m_coverageDraws; }
 
  private:
   void BuildModel(const CResModelList& models);
@@ -81,7 +79,6 @@ class CVisLever : public CVisNotificationNode, public CGdObjectListener {
   uint32_t m_marked = 0;
   uint32_t m_large = 0;
   uint32_t m_inTree = 0;
-  uint32_t m_coverageDraws = 0;
   uint8_t m_nodeKind = 0;
   const CDrwResource* m_mainMesh = nullptr;
 };

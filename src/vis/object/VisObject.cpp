@@ -207,7 +207,6 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   OnDialogChanged(object);
   if (object->HasAspect(kGdAspectTypeLoot)) {
     m_lootEffect = VisAttachEffect(kLootEffect, *this);
-    if (m_lootEffect) ++m_effects;
     CVisManager* manager = VisServicesOf(GetContext());
     SetMaterialDataAll(manager ? manager->GetObjectColorData(0) : nullptr);
   }
@@ -253,7 +252,6 @@ CVisFxNodeBase* CVisObject::AddEffect(const std::string& file) {
   auto* animated = dynamic_cast<CDrwAnimatedMeshFileNode*>(model);
   CVisFxNodeBase* effect = VisAttachEffect(file, *this, {}, model, animated ? animated->GetPose() : nullptr);
   if (!effect) return nullptr;
-  ++m_effects;
   // Without a model the effect is the model (it stays a child). The main
   // node slot is a plain pointer that this visual deletes: the sweep must
   // not end it first.
@@ -280,7 +278,6 @@ bool CVisObject::Update(CDspView* view) {
       if (entry) {
         m_nightEffect = VisAttachEffect(entry->FileName, *this);
         m_nightLit = 1;
-        if (m_nightEffect) ++m_effects;
       } else {
         m_nightWanted = 0;
       }

@@ -73,17 +73,13 @@ class CVisObject : public CVisNotificationNode, public CGdObjectListener {
   void OnObjectDestroyed(CGdObject* object) override;
   void OnScaleChanged(CGdObject* object) override;
 
-  CGdObject* GetObject() const { return m_object; }
   bool IsAnimated() const { return m_animated != 0; }
-  bool IsLooping() const { return m_looping != 0; }
   bool WantsNightEffects() const { return m_nightWanted != 0; }
   // Null once gone (ended by its window, or the loot taken).
   CVisFxNodeBase* GetNightEffect() const { return m_nightEffect.Get(); }
   CVisFxNodeBase* GetLootEffect() const { return m_lootEffect.Get(); }
   const SSkAnimNode* GetElement() const { return m_element.get(); }
   const CSkAnimation* GetAnimation() const { return m_animation.get(); }
-  // How many effects the visual made (main, parts, night, loot).
-  uint32_t GetEffectCount() const { return m_effects; }
 
  protected:
   CGdObject* m_object;
@@ -108,7 +104,6 @@ class CVisObject : public CVisNotificationNode, public CGdObjectListener {
   // the next night.
   uint32_t m_nightLit = 0;
   uint32_t m_inTree = 0;
-  uint32_t m_effects = 0;
   CTrnMain* m_coverage = nullptr;  // the terrain whose coverage map holds its shape
 };
 

@@ -44,9 +44,6 @@ class CVisProjectile : public CVisNode, public CGdEntityPositionedListener {
   void OnEntityPositionedDestroyed(CGdEntityPositioned* entity) override;
 
   const std::string& GetShown() const { return m_shown; }
-  float GetDrawnYaw() const { return m_drawnYaw; }
-  float GetPreviousYaw() const { return m_previousYaw; }
-  float GetTargetYaw() const { return m_targetYaw; }
 
  private:
   CGdEntityPositioned* m_projectile;

@@ -77,11 +77,8 @@ class CVisDonutDecal : public CVisOverlayNode {
 
   const SVisDonutPlan& GetPlan() const { return m_plan; }
   float GetSize() const { return m_plan.size; }
-  bool IsTurning() const { return m_plan.turning != 0; }
   const float* GetColor() const { return m_color; }
-  const float* GetEmblemColor() const { return m_emblemColor; }
   CTrnDecalNodeDynamic* GetGroundDecal() const { return m_groundDecal; }
-  CTrnDecalNodeDynamic* GetEmblemDecal() const { return m_emblemDecal; }
   CDrwMeshNode* GetRing() const { return m_ring; }
   CDspMonoColorMaterial* GetRingMaterial() const { return m_ringMaterial.get(); }
 

@@ -168,7 +168,3 @@ CVisHealthBar* VisCreateHealthBar(CVisNotificationNode& owner, float health) {
   return new CVisHealthBar(&owner, health, offset.x, offset.y, offset.z);
 }
 
-void VisSetHealthBarPercent(CVisNotificationNode& owner, float percent) {
-  const CVisOverlaySet* set = owner.GetOverlaySet();
-  if (set && set->healthBar) static_cast<CVisHealthBar*>(set->healthBar)->SetHealth(percent * 0.01f);
-}

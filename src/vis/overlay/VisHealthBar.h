@@ -72,6 +72,3 @@ class CVisHealthBar : public CVisOverlayNode {
 // A bar for an owner's `CreateHealthBar`: at its overlay offset, following
 // its overlay bone when it has a body pose and names one.
 CVisHealthBar* VisCreateHealthBar(CVisNotificationNode& owner, float health);
-// The fraction the owner's bar shows, from a health percentage; nothing
-// without a bar.
-void VisSetHealthBarPercent(CVisNotificationNode& owner, float percent);

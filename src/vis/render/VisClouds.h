@@ -68,7 +68,6 @@ class CVisClouds {
   // The material a slot's batches draw with (null for a free slot).
   CCldMaterial* GetSlotMaterial(uint32_t slot) const;
   void SetCentre(float x, float y, float z);
-  const float* GetCentre() const { return m_centre; }
 
  private:
   struct SSlot {

@@ -57,10 +57,7 @@ class CVisEnvironmentMaps {
   // The fog cube the materials sample: the sky cube itself for a frame whose
   // fog cube would hold the same sky and nothing else (no clouds drawn).
   void ShareSkyCube(bool share);
-  CDspTexture* GetReflectionTarget() const { return m_reflection; }
   CDspTexture* GetExposureSource() const { return m_exposureSource; }
-  float GetReflectionScaleX() const { return m_reflectionScale[0]; }
-  float GetReflectionScaleY() const { return m_reflectionScale[1]; }
 
   // The face projections (row vectors), the mirror about a plane, and the
   // measurement over 32-bit pixels (n x n, red in bits 16-23), for the views

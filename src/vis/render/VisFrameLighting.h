@@ -75,7 +75,6 @@ class CVisFrameLighting {
   const SVisLightSet& GetBlendFrom() const { return m_blendFrom; }
   const SVisLightSet& GetBlendTo() const { return m_blendTo; }
   SVisLightingValues& Values() { return m_values; }
-  SVisSunMoonPaths& Paths() { return m_paths; }
   const std::string& GetWeatherFile() const { return m_weatherFile; }
   float GetWeatherBlend() const { return m_weatherBlend; }
   uint32_t GetExposureFrame() const { return m_exposureFrame; }

@@ -121,11 +121,7 @@ class CVisRenderPasses {
   // scene, and after the post effects when a chain runs.
   void DrawDebugOverlay(CDspView* view);
   void SetExposureFrame(uint32_t frame) { m_exposureFrame = frame; }
-  // The linear depth of the last depth pass: scale and bias.
-  float GetDepthScale() const { return m_depthScale; }
-  float GetDepthBias() const { return m_depthBias; }
   const SVisFrameStatistics& GetStatistics() const { return m_stats; }
-  CDrwRenderList* GetMainList() const { return m_main.get(); }
   CDspView* GetAuxDepthView() const;
 
  private:

@@ -84,7 +84,6 @@ class CVisRenderState final : public IVisLightingTarget {
   CPlnMain* GetVegetation() const { return m_vegetation.get(); }
   // The world's wind (the vegetation main's) and what drives it each frame.
   CPlnWind* GetWind() const { return m_wind.get(); }
-  SPlnWindParameters& WindParameters() { return m_windParameters; }
   float GetWindStrength() const { return m_windStrength; }
   const CGeoVector3& GetWindDirection() const { return m_windDirection; }
 

@@ -115,8 +115,6 @@ class CVisSound : public CConfigListener {
   const CVisTime* GetClock() const;
   CGdPlayerBase* GetLocalPlayer() const { return m_localPlayer; }
   const CGeoVector3& GetListenerPoint() const { return m_listener; }
-  const CGeoVector3& GetAvatarPoint() const { return m_avatar; }
-  bool AreAcknowledgementsOff() const { return m_ackOff != 0; }
   const CVisSoundAcknowledgementInformation& GetAcknowledgements() const { return m_acks; }
   CVisSoundWorldPlugin* GetWorldPlugin() const { return m_world.get(); }
   CVisSoundAtmospherePlugin* GetAtmospherePlugin() const { return m_atmosphere.get(); }

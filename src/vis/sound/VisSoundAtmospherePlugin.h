@@ -53,8 +53,6 @@ class CVisSoundAtmospherePlugin final : public CSndPlugin, public CConfigListene
   std::string ChooseSetFile(float hour, const CGdEntityAtmoZone** found, uint32_t* hits);
 
   const std::string& GetStatusText() const { return m_status; }
-  const std::string& GetStereoFile() const { return m_stereoFile; }
-  uint32_t GetStereoHandle() const { return m_stereoHandle; }
 
  private:
   CSndMain& m_sound;

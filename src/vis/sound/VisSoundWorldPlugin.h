@@ -48,8 +48,6 @@ class CVisSoundWorldPlugin final : public CSndPlugin,
   bool IsOpeningNearlyOver() const { return m_openingNearlyOver != 0; }
   void Resume() { m_suspended = 0; }
   bool IsSuspended() const { return m_suspended != 0; }
-  bool IsDayMusicAllowed() const { return m_dayMusicAllowed != 0; }
-  uint32_t GetBattleEndTime() const { return m_battleEndMs; }
   void SetAddOns(bool first, bool second) {
     m_firstAddOn = first;
     m_secondAddOn = second;

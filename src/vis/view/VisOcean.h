@@ -71,7 +71,6 @@ class CVisOcean final : public CDrwNode, public CMtlWaterParametersProvider {
   // Whether the 4 x 4-cell block holds water (after the last index build).
   bool IsBlockWet(uint32_t bx, uint32_t bz) const;
   CMtlWater& GetMaterial() { return m_material; }
-  const std::string& GetColorSetName() const { return m_colorName; }
 
   // CMtlWaterParametersProvider: open sea (no lake's cell, and ground below
   // the level or beyond the map) under the box's centre.

@@ -75,11 +75,9 @@ class CVisTerrain : public CGdWorldListener, public CConfigListener {
   // On: the grass view is made when missing (with a drawing terrain) and
   // shown; off: hidden.
   void SetGrassFlag(bool on);
-  bool GetGrassFlag() const { return m_grass != 0; }
   // Null without grass.
   CVisGrass* GetGrass() const { return m_grassView.get(); }
   void SetAnisotropy(uint32_t value);
-  uint32_t GetAnisotropy() const { return m_anisotropy; }
   void SetTransition(bool on);
   bool GetTransition() const { return m_transition != 0; }
 
