@@ -128,7 +128,9 @@ void CVisRenderPasses::ShadowAndCubes(const SVisFrameInput& in) {
     for (uint32_t f = 0; f < CVisEnvironmentMaps::kFaces; ++f) {
       CDspView* face = m_maps ? m_maps->GetFaceView(1, f) : nullptr;
       if (!Begin(face, 4)) continue;
-      if (On(0, kVisSwCloudCubeSky)) m_ops.DrawSky(face);
+      // The sky cube's face holds the very sky under the same camera: a copy
+      // costs a fraction of the dome's pixels.
+      if (On(0, kVisSwCloudCubeSky) && !(On(0, kVisSwSkyCube) && m_ops.CopySkyFace(f))) m_ops.DrawSky(face);
       if (clouds) m_ops.DrawClouds(face);
       m_ops.EndScene(face);
     }
