@@ -50,6 +50,12 @@ uint32_t VendorIdFromName(const std::string& vendor) {
 
 constexpr uint32_t kVertexBankBinding = 0, kPixelBankBinding = 1, kDeviceBlockBinding = 2;
 
+double ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 // Mesa's software rasterizers allocate their binned scene from the heap and
 // free it after every scene, tens of megabytes a frame. With glibc's default
 // thresholds the freed top of the heap goes back to the system and large
@@ -57,12 +63,6 @@ constexpr uint32_t kVertexBankBinding = 0, kPixelBankBinding = 1, kDeviceBlockBi
 // which cost most of the main thread's frame (and varied run to run with the
 // heap's layout). Keeping freed memory in the process costs no more than
 // the peak a frame already needs.
-double ProcessCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
-
 void KeepHeapForSoftwareRasterizer(const std::string& renderer) {
   if (renderer.find("llvmpipe") == std::string::npos && renderer.find("softpipe") == std::string::npos) return;
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
