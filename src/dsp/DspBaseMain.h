@@ -125,6 +125,9 @@ class CDspBaseMain {
   virtual SDspImage& CaptureBackBuffer(SDspImage& out) = 0;
   virtual void CopyBackBuffer(CDspTexture* target) = 0;
   virtual void CopyRenderTarget(CDspTexture* target) = 0;
+  // Face `face` of one cube target into the same face of another of its size
+  // and format, byte for byte; false when either is missing.
+  virtual bool CopyCubeFace(CDspTexture* source, CDspTexture* target, uint32_t face) = 0;
   virtual bool ApplySettings(const SDspSettings& request);
   virtual ~CDspBaseMain();
   // Deletes the display main.

@@ -209,7 +209,8 @@ TEST(VisRenderFrameTest, TheFrameDrivesTheWindAndTurnsItsLeavesToTheMainView) {
 
 // The sky option off draws no clouds: the sky-and-clouds cube would hold
 // only the sky cube's sky, so the frame samples the sky cube for it and draws
-// six cube faces instead of twelve.
+// six cube faces instead of twelve. With the option the sky-and-clouds cube
+// is drawn, its sky copied from the sky cube's faces.
 TEST(VisRenderFrameTest, WithoutTheSkyOptionTheFogCubeIsTheSkyCubeAndIsNotDrawnAgain) {
   CTestRecordDisplay display;
   ASSERT_TRUE(display.CreateDevice(640, 480));
@@ -224,13 +225,16 @@ TEST(VisRenderFrameTest, WithoutTheSkyOptionTheFogCubeIsTheSkyCubeAndIsNotDrawnA
   CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
   LookDown(*view);
   const uint32_t cubeSize = SVisSceneSettings().cubeSize;
+  uint64_t copies = 0;
   const auto cubeFaceDraws = [&] {
     bool reset = false;
     EXPECT_TRUE(display.Main().BeginFrame(reset));
     const size_t before = display.Device()->GetDraws().size();
+    const uint64_t copiesBefore = display.Device()->CountCalls(EDspRecordOp::StretchRect);
     vis.PrepareFrame(&camera);
     vis.Render(&camera);
     display.Main().EndFrame();
+    copies = display.Device()->CountCalls(EDspRecordOp::StretchRect) - copiesBefore;
     uint32_t faces = 0;
     for (size_t i = before; i < display.Device()->GetDraws().size(); ++i) {
       const SDspViewport9& v = display.Device()->GetDraws()[i].state.viewport;
@@ -241,8 +245,12 @@ TEST(VisRenderFrameTest, WithoutTheSkyOptionTheFogCubeIsTheSkyCubeAndIsNotDrawnA
   CConfig::Instance()->SetInt("VisMain", "OptionEnableSkydome", 0);
   EXPECT_EQ(cubeFaceDraws(), 6u);
   EXPECT_EQ(vis.GetScene()->GetContext().fogCube, maps->GetEnvironmentCube());
+  const uint64_t otherCopies = copies;
+  // With the sky option the fog cube's faces take the sky cube's sky as six
+  // copies (and would draw their clouds over it: this world has none).
   CConfig::Instance()->SetInt("VisMain", "OptionEnableSkydome", 1);
-  EXPECT_EQ(cubeFaceDraws(), 12u);
+  EXPECT_EQ(cubeFaceDraws(), 6u);
+  EXPECT_EQ(copies, otherCopies + 6);
   EXPECT_EQ(vis.GetScene()->GetContext().fogCube, maps->GetFogCube());
   view->Release();
 }

@@ -89,6 +89,10 @@ class CRecordingOps : public IVisRenderOps {
   void DrawSky(CDspView*) override { log.push_back("sky"); }
   void DrawSkyGradient(CDspView*) override { log.push_back("gradient"); }
   void DrawClouds(CDspView*) override { log.push_back("clouds"); }
+  bool CopySkyFace(uint32_t face) override {
+    log.push_back("copy sky face " + std::to_string(face));
+    return skyFaceCopies;
+  }
   void DrawDebugList(CDspView*) override { log.push_back("debug list"); }
   void DrawOcean(CDspView*, bool) override { log.push_back("ocean"); }
   void DrawImpostors(CDspView*) override { log.push_back("impostors"); }
@@ -119,6 +123,7 @@ class CRecordingOps : public IVisRenderOps {
   float scale = 0, bias = 0, far = 0, nearDistance = 2.0f;
   bool refractionKeys = false;
   bool beginNull = false;
+  bool skyFaceCopies = true;
 };
 
 // Passes over recording ops; each test starts on the default frame flags
@@ -219,26 +224,34 @@ TEST_F(CVisRenderPassesTest, ShadowMapFlagAddsTheShadowPass) {
 }
 
 // Without clouds the fog cube is the sky cube, but only while the sky cube
-// is drawn with the very sky the fog cube would get.
+// is drawn with the very sky the fog cube would get. With clouds the fog
+// cube's faces take the sky cube's sky as a copy (the dome drawn once a
+// face), and draw it themselves when it cannot be copied. The sky draws
+// count the main view's dome too.
 TEST_F(CVisRenderPassesTest, TheFogCubeIsTheSkyCubeOnlyWhenItWouldHoldTheSameSky) {
   struct SCase {
     uint32_t flags, switches;
-    size_t skyFaces, fogFaces;
+    bool copies;
+    size_t skyFaces, fogFaces, skyDraws, faceCopies;
     bool shared;
   };
   const SCase cases[] = {
-      {0x01 | 0x02 | 0x20, ~0u, 6, 0, true},
-      {0x01 | 0x02 | 0x20 | 0x100, ~0u, 6, 6, false},
-      {0x01 | 0x02 | 0x20, ~kVisSwSkyCube, 0, 6, false},
-      {0x01 | 0x02 | 0x20, ~kVisSwCloudCubeSky, 6, 6, false},
-      {0x01 | 0x02 | 0x20, ~kVisSwCloudCube, 6, 0, false},
+      {0x01 | 0x02 | 0x20, ~0u, true, 6, 0, 7, 0, true},
+      {0x01 | 0x02 | 0x20 | 0x100, ~0u, true, 6, 6, 7, 6, false},
+      {0x01 | 0x02 | 0x20 | 0x100, ~0u, false, 6, 6, 13, 6, false},
+      {0x01 | 0x02 | 0x20, ~kVisSwSkyCube, true, 0, 6, 7, 0, false},
+      {0x01 | 0x02 | 0x20, ~kVisSwCloudCubeSky, true, 6, 6, 7, 0, false},
+      {0x01 | 0x02 | 0x20, ~kVisSwCloudCube, true, 6, 0, 7, 0, false},
   };
   for (const SCase& c : cases) {
     input.flags = c.flags;
     passes->SetSwitches(c.switches, ~0u);
+    ops.skyFaceCopies = c.copies;
     Frame();
     EXPECT_EQ(ops.With("begin 4 env").size(), c.skyFaces) << Hex(c.flags) << " " << Hex(c.switches);
     EXPECT_EQ(ops.With("begin 4 fogenv").size(), c.fogFaces) << Hex(c.flags) << " " << Hex(c.switches);
+    EXPECT_EQ(ops.With("sky").size(), c.skyDraws) << Hex(c.flags) << " " << Hex(c.switches) << " " << c.copies;
+    EXPECT_EQ(ops.With("copy sky face").size(), c.faceCopies) << Hex(c.flags) << " " << Hex(c.switches);
     EXPECT_EQ(context.fogCube, c.shared ? maps->GetEnvironmentCube() : maps->GetFogCube())
         << Hex(c.flags) << " " << Hex(c.switches);
   }

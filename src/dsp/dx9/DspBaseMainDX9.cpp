@@ -803,6 +803,17 @@ void CDspBaseMainDX9::CopyRenderTarget(CDspTexture* target) {
   DspSafeRelease(surface);
 }
 
+bool CDspBaseMainDX9::CopyCubeFace(CDspTexture* source, CDspTexture* target, uint32_t face) {
+  CDspBaseTexturesDX9* textures = CDspBaseTexturesDX9::Get();
+  if (!m_device || !textures || !source || !target) return false;
+  IDspSurface9* from = textures->GetSurface(source->GetHandle(), 0, face);
+  IDspSurface9* to = textures->GetSurface(target->GetHandle(), 0, face);
+  const bool copied = from && to && DspSucceeded(m_device->StretchRect(from, nullptr, to, nullptr, D3DTEXF_POINT));
+  DspSafeRelease(to);
+  DspSafeRelease(from);
+  return copied;
+}
+
 SDspRect9 DspLetterBox(uint32_t width, uint32_t height, uint32_t targetWidth, uint32_t targetHeight) {
   if (width == 0 || height == 0) return {};
   // The larger picture that keeps its shape, centred; whole pixels.

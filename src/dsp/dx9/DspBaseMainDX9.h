@@ -122,6 +122,7 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   SDspImage& CaptureBackBuffer(SDspImage& out) override;
   void CopyBackBuffer(CDspTexture* target) override;
   void CopyRenderTarget(CDspTexture* target) override;
+  bool CopyCubeFace(CDspTexture* source, CDspTexture* target, uint32_t face) override;
   bool PresentImage(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height) override;
 
   // Shows "(name) 'operation'" in the "Fatal DX9 Error" box (and logs it); the

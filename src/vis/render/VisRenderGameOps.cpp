@@ -220,6 +220,12 @@ void CVisRenderGameOps::DrawClouds(CDspView* view) {
   m_clouds->Draw(view, params, 1.0f);
 }
 
+bool CVisRenderGameOps::CopySkyFace(uint32_t face) {
+  CDspTexture* sky = m_maps ? m_maps->GetEnvironmentCube() : nullptr;
+  CDspTexture* fog = m_maps ? m_maps->GetFogCube() : nullptr;
+  return m_display && sky && fog && sky != fog && m_display->CopyCubeFace(sky, fog, face);
+}
+
 void CVisRenderGameOps::DrawSkyGradient(CDspView* view) {
   if (m_sky && view) m_sky->DrawGradient(*view);
 }

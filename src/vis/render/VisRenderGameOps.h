@@ -87,6 +87,7 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void DrawSky(CDspView* view) override;
   void DrawSkyGradient(CDspView* view) override;
   void DrawClouds(CDspView* view) override;
+  bool CopySkyFace(uint32_t face) override;
   void DrawDebugList(CDspView* view) override;
   // The scene's default water (the ocean view) with the frame's light.
   void DrawOcean(CDspView* view, bool reflects) override;

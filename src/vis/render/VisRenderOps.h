@@ -65,6 +65,9 @@ class IVisRenderOps {
   virtual void DrawSky(CDspView* view) = 0;
   virtual void DrawSkyGradient(CDspView* view) = 0;
   virtual void DrawClouds(CDspView* view) = 0;
+  // The sky cube's face into the same face of the fog cube (the sky drawn
+  // there this frame, the same camera); false when it cannot be copied.
+  virtual bool CopySkyFace(uint32_t face) = 0;
   virtual void DrawDebugList(CDspView* view) = 0;
   virtual void DrawOcean(CDspView* view, bool reflects) = 0;
   // The visual main's impostors (no scene nodes: drawn apart, every frame).

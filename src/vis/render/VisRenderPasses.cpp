@@ -110,12 +110,14 @@ void CVisRenderPasses::DrawDebugOverlay(CDspView* view) {
 void CVisRenderPasses::ShadowAndCubes(const SVisFrameInput& in) {
   if (On(0, kVisSwShadowMap) && (in.flags & kFlagShadowMap)) m_ops.RenderTerrainShadowMap(*m_main);
   if (m_maps && (On(0, kVisSwSkyCube) || On(0, kVisSwCloudCube))) m_maps->SetCubeCameras(in.view->GetSetup().camera);
+  bool skyDrawn[CVisEnvironmentMaps::kFaces] = {};
   if (On(0, kVisSwSkyCube)) {
     for (uint32_t f = 0; f < CVisEnvironmentMaps::kFaces; ++f) {
       CDspView* face = m_maps ? m_maps->GetFaceView(0, f) : nullptr;
       if (!Begin(face, 4)) continue;
       m_ops.DrawSky(face);
       m_ops.EndScene(face);
+      skyDrawn[f] = true;
     }
   }
   // Without clouds the sky-and-clouds cube would be drawn with the very sky
@@ -128,7 +130,9 @@ void CVisRenderPasses::ShadowAndCubes(const SVisFrameInput& in) {
     for (uint32_t f = 0; f < CVisEnvironmentMaps::kFaces; ++f) {
       CDspView* face = m_maps ? m_maps->GetFaceView(1, f) : nullptr;
       if (!Begin(face, 4)) continue;
-      if (On(0, kVisSwCloudCubeSky)) m_ops.DrawSky(face);
+      // The sky cube's face drawn this frame holds the very sky under the same
+      // camera: a copy costs a fraction of the dome's pixels.
+      if (On(0, kVisSwCloudCubeSky) && !(skyDrawn[f] && m_ops.CopySkyFace(f))) m_ops.DrawSky(face);
       if (clouds) m_ops.DrawClouds(face);
       m_ops.EndScene(face);
     }

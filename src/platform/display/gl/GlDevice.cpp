@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspScreenSizes.h"
@@ -49,6 +50,12 @@ uint32_t VendorIdFromName(const std::string& vendor) {
 
 constexpr uint32_t kVertexBankBinding = 0, kPixelBankBinding = 1, kDeviceBlockBinding = 2;
 
+double ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 // Mesa's software rasterizers allocate their binned scene from the heap and
 // free it after every scene, tens of megabytes a frame. With glibc's default
 // thresholds the freed top of the heap goes back to the system and large
@@ -69,9 +76,12 @@ void CGlDevice::MarkSegment(const CGlSurface* target, const char* what) {
   if (!t) return;
   glFinish();
   const auto now = std::chrono::steady_clock::now();
+  const double cpu = ProcessCpuMs();
   auto [it, added] = t->sums.try_emplace(t->current);
   if (added) t->order.push_back(t->current);
   it->second.ms += std::chrono::duration<double, std::milli>(now - t->last).count();
+  it->second.cpuMs += cpu - t->lastCpuMs;
+  t->lastCpuMs = cpu;
   it->second.draws += t->draws;
   t->draws = 0;
   t->last = now;
@@ -114,15 +124,16 @@ void CGlDevice::EndSegmentFrame() {
   MarkSegment(nullptr, "between frames");
   t->sequence = 0;
   if (++t->frames < t->every) return;
-  double total = 0.0;
-  std::fprintf(stderr, "GL segments, a frame's mean over %u frames:\n", t->frames);
+  double total = 0.0, totalCpu = 0.0;
+  std::fprintf(stderr, "GL segments, a frame's mean over %u frames (wall, processor):\n", t->frames);
   for (const std::string& key : t->order) {
     const SGlSegmentTimes::SSum& sum = t->sums[key];
     total += sum.ms;
-    std::fprintf(stderr, "  %8.2f ms %6.1f draws  %s\n", sum.ms / t->frames, static_cast<double>(sum.draws) / t->frames,
-                 key.c_str());
+    totalCpu += sum.cpuMs;
+    std::fprintf(stderr, "  %8.2f ms %8.2f cpu %6.1f draws  %s\n", sum.ms / t->frames, sum.cpuMs / t->frames,
+                 static_cast<double>(sum.draws) / t->frames, key.c_str());
   }
-  std::fprintf(stderr, "  %8.2f ms total\n", total / t->frames);
+  std::fprintf(stderr, "  %8.2f ms %8.2f cpu total\n", total / t->frames, totalCpu / t->frames);
   std::vector<std::pair<double, std::string>> programs;
   for (const auto& [name, sum] : t->programs) {
     char line[96];

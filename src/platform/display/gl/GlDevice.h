@@ -24,9 +24,11 @@ class CGlDirect3D9;
 struct SGlSegmentTimes {
   uint32_t every = 0, frames = 0, sequence = 0, draws = 0;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  double lastCpuMs = 0.0;  // the process's processor time: the rasteriser's threads count, the load does not
   std::string current = "start";
   struct SSum {
     double ms = 0.0;
+    double cpuMs = 0.0;
     uint64_t draws = 0;
     uint64_t samples = 0;
   };
