@@ -487,6 +487,7 @@ class CGUIGameWidget : public CUIWidget,
   // The bars' calls back: the HUD comes back.
   void LeaveCutsceneMode();
   void LeaveDialogueMode();
+  void SyncVisualModeFlags();
   // Escape in a cut-scene: fast running, world and effects off, the bar skips
   // (once a cut-scene).
   void SkipCutscene();
