@@ -124,20 +124,21 @@ int CGdCommands::ConvertPlayerToPlayerKit(uint32_t actor) {
   // A kit of that name handed out earlier was deleted by its transfer; one
   // still waiting on the map takes the new members as well.
   if (!dynamic_cast<CGdPlayerKit*>(registry->GetEntityByScriptTag(kit))) CGdPlayerKit::Create(kit);
-  // Collected first: deleting and handing over change the registry.
-  std::vector<CGdEntity*> figures, buildings;
+  // Collected first, by id: deleting and handing over change the registry,
+  // and a death may take other figures with it.
+  std::vector<uint32_t> figures, buildings;
   for (auto [category, list] : {std::pair{kGdCategoryFigure, &figures}, std::pair{kGdCategoryBuilding, &buildings}}) {
     CGdEntityIterator it(*registry, category);
     while (CGdEntity* e = it.Next()) {
-      if (e->GetOwner() == actor) list->push_back(e);
+      if (e->GetOwner() == actor) list->push_back(e->GetId());
     }
   }
   auto joinKit = [&kit](CGdEntity& e) {
     e.DeleteAspect(kGdAspectTypePlayerKit);
     new CGdAspectPlayerKit(&e, kit);
   };
-  for (CGdEntity* e : figures) {
-    auto* figure = dynamic_cast<CGdFigure*>(e);
+  for (uint32_t id : figures) {
+    auto* figure = dynamic_cast<CGdFigure*>(registry->GetEntity(id));
     if (!figure) continue;
     if (figure->GetTask() == CGdFigure::kTaskAvatar || figure->GetTask() == CGdFigure::kTaskHero) {
       CGdFigureToolBox::KillFigure(*figure, 2);
@@ -147,8 +148,8 @@ int CGdCommands::ConvertPlayerToPlayerKit(uint32_t actor) {
     figure->SetOwner(0, 0);
     joinKit(*figure);
   }
-  for (CGdEntity* e : buildings) {
-    if (auto* building = dynamic_cast<CGdBuilding*>(e)) {
+  for (uint32_t id : buildings) {
+    if (auto* building = dynamic_cast<CGdBuilding*>(registry->GetEntity(id))) {
       building->SetOwner(0);
       joinKit(*building);
     }
