@@ -714,6 +714,9 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItW
   CLogTriggerBase* trigger = widget->GetTrigger();
   Frames(5);
   const uint32_t stepBefore = trigger->GetStep();
+  // A stock above what one kit entry holds, left on the first map.
+  constexpr uint32_t kStone = 70000;
+  human->AddGoodEntry(CGdPlayerBase::kGoodStone, kStone);
 
   // The switch's event, then its load screen let go.
   const auto travel = [this](const std::string& map) {
@@ -745,6 +748,7 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItW
   EXPECT_EQ(human->GetState(), CGdPlayerBase::kStateInGame);
   EXPECT_EQ(widget->GetLocalRPGData()->GetFlags() & kGained, kGained) << "the party's record as it arrived";
   EXPECT_TRUE(markerThere());
+  EXPECT_EQ(human->GetGoodAmount(CGdPlayerBase::kGoodStone), kStone) << "the stock left there";
   // One player of that number: the one left behind is gone.
   size_t humans = 0;
   for (const auto& [id, entity] : *GetGdIdAdministration()->FindCategory(kGdCategoryPlayer)) {

@@ -1,6 +1,7 @@
 #include "gd/command/GdCommands.h"
 #include "gd/command/GdCommandsCommon.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/GeoVector3.h"
@@ -123,7 +124,20 @@ int CGdCommands::ConvertPlayerToPlayerKit(uint32_t actor) {
   player->SetState(CGdPlayerBase::kStateLeft);
   // A kit of that name handed out earlier was deleted by its transfer; one
   // still waiting on the map takes the new members as well.
-  if (!dynamic_cast<CGdPlayerKit*>(registry->GetEntityByScriptTag(kit))) CGdPlayerKit::Create(kit);
+  auto* bundle = dynamic_cast<CGdPlayerKit*>(registry->GetEntityByScriptTag(kit));
+  if (!bundle) bundle = CGdPlayerKit::Create(kit);
+  // The stock goes with the buildings, so that whoever takes the kit over
+  // (the party coming back) finds it again; a kit entry holds 16 bits, the
+  // hand-over adds the entries up.
+  if (bundle) {
+    for (const auto& [good, stock] : player->GetGoods()) {
+      for (uint32_t left = stock.amount; left != 0;) {
+        const uint16_t part = static_cast<uint16_t>(std::min<uint32_t>(left, 0xFFFF));
+        bundle->AddGood(good, part);
+        left -= part;
+      }
+    }
+  }
   // Collected first, by id: deleting and handing over change the registry,
   // and a death may take other figures with it.
   std::vector<uint32_t> figures, buildings;
