@@ -746,6 +746,7 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItW
   ASSERT_NE(human, nullptr);
   EXPECT_EQ(widget->GetLocalPlayer(), human);
   EXPECT_EQ(human->GetState(), CGdPlayerBase::kStateInGame);
+  EXPECT_EQ(GetGdIdAdministration()->GetEntityByScriptTag("pl_Human"), human) << "the map's scripts find the party";
   EXPECT_EQ(widget->GetLocalRPGData()->GetFlags() & kGained, kGained) << "the party's record as it arrived";
   EXPECT_TRUE(markerThere());
   EXPECT_EQ(human->GetGoodAmount(CGdPlayerBase::kGoodStone), kStone) << "the stock left there";
