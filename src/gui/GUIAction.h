@@ -64,7 +64,6 @@ class CGUIAction {
   uint32_t GetKind() const { return m_kind; }
   uint32_t GetEnabled() const { return m_enabled; }
   std::u16string GetTooltipText() const { return m_tooltipText; }
-  const std::u16string& GetTitle() const { return m_title; }
   uint32_t GetTitleColour() const { return m_titleColour; }
   CGUIActionMain* GetOwner() const { return m_owner; }
 

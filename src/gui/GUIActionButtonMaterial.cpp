@@ -126,8 +126,6 @@ CGuiActionButtonMaterialHandler::CGuiActionButtonMaterialHandler()
 
 CGuiActionButtonMaterialHandler::~CGuiActionButtonMaterialHandler() = default;
 
-CDspTexture* CGuiActionButtonMaterialHandler::GetClockTexture() const { return m_clock.get(); }
-
 void CGuiActionButtonMaterialHandler::CreateResources() {
   if (!m_clock || !m_clock->IsValid()) return;
   SDspLockedRect rect;

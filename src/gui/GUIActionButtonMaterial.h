@@ -77,7 +77,6 @@ class CGuiActionButtonMaterialHandler final : public CDspHandlerSingleton<CGuiAc
   uint32_t Render(const CGuiActionButtonMaterial& material);
   // Writes the clock's texels (after a device reset too).
   void CreateResources() override;
-  CDspTexture* GetClockTexture() const;
 
  private:
   friend class CDspHandlerSingleton<CGuiActionButtonMaterialHandler>;

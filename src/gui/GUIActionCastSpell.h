@@ -89,7 +89,6 @@ class CGUIActionCnFCastSpell : public CGUIActionCnF {
   bool IsLess(const CGUIAction& other) const override;
 
   uint32_t GetSpellID() const { return m_spellId; }
-  uint16_t GetOrderValue() const { return m_orderValue; }
 
  protected:
   CGUIActionCnFCastSpell(CGUIActionMain* owner, uint32_t kind, const CRPGFigureBase* figure, const SGdEntityRef& actor,

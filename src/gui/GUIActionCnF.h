@@ -31,8 +31,6 @@ class CGUIActionCnF : public CGUIAction {
       : CGUIAction(owner, kind), m_actors{actor}, m_targets(targets) {}
 
   bool IsLess(const CGUIAction& other) const override { return GetKind() < other.GetKind(); }
-  const std::vector<SGdEntityRef>& GetActors() const { return m_actors; }
-  const std::vector<SGdEntityRef>& GetTargets() const { return m_targets; }
 
  protected:
   // The actors' ids, less the third-person figure while the third-person

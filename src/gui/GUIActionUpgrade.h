@@ -37,7 +37,6 @@ class CGUIActionUpgradeBuilding : public CGUIActionTechTree {
   static bool ChecksUpgradesOnBuilding(uint16_t buildingType);
 
   uint16_t GetUpgradeID() const { return m_upgradeId; }
-  uint32_t GetHasPlan() const { return m_hasPlan; }
 
  private:
   void InitIconTexture();
@@ -63,7 +62,6 @@ class CGUIActionUpgradeUnit : public CGUIActionTechTree {
   std::u16string GetDescription() const override;
 
   uint32_t GetUpgradeID() const { return m_upgradeId; }
-  uint32_t GetHasPlan() const { return m_hasPlan; }
   uint32_t GetOwned() const { return m_owned; }
   uint32_t GetRunning() const { return m_running; }
 

@@ -47,10 +47,7 @@ class CGUICutsceneBottom : public CUIScreenLayer, public CGdIdAdministrationList
 
   const std::deque<SCutsceneLine>& GetQueue() const { return m_queue; }
   CUIWidget* GetTextLabel() const { return m_text; }
-  CUIWidget* GetSpeakerLabel() const { return m_speaker; }
   int32_t GetLineTimer() const { return m_lineTimer; }
-  uint32_t IsSkipping() const { return m_skip; }
-  uint32_t IsEndRequested() const { return m_endRequested; }
 
  private:
   CGUICutsceneBottom(CGUIGameWidget* widget, CUILayoutFile&& layout);

@@ -34,8 +34,6 @@ class CGUIDayTimeWidget : public CUIWidget, public CConfigListener {
 
   CUIWidget* GetDisplay() const { return m_display; }
   CUIWidget* GetOverlay() const { return m_overlay; }
-  float GetDayTime() const { return m_dayTime; }
-  bool IsTwentyFourHours() const { return m_twentyFourHours != 0; }
 
  private:
   void SetDefaultProperties();

@@ -32,7 +32,6 @@ class CGUIDeadRPGFigureManager : public CGdPlayerBaseListener, public CGdFigureL
   void AddDeadFigure(CGdFigure* figure, int32_t slot);
   void ForgetSlot(int32_t slot);
   uint32_t CountSlot(int32_t slot) const;
-  const std::vector<SGUIDeadFigure>& GetRecords() const { return m_records; }
 
   void Save(CBaseStreamOutput& out) const;
   // The records read; the caller applies them with Apply once the whole

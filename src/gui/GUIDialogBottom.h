@@ -52,7 +52,6 @@ class CGUIDialogTop : public CUIScreenLayer {
   void ClearText() { SetText(u""); }
   void ClearSpeaker() { SetSpeaker(u""); }
   CUIWidget* GetTextLabel() const { return m_text; }
-  CUIWidget* GetSpeakerLabel() const { return m_speaker; }
 
  private:
   CGUIDialogTop(CUILayoutFile&& layout);
@@ -102,11 +101,7 @@ class CGUIDialogBottom : public CUIScreenLayer, public CGdFigureListener {
   const std::vector<SDialogBarAnswer>& GetAnswers() const { return m_answers; }
   const std::vector<CUIWidget*>& GetChoiceButtons() const { return m_choiceButtons; }
   CUIWidget* GetLineLabel() const { return m_line; }
-  CUIWidget* GetSpeakerLabel() const { return m_speaker; }
-  CUIWidget* GetSkipButton() const { return m_skip; }
   int32_t GetLineTimer() const { return m_lineTimer; }
-  uint32_t IsWaiting() const { return m_waiting; }
-  uint32_t IsEndRequested() const { return m_endRequested; }
 
  private:
   CGUIDialogBottom(CGUIDialogTop* top, CGUIGameWidget* widget, CUILayoutFile&& layout);

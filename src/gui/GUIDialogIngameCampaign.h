@@ -101,7 +101,6 @@ class CGUIDialogIngameSaveCampaign : public CGUIDialogIngameCampaignFiles {
   static constexpr int32_t kMaxNameLength = 35;
   explicit CGUIDialogIngameSaveCampaign(CGUIGameWidget* widget);
   CUIEdit* GetNameEdit() const { return m_edit; }
-  const std::string& GetPendingPath() const { return m_pendingPath; }
 
  protected:
   void OnEntrySelected(const CUIWidget* entry) override;

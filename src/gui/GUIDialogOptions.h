@@ -88,9 +88,7 @@ class CGUIDialogOptions final : public CUIDialog {
   // Escape answers Cancel, with what Cancel puts back.
   int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
 
-  uint32_t IsInGame() const { return m_inGame; }
   const SOptionValues& GetValues() const { return m_values; }
-  const std::vector<SDspDisplayMode>& GetDisplayModes() const { return m_modes; }
   static void SetMemoryQuery(FMemoryQuery query);
 
   // The drop-downs of the options, in the order the dialog builds them.

@@ -67,12 +67,12 @@ void CGUIPreviewSceneStandIn::ShowFigureDescription(const GUIPreviewEquipment&, 
   shown = s;
 }
 
-CGUIEntityPreviewWidget::CGUIEntityPreviewWidget() { Init(); }
+CGUIEntityPreviewWidget::CGUIEntityPreviewWidget() { CreateRenderer(); }
 
 CGUIEntityPreviewWidget::CGUIEntityPreviewWidget(const std::string& name, const std::u16string& text,
                                                  const SUIRect& rect, CUIWidget* parent)
     : CUIWidget(name, text, rect, parent) {
-  Init();
+  CreateRenderer();
 }
 
 CGUIEntityPreviewWidget::CGUIEntityPreviewWidget(CUIWidget* parent, CXmlHandle& element) : CUIWidget(parent, element) {
@@ -86,8 +86,6 @@ CGUIEntityPreviewWidget::~CGUIEntityPreviewWidget() {
   m_scene.reset();
   m_target.reset();
 }
-
-void CGUIEntityPreviewWidget::Init() { CreateRenderer(); }
 
 void CGUIEntityPreviewWidget::OnDeviceReset() {
   if (m_content != kContentNone) m_dirty = 1;

@@ -122,7 +122,6 @@ class CGUIEntityPreviewWidget : public CUIWidget {
   const GUIPreviewEquipment& GetEquipment() const { return m_equipment; }
   uint16_t GetHead() const { return m_head; }
   uint32_t GetFemale() const { return m_female; }
-  uint32_t IsContinuous() const { return m_continuous; }
   uint32_t IsDirty() const { return m_dirty; }
   uint32_t IsFrozen() const { return m_frozen; }
   float GetScale() const { return m_scale; }
@@ -136,7 +135,6 @@ class CGUIEntityPreviewWidget : public CUIWidget {
   CDspTexture* GetRenderTarget() const { return m_target.get(); }
 
  private:
-  void Init();
   void ReadLayoutAttributes(CXmlHandle& element);
   void CreateRenderer();
   void UpdateViewport();

@@ -330,12 +330,6 @@ void CGUIEquipmentDialog::CreateBlockedSlot(uint32_t kind) {
   EnterSlot(static_cast<uint16_t>(kind), {CResItemSlot(), button, highlight});
 }
 
-void CGUIEquipmentDialog::HighlightItemSet(uint32_t setId) {
-  if (setId != 0 && CResMain::HasInstance() && CResMain::Instance()->ItemSetExists(setId)) {
-    CGUIInventoryDialogBase::HighlightItemSet(CResMain::Instance()->ItemSetGet(setId));
-  }
-}
-
 // ---- target slots -------------------------------------------------------------------
 
 uint32_t CGUIEquipmentDialog::GetTargetSlotKind(const CResItemSlot& item) {
@@ -482,6 +476,8 @@ uint32_t CGUIEquipmentDialog::GetMouseItemMiscFlag() const {
   if (!IsMouseHoldingItem()) return 0;
   const CResItemSlot held = GetLocalData()->GetInventory().GetMouseInventory().GetHeldItem();
   if (held.ItemType != CResItemSlot::kMisc) return 0;
+  // The held item comes from a savegame or a peer's command: an unknown id
+  // answers no flag rather than ending the game.
   const CResItemMisc* misc = ResFindItemMisc(held.ItemID);
   return misc ? misc->GetFlag() : 0;
 }
@@ -570,13 +566,13 @@ void CGUIEquipmentDialog::UpdateStats() {
   const CGUIFigureStats stats(player, m_selected);
   const auto s = [&stats](uint32_t kind) { return stats.GetStat(kind); };
   const std::u16string texts[8] = {
-      FormatPositional(u"%1% / %2%", {PanelWhole(s(3)), PanelWhole(s(4))}),
-      FormatPositional(u"%1% / %2%", {PanelWhole(s(8)), PanelWhole(s(9) + s(10))}),
-      FormatPositional(u"%1%", {PanelWhole(s(15))}),
+      FormatPositional(u"%1% / %2%", {PanelWhole(stats.GetHealthCurrent()), PanelWhole(stats.GetHealthMax())}),
+      FormatPositional(u"%1% / %2%", {PanelWhole(stats.GetManaCurrent()), PanelWhole(stats.GetManaMax(1))}),
+      FormatPositional(u"%1%", {PanelWhole(stats.GetACMax())}),
       PanelRange(s(16), s(17)),
-      FormatPositional(u"%1%", {FormatTooltipNumber(s(34))}),
+      stats.GetMeleeAttackTimeText(),
       PanelRange(s(35), s(36)),
-      FormatPositional(u"%1%", {FormatTooltipNumber(s(53))}),
+      stats.GetRangedAttackTimeText(),
       PanelRange(s(54), s(55)),
   };
   for (size_t i = 0; i < m_stats.size(); ++i) {

@@ -51,8 +51,6 @@ class CGUIEquipmentDialog : public CGUIInventoryDialogBase, public CRPGDataListe
   bool SelectNextMember();
   bool SelectPreviousMember();
   void ShowMember(uint32_t member);
-  // The manager's item-set highlight by set id.
-  void HighlightItemSet(uint32_t setId);
   using CGUIInventoryDialogBase::ClearItemSetHighlight;
   using CGUIInventoryDialogBase::HighlightItemSet;
 

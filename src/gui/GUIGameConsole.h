@@ -68,12 +68,9 @@ class CGUIGameConsole : public CUIScreenLayer {
   void OnVisibleChanged(int32_t visible) override;
 
   const std::vector<std::string>& GetHistory() const { return m_history; }
-  int16_t GetHistoryIndex() const { return m_historyIndex; }
   const std::deque<CUIButton*>& GetOutputLines() const { return m_outputLines; }
   CUIDropDownEdit* GetDropDown() const { return m_dropDown; }
   CUIEdit* GetEdit() const;
-  CLuaHost& GetLuaHost() { return *m_lua; }
-  const std::string& GetHistoryPath() const { return m_historyPath; }
 
  private:
   CGUIGameConsole(CUIWidget* parent, CUILayoutFile&& layout);

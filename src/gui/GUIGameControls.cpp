@@ -90,7 +90,6 @@ CGUIThirdPersonController& CGUIGameControls::GetThirdPersonController() {
 }
 
 void CGUIGameControls::LeaveThirdPerson() {
-  m_thirdPerson = false;
   if (m_thirdPersonState.listener) m_thirdPersonState.listener->LeaveThirdPerson();
 }
 

@@ -60,7 +60,6 @@ class CGUIGameControls {
   bool HasDebugControls() const;
   CGUISelectionManager& GetSelectionManager() const { return *m_selection; }
   CGUIMouseCursorManager& GetCursorManager() const { return *m_cursors; }
-  CGUIPickingCache& GetPickingCache() const { return *m_picking; }
   CGUIMouseToolSelection& GetSelectionTool() const { return *m_selectionTool; }
   // Null: the stand-in that picks nothing.
   void SetVisualWorld(IGUIVisualWorld* world);
@@ -115,7 +114,6 @@ class CGUIGameControls {
   CGUIMouseToolFollow& GetFollowTool() const { return *m_followTool; }
   CGUIMouseToolCrusade& GetCrusadeTool() const { return *m_crusadeTool; }
   CGUIMouseToolScout& GetScoutTool() const { return *m_scoutTool; }
-  CGUIMouseToolPatrol& GetPatrolTool() const { return *m_patrolTool; }
   // Third person: the avatar followed (on exactly while it is set), the
   // camera tool that listens to it and to the selection, and Space's attack
   // waiting for the next steering step. One per game, whichever tool is
@@ -130,9 +128,8 @@ class CGUIGameControls {
   CGUIThirdPersonController& GetThirdPersonController();
   // Third person is left through the tool that entered it; nothing when off.
   void LeaveThirdPerson();
-  // Whether third person is on (tests may switch it on without an avatar).
-  bool IsThirdPersonActive() const { return m_thirdPerson || m_thirdPersonState.avatar != nullptr; }
-  void SetThirdPersonActive(bool on) { m_thirdPerson = on; }
+  // Whether third person is on: while an avatar is followed.
+  bool IsThirdPersonActive() const { return m_thirdPersonState.avatar != nullptr; }
   // The widget's selection event (code 0x1000013) for the entity; handled at
   // once by the current tool without a widget.
   void PostSelectEntity(const SGdEntityRef& ref);
@@ -212,7 +209,6 @@ class CGUIGameControls {
   std::unique_ptr<CGUIMouseToolScout> m_scoutTool;
   std::unique_ptr<CGUIMouseToolPatrol> m_patrolTool;
   CGUIMouseTool* m_currentTool = nullptr;  // without a widget
-  bool m_thirdPerson = false;
   SThirdPerson m_thirdPersonState;
   std::unique_ptr<CGUIThirdPersonController> m_thirdPersonController;
   uint32_t m_menuRequests = 0;

@@ -263,7 +263,6 @@ class CGUIGameWidget : public CUIWidget,
   CGUIAutoSave* GetAutoSave() const { return m_autoSave; }
   // Selection, picking, cursor and the selection tool; null without a game.
   CGUIGameControls* GetControls() const { return m_controls.get(); }
-  CGUIActionMain* GetActionMain() const { return m_actionMain.get(); }
   CGUIActionBar* GetActionBar() const { return m_actionBar; }
   CGUIActionCnFBar* GetActionCnFBar() const { return m_actionCnFBar; }
   CGUITimerDisplay* GetTimerDisplay() const { return m_timerDisplay; }
@@ -307,7 +306,6 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t GetLastStep() const { return m_lastStep; }
   // The visual main refreshes its view for that many frames (load screen).
   void RequestViewRefresh(uint32_t frames) { m_viewRefreshFrames = frames; }
-  uint32_t GetViewRefreshFrames() const { return m_viewRefreshFrames; }
 
   // The current tool (set by the controls' tool switches) and handler (not
   // owned).
@@ -369,7 +367,6 @@ class CGUIGameWidget : public CUIWidget,
   void SetCamZoomSpeed(float value);
   void SetCamRotationSpeed(float value);
   void SetPlaceUnitChoice(const SGUIPlaceUnitChoice& choice) { m_placeUnit = choice; }
-  const SGUIPlaceUnitChoice& GetPlaceUnitChoice() const { return m_placeUnit; }
   // Command 4038 with the place-unit choice at the terrain under the mouse;
   // nothing for another kind, a missing unit or no terrain hit.
   void DebugPlaceUnit();
@@ -487,6 +484,7 @@ class CGUIGameWidget : public CUIWidget,
   // The bars' calls back: the HUD comes back.
   void LeaveCutsceneMode();
   void LeaveDialogueMode();
+  void SyncVisualModeFlags();
   // Escape in a cut-scene: fast running, world and effects off, the bar skips
   // (once a cut-scene).
   void SkipCutscene();

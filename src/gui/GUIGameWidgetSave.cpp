@@ -471,6 +471,11 @@ void CGUIGameWidget::SwitchPlatform(const CGUIEventSwitchPlatform& e) {
     {
       CLogSaveGameWriter writer(kLogWorkingSetName);
       WritePartyChunk(writer, *party);
+      // The map keeps the player as having left it: the party travels in
+      // the chunk above, and a return hands what it left behind to the
+      // arriving party (the map state's load). Nothing is deleted here, so
+      // the interface reads the player until the world goes.
+      if (m_localPlayer && e.GetPlayerLink() == m_localPlayer) m_localPlayer->SetState(CGdPlayerBase::kStateLeft);
       if (m_game->GetTrigger().CanSave()) SaveMapState(*writer.GetMapStateOutput(MapStateNameOf(m_mapPath)));
       writer.Pack();
     }

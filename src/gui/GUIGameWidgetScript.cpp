@@ -224,7 +224,7 @@ void CGUIGameWidget::OnCutSceneBegin(const std::string& music) {
   SuspendTutorial(true);
   m_cutsceneSkipped = 0;
   EnterSpecialMode(m_cutsceneTool.get(), m_cutsceneHandler.get(), kModeCutsceneGroup);
-  if (m_visualWorld) m_visualWorld->SetModeFlags(true, m_dialogueRunning != 0);
+  SyncVisualModeFlags();
   if (m_cutsceneTop) m_cutsceneTop->SetVisible(1);
   if (m_cutsceneBottom) {
     m_cutsceneBottom->SetVisible(1);
@@ -261,7 +261,7 @@ void CGUIGameWidget::LeaveCutsceneMode() {
   LeaveSpecialMode(kModeCutsceneGroup);
   SetWorldDrawingEnabled(true);
   m_cutsceneActive = 0;
-  if (m_visualWorld) m_visualWorld->SetModeFlags(false, m_dialogueRunning != 0);
+  SyncVisualModeFlags();
 }
 
 void CGUIGameWidget::SuspendTutorial(bool suspend) {
@@ -281,10 +281,10 @@ void CGUIGameWidget::SkipCutscene() {
 void CGUIGameWidget::OnDialogBegin(const std::string& playerTag, const std::string& npcTag) {
   if (!IsLocalPlayerTag(playerTag)) return;
   m_dialogueRunning = 1;
-  if (m_visualWorld) m_visualWorld->SetModeFlags(m_cutsceneActive != 0, true);
   if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(true);
   SuspendTutorial(true);
   EnterSpecialMode(m_dialogTool.get(), m_dialogHandler.get(), kModeDialogueGroup);
+  SyncVisualModeFlags();
   if (m_dialogTop) m_dialogTop->SetVisible(1);
   if (m_dialogBottom) {
     m_dialogBottom->SetVisible(1);
@@ -315,12 +315,20 @@ void CGUIGameWidget::OnDialogRequestEnd(const std::string& playerTag, const std:
 
 void CGUIGameWidget::LeaveDialogueMode() {
   m_dialogueRunning = 0;
-  if (m_visualWorld) m_visualWorld->SetModeFlags(m_cutsceneActive != 0, false);
   if (m_outcryLayer) m_outcryLayer->SetCutsceneMode(false);
   SuspendTutorial(false);
   if (m_dialogTop) m_dialogTop->SetVisible(0);
   if (m_dialogBottom) m_dialogBottom->SetVisible(0);
   LeaveSpecialMode(kModeDialogueGroup);
+  SyncVisualModeFlags();
+}
+
+// The close-up follows the dialog manager's conversation view, which a
+// cut-scene holding the dialogs back does not set.
+void CGUIGameWidget::SyncVisualModeFlags() {
+  if (m_visualWorld) {
+    m_visualWorld->SetModeFlags(m_cutsceneActive != 0, m_dialogManager && m_dialogManager->GetConversationView() != 0);
+  }
 }
 
 // ---- Cameras -----------------------------------------------------------------------------------

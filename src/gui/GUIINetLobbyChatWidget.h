@@ -102,7 +102,6 @@ class CGUISharedWidgetSlot final : public CUIWidget {
  public:
   CGUISharedWidgetSlot(CUIWidget* parent, CXmlHandle& element, CUIWidget* shared);
   ~CGUISharedWidgetSlot() override;
-  CUIWidget* GetShared() const { return m_shared; }
 
  private:
   CUIWidget* m_shared;

@@ -121,32 +121,17 @@ uint32_t CGUIIngameDialogManager::GetHighlightedSlotKind() const {
   return m_equipment ? m_equipment->GetHighlightedSlotKind() : 0;
 }
 
-bool CGUIIngameDialogManager::IsMouseItemEmpty() const {
-  CRPGData* data = m_gameWidget ? m_gameWidget->GetLocalRPGData() : nullptr;
-  return !data || data->GetInventory().GetMouseInventory().IsEmpty();
-}
+// The mouse queries are the equipment dialog's; the manager passes them on.
+bool CGUIIngameDialogManager::IsMouseItemEmpty() const { return !m_equipment || m_equipment->IsMouseEmpty(); }
 
 bool CGUIIngameDialogManager::IsMouseHoldingSpell() const {
-  CRPGData* data = m_gameWidget ? m_gameWidget->GetLocalRPGData() : nullptr;
-  return data && data->GetInventory().GetMouseInventory().HoldsSpell();
+  return m_equipment && m_equipment->IsMouseHoldingSpell();
 }
 
-bool CGUIIngameDialogManager::IsMouseHoldingItem() const {
-  CRPGData* data = m_gameWidget ? m_gameWidget->GetLocalRPGData() : nullptr;
-  return data && !data->GetInventory().GetMouseInventory().IsEmpty() && !IsMouseHoldingSpell();
-}
+bool CGUIIngameDialogManager::IsMouseHoldingItem() const { return m_equipment && m_equipment->IsMouseHoldingItem(); }
 
 uint32_t CGUIIngameDialogManager::GetMouseItemFlag() const {
-  CRPGData* data = m_gameWidget ? m_gameWidget->GetLocalRPGData() : nullptr;
-  if (!data) return 0;
-  const CRPGInventoryMouse& mouse = data->GetInventory().GetMouseInventory();
-  if (mouse.IsEmpty()) return 0;
-  const CResItemSlot item = mouse.GetHeldItem();
-  if (item.ItemType != CResItemSlot::kMisc) return 0;
-  // The held item comes from a savegame or a peer's command: an unknown id
-  // answers no flag rather than ending the game.
-  const CResItemMisc* misc = ResFindItemMisc(item.ItemID);
-  return misc ? misc->GetFlag() : 0;
+  return m_equipment ? m_equipment->GetMouseItemMiscFlag() : 0;
 }
 
 // ---- The selected party member ----------------------------------------------

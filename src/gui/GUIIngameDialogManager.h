@@ -59,7 +59,6 @@ class CGUIIngameDialogManager {
   // another kind of item, or an id the database does not know.
   uint32_t GetMouseItemFlag() const;
   int32_t GetCompanionIndex() const { return m_characterCompanion; }
-  int32_t GetQuestCompanionIndex() const { return m_questCompanion; }
   bool IsSuppressed() const { return m_suppressed != 0; }
   // The tutorial's states the dialogs follow: the game widget's, or the
   // manager's own when it runs without a game (dialog tests).

@@ -26,7 +26,6 @@ class CGUIIngameLayoutDialog : public CUIScreenLayer {
                          bool wide);
 
   void OnVisibleChanged(int32_t visible) override;
-  bool IsWide() const { return m_wide; }
 
  protected:
   CGdPlayerBase* GetLocalPlayer() const;

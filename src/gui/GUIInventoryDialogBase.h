@@ -87,7 +87,6 @@ class CGUIInventoryDialogBase : public CUIScreenLayer {
 
   const std::map<uint16_t, SItemSlotWidgets>& GetSlotWidgets() const { return m_slots; }
   const std::vector<CUIWidget*>& GetSlotAnchors() const { return m_anchors; }
-  CGUIIngameDialogManager* GetManager() const { return m_manager; }
   // The side of an item button: 37.5 wide on a wide screen (the 4:3 screen
   // is stretched), 50 high.
   float GetItemButtonWidth() const;
@@ -113,7 +112,6 @@ class CGUIInventoryDialogBase : public CUIScreenLayer {
   CUIButton* CreateItemButton(CUIWidget* parent, const CResItemSlot& slot, CUIWidget*& highlight, float markerWidth);
   void EnterSlot(uint16_t slot, const SItemSlotWidgets& widgets);
   void EraseSlotEntries();
-  std::map<uint16_t, SItemSlotWidgets>& SlotWidgets() { return m_slots; }
 
   CGUIIngameDialogManager* m_manager;  // not owned
   CGUIGameWidget* m_gameWidget;        // not owned

@@ -6,6 +6,7 @@
 #include "base/BaseFormat.h"
 #include "gui/GUIAttackStats.h"
 #include "gui/GUIEntityTexts.h"
+#include "gui/GUIItemAttackGetters.h"
 #include "gui/GUILocalization.h"
 #include "res/ResAbility.h"
 #include "res/ResItemEquipment.h"
@@ -68,6 +69,14 @@ struct SItemTooltipBody {
   int32_t armour = 0;
   int32_t health = 0;
   int32_t mana = 0;
+  // Damage of types 1 to 8 (index 0 unused), the melee duration's text or
+  // the ranged one's when the item has no melee attack, and the ranges.
+  float damageMin[9] = {};
+  float damageMax[9] = {};
+  std::u16string durationText;
+  float rangeMin = 0.0f;
+  float rangeMax = 0.0f;
+  // For the staff's and the strike's spells.
   std::vector<CGtAttack> attacks;
   std::u16string description;
   bool useSuffixChance = false;
@@ -75,18 +84,16 @@ struct SItemTooltipBody {
   std::vector<uint32_t> abilities;
 };
 
-void AppendItemDamage(std::u16string& out, const std::vector<CGtAttack>& a) {
-  const float min1 = GetAttacksDamageMin(a, true, true, false, 1);
-  const float max1 = GetAttacksDamageMax(a, true, true, false, 1);
+void AppendItemDamage(std::u16string& out, const SItemTooltipBody& b) {
+  const float min1 = b.damageMin[1];
+  const float max1 = b.damageMax[1];
   if (!(max1 > 0.0f)) return;
-  const float melee = GetAttacksDurationAverage(a, true, false);
-  const std::u16string duration =
-      FormatTooltipNumber(melee != 0.0f ? melee : GetAttacksDurationAverage(a, false, true));
-  const std::u16string damage = ItemFill(GetLocalizedText("DVTTFigureRangedFmt"), {ItemWhole(min1), ItemWhole(max1), duration});
+  const std::u16string damage =
+      ItemFill(GetLocalizedText("DVTTFigureRangedFmt"), {ItemWhole(min1), ItemWhole(max1), b.durationText});
   out += ItemFill(kItemLabelValue, {GetLocalizedText("InvDmg"), damage});
   for (uint32_t t = 2; t <= 8; ++t) {
-    const float mn = GetAttacksDamageMin(a, true, true, false, t);
-    const float mx = GetAttacksDamageMax(a, true, true, false, t);
+    const float mn = b.damageMin[t];
+    const float mx = b.damageMax[t];
     if (!(mx > 0.0f)) continue;
     if (mn == mx) {
       out += ItemFill(u"<br><span style=\"text-align:center;color:#ff5fa725\">    + %1%</span>"
@@ -98,6 +105,34 @@ void AppendItemDamage(std::u16string& out, const std::vector<CGtAttack>& a) {
                   {ItemWhole(mn), ItemWhole(mx), GetDamageTypeText(t)});
     }
   }
+}
+
+// The attack values through the item's getters: an equipment item's own
+// list, or a slot's (a generic item's combined list).
+template <typename Item, typename DamageFn, typename DurationFn, typename TextFn, typename RangeFn>
+void FillItemAttackValues(SItemTooltipBody& b, const Item& item, DamageFn typeMin, DamageFn typeMax,
+                          DurationFn meleeDuration, TextFn meleeText, TextFn rangedText, RangeFn rangeMin,
+                          RangeFn rangeMax) {
+  for (uint32_t t = 1; t <= 8; ++t) {
+    b.damageMin[t] = typeMin(item, t);
+    b.damageMax[t] = typeMax(item, t);
+  }
+  b.durationText = meleeDuration(item) != 0.0f ? meleeText(item) : rangedText(item);
+  b.rangeMin = rangeMin(item);
+  b.rangeMax = rangeMax(item);
+}
+
+void FillItemAttacks(SItemTooltipBody& b, const CResItemEquipment& item) {
+  FillItemAttackValues(b, item, &GetItemDamageTypeMin, &GetItemDamageTypeMax, &GetItemMeleeDuration,
+                       &GetItemMeleeDurationText, &GetItemRangedDurationText, &GetItemRangeMin, &GetItemRangeMax);
+  b.attacks = item.GetAttackManager().GetAttacks();
+}
+
+void FillItemAttacks(SItemTooltipBody& b, const CResItemSlot& slot) {
+  FillItemAttackValues(b, slot, &GetItemSlotDamageTypeMin, &GetItemSlotDamageTypeMax, &GetItemSlotMeleeDuration,
+                       &GetItemSlotMeleeDurationText, &GetItemSlotRangedDurationText, &GetItemSlotRangeMin,
+                       &GetItemSlotRangeMax);
+  b.attacks = slot.GetAttacks();
 }
 
 void AppendItemBody(std::u16string& out, const SItemTooltipBody& b, const CRPGFigureBase* figure) {
@@ -126,12 +161,11 @@ void AppendItemBody(std::u16string& out, const SItemTooltipBody& b, const CRPGFi
   for (const auto& [value, tag] : bonuses) {
     if (value > 0) out += ItemFill(kItemLabelValue, {GetLocalizedText(tag), value});
   }
-  AppendItemDamage(out, b.attacks);
-  if (GetAttacksRangeMax(b.attacks) > 0.0f) {
+  AppendItemDamage(out, b);
+  if (b.rangeMax > 0.0f) {
     out += ItemFill(u"<br><span style=\"text-align:center;color:#ffffffff\">%1% </span>"
                 u"<span style=\"text-align:center;color:#ff5fa725\">%2% - %3%</span>",
-                {GetLocalizedText("InvRng"), ItemWhole(GetAttacksRangeMin(b.attacks)),
-                 ItemWhole(GetAttacksRangeMax(b.attacks))});
+                {GetLocalizedText("InvRng"), ItemWhole(b.rangeMin), ItemWhole(b.rangeMax)});
   }
   if (!b.description.empty()) out += ItemFill(kItemGreyLine, {b.description});
   if (const CResSpell* rod = FindItemSpell(GetAttacksRodSpell(b.attacks))) {
@@ -321,7 +355,7 @@ std::u16string GetItemEquipmentTooltipText(const CResItemEquipment& item, const 
   b.armour = item.GetArmourClassBonus();
   b.health = item.GetHealthBonus();
   b.mana = item.GetManaBonus();
-  b.attacks = item.GetAttackManager().GetAttacks();
+  FillItemAttacks(b, item);
   b.description = item.GetDescription();
   b.abilities = item.GetAbilities();
   AppendItemBody(out, b, figure);
@@ -353,7 +387,7 @@ std::u16string GetItemGenericTooltipText(const CResItemSlot& slot, const CResIte
   b.armour = slot.GetArmourClassBonus();
   b.health = slot.GetHealthBonus();
   b.mana = slot.GetManaBonus();
-  b.attacks = slot.GetAttacks();
+  FillItemAttacks(b, slot);
   b.useSuffixChance = true;
   b.suffixChance = suffix.GetProcChance();
   b.abilities = slot.GetAbilities();

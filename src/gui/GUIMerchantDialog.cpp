@@ -87,11 +87,6 @@ std::vector<CResItemSlot> CGUIMerchantDialog::TradeList() const {
   return aspect ? aspect->GetGoods(player->GetId(), m_tab == 1 ? 1 : 0) : std::vector<CResItemSlot>();
 }
 
-CResItemSlot CGUIMerchantDialog::Entry(uint16_t index) const {
-  const std::vector<CResItemSlot> list = TradeList();
-  return index < list.size() ? list[index] : CResItemSlot();
-}
-
 CGUIInventoryDialogBase::SlotMap CGUIMerchantDialog::PageSlots() const {
   SlotMap slots;
   const std::vector<CResItemSlot> list = TradeList();

@@ -37,7 +37,6 @@ class CGUIMerchantDialog : public CGUIInventoryDialogBase, public CGdPlayerBaseL
   void Refresh(uint32_t member, uint32_t rebuild);
   void UpdatePageLabel();
   uint32_t GetMerchantId() const { return m_merchant; }
-  uint16_t GetPage() const { return m_page; }
   uint32_t GetTab() const { return m_tab; }
 
   void OnFirstPageClick(CUIWidget* sender, const CUIMouseEvent* e);
@@ -61,7 +60,6 @@ class CGUIMerchantDialog : public CGUIInventoryDialogBase, public CGdPlayerBaseL
   void SetTab(uint32_t tab);
   void PageChanged();
   uint32_t Member() const;
-  CResItemSlot Entry(uint16_t index) const;
 
   std::map<const CUIWidget*, uint16_t> m_slotIndex;
   CUIWidget* m_pageLabel = nullptr;

@@ -199,7 +199,6 @@ class CGUIMiniMap : public CUIScreenLayer,
   float GetMapHeight() const { return m_mapHeight; }
   bool IsQuickActionsOpen() const { return m_quickActionsOpen != 0; }
   bool IsDragging() const { return m_dragging != 0; }
-  bool GetShowDots() const { return m_showDots != 0; }
   void SetShowDots(bool show) { m_showDots = show ? 1 : 0; }
   void SetRefreshAfterSlide() { m_refreshAfterSlide = 1; }
   CGUIFoWLayer* GetFoWLayer() const { return m_fow; }
@@ -209,12 +208,8 @@ class CGUIMiniMap : public CUIScreenLayer,
   // The quad a marker draws (clip space, its icon's UVs) and the icon;
   // false for an id without a placed marker.
   bool GetMarkerQuad(uint32_t id, SGUIMiniMapVertex (&quad)[6], uint8_t& icon) const;
-  // The camera view of the last frame: 6 triangle vertices, 6 line vertices.
-  const SGUIMiniMapVertex* GetCameraTriangles() const { return m_cameraTriangles; }
-  bool IsCameraOutlineShown() const { return m_cameraOutline; }
   uint32_t GetObjectPassState() const { return m_objectPass; }
   size_t GetObjectPassCursor() const { return m_objectCursor; }
-  CDspMaterial* GetTerrainMaterial() const { return m_terrainMaterial.get(); }
   // The map's picture file, when the map brings one and its name is safe.
   static std::string MapPicturePath(const std::string& mapName);
 

@@ -53,11 +53,6 @@ void CGUIMiniMapAlertBuffer::Age(float seconds) {
   m_entries = std::move(kept);
 }
 
-void CGUIMiniMapAlertBuffer::Clear() {
-  m_entries.clear();
-  m_cursor = -1;
-}
-
 // ---- Markers ------------------------------------------------------------------------------
 
 namespace {

@@ -41,7 +41,6 @@ class CGUIMiniMapAlertBuffer {
   const SGUIMiniMapAlertEntry* GetSelected() const;
   // Entries lose the time step and go at 0, keeping their order.
   void Age(float seconds);
-  void Clear();
 
   int32_t GetCursor() const { return m_cursor; }
   const std::vector<SGUIMiniMapAlertEntry>& GetEntries() const { return m_entries; }
@@ -71,7 +70,6 @@ class CGUIMiniMapAlertMarker {
   uint32_t GetColour() const { return m_colour; }
   uint8_t GetHalfSize() const { return m_halfSize; }
   float GetX() const { return m_x; }
-  float GetZ() const { return m_z; }
   float GetDuration() const { return m_duration; }
   float GetRemaining() const { return m_remaining; }
   const std::string& GetSound() const { return m_sound; }

@@ -22,8 +22,6 @@ class CGUIMouseCursorManager {
   void ShowOverrideCursor(int32_t show);
   void HideCursor();
   void RefreshVisibility();
-  void OnEnterDialogMode() {}
-  void OnLeaveDialogMode() {}
 
   // Load throws CBaseStreamException when a name runs past the block.
   void Save(CBaseStreamOutput& out) const;
@@ -31,7 +29,6 @@ class CGUIMouseCursorManager {
 
   const std::string& GetCursorName() const { return m_normalName; }
   const std::string& GetOverrideName() const { return m_overrideName; }
-  int32_t IsOverrideActive() const { return m_overrideActive; }
   int32_t IsNormalVisible() const { return m_normalVisible; }
   int32_t IsOverrideVisible() const { return m_overrideVisible; }
 

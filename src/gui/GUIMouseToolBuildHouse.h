@@ -32,7 +32,6 @@ class CGUIMouseToolBuildHouse : public CGUIMouseToolScroll {
   // Written every frame by the building's bar action: 0 while the building
   // may not be placed (plan, requirements, costs).
   void SetPermitted(int32_t flag) { m_permitted = flag; }
-  int32_t IsPermitted() const { return m_permitted; }
   float GetAngle() const { return m_angle; }
   const SGdSiteMemory& GetLastSite() const { return m_lastSite; }
 

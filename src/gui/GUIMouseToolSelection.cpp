@@ -64,8 +64,6 @@ SGUIScreenRect CGUIMouseToolSelection::GetBandRect() const {
   return {r.left, r.top, r.right, r.bottom};
 }
 
-bool CGUIMouseToolSelection::IsBandShowing() const { return m_band->IsShowing(); }
-
 void CGUIMouseToolSelection::Activate() {
   SetCursor("Default_Cursor");
   ShowCursor(1);

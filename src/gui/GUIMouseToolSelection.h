@@ -59,13 +59,9 @@ class CGUIMouseToolSelection : public CGUIMouseToolScroll {
   void Load(CBaseStreamInput& in);
 
   CGUISelectionControllerDefault& GetController() const { return *m_controller; }
-  CGUIMouseBehavior* GetHoveredBehavior() const { return m_hovered; }
   const std::vector<SGdPoint2>& GetWayPoints() const { return m_wayPoints; }
-  int32_t GetWayPointMode() const { return m_wayPointMode; }
   CUISelectionRectangle* GetRubberBand() const { return m_band; }
   SGUIScreenRect GetBandRect() const;
-  // The rubber band is being dragged (labels of single entities stay off).
-  bool IsBandShowing() const;
 
  private:
   void ClearWayPoints();

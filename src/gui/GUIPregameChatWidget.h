@@ -44,7 +44,6 @@ class CGUIPregameChatWidget final : public CUIWidget, public IGUIPregameChat, pu
   void OnSessionTerminated(uint32_t result) override;
   void OnSessionLeft() override;
 
-  CUIWidget* GetChatContainer() const { return m_container; }
   CUIScrollView* GetOutputView() const { return m_output; }
   CUIEdit* GetChatEdit() const { return m_edit; }
 

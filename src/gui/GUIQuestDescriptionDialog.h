@@ -46,7 +46,6 @@ class CGUIQuestDescriptionDialog : public CGUIIngameLayoutDialog {
   // The dialog manager's closing of the page (it also drops the list's selection).
   void OnCloseClick(CUIWidget* sender, const CUIMouseEvent* e);
 
-  float GetContentWidth() const { return m_width; }
   CUIScrollView* GetContentView() const { return m_view; }
   const std::vector<SQuestItemRow>& GetItemRows() const { return m_itemRows; }
   const std::vector<SQuestKillRow>& GetKillRows() const { return m_killRows; }

@@ -57,10 +57,6 @@ class CGUIQuestListDialog : public CGUIIngameLayoutDialog, public CRPGDataListen
 
   CUIScrollView* GetCurrentView() const { return m_currentView; }
   CUIScrollView* GetSolvedView() const { return m_solvedView; }
-  const Tree& GetCurrentMain() const { return m_currentMain; }
-  const Tree& GetCurrentSide() const { return m_currentSide; }
-  const Tree& GetSolvedMain() const { return m_solvedMain; }
-  const Tree& GetSolvedSide() const { return m_solvedSide; }
   // The entry button of the quest on either page; null when it is not listed.
   CUIWidget* FindQuestButton(uint32_t questId, bool solvedPage) const;
 

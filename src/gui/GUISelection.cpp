@@ -153,14 +153,6 @@ uint32_t CGUISelection::CountOwnWorkers() const {
   return n;
 }
 
-bool CGUISelection::IsAllOwnHeroes() const {
-  if (m_entities.empty()) return false;
-  for (const SGdEntityRef& r : m_entities) {
-    if (!IsOwnFigureOfTask(r, CGdFigure::kTaskHero)) return false;
-  }
-  return true;
-}
-
 void CGUISelection::CollectBelowKind(GUIEntityRefSet& out) const {
   for (const SGdEntityRef& r : m_entities) {
     if (GetEntityKind(r) < m_kind) out.insert(r);

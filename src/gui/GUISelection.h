@@ -107,7 +107,6 @@ class CGUISelection {
   bool HasOwnWorker() const;
   bool IsAllOwnWorkers() const;
   uint32_t CountOwnWorkers() const;
-  bool IsAllOwnHeroes() const;
 
   void CollectBelowKind(GUIEntityRefSet& out) const;
   void CollectAllButBest(GUIEntityRefSet& out) const;

@@ -84,8 +84,6 @@ class CGUISelectionControllerBase {
   void Unmark(const GUIEntityRefSet& refs, bool rally = true);
 
   void SetWaypointMarkersWanted(int32_t wanted) { m_waypointMarkersWanted = wanted; }
-  int32_t AreMarksHidden() const { return m_marksHidden; }
-  const GUIEntityRefSet& GetHealthBarSet() const { return m_healthBarSet; }
 
  protected:
   CGdEntity* Lookup(const SGdEntityRef& ref) const;
@@ -161,8 +159,6 @@ class CGUISelectionControllerDefault : public CGUISelectionControllerBase, publi
     float score = 0;
   };
   const std::vector<SEnemyCandidate>& GetEnemyCandidates() const { return m_enemyCandidates; }
-  uint32_t GetLastEnemy() const { return m_lastEnemy; }
-  const std::set<uint32_t>& GetVisitedEnemies() const { return m_visitedEnemies; }
 
  private:
   // Slot 0 becomes `refs` (a group or one figure): marks off, slots 1 and 2

@@ -52,11 +52,7 @@ class CGUISelectionManager : public CGdFigureListener,
 
   GUIEntityRefSet GetEntities(int32_t slot) const { return GetSelection(slot)->GetEntities(); }
   int32_t GetKind(int32_t slot) const { return GetSelection(slot)->GetKind(); }
-  bool HasOwnWorker(int32_t slot) const { return GetSelection(slot)->HasOwnWorker(); }
   uint32_t CountOwnWorkers(int32_t slot) const { return GetSelection(slot)->CountOwnWorkers(); }
-  void CollectBelowKind(int32_t slot, GUIEntityRefSet& out) const { GetSelection(slot)->CollectBelowKind(out); }
-  void CollectAllButBest(int32_t slot, GUIEntityRefSet& out) const { GetSelection(slot)->CollectAllButBest(out); }
-  uint16_t MakeCommandGroup(int32_t slot) const { return GetSelection(slot)->MakeCommandGroup(); }
 
   void NotifySelectionChanged(int32_t slot);
   void AddListener(CGUISelectionListener* listener, const char* tag);

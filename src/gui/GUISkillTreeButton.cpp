@@ -37,15 +37,6 @@ void CGUISkillTreeButton::ResetColorTransforms() {
   m_state = SGUIColorTransform{};
 }
 
-void CGUISkillTreeButton::SetColorMatrix(const std::array<float, 12>& matrix) {
-  SGUIColorTransform t;
-  for (size_t c = 0; c < 3; ++c) {
-    for (size_t r = 0; r < 3; ++r) t.m[r * 3 + c] = matrix[c * 4 + r];
-    t.t[c] = matrix[c * 4 + 3];
-  }
-  SetStateTransform(t);
-}
-
 void CGUISkillTreeButton::Update() {
   m_first = IsEnabled() ? m_hover.Then(m_state) : GetDisabledLook();
   if (m_material) m_material->SetFirstTransform(m_first);

@@ -29,14 +29,10 @@ class CGUISkillTreeButton : public CUIButton {
   void SetAvailable(uint32_t available) { m_available = available; }
   uint32_t GetAvailable() const { return m_available; }
   void SetStateTransform(const SGUIColorTransform& transform) { m_state = transform; }
-  // The dialog's names: twelve floats, a row of three factors and an offset
-  // for each output channel (red, green, blue); the hover effect is the
-  // available flag.
-  void SetColorMatrix(const std::array<float, 12>& matrix);
+  // The dialog's name for the available flag.
   void SetHoverEffect(uint32_t on) { SetAvailable(on); }
 
   const SGUIColorTransform& GetStateTransform() const { return m_state; }
-  const SGUIColorTransform& GetHoverTransform() const { return m_hover; }
   // What the icon shows since the last update.
   const SGUIColorTransform& GetFirstTransform() const { return m_first; }
   // Null until an icon the image manager knows is set.

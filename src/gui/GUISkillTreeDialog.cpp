@@ -37,8 +37,8 @@ std::u16string WhiteTooltip(const char* tag) { return GetColoredTooltipText(GetL
 // A line button of another class keeps its plain look.
 CGUISkillTreeButton* Look(CUIButton* button) { return dynamic_cast<CGUISkillTreeButton*>(button); }
 
-void SetMatrix(CUIButton* button, const SGUISkillLineLook::ColorMatrix& matrix) {
-  if (CGUISkillTreeButton* look = Look(button)) look->SetColorMatrix(matrix);
+void SetMatrix(CUIButton* button, const SGUIColorTransform& transform) {
+  if (CGUISkillTreeButton* look = Look(button)) look->SetStateTransform(transform);
 }
 
 void SetIcon(CUIButton* button, uint32_t skillId) {
@@ -163,7 +163,7 @@ void CGUISkillTreeDialog::ClearLines() {
     line.shownSkill = line.levels.front().first;
     line.shownLevel = 0;
     line.button->SetText(u"");
-    SetMatrix(line.button, SGUISkillLineLook::kIdentity);
+    SetMatrix(line.button, SGUISkillLineLook::Identity());
     line.button->SetEnabled(0);
     // A full line of the last member shown switched it off; the next member starts with it on.
     if (CGUISkillTreeButton* look = Look(line.button)) look->SetHoverEffect(1);
@@ -190,19 +190,19 @@ void CGUISkillTreeDialog::FillLines(const CRPGFigureBase& figure) {
         line.shownLevel = level;
         button->SetText(Number(level));
         button->SetEnabled(1);
-        SetMatrix(button, SGUISkillLineLook::kIdentity);
+        SetMatrix(button, SGUISkillLineLook::Identity());
         if (level == line.levels.size()) {
           if (CGUISkillTreeButton* look = Look(button)) look->SetHoverEffect(0);
         }
         continue;
       }
       if (figure.CanLearnSkill(id)) {
-        SetMatrix(button, SGUISkillLineLook::kGreen);
+        SetMatrix(button, SGUISkillLineLook::Green());
         if (line.shownLevel == 0) SetIcon(button, id);
         button->SetEnabled(1);
         button->SetText(Number(line.shownLevel));
       } else {
-        SetMatrix(button, SGUISkillLineLook::kIdentity);
+        SetMatrix(button, SGUISkillLineLook::Identity());
         if (line.shownLevel > 0) {
           if (CGUISkillTreeButton* look = Look(button)) look->SetHoverEffect(0);
           button->SetText(Number(line.shownLevel));

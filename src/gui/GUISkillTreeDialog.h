@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/GUIActionButton.h"
 #include "gui/GUIInventoryDialogBase.h"
 
 class CRPGData;
@@ -19,14 +20,11 @@ class CRPGFigureBase;
 class CUIButton;
 class CUIPushButton;
 
-// The skill lines' looks for CGUISkillTreeButton::SetColorMatrix: a 3 x 4
-// colour transform of the texture (rows red, green, blue: three scales and an
-// offset each).
+// The skill lines' state looks: the texture as it is, or only its green
+// channel (a level that can be learned).
 struct SGUISkillLineLook {
-  using ColorMatrix = std::array<float, 12>;
-  static constexpr ColorMatrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  // Only the green channel: a level that can be learned.
-  static constexpr ColorMatrix kGreen = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+  static SGUIColorTransform Identity() { return {}; }
+  static SGUIColorTransform Green() { return MakeChannelTransform(1.0f, {0.0f, 1.0f, 0.0f}); }
 };
 
 class CGUISkillTreeDialog : public CGUIInventoryDialogBase {

@@ -39,7 +39,6 @@ class CGUIThirdPersonController {
   CGdFigure* GetFigure() const { return m_figure; }
   bool IsEnabled() const { return m_enabled != 0; }
   bool IsSteering() const { return m_steering != 0; }
-  const SGdPoint2& GetWalkTarget() const { return m_walkTarget; }
   float GetStepLength() const { return m_stepLength; }
 
  private:

@@ -89,11 +89,7 @@ class CGUITopBar : public CUIScreenLayer,
   static const char* ChooseTickSound(uint32_t smallestCountdown, float now, float lastTick);
 
   // Widgets, for the game widget and tests.
-  IGUIEntityGroupButton* GetPartyButton(uint32_t slot) const { return slot < kPartySlots ? m_party[slot] : nullptr; }
-  CUIWidget* GetPartyWidget(uint32_t slot) const { return slot < kPartySlots ? m_partyWidgets[slot] : nullptr; }
   const std::set<SGUITopBarGroup>& GetGroups() const { return m_groups; }
-  uint32_t GetLevelUpHero() const { return m_levelUpHero; }
-  float GetLastClockTick() const { return m_lastClockTick; }
 
  private:
   CGUITopBar(CGUIGameWidget* gameWidget, CLogTypeBase* session, CUILayoutFile&& layout);

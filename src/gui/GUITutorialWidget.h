@@ -72,7 +72,6 @@ class CGUITutorialWidget : public CUIWidget {
   uint32_t GetShownFlag() const { return m_shown; }
   int32_t GetTimerId() const { return m_timer; }
   CUIWidget* GetContinueButton() const { return m_continue; }
-  CUIWidget* GetOutputLabel() const { return m_output; }
 
  private:
   // Shown again (the game's start), a text is not written to the log again.

@@ -69,11 +69,8 @@ class CGUIWorldMapDialog : public CGUIIngameLayoutDialog, public CGdPlayerListen
 
   const std::vector<SWorldMapPlatform>& GetPlatforms() const { return m_platforms; }
   const std::vector<SWorldMapStone>& GetShownStones() const { return m_shownStones; }
-  const std::vector<SWorldMapFixedButton>& GetFixedButtons() const { return m_fixedButtons; }
   uint8_t GetProduct() const { return m_product; }
   float GetButtonWidth() const { return m_buttonWidth; }
-  CUIScrollView* GetPlatformsView() const { return m_platformsView; }
-  CUIScrollView* GetStonesView() const { return m_stonesView; }
 
  private:
   void InitControls();

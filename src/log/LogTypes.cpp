@@ -2,9 +2,11 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/CnkFileInput.h"
 #include "gd/GdMain.h"
+#include "gd/command/GdCommands.h"
 #include "gd/core/GdScriptRuntime.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogCmdSender.h"
@@ -67,6 +69,21 @@ CLogTypeGameEmptyMap::CLogTypeGameEmptyMap(CLogTriggerBase* trigger, uint16_t wi
   m_description = std::make_unique<CLogMapDescription>();
 }
 
+// A party coming back to a map it left finds the player it left there
+// marked as gone: that player's units and buildings go to the party's kit
+// and the player with its old party record goes, so that the arriving party
+// (with what it gained elsewhere) is set up anew and takes the kit over.
+void CLogTypeGameLoadSavegameSinglePlayer::HandOverLeftParties() {
+  std::vector<uint32_t> left;
+  if (const CGdIdAdministration::EntityMap* players = m_main->GetIdAdministration().FindCategory(kGdCategoryPlayer)) {
+    for (const auto& [id, entity] : *players) {
+      const auto* player = dynamic_cast<const CGdPlayerBase*>(entity);
+      if (player && !player->IsComputerPlayer() && player->GetState() == CGdPlayerBase::kStateLeft) left.push_back(id);
+    }
+  }
+  for (uint32_t id : left) CGdCommands::ConvertPlayerToPlayerKit(id);
+}
+
 CLogTypeGameLoadSavegameSinglePlayer::CLogTypeGameLoadSavegameSinglePlayer(CLogTriggerBase* trigger,
                                                                            CCnkFileInput& container,
                                                                            uint32_t localPlayer,
@@ -76,6 +93,7 @@ CLogTypeGameLoadSavegameSinglePlayer::CLogTypeGameLoadSavegameSinglePlayer(CLogT
     : CLogTypeBase(trigger) {
   BuildParts(std::make_unique<CGdMain>(container, kModeSavegame, 0, progress, 0));
   m_main->MakeCurrent();
+  if (mapChange) HandOverLeftParties();
   if (CGdEntity* player = LogGetPlayerByGlobalPlayer(localPlayer)) m_sender->SetLocalPlayer(player);
   m_teams = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
   if (mapChange) SetupGame(*m_teams, setup, wide);

@@ -36,6 +36,9 @@ class CLogTypeGameLoadSavegameSinglePlayer : public CLogTypeBase {
   CLogTypeGameLoadSavegameSinglePlayer(CLogTriggerBase* trigger, CCnkFileInput& container, uint32_t localPlayer,
                                        const SGameSetup& setup, bool mapChange, CGtLoadProgressListener* progress,
                                        bool wide = false);
+
+ private:
+  void HandOverLeftParties();
 };
 
 // The map start shared by the map types (and the network type): world,

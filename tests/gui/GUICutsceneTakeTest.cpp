@@ -518,6 +518,15 @@ TEST_F(GUICameraModesTest, ACutSceneAndAConversationSwitchTheWorldsDisplayAndMod
   Frame();
   EXPECT_EQ(widget->IsDialogueRunning(), 0u);
   EXPECT_EQ(seen(), (SSeen{1, 1, 0, 0}));
+  // A cut-scene begun in a conversation holds the dialogs back as a
+  // cut-scene: the world leaves the conversation's close-up with the
+  // dialog manager's view.
+  widget->OnDialogBegin("pl_Human", "npc_Bob");
+  widget->OnCutSceneBegin("");
+  EXPECT_EQ(widget->IsDialogueRunning(), 1u);
+  EXPECT_EQ(widget->GetIngameDialogManager()->GetConversationView(), 0u);
+  EXPECT_EQ(seen().closeUp, 0u);
+  EXPECT_EQ(seen().cutScene, 1u);
 }
 
 // A script's still camera: the eye where it says, looking at its point,

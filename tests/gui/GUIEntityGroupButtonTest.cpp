@@ -14,6 +14,7 @@
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/entity/GdFigure.h"
 #include "gui/GUIEntityGroupButton.h"
+#include "gui/GUISkillTreeDialog.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUISkillTreeButton.h"
@@ -206,7 +207,7 @@ TEST(GUISkillTreeButton, LooksUnderTheMouseWhenDisabledAndWhenUnavailable) {
   CUiTestDesktop ui;
   CGUISkillTreeButton button("s", u"", {0, 0, 32, 32}, nullptr);
   const CUIMouseEvent move(kUIEventMouseMove, {5, 5}, {0, 0}, 0, 0, 0);
-  button.SetColorMatrix({0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0});  // the green channel only
+  button.SetStateTransform(SGUISkillLineLook::Green());
   button.Update();
   EXPECT_EQ(button.GetFirstTransform().Apply({1, 1, 1}), (std::array<float, 3>{0, 1, 0}));
   button.OnMouseEnter(&move);

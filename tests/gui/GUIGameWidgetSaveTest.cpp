@@ -694,6 +694,8 @@ TEST_F(GUIGameWidgetSaveTest, TheMessageLogAndTheOutcryQueueComeBackWithTheSaveg
             MapChunk("b.sav", kLogChunkLoadSaveGUI).substr(kIsoCamera));
 }
 
+// The party travels with what it gained: back on a map it left, its record
+// is the one it arrived with, and what it left there is its own again.
 TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItWasLeft) {
   CLogTeamSetupList teams;
   teams.Add(LogTestTeamSetup());
@@ -712,6 +714,9 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItW
   CLogTriggerBase* trigger = widget->GetTrigger();
   Frames(5);
   const uint32_t stepBefore = trigger->GetStep();
+  // A stock above what one kit entry holds, left on the first map.
+  constexpr uint32_t kStone = 70000;
+  human->AddGoodEntry(CGdPlayerBase::kGoodStone, kStone);
 
   // The switch's event, then its load screen let go.
   const auto travel = [this](const std::string& map) {
@@ -730,12 +735,28 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItW
   human = LogGetPlayerByGlobalPlayer(100);
   ASSERT_NE(human, nullptr);
   EXPECT_FALSE(markerThere());
+  // Something the party gains on the second map.
+  constexpr uint8_t kGained = 0x40;
+  ASSERT_EQ(widget->GetLocalRPGData()->GetFlags() & kGained, 0);
+  widget->GetLocalRPGData()->SetFlags(kGained);
   travel("map/test.map");
   EXPECT_EQ(widget->GetTrigger(), trigger);
   EXPECT_EQ(widget->GetMapPath(), "map/test.map");
   human = LogGetPlayerByGlobalPlayer(100);
   ASSERT_NE(human, nullptr);
+  EXPECT_EQ(widget->GetLocalPlayer(), human);
+  EXPECT_EQ(human->GetState(), CGdPlayerBase::kStateInGame);
+  EXPECT_EQ(GetGdIdAdministration()->GetEntityByScriptTag("pl_Human"), human) << "the map's scripts find the party";
+  EXPECT_EQ(widget->GetLocalRPGData()->GetFlags() & kGained, kGained) << "the party's record as it arrived";
   EXPECT_TRUE(markerThere());
+  EXPECT_EQ(human->GetGoodAmount(CGdPlayerBase::kGoodStone), kStone) << "the stock left there";
+  // One player of that number: the one left behind is gone.
+  size_t humans = 0;
+  for (const auto& [id, entity] : *GetGdIdAdministration()->FindCategory(kGdCategoryPlayer)) {
+    const auto* player = dynamic_cast<const CGdPlayerBase*>(entity);
+    humans += player && player->GetGlobalPlayer() == 100 ? 1 : 0;
+  }
+  EXPECT_EQ(humans, 1u);
 }
 
 }  // namespace

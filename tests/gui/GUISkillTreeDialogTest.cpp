@@ -18,13 +18,6 @@
 
 namespace {
 
-// The state transform a skill-tree button takes from a colour matrix.
-SGUIColorTransform Look(const SGUISkillLineLook::ColorMatrix& matrix) {
-  CGUISkillTreeButton button;
-  button.SetColorMatrix(matrix);
-  return button.GetStateTransform();
-}
-
 // The skill tree's widgets, a line button for the first lines of each tab.
 std::string SkillTreeTestLayout() {
   std::string s =
@@ -105,22 +98,22 @@ TEST_F(GUISkillTreeDialogTest, EachLineShowsTheLevelsKnownAndWhetherTheNextCanBe
     const char* line;
     std::u16string text;
     bool enabled;
-    M::ColorMatrix matrix;
+    SGUIColorTransform look;
     uint32_t hover;
     uint32_t icon;
   };
   using namespace gdtest;
   const SCase cases[] = {
       {"all three levels known", {kSkillStarting, kSkillFight1, kSkillFight2, kSkillFight3}, 1, "Fight", u"3", true,
-       M::kIdentity, 0, kSkillFight3},
-      {"level 1 not learnable without a point", {kSkillStarting}, 0, "Fight", u"", false, M::kIdentity, 1,
+       M::Identity(), 0, kSkillFight3},
+      {"level 1 not learnable without a point", {kSkillStarting}, 0, "Fight", u"", false, M::Identity(), 1,
        kSkillFight1},
       {"level 1 not learnable without its prerequisite", {kSkillStarting}, 1, "HeavyWarfare", u"", false,
-       M::kIdentity, 1, kSkillHeavyWarfare1},
-      {"a learnable level 1 in green", {kSkillStarting}, 1, "Fight", u"0", true, M::kGreen, 1, kSkillFight1},
-      {"level 1 known, level 2 learnable", {kSkillStarting, kSkillFight1}, 1, "Fight", u"1", true, M::kGreen, 1,
+       M::Identity(), 1, kSkillHeavyWarfare1},
+      {"a learnable level 1 in green", {kSkillStarting}, 1, "Fight", u"0", true, M::Green(), 1, kSkillFight1},
+      {"level 1 known, level 2 learnable", {kSkillStarting, kSkillFight1}, 1, "Fight", u"1", true, M::Green(), 1,
        kSkillFight1},
-      {"level 1 known, level 2 out of reach", {kSkillStarting, kSkillFight1}, 0, "Fight", u"1", true, M::kIdentity,
+      {"level 1 known, level 2 out of reach", {kSkillStarting, kSkillFight1}, 0, "Fight", u"1", true, M::Identity(),
        0, kSkillFight1},
   };
   for (const SCase& c : cases) {
@@ -133,7 +126,7 @@ TEST_F(GUISkillTreeDialogTest, EachLineShowsTheLevelsKnownAndWhetherTheNextCanBe
     Show(0);
     EXPECT_EQ(line.GetText(), c.text);
     EXPECT_EQ(line.IsEnabled(), c.enabled);
-    EXPECT_EQ(line.GetStateTransform(), Look(c.matrix));
+    EXPECT_EQ(line.GetStateTransform(), c.look);
     EXPECT_EQ(line.GetAvailable(), c.hover);
     const SUIStateTexture* texture = line.GetStateTexture(0);
     ASSERT_NE(texture, nullptr);

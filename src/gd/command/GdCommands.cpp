@@ -1,6 +1,7 @@
 #include "gd/command/GdCommands.h"
 #include "gd/command/GdCommandsCommon.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/GeoVector3.h"
@@ -123,21 +124,35 @@ int CGdCommands::ConvertPlayerToPlayerKit(uint32_t actor) {
   player->SetState(CGdPlayerBase::kStateLeft);
   // A kit of that name handed out earlier was deleted by its transfer; one
   // still waiting on the map takes the new members as well.
-  if (!dynamic_cast<CGdPlayerKit*>(registry->GetEntityByScriptTag(kit))) CGdPlayerKit::Create(kit);
-  // Collected first: deleting and handing over change the registry.
-  std::vector<CGdEntity*> figures, buildings;
+  auto* bundle = dynamic_cast<CGdPlayerKit*>(registry->GetEntityByScriptTag(kit));
+  if (!bundle) bundle = CGdPlayerKit::Create(kit);
+  // The stock goes with the buildings, so that whoever takes the kit over
+  // (the party coming back) finds it again; a kit entry holds 16 bits, the
+  // hand-over adds the entries up.
+  if (bundle) {
+    for (const auto& [good, stock] : player->GetGoods()) {
+      for (uint32_t left = stock.amount; left != 0;) {
+        const uint16_t part = static_cast<uint16_t>(std::min<uint32_t>(left, 0xFFFF));
+        bundle->AddGood(good, part);
+        left -= part;
+      }
+    }
+  }
+  // Collected first, by id: deleting and handing over change the registry,
+  // and a death may take other figures with it.
+  std::vector<uint32_t> figures, buildings;
   for (auto [category, list] : {std::pair{kGdCategoryFigure, &figures}, std::pair{kGdCategoryBuilding, &buildings}}) {
     CGdEntityIterator it(*registry, category);
     while (CGdEntity* e = it.Next()) {
-      if (e->GetOwner() == actor) list->push_back(e);
+      if (e->GetOwner() == actor) list->push_back(e->GetId());
     }
   }
   auto joinKit = [&kit](CGdEntity& e) {
     e.DeleteAspect(kGdAspectTypePlayerKit);
     new CGdAspectPlayerKit(&e, kit);
   };
-  for (CGdEntity* e : figures) {
-    auto* figure = dynamic_cast<CGdFigure*>(e);
+  for (uint32_t id : figures) {
+    auto* figure = dynamic_cast<CGdFigure*>(registry->GetEntity(id));
     if (!figure) continue;
     if (figure->GetTask() == CGdFigure::kTaskAvatar || figure->GetTask() == CGdFigure::kTaskHero) {
       CGdFigureToolBox::KillFigure(*figure, 2);
@@ -147,8 +162,8 @@ int CGdCommands::ConvertPlayerToPlayerKit(uint32_t actor) {
     figure->SetOwner(0, 0);
     joinKit(*figure);
   }
-  for (CGdEntity* e : buildings) {
-    if (auto* building = dynamic_cast<CGdBuilding*>(e)) {
+  for (uint32_t id : buildings) {
+    if (auto* building = dynamic_cast<CGdBuilding*>(registry->GetEntity(id))) {
       building->SetOwner(0);
       joinKit(*building);
     }
