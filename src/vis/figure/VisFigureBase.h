@@ -151,8 +151,8 @@ class CVisFigureBase : public CVisNotificationNode,
   bool IsAnimationFogHidden() const override { return IsFogHidden(); }
   uint8_t GetAttitude() const { return m_attitude; }
   uint8_t GetWeaponKind() const { return m_weaponKind; }
-  // The weapon-type byte of the figure's first attack (6: none).
-  void SetWeaponKind(uint8_t kind) { m_weaponKind = kind; }
+  // The weapon kind of the figure's equipment (6: none); 9 is played as 5.
+  void SetWeaponKind(uint8_t kind);
   uint32_t GetWeaponSet() const { return m_weaponSet; }
   float GetLastAimWeight() const { return m_lastAimWeight; }
   float GetInvisibilityOpacity() const { return m_invisibilityOpacity; }
