@@ -96,10 +96,8 @@ class CFxNodeMaster : public CFxNode, public CDrwNode {
   float GetSoundDistanceMax() const { return m_soundDistanceMax; }
   float GetSoundVolume() const { return m_soundVolume; }
   int32_t GetSoundLoop() const { return m_soundLoop; }
-  const CGeoBox& GetLocalBox() const { return m_localBox; }
   int32_t IsEmbedded() const { return m_embedded; }
   void SetEmbedded(int32_t embedded) { m_embedded = embedded; }
-  CFxNodeMasterHelper* GetSlotMapper() const { return m_mapper; }
   int32_t OwnsSlotMapper() const { return m_ownsMapper; }
 
   // Carried for editing tools only.

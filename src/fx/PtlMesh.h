@@ -39,7 +39,6 @@ class CPtlMesh final : public CDspMesh {
   // `FillRandom` writes them.
   static void WriteParticles(uint8_t* out, uint32_t count);
 
-  uint32_t GetParticleCount() const { return m_count; }
   uint32_t GetPrimitiveCount() const { return PrimitiveCount(primitiveType, indexCount); }
 
   // The shared mesh of kSharedParticles, created and filled by its first

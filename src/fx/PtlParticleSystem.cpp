@@ -19,7 +19,6 @@
 namespace {
 
 uint32_t g_ptlLivingSystems = 0;
-int32_t g_ptlLastPixelClass = -1;
 bool g_ptlSoftParticles = false;
 
 constexpr uint32_t kPtlBlendCodes[8] = {770, 771, 773, 774, 776, 780, 782, 783};
@@ -111,7 +110,6 @@ bool CPtlParticleSystem::ApplyBlendAndPixelShader(int32_t blendMode, float glowA
                                                   CDspView* view, const SDspDrawParams& params, bool noSoft) {
   CDspRenderStateDX9* state = CDspRenderStateDX9::Get();
   CPtlPrograms* programs = CPtlPrograms::Get();
-  g_ptlLastPixelClass = -1;
   if (!state || !programs) return false;
   float add[4], tint[4];
   for (int i = 0; i < 3; ++i) add[i] = params.secondColor[i];
@@ -141,7 +139,6 @@ bool CPtlParticleSystem::ApplyBlendAndPixelShader(int32_t blendMode, float glowA
   if (index < 0) return false;
   CDspGeneratedPixelShader& ps = programs->Pixel(static_cast<uint32_t>(index));
   if (!ps.Activate()) return false;
-  g_ptlLastPixelClass = index;
   DspSetSamplerEntry(ps, kPpTexture, texture);
   if (soft) DspSetSamplerEntry(ps, kPpDepth, params.scene ? params.scene->sceneDepth : nullptr);
   DspSetPixelEntry(ps, kPpMultiplier, tint);
@@ -161,8 +158,6 @@ void CPtlParticleSystem::ReleasePixelShaders() {
   if (CPtlPrograms* programs = CPtlPrograms::Get()) programs->ReleasePixelVariants();
 }
 
-int32_t CPtlParticleSystem::GetLastPixelClass() { return g_ptlLastPixelClass; }
-uint32_t CPtlParticleSystem::GetLivingSystems() { return g_ptlLivingSystems; }
 
 void PtlSet4(float out[4], float a, float b, float c, float d) {
   out[0] = a;
@@ -259,4 +254,3 @@ void PtlDrawStates(CDspRenderState& state) {
 }
 
 void PtlSetSoftParticles(bool on) { g_ptlSoftParticles = on; }
-bool PtlSoftParticles() { return g_ptlSoftParticles; }

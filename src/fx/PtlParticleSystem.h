@@ -44,7 +44,6 @@ class CPtlParticleSystem : public CDspMaterial {
     m_time = t;
   }
   float GetTime() const { return m_time; }
-  float GetPreviousTime() const { return m_previousTime; }
   CDspMaterialDynamicData& GetMaterialData() { return m_data; }
   int32_t GetPrimitiveCount() const { return m_data.primitiveCount; }
 
@@ -72,8 +71,6 @@ class CPtlParticleSystem : public CDspMaterial {
   // Releases the compiled pixel programs (the next system makes them again).
   static void ReleasePixelShaders();
   // The class bound by the last `ApplyBlendAndPixelShader` (-1 none).
-  static int32_t GetLastPixelClass();
-  static uint32_t GetLivingSystems();
 
  protected:
   CDspMyMaterialDynamicData m_data;
@@ -83,7 +80,6 @@ class CPtlParticleSystem : public CDspMaterial {
 
 // Process-wide display switch: soft particles fade where they meet the scene.
 void PtlSetSoftParticles(bool on);
-bool PtlSoftParticles();
 
 void PtlSet4(float out[4], float a, float b, float c, float d);
 // A transform as three registers, one per column of its row-vector matrix.

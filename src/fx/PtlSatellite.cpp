@@ -76,10 +76,6 @@ void CPtlSatellite::SetRadiusWeight(const float xyz[3]) { PtlSet4(P().radiusWeig
 void CPtlSatellite::SetGeometry(const float xyz[3]) { PtlSet4(P().geometry, xyz[0], xyz[1], xyz[2], 1.0f); }
 void CPtlSatellite::SetSineSize(const float xyz[3]) { PtlSet4(P().sineSize, xyz[0], xyz[1], xyz[2], 0.0f); }
 
-void CPtlSatellite::SetOrbit(const float values[9]) {
-  for (int i = 0; i < 9; ++i) P().orbit[i / 3][i % 3] = values[i];
-}
-
 void CPtlSatellite::SetOrbitColumn(uint32_t column, const float xyz[3]) {
   if (column >= 3) return;
   for (int axis = 0; axis < 3; ++axis) P().orbit[axis][column] = xyz[axis];

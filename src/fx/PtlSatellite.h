@@ -97,7 +97,6 @@ class CPtlSatellite final : public CPtlParticleSystem {
   void SetRotationSpeed(float v) { P().rotationSpeed = v; }
   void SetRadiusWeight(const float xyz[3]);
   void SetRadius(float v) { P().radius = v; }
-  void SetOrbit(const float values[9]);
   // Column `column` (0 phase, 1 frequency, 2 height influence) from x, y, z.
   void SetOrbitColumn(uint32_t column, const float xyz[3]);
   void SetGeometry(const float xyz[3]);
@@ -114,7 +113,6 @@ class CPtlSatellite final : public CPtlParticleSystem {
 
   const SPtlSatelliteParameters& GetParameters() const { return m_settings.parameters; }
   const CPtlTrailHistory* GetTrail() const { return m_trail.get(); }
-  uint32_t IsChanged() const { return m_changed; }
 
   void BuildConstants(SPtlSatelliteConstants& out, const CGeoTransform& world, const CGeoTransform& worldView,
                       const float projection[4][4]);

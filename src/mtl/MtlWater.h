@@ -28,7 +28,6 @@ class CMtlWater final : public CDspMaterial, public CMtlWaterParametersListener 
   void OnWaterParametersChanged() override;
   // Kind and, with it, the pass count and priorities.
   void SetWaterKind(int32_t kind);
-  int32_t GetWaterKind() const { return m_kind; }
   // Set names: 0 colour, 1 wave, 2 lava. Call OnWaterParametersChanged after.
   void SetSetName(uint32_t index, const std::string& name) { strings[index] = name; }
 

@@ -102,7 +102,6 @@ class CSndChannel {
   float GetLastVolume() const { return m_lastVolume; }
   float GetRate() const { return m_rate; }
   int32_t GetPriority() const { return m_priority; }
-  uint32_t GetCategoryMask() const { return m_categoryMask; }
   const CSndSampleData* GetData() const { return m_data; }
 
  protected:
@@ -148,7 +147,6 @@ class CSndChannel2d final : public CSndChannelMemory {
   std::string Describe() const override;
   uint32_t GetLength() const override;
   uint32_t GetPosition() const override;
-  float GetPan() const { return m_pan; }
 
  private:
   void VolumeStep() override;
@@ -166,9 +164,6 @@ class CSndChannel3d final : public CSndChannelMemory {
   void SetPosition(float x, float y, float z);
   // Ends the sound and keeps the data (a map closing).
   void End();
-  float GetX() const { return m_x; }
-  float GetY() const { return m_y; }
-  float GetZ() const { return m_z; }
 
  private:
   void VolumeStep() override;

@@ -47,7 +47,6 @@ class CSndChannelManager {
   void EndAll3d();
   void Report(std::ostream& header, std::ostream& out2d, std::ostream& out3d, std::ostream& outStream) const;
 
-  const CSndChannelPoolSizes& GetSizes() const { return m_sizes; }
   const std::vector<std::unique_ptr<CSndChannel2d>>& Get2d() const { return m_2d; }
   const std::vector<std::unique_ptr<CSndChannel3d>>& Get3d() const { return m_3d; }
   const std::vector<std::unique_ptr<CSndChannelStream>>& GetStreams() const { return m_streams; }

@@ -53,7 +53,6 @@ class CSndListener {
   explicit CSndListener(CSndMain& owner) : m_owner(owner) {}
   // Right, up, facing (each x, y, z) and position, in the game's frame.
   void Set(const float values[12]);
-  const float* GetRight() const { return m_values; }
   const float* GetUp() const { return m_values + 3; }
   const float* GetFacing() const { return m_values + 6; }
   const float* GetPosition() const { return m_values + 9; }

@@ -54,7 +54,6 @@ class CSndPlaylist {
   void AddTrack(const std::string& fileName) { m_tracks.push_back(fileName); }
   const std::string& GetId() const { return m_id; }
   void SetId(const std::string& id) { m_id = id; }
-  const std::vector<std::string>& GetTracks() const { return m_tracks; }
   // The only track, or one drawn from the sound system's generator; "" when empty.
   std::string PickTrack(CSndMain& sound) const;
 
@@ -172,7 +171,6 @@ class CSndMusicManager final : public ISndMusicManager {
   // The menu track picked by the last request while menu music plays, else "".
   const std::string& GetMenuMusicTrack() const { return m_menuTrack; }
   uint32_t GetOpeningTimer() const { return m_openingTimer; }
-  const SSndCrossFadeConfig& GetFades() const { return m_fades; }
   uint32_t GetFade(int32_t playing, int32_t requested) const;
   // The report name of a kind: "kSoundCategoryNone" ... "kSoundCategoryPlatform", "" beyond.
   static const char* GetKindName(int32_t kind);

@@ -56,7 +56,6 @@ class CSndSampleCache {
   // Once per sound update with its delta.
   void Age(uint32_t deltaMs);
   void Clear();
-  uint32_t GetTotalSize() const { return m_totalSize; }
   // The use counter of a cached name, -1 when not cached.
   int32_t GetUseCount(const std::string& fileName) const;
   size_t GetCount() const { return m_entries.size(); }

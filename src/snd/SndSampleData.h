@@ -70,7 +70,6 @@ class CSndSampleDataManager {
   // cleared in every case (a second release does nothing).
   void Release(CSndSampleData*& data);
   void Clear();
-  uint32_t GetTotalSize() const { return m_totalSize; }
   size_t GetCount() const { return m_data.size(); }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -275,9 +276,15 @@ TEST_F(VisEffectNodesTest, AnEffectTowardsAnotherVisualEndsWhenThatEntityGoes) {
   EXPECT_EQ(ListenerCount(*caster, node), 0u);
 }
 
-TEST_F(VisEffectNodesTest, ASpellEffectOfTheCurrentJobWatchesOnlyItsTarget) {
+// A figure casting at itself through the game's steps: the wind-up hangs
+// the spell's effect 1 on its visual for the wind-up's length, the release
+// its effect 2, both read from the spell of the figure's current job, drawn
+// at the effect's own size from the figure's second pose, and watching no
+// entity (the figure's own goes with its visual). Towards another figure an effect watches only that one.
+TEST_F(VisEffectNodesTest, ACastAtItselfShowsTheCurrentSpellsEffectsAtTheirOwnSize) {
   CGdFigure* figure = AddFigure(20.0f, 20.0f);
   CVisFigureBase* visual = Visual(figure);
+  ASSERT_NE(visual, nullptr);
   // The figure casts nothing: no spell, no effect; nor without a second
   // visual, for another kind or on a node that shows no figure.
   EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(1, visual, visual, 0.0f), nullptr);
@@ -285,17 +292,51 @@ TEST_F(VisEffectNodesTest, ASpellEffectOfTheCurrentJobWatchesOnlyItsTarget) {
   EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(3, visual, visual, 0.0f), nullptr);
   CDrwNode plain(world.Vis().GetScene(), nullptr);
   EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(1, &plain, visual, 0.0f), nullptr);
-  // Casting at another figure: the effect watches only that figure, whose
-  // going ends it.
+  ASSERT_NE(VisFxSizeOf(*visual), 1.0f);
+  // The modelled unit's visual has a second pose: the effects play from it.
+  ASSERT_NE(visual->GetSecondPose(), nullptr);
+  ASSERT_NE(visual->GetSecondPose(), visual->GetBodyPose());
+
+  figure->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainCastSpell>(figure, figure->GetTarget(), gdtest::kSpellShownEffects, false));
+  struct SSeen {
+    double window;
+    float size;
+    const CSkSkeletonPose* skeleton;
+    size_t listeners;
+  };
+  std::vector<const CVisFXNode*> nodes;
+  std::vector<SSeen> seen;
+  for (int step = 0; step < 100 && figure->GetJobManager().GetCurrentJobChain(); ++step) {
+    for (const CVisFXNode* node : EffectsBelow<CVisFXNode>(*visual)) {
+      if (std::find(nodes.begin(), nodes.end(), node) != nodes.end()) continue;
+      nodes.push_back(node);
+      const SFxContext& c = node->GetOwnContext();
+      seen.push_back({c.endTime - c.startTime, c.size, c.sourceSkeleton, ListenerCount(*figure, node)});
+      EXPECT_EQ(node->GetSecondEntity(), figure);
+    }
+    Step();
+  }
+  ASSERT_EQ(seen.size(), 2u) << "the wind-up's and the release's effects";
+  EXPECT_GT(seen[0].window, 0.0);
+  EXPECT_EQ(seen[1].window, 0.0);
+  for (const SSeen& s : seen) {
+    EXPECT_EQ(s.size, 1.0f);
+    EXPECT_EQ(s.skeleton, visual->GetSecondPose());
+    EXPECT_EQ(s.listeners, 0u);
+  }
+  // Towards another figure: only that figure is watched, and its going ends
+  // the effect.
   CGdFigure* target = AddFigure(24.0f, 20.0f);
   figure->GetJobManager().PushJobChain(
       std::make_unique<CGdJobChainCastSpell>(figure, target->GetTarget(), gdtest::kSpellShownEffects, false));
   CVisFXNode* node = CVisFXNode::CreateFromCurrentSpell(2, visual, Visual(target), 1.0f);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->GetOwnContext().destinationNode, Visual(target));
-  EXPECT_FLOAT_EQ(node->GetOwnContext().endTime - node->GetOwnContext().startTime, 1.0f);
   EXPECT_EQ(ListenerCount(*figure, node), 0u);
   EXPECT_EQ(ListenerCount(*target, node), 1u);
+  for (CVisFXNode* other : EffectsBelow<CVisFXNode>(*visual))
+    if (other != node) delete other;
   delete target;
   EXPECT_TRUE(EffectsBelow<CVisFXNode>(*visual).empty());
 }

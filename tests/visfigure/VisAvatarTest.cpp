@@ -18,6 +18,7 @@
 #include "dsp/drw/DrwNodeLink.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "content/FxTestFiles.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
@@ -216,6 +217,39 @@ TEST_F(VisAvatarTest, WeaponModesShowTheBowOrTheSwordAndTheShieldHangsOnItsLink)
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->GetPose(), avatar->GetSecondPose());
   EXPECT_EQ(link->GetBoneIndex(), upper.GetBoneIndex());
+}
+
+// Items the player equips by command, in a step of the running game: a bow
+// put into the off hand is shown in place of the sword, with its weapon
+// kind (its 9 played as 5); a shield put there instead hangs on the
+// shield's bone and the sword is the weapon again.
+TEST_F(VisAvatarTest, ItemsEquippedByCommandTakeTheOffHandByTheirKind) {
+  CRPGEquipment& equipment = rpg->GetAvatar().GetEquipment();
+  equipment.SetSlot(6, Item(gdtest::kAvatarSword));
+  rpg->GetAvatar().SetAvatarLevel(10, 0);  // the items ask for level 1
+  CVisAvatar* avatar = Spawn();
+  ASSERT_NE(avatar, nullptr);
+  CVisAvatarModel& model = avatar->GetModel();
+  CLogCmdSender* sender = kit.world.Game().GetSession().GetCmdSender();
+  ASSERT_NE(sender, nullptr);
+  constexpr uint16_t kBagSlot = 3;
+  const auto equip = [&](uint32_t item) {
+    rpg->GetInventory().GetItems().SetSlot(kBagSlot, Item(item));
+    sender->SendCmdMoveEquipment(0, 0xFFFF, 2, kBagSlot);
+    for (int i = 0; i < 30 && equipment.GetSlot(5).ItemID != item; ++i) kit.Frame();
+    return equipment.GetSlot(5).ItemID == item;
+  };
+  const auto shown = [](const CDrwNode* node) { return node && (node->GetFlags() & kDrwNodeEnabled) != 0; };
+  ASSERT_TRUE(equip(gdtest::kAvatarBow));
+  EXPECT_TRUE(shown(model.GetSlot5Node()));
+  EXPECT_FALSE(shown(model.GetSlot6Node()));
+  EXPECT_EQ(avatar->GetWeaponKind(), 5) << "the bow's 9, as 5";
+  ASSERT_TRUE(equip(gdtest::kAvatarShield));
+  const CDrwNodeBoneLink* link = BoneLink(model.GetSlot5Node());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetBoneIndex(), CDrwNodeBoneLink(nullptr, link->GetPose(), vistest::kBoneUpper).GetBoneIndex());
+  EXPECT_TRUE(shown(model.GetSlot6Node()));
+  EXPECT_EQ(avatar->GetWeaponKind(), 1) << "the sword's";
 }
 
 // Putting on an item of slot 8 (the riding item is one) leaves the sword in

@@ -216,6 +216,16 @@ CSkSkeletonPose::CSkSkeletonPose(const CSkSkeleton* skeleton)
 
 CSkSkeletonPose::~CSkSkeletonPose() = default;
 
+void SSkAnimNode::Bind(const CSkAnimation* animation) {
+  if (!animation) {
+    kind = kSkNodeEmpty;
+    return;
+  }
+  kind = kSkNodeSampler;
+  clip = animation;
+  parameter = 0.0f;
+}
+
 void CSkSkeletonPose::BindNode(const SSkAnimNode* node, uint32_t& samplers, uint32_t& blends) {
   if (!node) return;
   if (node->kind == kSkNodeSampler) {

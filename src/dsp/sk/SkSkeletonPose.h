@@ -21,6 +21,7 @@ enum ESkAnimNodeKind : uint32_t {
   kSkNodeBlend = 3,      // left towards right by the parameter
   kSkNodePoseBlend = 4,  // examples of clip weighted by second clip
   kSkNodeChoice2 = 5,    // as kind 0
+  kSkNodeEmpty = 6,      // no clip: plays nothing
 };
 
 struct SSkAnimNode {
@@ -30,6 +31,10 @@ struct SSkAnimNode {
   SSkAnimNode* left = nullptr;
   SSkAnimNode* right = nullptr;
   float parameter = 0.0f;
+
+  // A clip makes the node its sampler from the clip's start; null leaves it
+  // empty, keeping its clip and parameter.
+  void Bind(const CSkAnimation* animation);
 };
 
 // Twelve floats per bone: the first three columns of its skinning matrix.

@@ -19,7 +19,9 @@ class CDrwResource;
 // Kinds: on the visual (source and target the visual, its body pose), from
 // the source visual to the target's, and at a world position for a duration.
 struct SVisFigureEffect {
-  enum EKind : uint8_t { kOnVisual, kBetween, kAtPosition, kSpellBuff };
+  // kFromCurrentSpell: effect `spellEffect` (1 or 2) of the spell the
+  // source figure's job chain casts, on the source towards the target.
+  enum EKind : uint8_t { kOnVisual, kBetween, kAtPosition, kSpellBuff, kFromCurrentSpell };
   EKind kind = kOnVisual;
   std::string file;
   CDrwNode* source = nullptr;
@@ -28,6 +30,7 @@ struct SVisFigureEffect {
   CGeoBox box;
   float duration = 0.0f;
   uint32_t spellEntity = 0;
+  uint32_t spellEffect = 0;
   // On the second pose (a rider's) in place of the body pose.
   bool secondPose = false;
   // Hung on the visual by its parent link alone: no source or destination

@@ -20,17 +20,7 @@ constexpr uint16_t kOffHandSlot = CRPGEquipment::kSlotSecondHand;
 
 }  // namespace
 
-void SSkAnimationNode::Bind(const CSkAnimation* animation) {
-  if (!animation) {
-    kind = kKindEmpty;
-    return;
-  }
-  kind = kKindClip;
-  clip = animation;
-  phase = 0.0f;
-}
-
-void SetWeaponAnimationCode(SVisWeaponAnimationState& state, uint8_t code) { state.code = code == 9 ? 5 : code; }
+void SetWeaponAnimationCode(uint8_t& state, uint8_t code) { state = code == 9 ? 5 : code; }
 
 uint32_t AttachmentCodeFromChar(char c) {
   switch (c) {

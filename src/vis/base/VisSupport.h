@@ -1,8 +1,7 @@
 #pragma once
 // Small helpers the figure, avatar and building visuals share: the weapon
-// animation code, the attachment code of a character, the binding of a clip
-// to a node of a skeleton pose's animation tree, the off-hand equipment
-// tests, the head of a figure's role-playing record and the team-colour set
+// animation code, the attachment code of a character, the off-hand
+// equipment tests, the head of a figure's role-playing record and the team-colour set
 // of an entity.
 
 #include <cstdint>
@@ -12,28 +11,10 @@ class CGdFigure;
 class CMtlDiffuseSpecularMaskedColorRuntimeData;
 class CVisManager;
 class CRPGInventoryBase;
-class CSkAnimation;
 
-// A node of the animation tree a skeleton pose plays: kind 1 samples its
-// clip at its phase (a fraction of the clip's length), kind 6 is empty.
-struct SSkAnimationNode {
-  static constexpr uint32_t kKindClip = 1;
-  static constexpr uint32_t kKindEmpty = 6;
-
-  uint32_t kind = kKindEmpty;
-  const CSkAnimation* clip = nullptr;
-  float phase = 0.0f;
-
-  // A clip: kind 1, the clip, phase 0. Null: kind 6, clip and phase kept.
-  void Bind(const CSkAnimation* animation);
-};
-
-// The animation state a figure visual keeps of its weapon.
-struct SVisWeaponAnimationState {
-  uint8_t code = 0;
-};
-// Stores the code; code 9 is played as 5.
-void SetWeaponAnimationCode(SVisWeaponAnimationState& state, uint8_t code);
+// Stores `code` as the weapon kind an animation state plays; code 9 is
+// played as 5.
+void SetWeaponAnimationCode(uint8_t& state, uint8_t code);
 
 // '-' 12, '.' 13, '/' 14, '0' 15, '1' 16, any other 9.
 uint32_t AttachmentCodeFromChar(char c);

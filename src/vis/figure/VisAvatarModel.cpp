@@ -21,6 +21,7 @@
 #include "vis/base/VisAttachedFigures.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
+#include "vis/base/VisSupport.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/figure/VisFigureLinks.h"
 
@@ -36,8 +37,6 @@ constexpr uint8_t kAvatarKindHair = 12;
 constexpr uint8_t kAvatarKindMount = 55;
 // Armour pieces on the shoulders and lower arms, in the order they are hung.
 constexpr uint8_t kAvatarArmourKinds[] = {15, 14, 30, 31};
-
-uint8_t AvatarWeaponKind(uint8_t kind) { return kind == 9 ? 5 : kind; }
 
 bool IsEmptySlot(const CResItemSlot& slot) { return slot.ItemType == 0 || slot.Count == 0; }
 
@@ -95,7 +94,9 @@ uint8_t GetSlotWeaponKind(const CResItemSlot& slot) {
   if (const CResItemEquipment* e = EquipmentOf(slot)) attacks = &e->GetAttackManager();
   if (const CResItemGenericBase* g = GenericBaseOf(slot)) attacks = &g->GetAttackManager();
   if (!attacks || attacks->GetAttacks().empty()) return visavatar::kNoWeapon;
-  return AvatarWeaponKind(attacks->GetAttacks().front().WeaponType);
+  uint8_t kind = visavatar::kNoWeapon;
+  SetWeaponAnimationCode(kind, attacks->GetAttacks().front().WeaponType);
+  return kind;
 }
 
 uint8_t GetWeaponKindOfSlots(const TVisSlotMap& slots) {
@@ -106,24 +107,6 @@ uint8_t GetWeaponKindOfSlots(const TVisSlotMap& slots) {
 uint8_t GetWeaponKindOfEquipment(const CRPGInventoryBase& equipment) {
   const CResItemSlot six = equipment.GetSlot(6);
   return GetSlotWeaponKind(IsEmptySlot(six) ? equipment.GetSlot(5) : six);
-}
-
-bool CVisAvatarModel::IsShield(const CResItemSlot& slot) {
-  if (const CResItemEquipment* e = EquipmentOf(slot)) return e->GetEquipmentType() == 8;
-  if (const CResItemGenericBase* g = GenericBaseOf(slot)) return g->GetBaseType() == 9;
-  return false;
-}
-
-bool CVisAvatarModel::IsRangedWeapon(const CResItemSlot& slot) {
-  if (const CResItemEquipment* e = EquipmentOf(slot)) return e->GetEquipmentType() == 7;
-  if (const CResItemGenericBase* g = GenericBaseOf(slot)) return g->GetBaseType() == 2;
-  return false;
-}
-
-bool CVisAvatarModel::HasShield(const CRPGInventoryBase& equipment) { return IsShield(equipment.GetSlot(5)); }
-
-bool CVisAvatarModel::HasRangedWeapon(const CRPGInventoryBase& equipment) {
-  return IsRangedWeapon(equipment.GetSlot(5));
 }
 
 const CResModelList* CVisAvatarModel::GetItemLocators(const CResItemSlot& slot) {
@@ -165,7 +148,7 @@ CVisAvatarModel::CVisAvatarModel(uint16_t head, const TVisSlotMap& slots, CDrwNo
   const CResHead* headRecord = HeadRecord(head);
   SetHeadAnimationSet(headRecord, animation);
   const CResItemSlot armourSlot = SlotOf(slots, 7);
-  m_shield = IsShield(SlotOf(slots, 5));
+  m_shield = SlotOf(slots, 5).IsShield();
   const CResModelList* armour = GetItemLocators(armourSlot);
   const SResModel* bodyLocator = armour ? armour->Find(kAvatarKindBody, female & 1) : nullptr;
   std::string bodyFile;
@@ -307,7 +290,7 @@ void CVisAvatarModel::UpdateSlot(uint16_t slot, const CRPGInventoryBase& equipme
     }
   } else {
     const CResItemSlot item = equipment.GetSlot(slot);
-    if (slot == 5) m_shield = IsShield(item);
+    if (slot == 5) m_shield = HasShieldInOffHand(equipment);
     const uint8_t kind = slot == 5 ? (m_shield ? kAvatarKindShield : kAvatarKindLeftHand)
                          : slot == 1 ? kAvatarKindHelmet
                                      : kAvatarKindRightHand;
@@ -398,7 +381,7 @@ void CVisAvatarModel::SetWeaponMode(CVisFigureBase& visual, const CRPGInventoryB
     else
       node->RemoveFlags(kDrwNodeEnabled);
   };
-  const bool ranged = HasRangedWeapon(equipment);
+  const bool ranged = HasRangedInOffHand(equipment);
   if (mode == 3) {
     if (!m_slot5 || !m_slot5->GetParentLink()) return;
     if (ranged) show(m_slot5, false);

@@ -70,10 +70,6 @@ class CVisAvatarModel {
   // a bow in slot 5 shown instead of slot 6. Sets the visual's weapon kind.
   void SetWeaponMode(CVisFigureBase& visual, const CRPGInventoryBase& equipment, uint32_t mode);
 
-  static bool HasShield(const CRPGInventoryBase& equipment);
-  static bool HasRangedWeapon(const CRPGInventoryBase& equipment);
-  static bool IsShield(const CResItemSlot& slot);
-  static bool IsRangedWeapon(const CResItemSlot& slot);
   // The locator list of the slot's item; null for an empty slot or an
   // unknown item.
   static const CResModelList* GetItemLocators(const CResItemSlot& slot);

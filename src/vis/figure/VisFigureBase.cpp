@@ -39,6 +39,7 @@
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
+#include "vis/base/VisSupport.h"
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisManager.h"
@@ -696,6 +697,8 @@ void CVisFigureBase::OnConversationFocus(CGdFigure* figure, uint32_t partner, ui
   VisSetTalkFocus(settings->focus, point, avatarFocus != 0, farTalk);
 }
 
+void CVisFigureBase::SetWeaponKind(uint8_t kind) { SetWeaponAnimationCode(m_weaponKind, kind); }
+
 void CVisFigureBase::HideWeaponNodes() {
   for (CDrwNode* node : m_weaponNodes) node->RemoveFlags(kDrwNodeEnabled);
 }
@@ -710,7 +713,7 @@ void CVisFigureBase::SetWeaponsSheathed(bool on) {
     m_weaponKind = 6;
     HideWeaponNodes();
   } else {
-    m_weaponKind = m_savedWeaponKind == 9 ? 5 : m_savedWeaponKind;
+    SetWeaponKind(m_savedWeaponKind);
     ShowWeaponNodes();
   }
   m_weaponsSheathed = on ? 1 : 0;

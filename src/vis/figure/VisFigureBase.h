@@ -150,8 +150,8 @@ class CVisFigureBase : public CVisNotificationNode,
   bool IsAnimationFogHidden() const override { return IsFogHidden(); }
   uint8_t GetAttitude() const { return m_attitude; }
   uint8_t GetWeaponKind() const { return m_weaponKind; }
-  // The weapon-type byte of the figure's first attack (6: none).
-  void SetWeaponKind(uint8_t kind) { m_weaponKind = kind; }
+  // The weapon kind of the figure's equipment (6: none); 9 is played as 5.
+  void SetWeaponKind(uint8_t kind);
   bool IsFrozen() const;
   bool AreWeaponsSheathed() const { return m_weaponsSheathed != 0; }
   bool IsDirectControl() const { return m_directControl != 0; }

@@ -178,15 +178,21 @@ void CVisFigureBase::StartJobEffects(uint32_t jobType, const IGdJobChainCombat* 
   effect.source = this;
   switch (jobType) {
     case kGdJobCast:
+      effect.kind = SVisFigureEffect::kFromCurrentSpell;
+      effect.spellEffect = 1;
       effect.file = VisSpellEffectName(spell, 1);
+      effect.target = this;
       effect.duration = static_cast<float>(end - start) * 0.1f;
       break;
     case kGdJobCastResolve:
       effect.file = VisSpellEffectName(spell, 2);
-      if (m_figure && target.GetEntity() == m_figure)
+      if (m_figure && target.GetEntity() == m_figure) {
+        effect.kind = SVisFigureEffect::kFromCurrentSpell;
+        effect.spellEffect = 2;
         effect.target = this;
-      else
+      } else {
         AimEffectAt(effect, target);
+      }
       break;
     case kGdJobRod:
       effect.file = VisSpellEffectName(spell, 2);

@@ -36,6 +36,8 @@ CDrwNode* VisFxStartFigureEffect(const SVisFigureEffect& effect) {
       if (!spell || !effect.source) return nullptr;
       return new CVisSpellBuffFXNode(spell, effect.file, nullptr, effect.source);
     }
+    case SVisFigureEffect::kFromCurrentSpell:
+      return CVisFXNode::CreateFromCurrentSpell(effect.spellEffect, effect.source, effect.target, effect.duration);
     case SVisFigureEffect::kBetween:
       return CVisFXNode::CreateAttached(effect.source, effect.target, effect.file, effect.duration, effect.secondPose);
     case SVisFigureEffect::kOnVisual:

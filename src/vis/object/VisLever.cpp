@@ -95,8 +95,8 @@ void CVisLever::BuildModel(const CResModelList& models) {
       BaseAssertMsg("VisLever", 71, "", "CVisLever::CVisLever() animation %s not found.", clipFile.c_str());
     } else {
       m_element = std::make_unique<SSkAnimNode>();
-      m_element->kind = kSkNodeSampler;
-      m_element->clip = m_clip.get();
+      m_element->kind = kSkNodeEmpty;
+      m_element->Bind(m_clip.get());
       if (CSkSkeletonPose* pose = animated->GetPose()) pose->SetAnimation(m_element.get());
       m_runDuration = m_clip->GetLength();
       m_element->parameter = m_switchState == 0 ? 1.0f : 0.0f;

@@ -224,8 +224,8 @@ CDrwNode* CVisObject::MakeModel(const SResModel& entry, CDrwResource* mesh, CDrw
     // of the record would.
     m_animation = std::make_unique<CSkAnimation>(entry.Second + ".ska");
     m_element = std::make_unique<SSkAnimNode>();
-    m_element->kind = kSkNodeSampler;
-    m_element->clip = m_animation.get();
+    m_element->kind = kSkNodeEmpty;
+    m_element->Bind(m_animation.get());
     if (CSkSkeletonPose* pose = model->GetPose()) pose->SetAnimation(m_element.get());
     m_animated = 1;
     m_looping = m_animation->GetAddressMode() == 1 ? 1 : 0;

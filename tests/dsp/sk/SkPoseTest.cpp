@@ -111,6 +111,20 @@ double Compare(SPoseFixture& f, STrees& trees) {
 
 }  // namespace
 
+TEST(SkSkeletonPose, BindingNullEmptiesATreeNodeButKeepsItsClipAndPhase) {
+  SSkAnimNode node;
+  const auto* clip = reinterpret_cast<const CSkAnimation*>(&node);  // never read
+  node.Bind(clip);
+  node.parameter = 0.4f;
+  node.Bind(nullptr);
+  EXPECT_EQ(node.kind, kSkNodeEmpty);
+  EXPECT_EQ(node.clip, clip);
+  EXPECT_EQ(node.parameter, 0.4f);
+  node.Bind(clip);
+  EXPECT_EQ(node.kind, kSkNodeSampler);
+  EXPECT_EQ(node.parameter, 0.0f);
+}
+
 TEST(SkSkeletonPose, SamplersChoicesAndBlendsFollowTheReference) {
   SPoseFixture f(6);
   const STestSkClip* a = f.specs[f.Add(Moves(0.0f, 0, 5))].get();
