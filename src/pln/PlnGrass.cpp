@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/DspBaseMain.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwRenderList.h"
@@ -268,6 +269,10 @@ void CPlnGrassNode::RebuildAll() {
 }
 
 void CPlnGrassNode::BuildWindow(bool force) {
+  // A device that writes sRGB takes linear colours: the grass and ground
+  // colours are squared as the blades are built.
+  const CDspBaseMain* main = GetDisplayDriver();
+  m_grid.srgbWrites = main && main->GetColorSpace() == kDspColorSpaceLinear;
   bool any = false;
   for (uint32_t r = 0; r < m_side; ++r) {
     for (uint32_t c = 0; c < m_side; ++c) {

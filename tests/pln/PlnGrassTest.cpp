@@ -12,6 +12,7 @@
 #include "dsp/drw/DrwRenderList.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "geo/TrnHeightField.h"
+#include "platform/display/DspRecordDevice.h"
 #include "pln/PlnGrassMaterial.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TestProjection.h"
@@ -216,6 +217,36 @@ TEST(PlnGrass, BladesStandOnTheLowestGroundWithTheirColours) {
     EXPECT_EQ(v[3].diffuse[2], 179);  // 0.7 x 255
     EXPECT_EQ(v[3].diffuse[3], 0);
   }
+}
+
+TEST(PlnGrass, ADisplayWritingSrgbTakesTheBladeColoursSquared) {
+  SGrassFixture f;
+  SPlnGrassParameters p;
+  p.color[0] = 0.5f, p.color[1] = 1.0f, p.color[2] = 1.0f;
+  p.brightnessLow = p.brightnessHigh = 1.0f;
+  auto colours = [&] {
+    auto node = f.Make();
+    node->SetParameters(p);
+    node->SetGroundColor([](float, float, float (&out)[3]) { out[0] = 1.0f, out[1] = 0.5f, out[2] = 1.0f; });
+    node->Update(GrassCamera(200.0f, 200.0f));
+    const CPlnGrassSector& s = SectorAt(*node, 12, 12);
+    EXPECT_GT(s.GetBladeCount(), 0u);
+    const auto* v = s.GetMesh().vertices.GetData();
+    // The foot's ground green and grass red (colours are blue, green, red).
+    return std::vector<uint8_t>{v[3].diffuse[1], v[3].specular[2], v[3].diffuse[0]};
+  };
+  const std::vector<uint8_t> gamma = colours();
+  CTestRecordDisplay display;
+  const std::vector<uint8_t> beforeDevice = colours();
+  display.Recorder().SetShaderVersions(0x200, 0x200);
+  display.RestartDisplay();
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  ASSERT_EQ(display.Main().GetColorSpace(), kDspColorSpaceLinear);
+  const std::vector<uint8_t> linear = colours();
+  // 0.5 becomes 0.25; full channels stay full.
+  EXPECT_EQ(gamma, (std::vector<uint8_t>{128, 128, 255}));
+  EXPECT_EQ(beforeDevice, gamma);
+  EXPECT_EQ(linear, (std::vector<uint8_t>{64, 64, 255}));
 }
 
 TEST(PlnGrass, NodesTakeSeedsFromTheSharedCounter) {

@@ -43,7 +43,6 @@ class CStripGeometry {
   void FreeLodStrips(int lod);
 
   void AddColor(float r, float g, float b);
-  void AddColorPacked(uint32_t color) { colors.push_back(color); }
   void AddPosition(const STreeVec3& p);
   void AddNormal(const STreeVec3& n) { normals.insert(normals.end(), {n.x, n.y, n.z}); }
   void AddBinormal(const STreeVec3& v) { AddConverted(binormals, v); }

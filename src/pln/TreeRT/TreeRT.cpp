@@ -85,6 +85,7 @@ CTreeRT::~CTreeRT() {
   if (m_shared && m_shared.use_count() == 1) {
     if (m_shared->model->transientIntact) {
       m_shared->model->DeleteTransientData();
+      if (m_shared->fronds) m_shared->fronds->FreeData();
     } else {
       context.SetLastErrorText("DeleteTransientData() called with no intact transient data");
     }

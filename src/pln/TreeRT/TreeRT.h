@@ -136,20 +136,16 @@ class CTreeRT {
   const std::string& GetLastErrorText() const { return m_context->GetLastErrorText(); }
   CTreeRTContext& Context() const { return *m_context; }
 
-  bool IsComputed() const { return m_shared->computed; }
-  bool IsInstance() const { return m_instance != nullptr; }
   const char* GetUserText() const { return m_shared->userText.empty() ? nullptr : m_shared->userText.c_str(); }
   const CTreeModel& Model() const { return *m_shared->model; }
   const CStripGeometry* BranchGeometry() const { return m_shared->branches.get(); }
   const CStripGeometry* FrondGeometry() const { return m_shared->frondGeometry.get(); }
   const CFrondEngine& Fronds() const { return *m_shared->fronds; }
   const CWindState& Wind() const { return *m_shared->wind; }
-  const CLightingSettings& Lighting() const { return *m_shared->lighting; }
   const CTextureCoordSet* TextureCoords() const { return m_shared->texCoords.get(); }
   const CShadowProjection* ShadowProjection() const { return m_shared->shadow.get(); }
   int GetLodTransitionKind() const { return m_shared->transitionKind; }
   float GetLodTransitionShift() const { return m_shared->transitionShift; }
-  float GetLeafSizeIncrease() const { return m_shared->leafSizeIncrease; }
   int GetWindLevel() const { return m_shared->windLevel; }
 
  private:
