@@ -51,10 +51,6 @@ inline constexpr std::array<std::string_view, 3> kEffectTrackWrapModes = {"Loop"
 inline constexpr std::array<std::string_view, 4> kChatWidgetNames = {"current_channel", "chat_log", "chat_edit",
                                                                      "users_view"};
 
-inline constexpr std::string_view kNewCampaignFirstMap = ".\\base\\map\\Campaign\\P301_Iron_Fields.map";
-inline constexpr std::string_view kEmptyNamePlaceholder = "<empty>";
-inline constexpr std::string_view kAddon2PvpMapFolder = ".\\addon2\\map\\PVP\\";
-
 // Index of a word in one of the vocabularies above, or -1.
 template <class Table, class Str>
 constexpr int VocabularyIndex(const Table& table, const Str& word) {
@@ -63,13 +59,6 @@ constexpr int VocabularyIndex(const Table& table, const Str& word) {
   }
   return -1;
 }
-
-// 3x4 transform: rotation rows, then translation.
-struct SBaseTransform34 {
-  float m[3][3];
-  float t[3];
-};
-inline constexpr SBaseTransform34 kIdentityTransform = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}};
 
 // Turning step of the building placement tool: pi / 10 as a float.
 inline constexpr float kBuildingRotationStep = 0.31415927f;

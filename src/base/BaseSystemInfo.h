@@ -8,7 +8,6 @@
 
 class CBaseSystemInfo : public CBaseSingletonT<CBaseSystemInfo> {
  public:
-  const SBaseCpuInfo& GetCpuInfo() const { return m_cpu; }
   uint32_t GetProcessorCount() const;
   // Total physical memory in bytes.
   uint64_t GetMemoryStatus() const;

@@ -39,7 +39,6 @@ class CCnkFileInput {
   void CloseChunk();
 
   const std::string& GetFileName() const { return m_path; }
-  bool IsOk() const { return true; }
   const SCnkFileHeader& GetFileHeader() const { return m_fileHeader; }
   // Header of the chunk handed out last (zero while none is).
   const SCnkHeader& GetCurrentHeader() const { return m_current; }

@@ -109,10 +109,6 @@ bool CCnkFileOutput::EndChunk() {
   return true;
 }
 
-void CCnkFileOutput::Flush() {
-  if (m_stream) m_stream->Flush();
-}
-
 bool CCnkFileOutput::Close() {
   if (!m_stream) return m_committed;
   DropChunk();

@@ -42,8 +42,6 @@ class CCnkFileOutput {
 
   bool IsOk() const { return m_error == kErrorNone; }
   int32_t GetErrorCode() const { return m_error; }
-  // Puts what was written so far on the disk.
-  void Flush();
   // Finishes the file and puts it in place of the destination; false (and the
   // destination untouched) after any error. Later chunks fail with error 2.
   bool Close();

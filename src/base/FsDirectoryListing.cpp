@@ -22,7 +22,7 @@ std::string UpperAscii(const std::string& s) {
 
 }  // namespace
 
-CFsDirectoryListing::CFsDirectoryListing(const std::string& pattern) : m_pattern(pattern) {
+CFsDirectoryListing::CFsDirectoryListing(const std::string& pattern) {
   std::vector<plat::SPlatFindEntry> found;
   const int error = plat::FindFiles(pattern, found);
   m_entries.reserve(found.size());

@@ -27,7 +27,6 @@ class CFsDirectoryListing {
   // valid pattern that matches nothing gives an empty listing.
   explicit CFsDirectoryListing(const std::string& pattern);
 
-  const std::string& GetPattern() const { return m_pattern; }
   const std::vector<SFsDirectoryEntry>& GetEntries() const { return m_entries; }
 
   // Adds the pak folder's subfolders (whatever the file pattern) and its
@@ -39,6 +38,5 @@ class CFsDirectoryListing {
   static bool MatchWildcard(const std::string& name, const std::string& pattern);
 
  private:
-  std::string m_pattern;
   std::vector<SFsDirectoryEntry> m_entries;
 };

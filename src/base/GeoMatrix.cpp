@@ -207,9 +207,10 @@ uint32_t GetPrimitiveCount(uint32_t vertexCount, uint32_t indexCount, uint32_t p
   switch (primitiveType) {
     case 0: return n;
     case 1: return n / 2;
-    case 2: return n - 1;
+    // A strip too short for one primitive draws none (never a wrapped count).
+    case 2: return n >= 2 ? n - 1 : 0;
     case 3: return n / 3;
-    case 4: return n - 2;
+    case 4: return n >= 3 ? n - 2 : 0;
     default: return 0;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "base/BaseDriverTable.h"
 #include "base/BaseStream.h"
+#include "base/GeoMatrix.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterial.h"
@@ -16,16 +17,7 @@ CDspMesh::CDspMesh(uint32_t vertices, uint32_t indices, uint32_t streams, uint32
 
 CDspMesh::~CDspMesh() = default;
 
-uint32_t CDspMesh::PrimitiveCount(uint32_t type, uint32_t n) {
-  switch (type) {
-    case kDspPointList: return n;
-    case kDspLineList: return n / 2;
-    case kDspLineStrip: return n >= 2 ? n - 1 : 0;
-    case kDspTriangleList: return n / 3;
-    case kDspTriangleStrip: return n >= 3 ? n - 2 : 0;
-    default: return 0;
-  }
-}
+uint32_t CDspMesh::PrimitiveCount(uint32_t type, uint32_t n) { return GetPrimitiveCount(n, 0, type); }
 
 bool CDspMesh::GetDeclaration(uint32_t mask, SDeclaration& out) {
   CDspBaseMainDX9* main = CDspBaseMainDX9::Get();

@@ -314,10 +314,7 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
   const std::string type = Attribute(element, "type");
   const std::string file = state.chain.empty() ? GetResourceName() : state.chain.back();
 
-  if (type != "Effect" && type != "Billboard" && type != "Decal" && type != "WaterDecal" && type != "Mesh" &&
-      type != "AnimatedMesh" && type != "Light" && type != "Emitter" && type != "Satellite") {
-    return nullptr;
-  }
+  if (VocabularyIndex(kEffectNodeKinds, std::string_view(type)) < 0) return nullptr;
 
   if ((type == "Emitter" || type == "Satellite") &&
       std::abs(static_cast<int64_t>(IntAttribute(element, "particles", 0))) > kFxMaxParticleCount) {

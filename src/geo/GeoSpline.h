@@ -58,8 +58,6 @@ class CGeoSpline {
   const std::vector<CGeoVector3>& GetControlPoints() const { return m_controls; }
   // The last key's value: the curve's length in distance mode.
   float GetLength() const { return m_keys.empty() ? 0.0f : m_keys.back().value; }
-  uint32_t GetSamplesPerSegment() const { return m_samples; }
-  uint32_t GetTableMode() const { return m_mode; }
   const std::map<float, float>& GetTable() const { return m_table; }
 
  private:

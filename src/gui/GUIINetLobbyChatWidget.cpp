@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "base/BaseConstants.h"
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
 #include "gui/GUILocalization.h"
@@ -77,9 +78,9 @@ CGUIINetLobbyChatWidget::CGUIINetLobbyChatWidget(SControl&& control)
 }
 
 void CGUIINetLobbyChatWidget::Bind() {
-  m_chatLog = dynamic_cast<CUIScrollView*>(FindChild("chat_log"));
+  m_chatLog = dynamic_cast<CUIScrollView*>(FindChild(std::string(kChatWidgetNames[1])));
   if (m_chatLog) m_chatLog->SetLayout(new CUILayoutList(0, -1));
-  m_edit = dynamic_cast<CUIEdit*>(FindChild("chat_edit"));
+  m_edit = dynamic_cast<CUIEdit*>(FindChild(std::string(kChatWidgetNames[2])));
   if (m_edit) {
     m_edit->SetTextColor(kEntryColor);
     m_edit->SetSubmitDelegate(CBaseDelegateImpl2<CGUIINetLobbyChatWidget, CUIEdit*, const std::u16string&>(
@@ -88,8 +89,8 @@ void CGUIINetLobbyChatWidget::Bind() {
   }
   m_channels = dynamic_cast<CUIScrollView*>(FindChild("channels_view"));
   if (m_channels) m_channels->SetLayout(new CUILayoutList(0, -1));
-  m_channelLabel = FindChild("current_channel");
-  m_members = dynamic_cast<CUIScrollView*>(FindChild("users_view"));
+  m_channelLabel = FindChild(std::string(kChatWidgetNames[0]));
+  m_members = dynamic_cast<CUIScrollView*>(FindChild(std::string(kChatWidgetNames[3])));
   if (m_members) m_members->SetLayout(new CUILayoutList(0, -1));
   if (!m_chatLog || !m_edit || !m_channels || !m_channelLabel || !m_members) {
     CDbgLogger::Instance()->Log(kLogError, "GUI", std::string(kControlFile) + ": a widget of the chat panel is missing");

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "base/BaseConstants.h"
+
 class CBaseStreamInput;
 class CBaseStreamOutput;
 class CCnkFileInput;
@@ -28,7 +30,7 @@ inline constexpr uint32_t kLogRPGDataFileKind = 12;
 inline constexpr uint32_t kLogMapStateFileKind = 9002;
 
 inline constexpr const char* kLogWorkingSetName = "workingset";
-inline constexpr const char* kLogRPGDataFileName = "rpgdata";
+inline constexpr const char* kLogRPGDataFileName = kRpgDataFolderName.data();
 
 // The save folder ("save/" in the user folder), created when missing (a
 // failure to create it is ignored: opening files in it reports it).

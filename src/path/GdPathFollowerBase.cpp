@@ -1125,8 +1125,7 @@ bool CGdPathFollowerBase::ResolveBlockerWith(bool allowTurningBlocker, bool arri
     blocker->GetJobManager().PushJobChain(std::make_unique<CGdJobChainGoto>(
         blocker, std::vector<SGdPoint2>{{old.x, old.z}}, SGdRange{}, kGdGotoUndisturbed, 1, 0, 1));
   }
-  m_squirm = 0;
-  m_squirmCount = 0;
+  StopSquirm();
   return true;
 }
 

@@ -187,7 +187,6 @@ class CGdPathFollowerBase : public IGdPathFollower {
   CGdFigure* GetFigure() const { return m_figure; }
   const SGdPoint2& GetGoal() const { return m_goal; }
   const CGdTarget& GetTarget() const { return m_target; }
-  const std::deque<SGdPoint2>& GetWayPointsHLP() const { return m_wayPointsHLP; }
   const std::deque<SGdPathWaypointLLP>& GetWayPointsLLP() const { return m_wayPointsLLP; }
   const SGdPoint2& GetWayPointHLP() const { return m_wayPointHLP; }
   const SGdPathWaypointLLP& GetWayPointLLP() const { return m_wayPointLLP; }
@@ -205,11 +204,7 @@ class CGdPathFollowerBase : public IGdPathFollower {
   uint8_t GetSquirmCount() const { return m_squirmCount; }
   uint32_t GetSwap() const { return m_swap; }
   uint32_t GetMovetoBestNode() const { return m_movetoBestNode; }
-  int32_t GetProblemCounter() const { return m_problemCounter; }
-  uint32_t GetFigureBlocking() const { return m_figureBlocking; }
-  uint32_t GetBlockingFigureID() const { return m_blockingFigureId; }
   float GetRadius() const { return m_radius; }
-  uint8_t GetRadiusType() const { return m_radiusType; }
 
  protected:
   // One pass of the state loop: the handler of each state until a terminal

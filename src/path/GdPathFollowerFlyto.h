@@ -118,7 +118,6 @@ class CGdPathFollowerFlytoRange : public CGdPathFollowerBaseAviatic {
   virtual uint32_t WaitLowLevelSearch();
   virtual bool HasTargetMoved();
 
-  void DeleteLowLevelMachine() { m_lowLevel.reset(); }
   uint32_t GetTargetEntity() const { return m_targetEntity; }
   float GetTargetRadius() const { return m_targetRadius; }
   const SGdRange& GetRange() const { return m_range; }

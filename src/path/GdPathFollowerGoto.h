@@ -40,7 +40,6 @@ class CGdPathFollowerGoto : public CGdPathFollowerBase {
   uint32_t WaitLowLevelSearch();
   uint32_t FollowPath();
   bool HasHighLevelSearch() const { return m_highLevel != nullptr; }
-  bool HasLowLevelSearch() const { return m_lowLevel != nullptr; }
 
  private:
   uint8_t PendingSearch() const;
@@ -70,12 +69,6 @@ class CGdPathFollowerGotoSimple : public CGdPathFollowerBase {
 // The length from the figure along the high-level points (to the goal when
 // none are left).
 float GdPathRemainingLength(const SGdPoint2& from, const std::deque<SGdPoint2>& points, const SGdPoint2& goal);
-
-// The cells of a finished cell search's path, start first.
-template <class Machine>
-std::vector<CGdGridVector2> GdPathCells(const Machine& machine) {
-  return std::vector<CGdGridVector2>(machine.GetPath().begin(), machine.GetPath().end());
-}
 
 // A finished cell search without path: the cells from the start to the
 // closed node of least cost (first of equal ones), without the start cell,

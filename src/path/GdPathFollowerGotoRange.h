@@ -41,8 +41,6 @@ class CGdPathFollowerGotoRange : public CGdPathFollowerBase {
   virtual bool HasTargetMoved();
   virtual void ResumeAfterLoad();
 
-  void DeleteHighLevelMachine() { m_highLevel.reset(); }
-  void DeleteLowLevelMachine() { m_lowLevel.reset(); }
   uint32_t GetTargetEntity() const { return m_targetEntity; }
   float GetTargetRadius() const { return m_targetRadius; }
   const SGdRange& GetRange() const { return m_range; }

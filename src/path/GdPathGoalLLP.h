@@ -33,7 +33,6 @@ class CGdPathGoalLLP : public CPathGoalBase<CGdGridVector2> {
 
   // The target cell is never blocked; nor is a cell outside the bitmap.
   bool IsBlocked(const CGdGridVector2& cell) const;
-  bool IsPassableFigure(const CGdFigure& figure) const { return GdPathIsPassableFigure(figure, mover); }
   void BuildBlockerBitmap();
 
   float GetHeuristic(const CGdGridVector2& c) const { return heuristicWeight * GdPathCellDistance(c, heuristicCell); }

@@ -70,9 +70,6 @@ class CGdPathGrid : public IGdPathGrid {
   bool AreInSameSector(const SGdPoint2& a, const SGdPoint2& b) const override {
     return m_world.IsSameSector(ToCell(a), ToCell(b));
   }
-  bool AreInSameSectorXZ(const CGeoVector3& a, const CGeoVector3& b) const {
-    return AreInSameSector(SGdPoint2{a.x, a.z}, SGdPoint2{b.x, b.z});
-  }
   uint8_t GetClearance(const CGeoVector3& point) const override { return GetClearance(SGdPoint2{point.x, point.z}); }
   // Without the guard of ToCell: a cell point it would move outside every
   // grid lies outside this one already.
@@ -135,7 +132,6 @@ class CGdPathGrid : public IGdPathGrid {
   const CPathRectWorld& GetRectWorld() const { return m_world; }
   const CPathRectWorldMap& GetRectMap() const { return m_rectMap; }
   const CGdPathLLPMap& GetWalkMap() const { return m_walkMap; }
-  const CGdPathAviaticLLPMap& GetFlyMap() const { return m_flyMap; }
   // Immediate cell searches run so far (a figure for measurements; not
   // part of the game's state).
   uint64_t GetImmediateSearchCount() const { return m_immediateSearches; }

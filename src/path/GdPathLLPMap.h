@@ -82,7 +82,7 @@ class CGdPathAviaticLLPMap : public CGdPathCellMap {
   void ForEachNeighbour(const Goal& goal, const CGdGridVector2& c, Fn&& fn) const {
     for (uint8_t d = 0; d < 8; ++d) {
       const CGdGridVector2 n = GetNeighbour(c, d);
-      if (IsInside(n) && !goal.IsInZone(n)) fn(n);
+      if (goal.IsPassable(n, false)) fn(n);
     }
   }
 };

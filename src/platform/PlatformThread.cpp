@@ -36,8 +36,6 @@ void CPlatThread::Join() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-uint64_t CPlatThread::GetId() const { return std::hash<std::thread::id>()(m_thread.get_id()); }
-
 uint64_t CurrentThreadId() { return std::hash<std::thread::id>()(std::this_thread::get_id()); }
 
 bool IsDebuggerAttached() {

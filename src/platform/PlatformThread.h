@@ -47,7 +47,6 @@ class CPlatThread {
   // Waits until the thread has ended.
   void Join();
   bool IsRunning() const { return m_thread.joinable(); }
-  uint64_t GetId() const;
 
  private:
   std::thread m_thread;

@@ -21,14 +21,10 @@ bool SteamClientInit() {
 
 void SteamClientShutdown() { g_running = false; }
 
-bool SteamClientIsRunning() { return g_running; }
-
 void SteamClientRunCallbacks() {}
 
 void SteamClientSetNotificationPosition(int position) {
   if (g_running) g_notificationPosition = position;
 }
-
-int SteamClientGetNotificationPosition() { return g_notificationPosition; }
 
 }  // namespace plat

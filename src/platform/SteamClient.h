@@ -10,11 +10,9 @@ namespace plat {
 
 bool SteamClientInit();
 void SteamClientShutdown();
-bool SteamClientIsRunning();
 // Runs the callbacks that are due; they run on the calling thread.
 void SteamClientRunCallbacks();
 // Corner of the overlay's notifications: 0 top left, 1 top right, 2 bottom left, 3 bottom right.
 void SteamClientSetNotificationPosition(int position);
-int SteamClientGetNotificationPosition();
 
 }  // namespace plat

@@ -14,7 +14,6 @@ class CResAttackManager {
   void Load(CBaseStreamInput& in);
 
   const std::vector<CGtAttack>& GetAttacks() const { return m_attacks; }
-  uint8_t GetVersion() const { return m_version; }
 
  private:
   uint8_t m_version = 0;

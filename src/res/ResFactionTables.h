@@ -10,7 +10,6 @@ uint16_t GetFactionTypeIdForRole(uint32_t role, uint32_t faction);
 
 inline uint16_t GetFactionTypeId01(uint32_t faction) { return GetFactionTypeIdForRole(1, faction); }
 inline uint16_t GetFactionTypeId02(uint32_t faction) { return GetFactionTypeIdForRole(2, faction); }
-inline uint16_t GetFactionTypeId03(uint32_t faction) { return GetFactionTypeIdForRole(3, faction); }
 inline uint16_t GetFactionTypeId04(uint32_t faction) { return GetFactionTypeIdForRole(4, faction); }
 inline uint16_t GetFactionTypeId05(uint32_t faction) { return GetFactionTypeIdForRole(5, faction); }
 inline uint16_t GetFactionTypeId06(uint32_t faction) { return GetFactionTypeIdForRole(6, faction); }
@@ -18,7 +17,6 @@ inline uint16_t GetFactionTypeId07(uint32_t faction) { return GetFactionTypeIdFo
 inline uint16_t GetFactionTypeId08(uint32_t faction) { return GetFactionTypeIdForRole(8, faction); }
 // The faction's central building.
 inline uint16_t GetFactionTypeId09(uint32_t faction) { return GetFactionTypeIdForRole(9, faction); }
-inline uint16_t GetFactionTypeId10(uint32_t faction) { return GetFactionTypeIdForRole(10, faction); }
 inline uint16_t GetFactionTypeId11(uint32_t faction) { return GetFactionTypeIdForRole(11, faction); }
 inline uint16_t GetFactionTypeId12(uint32_t faction) { return GetFactionTypeIdForRole(12, faction); }
 inline uint16_t GetFactionTypeId13(uint32_t faction) { return GetFactionTypeIdForRole(13, faction); }

@@ -15,7 +15,6 @@ class CResHead : public CResLocaStrings {
   // Reads versions 1 and 2; throws std::runtime_error on any other.
   explicit CResHead(CBaseStreamInput& in);
 
-  uint8_t GetVersion() const { return m_version; }
   uint32_t GetID() const { return m_id; }
   // 0x01 always; version 2 adds the bit of its head kind (1 0x01, 2 0x02, 3 0x04, 4 0x08).
   uint8_t GetKindFlags() const { return m_kindFlags; }

@@ -14,7 +14,6 @@ class CResItemMisc : public CResLocaStrings {
   // Reads version 1; throws std::runtime_error on any other.
   explicit CResItemMisc(CBaseStreamInput& in);
 
-  uint8_t GetVersion() const { return m_version; }
   uint32_t GetID() const { return m_id; }
   uint32_t GetFlag() const { return m_flag; }
   uint32_t GetValue() const { return m_value; }

@@ -179,11 +179,6 @@ class CResMain : public CBaseSingletonT<CResMain>, public CResRecordLookup {
   const Table<uint16_t, CResBuildingUpgrade>& GetBuildingUpgradeTable() const { return m_buildingUpgrades; }
   const Table<uint32_t, CResHead>& GetHeadTable() const { return m_heads; }
   const Table<uint32_t, CResItemEquipment>& GetItemEquipmentTable() const { return m_itemEquipment; }
-  const Table<uint32_t, CResItemGenericBase>& GetItemGenericBaseTable() const { return m_itemGenericBases; }
-  const Table<uint32_t, SResItemGenericGroup>& GetItemGenericGroupTable() const { return m_itemGenericGroups; }
-  const Table<uint32_t, CResItemGenericPrefix>& GetItemGenericPrefixTable() const { return m_itemGenericPrefixes; }
-  const Table<uint32_t, CResItemGenericSuffix>& GetItemGenericSuffixTable() const { return m_itemGenericSuffixes; }
-  const Table<uint32_t, CResItemMisc>& GetItemMiscTable() const { return m_itemMisc; }
   const Table<uint32_t, CResObject>& GetObjectTable() const { return m_objects; }
   const Table<uint32_t, CResPlayerTemplate>& GetPlayerTemplateTable() const { return m_playerTemplates; }
   const Table<uint32_t, CResResource>& GetResourceTable() const { return m_resources; }

@@ -12,7 +12,6 @@ struct SResRace {
   // Throws std::runtime_error on a version other than 1.
   explicit SResRace(CBaseStreamInput& in);
 
-  uint8_t GetVersion() const { return Version; }
   uint8_t GetID() const { return ID; }
   uint8_t GetByte2() const { return Bytes2to4[0]; }
   uint8_t GetByte3() const { return Bytes2to4[1]; }
@@ -23,10 +22,7 @@ struct SResRace {
   uint8_t GetFlags() const { return Flags; }
   uint8_t GetByte9() const { return Bytes9to10[0]; }
   uint8_t GetByte10() const { return Bytes9to10[1]; }
-  uint16_t GetMask() const { return Mask; }
   uint8_t GetByte14() const { return Bytes14to17[0]; }
-  uint8_t GetByte15() const { return Bytes14to17[1]; }
-  uint8_t GetByte16() const { return Bytes14to17[2]; }
   uint8_t GetByte17() const { return Bytes14to17[3]; }
   uint16_t GetWord18() const { return Words18to22[0]; }
   uint16_t GetWord20() const { return Words18to22[1]; }

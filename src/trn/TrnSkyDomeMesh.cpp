@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspDynamicMesh.h"
@@ -22,12 +23,12 @@ CTrnSkyDomeMesh::CTrnSkyDomeMesh() : m_mesh(std::make_unique<CDspStreamMesh<STrn
     for (uint32_t j = 0; j < kSide; ++j) {
       const float u = float(j) * 0.0625f;
       const float azimuth = u * 6.2831855f;
-      const float ce = std::cos(elevation);
+      const CGeoVector3 direction = DirectionFromAngles(azimuth, elevation);
       STrnDomeVertex& out = m_mesh->vertices[i * kSide + j];
       out = STrnDomeVertex();
-      out.position[0] = Short(std::cos(azimuth) * ce);
-      out.position[1] = Short(std::sin(elevation));
-      out.position[2] = Short(std::sin(azimuth) * ce);
+      out.position[0] = Short(direction.x);
+      out.position[1] = Short(direction.y);
+      out.position[2] = Short(direction.z);
       out.uv[0] = Short(u);
       out.uv[1] = Short(e);
     }

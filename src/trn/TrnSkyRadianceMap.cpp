@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/DbgAssert.h"
+#include "base/GeoMatrix.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
@@ -93,8 +94,7 @@ CGeoVector3 CTrnSkyRadianceMap::CellDirection(uint32_t row, uint32_t column) con
   const float t = (static_cast<float>(row) + 0.5f) / static_cast<float>(m_height);
   const float elevation = t * std::fabs(t) * kHalfPi;
   const float azimuth = (static_cast<float>(column) + 0.5f) / static_cast<float>(m_width) * kTwoPi;
-  const float ce = std::cos(elevation);
-  return {std::cos(azimuth) * ce, std::sin(elevation), std::sin(azimuth) * ce};
+  return DirectionFromAngles(azimuth, elevation);
 }
 
 void CTrnSkyRadianceMap::ComputeRow(uint32_t row) {

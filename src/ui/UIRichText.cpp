@@ -241,21 +241,20 @@ void CUIRichText::ParseStyle(CUIMarkupReader& reader, SUIRichStyle& style) {
     property = WideToLower(property);
     v.SkipSpace();
     if (v.Peek() == u':') v.Advance();
-    if (property == u"color") {
+    // The style attributes in their table's order: colour, alignment, then
+    // the three sizes (indent, margin, font size).
+    const int kind = VocabularyIndex(kRichTextStyleAttributes, std::u16string_view(property));
+    if (kind == 0) {
       v.ReadHex(style.color);
-    } else if (property == u"text-align") {
+    } else if (kind == 1) {
       std::u16string align;
       v.ReadName(align);
-      align = WideToLower(align);
-      if (align == u"left") style.align = 0;
-      else if (align == u"center") style.align = 1;
-      else if (align == u"right") style.align = 2;
-      else if (align == u"block") style.align = 3;
-    } else if (property == u"text-indent" || property == u"margin-left" || property == u"font-size") {
+      const int index = VocabularyIndex(kRichTextAlignments, std::u16string_view(WideToLower(align)));
+      if (index >= 0) style.align = index;
+    } else if (kind >= 2) {
       int32_t n = 0;
       v.ReadInt(n);
-      (property == u"text-indent" ? style.indent : property == u"margin-left" ? style.margin : style.size) =
-          static_cast<float>(n);
+      (kind == 2 ? style.indent : kind == 3 ? style.margin : style.size) = static_cast<float>(n);
     } else {
       return;
     }
@@ -275,7 +274,9 @@ void CUIRichText::ParseTag(const std::u16string& tag) {
   std::u16string name;
   reader.ReadName(name);
   name = WideToLower(name);
-  if (name == u"span") {
+  // span, p, img, br in the tag table's order.
+  const int tagKind = VocabularyIndex(kRichTextTags, std::u16string_view(name));
+  if (tagKind == 0) {
     if (!closing) {
       m_stack.push_back({0, m_style});
       SUIRichStyle parsed = m_style;
@@ -286,7 +287,7 @@ void CUIRichText::ParseTag(const std::u16string& tag) {
       m_style = m_stack.back().style;
       m_stack.pop_back();
     }
-  } else if (name == u"p") {
+  } else if (tagKind == 1) {
     FlushLine();
     m_penY += 0.5f * m_font->GetLineFactor() * m_style.size;
     if (!closing) {
@@ -296,7 +297,7 @@ void CUIRichText::ParseTag(const std::u16string& tag) {
       m_style = m_stack.back().style;
       m_stack.pop_back();
     }
-  } else if (name == u"img") {
+  } else if (tagKind == 2) {
     if (closing) return;
     SImage image;
     int32_t width = 0, height = 0;
@@ -304,12 +305,13 @@ void CUIRichText::ParseTag(const std::u16string& tag) {
     while (reader.ReadName(attribute) && !attribute.empty() && reader.SkipSpace() && reader.Peek() == u'=') {
       reader.Advance();
       if (!reader.ReadQuoted(value)) break;
-      attribute = WideToLower(attribute);
-      if (attribute == u"src") image.source = Narrow(value);
-      else if (attribute == u"name") image.name = Narrow(value);
-      else if (attribute == u"width" || attribute == u"height") {
+      // src, name, width, height in the image table's order.
+      const int kind = VocabularyIndex(kRichTextImageAttributes, std::u16string_view(WideToLower(attribute)));
+      if (kind == 0) image.source = Narrow(value);
+      else if (kind == 1) image.name = Narrow(value);
+      else if (kind >= 2) {
         CUIMarkupReader number(value);
-        number.ReadInt(attribute == u"width" ? width : height);
+        number.ReadInt(kind == 2 ? width : height);
       }
     }
     if (image.source.empty() && image.name.empty()) return;
@@ -328,7 +330,7 @@ void CUIRichText::ParseTag(const std::u16string& tag) {
     m_images.push_back(image);
     m_items.push_back({kImage, image.width, image.height, static_cast<int32_t>(m_images.size() - 1), m_style.align});
     m_lineWidth += image.width;
-  } else if (name == u"br") {
+  } else if (tagKind == 3) {
     m_lineAscent = std::max(m_lineAscent, Ascent());
     FlushLine();
   }

@@ -121,7 +121,7 @@ TEST(GeoHelpers, MatricesInvertAndExpand) {
 TEST(GeoHelpers, PrimitiveCounts) {
   struct {
     uint32_t vertices, indices, type, count;
-  } const cases[] = {{9, 0, 3, 3}, {100, 5, 4, 3}, {0, 7, 1, 3}, {4, 0, 0, 4}, {0, 6, 2, 5}, {9, 9, 5, 0}, {0, 0, 2, 0xFFFFFFFFu}};
+  } const cases[] = {{9, 0, 3, 3}, {100, 5, 4, 3}, {0, 7, 1, 3}, {4, 0, 0, 4}, {0, 6, 2, 5}, {9, 9, 5, 0}, {0, 0, 2, 0}, {2, 0, 4, 0}};
   for (const auto& c : cases) EXPECT_EQ(GetPrimitiveCount(c.vertices, c.indices, c.type), c.count) << c.type;
 }
 

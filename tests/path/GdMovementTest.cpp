@@ -2,6 +2,7 @@
 // movement commands, the ring spot finder and the follower and roam aspects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@
 #include "gd/job/GdJobManager.h"
 #include "gd/world/GdMakeWay.h"
 #include "gd/world/GdRingSpotFinder.h"
+#include "gd/world/GdWorld.h"
+#include "gd/world/GdWorldRegion.h"
+#include "geo/TrnHeightField.h"
 #include "path/GdPathFollowerGotoRange.h"
 #include "path/PathPlugins.h"
 #include "content/GdTestEntities.h"
@@ -301,6 +305,44 @@ TEST_F(GdMovementTest, ARoamerDrawsOnlyWhileIdleAndRoamsOnADrawOfItsChance) {
     }
     EXPECT_GT(roamed, 0);
   }
+}
+
+// A walk steers around a friend close beside its way; the same friend high
+// on a cliff beside the walk is not in its way: the walk runs as with no
+// friend at all.
+TEST_F(GdMovementTest, AWalkSteersAroundAFriendBesideItsWayButNotAroundOneHighOnACliff) {
+  // The walk along x = 11, with a friend treading on the spot 0.9 m beside
+  // it (the walk's plan leaves moving figures out, its steering not), or
+  // without one.
+  const auto walk = [&](bool withFriend) {
+    CTestFigure* walker = Figure(11.0f, 5.0f);
+    CTestFigure* friendly = withFriend ? Figure(11.9f, 10.0f) : nullptr;
+    if (friendly) friendly->SetPosition(friendly->GetPosition());  // on the ground there
+    Run(2);
+    if (friendly) friendly->SetWalkSpeedCurrent(0.5f, false);
+    CGdCommands::DoCmdFigureGotoPoint(player->GetId(), walker->GetId(), {11.0f, 15.0f}, kGdGotoWalk, 1, 0, {}, 0);
+    std::vector<SGdPoint2> track;
+    for (int i = 0; i < 60; ++i) {
+      sim.Step();
+      track.push_back(At(walker));
+    }
+    EXPECT_LT(GdPathDistance(track.back(), {11.0f, 15.0f}), 0.3f);
+    EXPECT_EQ(walker->GetPosition().y, 0.0f);
+    for (CTestFigure* f : {walker, friendly}) {
+      if (!f) continue;
+      sim.Registry().UnregisterEntity(f);
+      delete f;
+    }
+    return track;
+  };
+  EXPECT_NE(walk(true), walk(false)) << "on flat ground";
+  // 20 m up from x = 11.2 to 12.6: the friend at x = 11.9 stands 10 m up.
+  CGdWorldRegion region = sim.World().MakeRegion();
+  for (uint32_t r = 0; r < 40; ++r) {
+    for (uint32_t c = 9; c < 40; ++c) region.SetHeight(static_cast<float>(c), static_cast<float>(r), 20.0f);
+  }
+  sim.World().ApplyRegion(region);
+  EXPECT_EQ(walk(true), walk(false)) << "the friend up the cliff";
 }
 
 TEST_F(GdMovementTest, MakeWayPushesASwapGlide) {

@@ -22,6 +22,16 @@
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectListener.h"
 #include "gd/entity/GdTeamManager.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/core/GdServices.h"
+#include "gd/world/GdGrass.h"
+#include "gd/world/GdWorld.h"
+#include "gd/world/GdWorldRegion.h"
+#include "geo/TrnHeightField.h"
+#include "res/ResMain.h"
+#include "res/ResMeshCache.h"
+#include "content/GdTestGameRecords.h"
+#include "content/ResGameDataWriter.h"
 #include "res/ResGenericItemID.h"
 #include "res/ResItemSlot.h"
 #include "content/GdTestGameData.h"
@@ -342,6 +352,106 @@ TEST(ScriptCommandsTest, RoamingOnAPlayerStopsItsAvatar) {
   EXPECT_TRUE(walker->HasAspect(kGdAspectTypeRoam));
   CGdCommandsScript::DoCmdScriptFigureRoamingEnable("gd_W", 0);
   EXPECT_FALSE(walker->HasAspect(kGdAspectTypeRoam));
+}
+
+// The test game data with a headquarters of the house model's shape (a 4 m
+// square), written into the game's folder while it lives.
+class CModelledHeadquartersData {
+ public:
+  explicit CModelledHeadquartersData(const CTestTempFolder& folder) {
+    for (const auto& [path, content] : gdtest::GameDataFiles()) folder.WriteFile(path, content);
+    resbuild::GameData records = gdtest::GameDataRecords();
+    for (resbuild::BuildingRTS& b : records.buildingsRTS) {
+      if (b.base.buildingType != gdtest::kHeadquarters) continue;
+      resbuild::Model model;
+      model.kind = 1;
+      model.fileName = "models/headquarters";
+      b.base.models = {model};
+    }
+    folder.WriteFile(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(records));
+    folder.WriteFile("models/headquarters.drs", GdTestBuildingModel(2, 3, 8));
+    CResMeshCache::Destroy();
+    CResMain::Destroy();
+    CResMain::Instance();
+  }
+  ~CModelledHeadquartersData() {
+    CResMeshCache::Destroy();
+    CResMain::Destroy();
+  }
+};
+
+// A headquarters that a map script spawns stands on levelled ground without
+// grass under it, as one read from the map does.
+TEST(ScriptCommandsTest, AHeadquartersSpawnedByAMapScriptLevelsItsGroundAndClearsItsGrass) {
+  CScriptTestGame game;
+  const CModelledHeadquartersData data(game.Folder());
+  CGdWorld& world = *game.Registry().GetWorld();
+  {
+    // Rough ground, grass everywhere.
+    CGdWorldRegion region = world.MakeRegion();
+    const CTrnHeightField& field = world.GetHeightField();
+    for (uint32_t r = 0; r < field.GetRows(); ++r) {
+      for (uint32_t c = 0; c < field.GetColumns(); ++c) {
+        region.SetHeight(static_cast<float>(c), static_cast<float>(r), static_cast<float>((c * 7 + r * 3) % 5));
+      }
+    }
+    world.ApplyRegion(region);
+    CGdBitGrid& stencil = world.GetGrass().GetStencil();
+    for (uint32_t y = 0; y < field.GetRows(); ++y) {
+      for (uint32_t x = 0; x < field.GetColumns(); ++x) stencil.Set(x, y, true);
+    }
+  }
+  // The 4 m square at (20, 20) covers the vertices 13 to 15 each way.
+  const auto heights = [&] {
+    std::vector<float> all;
+    for (uint32_t r = 13; r <= 15; ++r) {
+      for (uint32_t c = 13; c <= 15; ++c) all.push_back(world.GetHeightField().GetSample(c, r));
+    }
+    return all;
+  };
+  ASSERT_NE(heights(), std::vector<float>(9, heights()[0]));
+  const CGdBitGrid& grass = world.GetGrass().GetStencil();
+  ASSERT_TRUE(grass.Get(14, 14));
+  game.Run(R"(
+local s = ScriptMain:CreateStateMachine("hq", 0):AddState("s")
+s:AddTransition("t", s):AddAction(CScriptActionSpawnHQ(0, 20, 20, "tm_Red", "pk_Home", "", 1))
+)");
+  game.Step();
+  CGdEntityIterator it(game.Registry(), kGdCategoryBuilding);
+  const CGdEntity* headquarters = it.Next();
+  ASSERT_NE(headquarters, nullptr);
+  EXPECT_EQ(static_cast<const CGdBuilding*>(headquarters)->GetTypeId(), gdtest::kHeadquarters);
+  EXPECT_EQ(heights(), std::vector<float>(9, heights()[0])) << "levelled";
+  EXPECT_FALSE(grass.Get(14, 14));
+  EXPECT_TRUE(grass.Get(3, 3)) << "only under the building";
+}
+
+// An object that a map script places moves the walking figures that no
+// longer fit on the ground it blocks, whether the script tags it or not.
+TEST(ScriptCommandsTest, AnObjectPlacedByAMapScriptFreesTheFiguresStuckInItTagOrNot) {
+  for (const char* tag : {"ob_Rock", ""}) {
+    SCOPED_TRACE(tag);
+    CTestGameData data;
+    CScriptTestGame game(CTestPathGrid::Create);
+    CTestFigure* stuck = game.Figure("gd_Stuck", 10.2f, 10.0f);
+    ASSERT_GT(stuck->GetRadiusClass(), 0);
+    auto* grid = static_cast<CTestPathGrid*>(GetGdPathGrid());
+    // The ground within 1.5 m of the object's place is blocked.
+    grid->clearance = [](const CGeoVector3& p) -> uint8_t {
+      const float dx = p.x - 10.0f;
+      const float dz = p.z - 10.0f;
+      return dx * dx + dz * dz < 2.25f ? 0 : 255;
+    };
+    game.Run(std::string(R"(
+local s = ScriptMain:CreateStateMachine("place", 0):AddState("s")
+s:AddTransition("t", s):AddAction(CScriptActionPlaceObject()") +
+             std::to_string(gdtest::kObjectType) + ", 10, 10, 0, \"" + tag + "\"))\n");
+    game.Step();
+    EXPECT_GE(grid->GetClearance(stuck->GetPosition()), stuck->GetRadiusClass());
+    const float dx = stuck->GetPosition().x - 10.0f;
+    const float dz = stuck->GetPosition().z - 10.0f;
+    EXPECT_LT(dx * dx + dz * dz, 9.0f) << "moved no farther than it must";
+  }
 }
 
 // Objects that scripts place or change in a running game are the game's own

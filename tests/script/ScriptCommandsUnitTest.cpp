@@ -13,16 +13,20 @@
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/aspect/GdCombatHelpers.h"
+#include "gd/core/GdServices.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdRPGScript.h"
 #include "gd/entity/GdTeamManager.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobManager.h"
 #include "gd/world/GdEntityZone.h"
 #include "res/ResUnitID.h"
 #include "script/actions/ScriptActionPlacement.h"
 #include "script/actions/ScriptActionSpawn.h"
 #include "content/GdTestGameData.h"
+#include "support/GdTestCombat.h"
 #include "support/ScriptTestGame.h"
 
 namespace {
@@ -143,6 +147,44 @@ TEST(ScriptCommandsUnitTest, AGotoWhosePointsLieInAnotherSectorGivesNoOrder) {
     EXPECT_EQ(ordered, c.sameSector);
     EXPECT_EQ(LoggedLines("cannot walk to different sector"), c.logged);
   }
+}
+
+// A map script's goto looks for free ground around a blocked way point in
+// rings one figure radius apart: the first ring lies the radius (plus the
+// search's 0.3 m) from the point.
+TEST(ScriptCommandsUnitTest, AScriptGotoSeeksFreeGroundInRingsOfTheFiguresRadius) {
+  CTestGameData data;
+  CScriptTestGame game(CTestPathGrid::Create);
+  // Walks go straight to their way points.
+  CTestPluginScope walks;
+  walks.Edit(&GdTestRegisterStraightFollowers);
+  CGdFigure* figure = Spawn(kWarrior, "gd_W", 6.0f, 8.0f);
+  ASSERT_NE(figure, nullptr);
+  const float radius = figure->GetCylinderRadius();
+  ASSERT_GT(radius, 0.0f);
+  ASSERT_LT(radius, 0.7f);  // one metre rings would land elsewhere
+  // The ground within the radius + 0.2 m of the way point is blocked.
+  static_cast<CTestPathGrid*>(GetGdPathGrid())->clearance = [radius](const CGeoVector3& p) -> uint8_t {
+    const float dx = p.x - 12.0f;
+    const float dz = p.z - 12.0f;
+    return dx * dx + dz * dz < (radius + 0.2f) * (radius + 0.2f) ? 0 : 255;
+  };
+  game.Run(R"(
+local s = ScriptMain:CreateStateMachine("go", 0):AddState("s")
+local g = CScriptActionCommandGoto("gd_W", "", CScriptActionCommandGoto.Normal, 0, 0)
+g:AddGotoPoint(12, 12)
+s:AddTransition("t", s):AddAction(g)
+)");
+  game.Step();
+  const CGdJobChainGoto* walk = nullptr;
+  for (size_t i = 0; const CGdJobChain* chain = figure->GetJobManager().GetChain(i); ++i) {
+    if (!walk) walk = dynamic_cast<const CGdJobChainGoto*>(chain);
+  }
+  ASSERT_NE(walk, nullptr);
+  const std::vector<SGdPoint2>& points = walk->GetWayPoints().GetWayPoints();
+  ASSERT_FALSE(points.empty());
+  EXPECT_NEAR(points.back().x, 12.0f + radius + 0.3f, 1e-4f);
+  EXPECT_NEAR(points.back().y, 12.0f, 1e-4f);
 }
 
 TEST(ScriptCommandsUnitTest, AMissingPlayerKitIsLoggedAndTheAspectMadeAnyway) {

@@ -454,6 +454,8 @@ resbuild::LanguageFile Names() {
   return f;
 }
 
+resbuild::GameData GameDataRecords() { return Records(); }
+
 std::vector<std::pair<std::string, std::string>> GameDataFiles() {
   return {{resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(Records())},
           {resbuild::DataFile("base", "english.cff"), resbuild::LanguageFileBytes(Names())},

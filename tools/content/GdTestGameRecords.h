@@ -10,11 +10,14 @@
 #include <vector>
 
 namespace resbuild {
+struct GameData;
 struct Race;
 }  // namespace resbuild
 
 namespace gdtest {
 std::vector<std::pair<std::string, std::string>> GameDataFiles();
+// The records of its database, for a test that changes one before writing it.
+resbuild::GameData GameDataRecords();
 // The two races of the test data (kRaceHuman, kRaceAnimal), for other game
 // data built on the same rules.
 std::vector<resbuild::Race> Races();

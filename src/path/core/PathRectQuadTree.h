@@ -66,7 +66,6 @@ class CPathRectQuadTree {
   uint32_t GetSlot(const SNode& n) const { return m_offsets[n.level] + n.iy * (1u << (n.level - 1)) + n.ix; }
   bool HasList(uint32_t slot) const { return slot < m_slots.size() && m_slots[slot] != nullptr; }
   const std::vector<SEntry>* GetList(uint32_t slot) const { return m_slots[slot].get(); }
-  uint32_t GetLevels() const { return m_levels; }
 
  private:
   struct SRegion {

@@ -185,7 +185,6 @@ class CAudioDevice {
   CAudioDevice(const CAudioDevice&) = delete;
   CAudioDevice& operator=(const CAudioDevice&) = delete;
 
-  bool IsLoopback() const { return m_loopback; }
   uint32_t GetFrequency() const { return m_frequency; }
   // The voices the context granted, created once.
   uint32_t GetVoiceCount() const { return static_cast<uint32_t>(m_voices.size()); }

@@ -13,26 +13,9 @@ using namespace dsp_record;
 
 namespace {
 
-constexpr const char* kOpNames[] = {
-    "TestCooperativeLevel", "Reset", "Present", "BeginScene", "EndScene", "SetGammaRamp", "ShowCursor",
-    "SetCursorPosition", "SetCursorProperties", "EvictManagedResources", "SetRenderTarget", "SetDepthStencilSurface",
-    "Clear", "SetViewport", "SetScissorRect", "SetClipPlane", "StretchRect", "GetRenderTargetData", "UpdateSurface",
-    "UpdateTexture", "ColorFill", "CreateTexture", "CreateCubeTexture", "CreateVolumeTexture", "CreateVertexBuffer",
-    "CreateIndexBuffer", "CreateRenderTarget", "CreateDepthStencilSurface", "CreateOffscreenPlainSurface",
-    "CreateVertexDeclaration", "CreateVertexShader", "CreatePixelShader", "SetRenderState", "SetSamplerState",
-    "SetTexture", "SetVertexShader", "SetPixelShader", "SetVertexShaderConstant", "SetPixelShaderConstant",
-    "SetVertexDeclaration", "SetStreamSource", "SetStreamSourceFreq", "SetIndices", "DrawPrimitive",
-    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP"};
-static_assert(std::size(kOpNames) == static_cast<size_t>(EDspRecordOp::Count));
-
 uint32_t IdOf(IDspResource9* r) { return r ? r->GetId() : 0; }
 
 }  // namespace
-
-const char* DspRecordOpName(EDspRecordOp op) {
-  const size_t i = static_cast<size_t>(op);
-  return i < std::size(kOpNames) ? kOpNames[i] : "?";
-}
 
 uint32_t SDspRecordDraw::GetTexture(uint32_t stage) const {
   const auto it = state.textures.find(stage);
@@ -68,8 +51,8 @@ std::optional<std::array<float, 4>> SDspRecordDraw::GetPixelConstant(uint32_t re
 // The device
 
 CDspRecordDevice::CDspRecordDevice(CDspRecordDirect3D9* owner, std::shared_ptr<SDspRecordInjections> injections,
-                                   const SDspPresentParameters9& parameters, uint32_t adapter)
-    : m_owner(owner), m_injections(std::move(injections)), m_parameters(parameters), m_adapter(adapter) {
+                                   const SDspPresentParameters9& parameters, uint32_t /*adapter*/)
+    : m_owner(owner), m_injections(std::move(injections)), m_parameters(parameters) {
   m_owner->AddRef();
   for (uint32_t i = 0; i < 256; ++i) {
     const auto v = static_cast<uint16_t>(i * 257);
@@ -126,10 +109,6 @@ CDspRecordResource* CDspRecordDevice::FindResource(uint32_t id) const {
 uint32_t CDspRecordDevice::CountDefaultPoolResources() const {
   return static_cast<uint32_t>(std::count_if(m_resources.begin(), m_resources.end(),
                                              [](const auto& r) { return r.second->CountsForReset(); }));
-}
-
-CDspRecordDevice::ELoss CDspRecordDevice::GetLoss() const {
-  return m_injections->loss == 0 ? ELoss::None : m_injections->loss == 1 ? ELoss::Lost : ELoss::Resettable;
 }
 
 DspResult CDspRecordDevice::Log(EDspRecordOp op, DspResult result, uint32_t a0, uint32_t a1, uint32_t a2,

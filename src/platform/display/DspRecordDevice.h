@@ -69,7 +69,6 @@ enum class EDspRecordOp : uint16_t {
   DrawIndexedPrimitiveUP,
   Count
 };
-const char* DspRecordOpName(EDspRecordOp op);
 
 // One logged call: the operation, its result and up to four of its arguments
 // (numbers as given; objects by their ids, 0 for none).
@@ -182,7 +181,6 @@ class CDspRecordDirect3D9 final : public IDspDirect3D9 {
   void RefuseDeviceCreation(DspResult result = D3DERR_NOTAVAILABLE) { m_injections->createDeviceResult = result; }
   // Shader versions in the form 0xMMmm.
   void SetShaderVersions(uint32_t vertex, uint32_t pixel);
-  void SetMaxTextureBlendStages(uint32_t stages) { m_injections->caps.maxTextureBlendStages = stages; }
   void FailCheckDeviceFormat(uint32_t usage, EDspD3DFormat format);
   // The n-th resource creation from now fails with D3DERR_OUTOFVIDEOMEMORY (1: the next).
   void FailResourceCreation(uint64_t n);
@@ -213,8 +211,6 @@ class CDspRecordResource;
 
 class CDspRecordDevice final : public IDspDevice9 {
  public:
-  enum class ELoss { None, Lost, Resettable };
-
   CDspRecordDevice(CDspRecordDirect3D9* owner, std::shared_ptr<SDspRecordInjections> injections,
                    const SDspPresentParameters9& parameters, uint32_t adapter);
 
@@ -305,10 +301,7 @@ class CDspRecordDevice final : public IDspDevice9 {
   const SDspRecordState& GetState() const { return m_state; }
   const SDspPresentParameters9& GetPresentParameters() const { return m_parameters; }
   const SDspGammaRamp9& GetGamma() const { return m_gamma; }
-  ELoss GetLoss() const;
-  bool IsInScene() const { return m_inScene; }
   bool IsCursorShown() const { return m_cursorShown; }
-  uint32_t GetAdapter() const { return m_adapter; }
   // Forgets the log and the draws (the counts stay).
   void ClearLog();
   // The bytes of a surface, rows of its pitch (empty for none).
@@ -342,7 +335,6 @@ class CDspRecordDevice final : public IDspDevice9 {
   CDspRecordDirect3D9* m_owner;
   std::shared_ptr<SDspRecordInjections> m_injections;
   SDspPresentParameters9 m_parameters;
-  uint32_t m_adapter;
   uint32_t m_nextId = 1;
   std::map<uint32_t, CDspRecordResource*> m_resources;
   CDspRecordResource* m_backBuffer = nullptr;  // owned: the device's own surface

@@ -203,11 +203,6 @@ void CPlatNetHost::SetTimeout(PlatNetPeer peer, uint32_t milliseconds) {
   enet_peer_timeout(peer, 0, milliseconds, milliseconds);
 }
 
-void CPlatNetHost::SetRoundTripEstimate(PlatNetPeer peer, uint32_t milliseconds) {
-  peer->roundTripTime = milliseconds;
-  peer->lastRoundTripTime = milliseconds;
-}
-
 SPlatNetAddress CPlatNetHost::GetPeerAddress(PlatNetPeer peer) const { return FromEnet(peer->address); }
 
 bool CPlatNetHost::Service(SPlatNetEvent& event) {

@@ -74,9 +74,6 @@ class CPlatNetHost {
   void Reset(PlatNetPeer peer);
   // A peer whose acknowledgements stay away this long is disconnected.
   void SetTimeout(PlatNetPeer peer, uint32_t milliseconds);
-  // Retransmissions start after this round-trip estimate (new peers start at
-  // half a second).
-  void SetRoundTripEstimate(PlatNetPeer peer, uint32_t milliseconds);
   SPlatNetAddress GetPeerAddress(PlatNetPeer peer) const;
 
   // One event if there is one, without waiting: sends, receives and runs the

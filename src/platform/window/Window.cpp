@@ -261,15 +261,6 @@ void CWindow::Show() {
 
 bool CWindow::IsVisible() const { return (SDL_GetWindowFlags(Sdl(m_handle)) & SDL_WINDOW_SHOWN) != 0; }
 
-bool CWindow::SetFullscreen(bool fullscreen, uint32_t width, uint32_t height, uint32_t refreshRate) {
-  SDL_Window* sdl = Sdl(m_handle);
-  if (!fullscreen) return SDL_SetWindowFullscreen(sdl, 0) == 0;
-  SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, static_cast<int>(width), static_cast<int>(height),
-                       static_cast<int>(refreshRate), nullptr};
-  if (SDL_SetWindowDisplayMode(sdl, &mode) != 0) return false;
-  return SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0;
-}
-
 LResult CWindow::SendMessage(uint32_t message, WParam wParam, LParam lParam) {
   if (!m_procedure) return DefWindowProc(this, message, wParam, lParam);
   return m_procedure(this, message, wParam, lParam);

@@ -69,8 +69,6 @@ class CWindow {
   void SetWindowPos(int32_t x, int32_t y, int32_t width, int32_t height, bool show);
   void Show();
   bool IsVisible() const;
-  // Full screen in the given mode (0 refresh: any), or back to a window.
-  bool SetFullscreen(bool fullscreen, uint32_t width, uint32_t height, uint32_t refreshRate);
 
   // Calls the class procedure at once.
   LResult SendMessage(uint32_t message, WParam wParam, LParam lParam);
