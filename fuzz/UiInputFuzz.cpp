@@ -74,7 +74,10 @@ void Frame() {
       if (m.wParam) controls->SetActive(true);
       else SwitchOff();
     }
-    CUIDesktop::Instance()->OnWindowMessage(m.message, m.wParam, m.lParam);
+    // Characters and key presses, as the pre-game main hands them on.
+    CUIDesktop* desktop = CUIDesktop::Instance();
+    if (m.message == plat::WM_CHAR) desktop->OnWmChar(m.message, static_cast<uint32_t>(m.wParam), m.lParam);
+    if (m.message == plat::WM_KEYDOWN) desktop->OnWmKeyDown(m.message, static_cast<uint32_t>(m.wParam), m.lParam);
   }
   CUIDesktop::Instance()->Update();
   g_noted = 0;

@@ -37,7 +37,6 @@ class CAiActivityConstructBuilding : public CAiActivity {
   CGeoVector3 FindBuildingSite(uint32_t clanId, const CGeoVector3& p, float rotation, uint16_t type, bool npc,
                                bool snap);
 
-  uint32_t GetPlanId() const { return m_planId; }
   const float* GetLastBuild() const { return m_lastBuild; }
   const SGdEntityRef& GetBuilding() const { return m_building; }
   bool IsPlaced() const { return m_building.category != 0 && m_building.id != 0; }

@@ -30,8 +30,6 @@ class CAiActivityScout : public CAiActivity {
 
   const SAiCell& GetTargetGrid() const { return m_targetGrid; }
   const SAiPoint& GetTargetpoint() const { return m_targetpoint; }
-  uint32_t GetNoTileFoundCounter() const { return m_noTileFound; }
-  uint32_t GetArial() const { return m_arial; }
 
  private:
   SAiCell m_targetGrid;

@@ -82,7 +82,6 @@ class CAiBuildingContractor {
   uint32_t GetNumberOfBuildings() const { return m_numberOfBuildings; }
   uint32_t GetPlanned() const { return m_planned; }
   uint32_t GetConstructsBuild() const { return m_constructsBuild; }
-  const SGdEntityRef& GetClanRef() const { return m_clan; }
   CAiTechTreeBase* GetTechTree() const { return m_techTree.get(); }
   void SetTechTree(std::unique_ptr<CAiTechTreeBase> tree) { m_techTree = std::move(tree); }
 

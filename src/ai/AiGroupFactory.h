@@ -40,7 +40,6 @@ class CAiGroupFactory : public CGdAspectClanMemberListener {
   void OnGroupIdChanged(CGdAspectClanMember* aspect) override;
 
   CAiGroup* GetPool() const;
-  const SGdEntityRef& GetPoolRef() const { return m_pool; }
   uint32_t GetPoolSize() const;
   void AddToPool(uint32_t figureId);
   void RemoveFromPool(uint32_t figureId);

@@ -41,7 +41,6 @@ class CAiInfluenceMapData {
   }
   virtual void Spread(float factor, uint32_t passes) = 0;
 
-  uint32_t GetLayerCount() const { return static_cast<uint32_t>(m_layers.size()); }
   // A layer of the map; an index past the last layer is a programming error.
   const AiLayer& GetLayer(uint32_t index) const { return m_layers.at(index); }
   // The same for writing, which counts as a change of the map's checksum:

@@ -101,7 +101,7 @@ void CAiInfluenceMapResource::Add(const SAiDeposit& deposit) {
 void CAiInfluenceMapResource::Remove(const SAiDeposit& deposit) {
   const CGdIdAdministration* registry = GetGdIdAdministration();
   if (registry && registry->GetState() == kGdStateShuttingDown) return;
-  if (m_shuttingDown || !IsTrackedDeposit(deposit)) return;
+  if (!IsTrackedDeposit(deposit)) return;
   const SAiCell c = GetGrid().WorldToCell(deposit.x, deposit.z);
   SubtractValue(c, kLayerAmount, deposit.amount);
   if (GetValue(c, kLayerAmount) == 0) SetValue(c, kLayerGood, 0);

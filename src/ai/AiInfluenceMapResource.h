@@ -43,8 +43,6 @@ class CAiInfluenceMapResource : public CAiInfluenceMap,
   // Deposit events.
   void OnAmountChanged(const SAiDeposit& deposit, uint16_t oldAmount, uint16_t newAmount);
   void OnMoved(const SAiDeposit& deposit, float oldX, float oldZ);
-  // While the registry shuts down removals change nothing.
-  void SetShuttingDown(bool on) { m_shuttingDown = on; }
 
   // The game's deposit entities tell it their changes; new ones come from
   // the registry.
@@ -72,5 +70,4 @@ class CAiInfluenceMapResource : public CAiInfluenceMap,
   uint32_t m_lastRecompute1 = 0;
   uint32_t m_lastRecompute4 = 0;
   uint32_t m_lastRecompute5 = 0;
-  bool m_shuttingDown = false;
 };

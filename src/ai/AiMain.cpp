@@ -431,11 +431,6 @@ CAiMain* AiGetMain() {
   return game ? dynamic_cast<CAiMain*>(game->GetAiMain()) : nullptr;
 }
 
-bool AiEntityNotListed(const CAiClan& clan) {
-  const CAiMain* main = AiGetMain();
-  return main && main->LookupValue(clan.GetProfileName(), 5) == 0;
-}
-
 void AiRegisterPlugins(SGdPlugins& plugins) {
   plugins.createComputerPlayers = []() -> std::unique_ptr<CGdComputerPlayers> { return std::make_unique<CAiMain>(); };
   AiRegisterEntityClasses(plugins);

@@ -161,9 +161,5 @@ class CAiMain : public CGdComputerPlayers {
 // this class (or there is no game).
 CAiMain* AiGetMain();
 
-// Whether the clan's profile has AIType (parameter 5) present and 0: the
-// co-op scaling of computer-player entities applies to it.
-bool AiEntityNotListed(const CAiClan& clan);
-
 // Plugs the computer players into the simulation.
 void AiRegisterPlugins(SGdPlugins& plugins);

@@ -70,10 +70,6 @@ class CAiMilitaryBuilding : public CAiBuildingContractor {
   uint32_t GetStrategy() const { return m_strategy; }
   void SetStrategy(uint32_t strategy) { m_strategy = strategy; }
   uint32_t GetLoadedVersion() const { return m_loadedVersion; }
-  uint8_t GetSeenFlags() const { return m_seen; }
-  const std::map<SAiTechTreeStep, std::vector<CResUnitID>, SAiStepLess>& GetEnabledUnits() const {
-    return m_enabledUnits;
-  }
   CAiTechTreeBranching& Tree() { return static_cast<CAiTechTreeBranching&>(*m_techTree); }
 
  private:

@@ -38,7 +38,6 @@ class CAiProductionBase {
   const SAiProductionRequest& GetRequest() const { return m_request; }
   void SetRequest(const SAiProductionRequest& request) { m_request = request; }
   void ClearRequest() { m_request = {}; }
-  const SGdEntityRef& GetClanRef() const { return m_clan; }
 
  protected:
   SAiProductionRequest m_request;

@@ -55,7 +55,6 @@ class CAiUnitProduction : public CAiProductionBase {
 
   const std::map<uint32_t, SWeight>& GetWeights() const { return m_weights; }
   const std::map<uint32_t, uint32_t>& GetOrdered() const { return m_ordered; }
-  uint32_t GetSpecialQueued() const { return m_specialQueued; }
 
  private:
   CAiClan* Clan() const;

@@ -30,7 +30,6 @@ class CDspApplication {
 
   // The device the display main draws with (before Create).
   void SetDisplayDevice(const SDspDeviceChoice& device) { m_displayDevice = device; }
-  const SDspDeviceChoice& GetDisplayDevice() const { return m_displayDevice; }
 
   // Opens the window (hidden) and creates the input devices and the display
   // main: 1, or -1 when the window cannot be created.
@@ -65,12 +64,10 @@ class CDspApplication {
   uint32_t GetRefreshRate() const { return m_refreshRate; }
   uint32_t IsWideScreen() const { return m_wideScreen; }
   uint32_t IsFullscreen() const { return m_fullscreen; }
-  uint32_t GetMaxShader() const { return m_maxShader; }
   uint32_t IsRestarted() const { return m_restarted; }
   bool IsActive() const { return m_active != 0; }
   bool IsRunning() const { return m_running != 0; }
   bool IsCreated() const { return m_created != 0; }
-  bool IsCloseRequested() const { return m_closeRequested != 0; }
   const plat::SRect& GetClientRect() const { return m_clientRect; }
   float GetSavedGamma() const { return m_savedGamma; }
 

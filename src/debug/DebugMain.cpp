@@ -23,7 +23,6 @@ constexpr uint32_t kOverlayPass = 1;
 constexpr float kCollectDepth = 4000.0f;
 }  // namespace
 
-CDebugMain* GetDebugMain() { return g_debugMain; }
 void SetDebugMain(CDebugMain* overlay) { g_debugMain = overlay; }
 void DestroyDebugMain() {
   CDebugMain* overlay = g_debugMain;

@@ -100,7 +100,6 @@ class CDebugMain : public CConfigListener {
   // The collision triangles the last Render drew.
   uint32_t GetDrawnTriangles() const { return m_drawnTriangles; }
 
-  void SetScene(CVisScene* scene) { m_scene = scene; }
   CVisScene* GetScene() const { return m_scene; }
 
  protected:
@@ -137,8 +136,7 @@ class CDebugMain : public CConfigListener {
   std::vector<SDebugPrintedText> m_drawn;
 };
 
-// The running game's overlay, or null.
-CDebugMain* GetDebugMain();
+// The running game's overlay (null for none).
 void SetDebugMain(CDebugMain* overlay);
 // Deletes the overlay behind the pointer, if any, and empties it.
 void DestroyDebugMain();

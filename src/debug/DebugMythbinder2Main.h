@@ -50,13 +50,11 @@ class CDebugMythbinder2Main : public CDebugMain {
   // The Script Main page on the named machine (machine 0 for an empty or
   // unknown name); nothing is stored in the configuration.
   void ShowScript(const std::string& name);
-  void SoundReport() {}
 
   // The terrain point under a position, projected.
   bool GroundToScreen(const CDspView* view, const CGeoVector3& position, float& x, float& y) const;
   void PrintNpcTags(CDspView* view);
 
-  const CDebugProfilerStats& GetFrameStats() const { return m_frameStats; }
   const CDebugProfilerStats& GetStepStats() const { return m_stepStats; }
   const SDebugRing& GetFrameRing() const { return m_frameRing; }
   const SDebugRing& GetStepRing() const { return m_stepRing; }

@@ -77,9 +77,6 @@ class CLogCheckBattleAnalyser {
   uint32_t GetScanIndex() const { return m_scanIndex; }
   const std::vector<SGdEntityRef>& GetFigureList() const { return m_figures; }
   const std::vector<SAlert>& GetAlerts() const { return m_alerts; }
-  // The sums of the scan under way (or of the last one once it completed).
-  const SLogBattleSide& GetOwnSide() const { return m_own; }
-  const SLogBattleSide& GetEnemySide() const { return m_enemy; }
 
  private:
   void StartScan();

@@ -35,7 +35,6 @@ uint32_t CurrentStep() {
 }
 }  // namespace
 
-uint32_t LogSyncHashBit(uint32_t hash) { return hash < SLogSyncRecord::kHashCount ? kHashBits[hash] : 0; }
 uint32_t LogSyncHashCategory(uint32_t hash) { return hash < SLogSyncRecord::kHashCount ? kCategories[hash] : 0; }
 
 void SLogSyncRecord::Write(CBaseStreamOutput& out) const {

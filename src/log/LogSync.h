@@ -50,8 +50,6 @@ struct SLogSyncRecord {
 // Mismatch bits of a check result; the Scripting hash has a bit of its own.
 inline constexpr uint32_t kLogSyncBitRandom = 0x1;
 inline constexpr uint32_t kLogSyncBitScripting = 0x100;
-// The bit of each hash, in memory order.
-uint32_t LogSyncHashBit(uint32_t hash);
 // The entity category a hash covers (0 for Scripting, which is no category).
 uint32_t LogSyncHashCategory(uint32_t hash);
 

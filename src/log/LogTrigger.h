@@ -53,7 +53,6 @@ class CLogTriggerBase {
   // A map change keeps the trigger for the next map; its recording ends
   // there, so the replay file stays one map's valid replay.
   void StopRecording();
-  CLogMovieRecorder* GetRecorder() const { return m_recorder.get(); }
   ILogClock& GetClock() const { return *m_clock; }
 
  protected:

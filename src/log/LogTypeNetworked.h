@@ -37,7 +37,6 @@ class CLogTypeNetworkedBase : public CLogTypeBase, public CNetJoinedSessionListe
   void OnSessionLeft() override;
   bool ValidateCommand(uint32_t sender, uint32_t id, std::vector<uint8_t>& record) override;
 
-  CLogSyncMaster* GetSyncMaster() const { return m_syncMaster.get(); }
   CNetJoinedSession* GetSession() const { return m_session; }
 
  protected:

@@ -110,7 +110,6 @@ class CMtMMain {
   // Queues an answer or event for the next DeliverPosted; requests only post,
   // so that no callback runs inside a request.
   void Post(std::function<void(CMtMCallbacks&)> event) { m_posted.push_back(std::move(event)); }
-  size_t GetPostedCount() const { return m_posted.size(); }
   // Forgets the queued events (the service went away before they were told).
   void DropPosted() { m_posted.clear(); }
   // Hands every posted event, in order, to the callbacks registered when it

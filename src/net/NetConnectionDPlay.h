@@ -99,7 +99,6 @@ class CNetConnectionDPlay : public CNetConnection, private INetPeerHandler {
   // A player's info; nothing for a destroyed player; failure throws.
   void GetPeerData(uint32_t playerId, SNetPlayerInfo& info);
 
-  bool IsInternet() const { return m_internet; }
   const SNetAddress& GetDeviceAddress() const { return m_deviceAddress; }
   const SNetSettings& GetSettings() const { return m_options.settings; }
 

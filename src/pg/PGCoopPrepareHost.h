@@ -73,7 +73,6 @@ class CPGCoopPrepareHost : public CPGMultiplayerHostBase {
   const SPGHostSetup& GetHostSetup() const { return m_setup; }
   const std::vector<SPGTeamName>& GetTeamNames() const { return m_teamNames; }
   const std::vector<std::pair<std::u16string, uint32_t>>& GetPlayerTypeChoices() const { return m_playerTypes; }
-  uint16_t GetLevelAtStart() const { return m_levelAtStart; }
   uint32_t GetTeamCount() const { return m_teamCount; }
 
  protected:
@@ -82,7 +81,6 @@ class CPGCoopPrepareHost : public CPGMultiplayerHostBase {
                      const SPGCoopHostNames& names, bool internet);
   // What the twin does after the game, once the session is closed.
   virtual void LeaveAfterGame() = 0;
-  virtual bool IsInternet() const { return m_internet; }
 
   const SPGCoopHostNames& m_names;
   SPGHostSetup m_setup;

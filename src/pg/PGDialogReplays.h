@@ -50,7 +50,6 @@ class CPGDialogReplays final : public CUIDialog {
   void ScanReplays();
   void FillList();
   void SetSortMode(EReplaySortMode mode);
-  EReplaySortMode GetSortMode() const { return m_sortMode; }
   void PlayReplay(int32_t rowId);
   const std::vector<SReplayMovieEntry>& GetEntries() const { return m_entries; }
   CUIListView* GetListView() const { return m_list; }

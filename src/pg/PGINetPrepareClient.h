@@ -30,7 +30,6 @@ class CPGINetPrepareClient : public CPGLANPrepareClient, public CPGMtMListener {
 
   const SINetClientSetup& GetINetSetup() const { return m_inetSetup; }
   CUIDialog* GetBox() const { return m_box; }
-  uint32_t GetNextCandidate() const { return m_nextCandidate; }
 
  protected:
   CPGINetPrepareClient(const SINetClientSetup& setup, CPGMain* main, int32_t previousMenuId,

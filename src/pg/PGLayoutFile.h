@@ -10,8 +10,6 @@ class CPGLayoutFile : public CUILayoutFile {
   CPGLayoutFile(const std::string& file, bool wide) : CUILayoutFile(file, wide, "PREGAME") {}
 };
 
-inline std::string PGWideLayoutPath(const std::string& file) { return UIWideLayoutPath(file); }
-
 [[noreturn]] inline void PGThrowMissingWidget(const std::string& layout, const std::string& name, const char* wanted) {
   UIThrowMissingWidget(layout, name, wanted);
 }

@@ -225,16 +225,6 @@ void CPGMain::OnIntroClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
 
 void CPGMain::OnMenuErrorClosed(CUIDialog* /*dialog*/, EMessageBoxResult /*result*/) { plat::PostQuitMessage(0); }
 
-int32_t CPGMain::GetMenuId() const {
-  CUIDesktop* desktop = CUIDesktop::Instance();
-  if (!desktop) return -1;
-  int32_t id = -1;
-  for (CUIWidget* child : desktop->GetChildren()) {
-    if (auto* menu = dynamic_cast<CPGMenuBase*>(child); menu && menu->IsVisible()) id = menu->GetMenuId();
-  }
-  return id;
-}
-
 CNetConnection* CPGMain::CreateConnection(const std::u16string& playerName, uint32_t mode) {
   return SetConnection(CreateNetConnection(playerName, mode == 1));
 }

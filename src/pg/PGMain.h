@@ -56,9 +56,6 @@ class CPGMain {
   // The answer to the message box shown when the main menu cannot be built.
   void OnMenuErrorClosed(CUIDialog* dialog, EMessageBoxResult result);
 
-  // The id of the menu the player sees (the last visible one on the desktop;
-  // a switch shows the new one before the old is deleted), -1 when none is.
-  int32_t GetMenuId() const;
 
   // The network connection of the multiplayer menus: made by the LAN entry
   // (mode 0) or an Internet room (mode 1), run every frame, deleted when the
@@ -90,7 +87,6 @@ class CPGMain {
   void GetChannelList(std::vector<SMtMChannel>& out) const;
 
   CSndMain* GetSound() const { return m_sound.get(); }
-  CGUILocalization* GetLocalization() const { return m_localization.get(); }
   const std::string& GetCommandLine() const { return m_commandLine; }
   uint32_t IsRestarted() const { return m_restarted; }
 

@@ -103,7 +103,6 @@ class CPGMenuBase : public CUIScreenLayer {
   CUILabel* GetTitleLabel() const { return m_title; }
   CUILabel* GetQuickInfoBox() const { return m_quickInfoBox; }
   CUILabel* GetQuickInfoText() const { return m_quickInfoText; }
-  CUIButton* GetOptionsButton() const { return m_optionsButton; }
   CUIButton* GetBackButton() const { return m_backButton; }
 
   // Logs why a screen or dialog cannot be shown and shows it in the toolkit's

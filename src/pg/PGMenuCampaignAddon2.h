@@ -52,7 +52,6 @@ class CPGMenuCampaignAddon2 final : public CPGMenuBase {
   void OnGameWidgetClosed(CUIWidget* sender, const CUICloseEvent* e);
 
   uint32_t GetDifficulty() const { return m_difficulty; }
-  uint8_t GetTutorialChoice() const { return m_tutorial; }
   float GetEntryWidth() const { return m_entryWidth; }
   CGUICreateLoadAvatarWidget& GetAvatarWidget() const { return *m_avatarWidget; }
   CUIScrollView& GetSavegameList() const { return *m_savegameList; }

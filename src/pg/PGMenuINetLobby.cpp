@@ -283,10 +283,6 @@ void CPGMenuINetLobby::OnAvatarFileChosen(CUIWidget* /*sender*/, std::string nam
   ChooseAvatarFile(*m_avatar, name, product);
 }
 
-void CPGMenuINetLobby::LoadAvatarFromSavegame(const std::string& path) {
-  TryLoadSavegameAvatar(*m_avatar, path);
-}
-
 void CPGMenuINetLobby::Back() {
   CPGMain* main = GetMain();
   if (main) {

@@ -53,7 +53,6 @@ class CPGMenuINetLobby final : public CPGMenuBase, public CPGMtMListener {
   void OnJoinClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnChannelSelected(CUIListView* list, const CUIWidget* row);
   void OnAvatarFileChosen(CUIWidget* sender, std::string name, unsigned char product);
-  void LoadAvatarFromSavegame(const std::string& path);
 
   void AddChannelRow(const SMtMChannel& channel);
   void UpdateChannelRow(const SMtMChannel& channel);

@@ -53,7 +53,6 @@ class CPGMenuINetSetupHost final : public CPGSetupHostMenu, public CPGMtMListene
   void OnDisconnected() override;
 
   bool IsAddon1Enabled() const { return m_addon1; }
-  const SMtMChannel& GetChannelRecord() const { return m_channel; }
   CUIDialog* GetBox() const { return m_box; }
   bool IsChannelListRequested() const { return m_listRequested; }
 

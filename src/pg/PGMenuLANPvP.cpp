@@ -379,10 +379,6 @@ void CPGMenuLANPvP::OnAvatarFileChosen(CUIWidget* /*sender*/, std::string name, 
   ChooseAvatarFile(*m_avatar, name, product);
 }
 
-void CPGMenuLANPvP::LoadAvatarFromSavegame(const std::string& path) {
-  TryLoadSavegameAvatar(*m_avatar, path);
-}
-
 void CPGMenuLANPvP::Back() {
   Unregister();
   if (GetMain()) GetMain()->DeleteConnection();

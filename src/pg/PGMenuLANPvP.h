@@ -83,7 +83,6 @@ class CPGMenuLANPvP final : public CPGMenuBase, public CNetConnectionListenerDPl
   void OnJoinClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnSessionSelected(CUIListView* list, const CUIWidget* row);
   void OnAvatarFileChosen(CUIWidget* sender, std::string name, unsigned char product);
-  void LoadAvatarFromSavegame(const std::string& path);
 
   const std::vector<SLANSessionRow>& GetRows() const { return m_rows; }
   CUIListView* GetSessionList() const { return m_list; }

@@ -50,7 +50,6 @@ class CPGMenuMain final : public CPGMenuBase, public CPGMtMListener {
   void StartReplay(const std::string& path);
   void OnGameClosed(CUIWidget* sender, const CUICloseEvent* e);
 
-  CUIWidget* GetVersionLabel() const { return m_versionLabel; }
 
   // The Internet entry waits this long for the service's welcome.
   static constexpr double kInternetWaitSeconds = 15.0;

@@ -83,7 +83,6 @@ class CPGMenuSkirmishPrepare final : public CPGMenuBase {
   const std::vector<SSkirmishSlot>& GetSlots() const { return m_slots; }
   const std::vector<SSkirmishTeam>& GetTeams() const { return m_teams; }
   const SGameSetup& GetGameSetup() const { return m_setup; }
-  const std::vector<SSkirmishChoice>& GetRaceChoices() const { return m_raceChoices; }
   CUIListView* GetPlayerList() const { return m_list; }
   CUIButton* GetStartButton() const { return m_start; }
 

@@ -64,7 +64,6 @@ class CPGMenuSkirmishSetup final : public CPGMenuBase {
   void OnRevealMapSelected(CUIDropDown* dropDown, const CUIWidget* entry);
 
   uint8_t IsDomination() const { return m_domination; }
-  uint32_t GetCommunity() const { return m_community; }
   const SSkirmishSettings& GetSettings() const { return m_settings; }
   const std::map<CUIWidget*, SSkirmishMapEntry>& GetMapEntries() const { return m_entries; }
   // The map entry buttons in list order.

@@ -134,7 +134,6 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
   void AttachSession(CNetJoinedSession* session) { m_session = session; }
   std::vector<SPlayerStartEntry>& GetStartList() { return m_startList; }
   std::map<uint32_t, CRPGData>& GetAvatars() { return m_avatars; }
-  bool IsListenerRegistered() const { return m_registered != nullptr; }
 
  protected:
   std::vector<SPlayerStartEntry> m_startList;

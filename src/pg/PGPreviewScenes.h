@@ -26,7 +26,6 @@ class CPGPreviewScene final : public IGUIPreviewScene {
   void SetFrozen(uint32_t frozen) override;
   void UpdateAnimations(float seconds) override;
   void Render() override;
-  CVisRenderManager& GetManager() { return *m_manager; }
 
  private:
   std::unique_ptr<CVisRenderManager> m_manager;

@@ -80,7 +80,6 @@ class CPGPvPPrepareHost : public CPGMultiplayerHostBase {
   const std::vector<std::pair<std::u16string, uint32_t>>& GetPlayerTypeChoices() const { return m_playerTypes; }
   const std::map<uint8_t, std::vector<SGameSetupPlayer>>& GetTeamBuckets() const { return m_buckets; }
   const std::vector<SGameSetupPlayer>& GetClosedList() const { return m_closed; }
-  uint32_t GetPlaceCount() const { return static_cast<uint32_t>(m_slots.size()); }
 
  protected:
   // Builds the room's widgets and places; hosting is the twin's next step.

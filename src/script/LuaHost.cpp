@@ -123,6 +123,17 @@ CLuaHost::CLuaHost(size_t memoryLimit) : m_memoryLimit(memoryLimit), m_bindings(
   try {
     m_bindings->Attach(m_state);
     if (lua_cpcall(m_state, &Open, this) != 0) throw CLuaException(kCodeNoState, "Could not open lua state");
+    // The host's own globals, each a closure over the host.
+    try {
+      RegisterFunction("print", &LuaPrint);
+      RegisterFunction("loadfile", &LuaLoadFile);
+      RegisterFunction("dofile", &LuaDoFile);
+      RegisterFunction("_ALERT", &LuaAlert);
+      RegisterFunction("_TRACEBACK", &LuaTraceback);
+    } catch (const std::runtime_error&) {
+      throw CLuaException(kCodeNoState, "Could not open lua state");
+    }
+    if (lua_cpcall(m_state, &FinishOpen, this) != 0) throw CLuaException(kCodeNoState, "Could not open lua state");
   } catch (...) {
     lua_close(m_state);
     throw;
@@ -206,7 +217,6 @@ void CLuaHost::CountHook(lua_State* L, lua_Debug* /*debug*/) {
 }
 
 int CLuaHost::Open(lua_State* L) {
-  auto* host = static_cast<CLuaHost*>(lua_touserdata(L, 1));
   // Lua 5.1's base library brings the coroutines along, as 5.0's did.
   const lua_CFunction openers[] = {&luaopen_base, &luaopen_math, &luaopen_string, &luaopen_table};
   const char* names[] = {"", LUA_MATHLIBNAME, LUA_STRLIBNAME, LUA_TABLIBNAME};
@@ -234,20 +244,11 @@ int CLuaHost::Open(lua_State* L) {
   lua_setglobal(L, "loadstring");
   lua_pushcfunction(L, &LuaLoad);
   lua_setglobal(L, "load");
+  return 0;
+}
 
-  const struct {
-    const char* name;
-    lua_CFunction function;
-  } globals[] = {{"print", &LuaPrint},
-                 {"loadfile", &LuaLoadFile},
-                 {"dofile", &LuaDoFile},
-                 {"_ALERT", &LuaAlert},
-                 {"_TRACEBACK", &LuaTraceback}};
-  for (const auto& g : globals) {
-    lua_pushlightuserdata(L, host);
-    lua_pushcclosure(L, g.function, 1);
-    lua_setglobal(L, g.name);
-  }
+int CLuaHost::FinishOpen(lua_State* L) {
+  auto* host = static_cast<CLuaHost*>(lua_touserdata(L, 1));
   lua_pushnil(L);
   lua_setglobal(L, "require");
   LuaOpenPatterns(L);

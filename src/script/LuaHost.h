@@ -102,7 +102,6 @@ class CLuaHost {
   // instructions, coroutines included (0: no bound); beyond it the entry
   // fails with a Lua error like any failing script.
   void SetInstructionLimit(uint64_t instructions);
-  uint64_t GetInstructionLimit() const { return m_instructionLimit; }
   // Work done outside the VM (the pattern matcher's steps) spends the same
   // budget: what the running entry may still spend (all when unbounded), a
   // charge against it, and the error of a spent budget (never returns).
@@ -153,7 +152,9 @@ class CLuaHost {
   struct SRun;
   static void* Allocate(void* host, void* block, size_t oldSize, size_t newSize);
   static void CountHook(lua_State* state, struct lua_Debug* debug);
+  // The libraries and the shims; then, after the host's globals, the rest.
   static int Open(lua_State* state);
+  static int FinishOpen(lua_State* state);
   static int RunImpl(lua_State* state);
   void Run(SRun& run);
   [[noreturn]] void ThrowFailure(int status);

@@ -119,7 +119,6 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
     return m_machines;
   }
   uint32_t GetNextMachineId() const { return m_nextMachineId; }
-  SScriptIdCounters& GetIdCounters() { return m_ids; }
 
   // --- Variables ---
   CRPGScriptData& GetMapVariables() { return m_variables; }
@@ -320,7 +319,6 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void CountActiveCondition() { ++m_activeConditionCount; }
   void CountExecutedAction() { ++m_executedActionCount; }
   uint32_t GetActiveConditionCount() const { return m_activeConditionCount; }
-  uint32_t GetExecutedActionCount() const { return m_executedActionCount; }
   // Appends "[step] machine transition" to the script log.
   void WriteTransitionLog(const CScriptTransition& transition);
   // Logs a condition or action that failed; the step goes on.

@@ -99,12 +99,10 @@ class CScriptState : public CLuaBound {
 
   const std::string& GetName() const { return m_name; }
   uint32_t GetId() const { return m_id; }
-  uint32_t GetMachineId() const { return m_machineId; }
   uint32_t GetLog() const { return m_log; }
   size_t GetTransitionCount() const { return m_transitions.size(); }
   CScriptTransition& GetTransition(size_t i) { return *m_transitions[i]; }
   const CScriptTransition& GetTransition(size_t i) const { return *m_transitions[i]; }
-  const CScriptStateMachine& GetMachine() const { return *m_machine; }
 
  private:
   friend class CScriptStateMachine;
@@ -136,7 +134,6 @@ class CScriptStateMachine : public CLuaBound {
   // Of the first state in id order with the name; -1 for none.
   int64_t FindStateId(const std::string& name) const;
   CScriptState* GetCurrentState() const { return m_current; }
-  uint32_t GetCurrentStateId() const { return m_currentId; }
 
   void Save(CBaseStreamOutput& out, uint32_t mode) const;
   void WriteCrc(CBaseStreamOutput& out) const;

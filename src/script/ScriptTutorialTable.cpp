@@ -38,11 +38,6 @@ bool CScriptTutorialTable::Apply(const std::string& key, uint32_t value) {
   return true;
 }
 
-void CScriptTutorialTable::Clear() {
-  m_queries.clear();
-  m_states.clear();
-}
-
 void CScriptTutorialTable::Save(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_states.size()));
   for (const std::string& name : m_states) StreamWriteString(out, name);

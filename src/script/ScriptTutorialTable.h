@@ -70,7 +70,6 @@ class CScriptTutorialTable {
   const std::set<std::string>& GetStates() const { return m_states; }
 
   bool IsEmpty() const { return m_states.empty() && m_queries.empty(); }
-  void Clear();
   void Save(CBaseStreamOutput& out) const;
   // Replaces the contents; a count past the bytes left throws the stream's
   // error before anything is kept.

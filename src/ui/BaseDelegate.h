@@ -98,7 +98,6 @@ class Impl : public Base {
   Impl(T* object, Member member) : m_object(object), m_member(member) {}
   MB2_DELEGATE_CALL void Invoke(A... args) const override { (m_object->*m_member)(args...); }
   void GetBinding(SBaseDelegateBinding& out) const override { Bind(out, m_object, m_member); }
-  T* GetObject() const { return m_object; }
 
  private:
   T* m_object;  // not owned

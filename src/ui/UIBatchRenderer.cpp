@@ -69,8 +69,6 @@ bool SUIBatchKey::Less::operator()(const SUIBatchKey& a, const SUIBatchKey& b) c
   return a.vertexFormat < b.vertexFormat;
 }
 
-CUIBatchBuffer::CUIBatchBuffer(const CUIBatchBuffer& other) { Append(other.m_data, other.m_size); }
-
 CUIBatchBuffer& CUIBatchBuffer::operator=(const CUIBatchBuffer& other) {
   if (this != &other) {
     m_size = 0;

@@ -28,7 +28,8 @@ struct SUIBatchKey {
 class CUIBatchBuffer {
  public:
   CUIBatchBuffer() = default;
-  CUIBatchBuffer(const CUIBatchBuffer& other);
+  // Assigned into, never made as a copy.
+  CUIBatchBuffer(const CUIBatchBuffer& other) = delete;
   CUIBatchBuffer& operator=(const CUIBatchBuffer& other);
   ~CUIBatchBuffer();
 

@@ -51,9 +51,7 @@ class CUICanvas : public CUIWidget {
   // Deletes the current layout; the children stay where they are until the
   // next Relayout or AddChild.
   void SetLayout(CUILayoutBase* layout);
-  CUILayoutBase* GetLayout() const { return m_layout.get(); }
   void SetVisibleWindow(float left, float top, float right, float bottom) { m_window = {left, top, right, bottom}; }
-  const SUIRect& GetVisibleWindow() const { return m_window; }
   void FitToChildren(int32_t notify);
   void Relayout(int32_t notify);
 

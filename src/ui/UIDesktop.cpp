@@ -353,13 +353,6 @@ void CUIDesktop::OnWmKeyDown(uint32_t /*message*/, uint32_t virtualKey, intptr_t
   }
 }
 
-bool CUIDesktop::OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (message == plat::WM_CHAR) OnWmChar(message, static_cast<uint32_t>(wParam), lParam);
-  else if (message == plat::WM_KEYDOWN) OnWmKeyDown(message, static_cast<uint32_t>(wParam), lParam);
-  else return false;
-  return true;
-}
-
 // ---- Sound, cursors ----
 
 uint32_t CUIDesktop::PlayUISound(const std::string& file, int32_t loops) {

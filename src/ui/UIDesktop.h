@@ -78,8 +78,6 @@ class CUIDesktop : public CUIScreenLayer {
   using CUIScreenLayer::OnWmKeyDown;
   void OnWmChar(uint32_t message, uint32_t charCode, intptr_t lParam);
   void OnWmKeyDown(uint32_t message, uint32_t virtualKey, intptr_t lParam);
-  // Hands WM_CHAR and WM_KEYDOWN to the two above; true when it was one.
-  bool OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
   // Sound, fonts and cursors (optional: without them these do nothing).
   CSndMain* GetSound() const { return m_sound; }

@@ -28,8 +28,6 @@ class CUIDialog : public CUIScreenLayer {
   void SetResultDelegate(const CBaseDelegate2<CUIDialog*, EMessageBoxResult>& delegate) {
     delegate.GetBinding(m_resultDelegate);
   }
-  void ClearResultDelegate() { m_resultDelegate = SBaseDelegateBinding{}; }
-  bool HasResultDelegate() const { return m_resultDelegate.stub != nullptr; }
 
  protected:
   void FireResult(EMessageBoxResult result) {

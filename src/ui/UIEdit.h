@@ -68,7 +68,6 @@ class CUIEdit : public CUIWidget {
   int32_t GetCaretIndex() const { return m_caretIndex; }
   float GetScrollOffset() const { return m_scrollOffset; }
   float GetCaretX() const { return m_caretX; }
-  float GetMargin() const { return m_margin; }
   CUICursor* GetCaret() const { return m_caret; }
   bool IsCaretShown() const { return m_caretShown != 0; }
   bool IsActive() const;

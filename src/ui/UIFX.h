@@ -71,7 +71,6 @@ class CUIFXPulseBase : public CUIFXBase {
  public:
   CUIFXPulseBase(uint32_t colorA, uint32_t colorB, float halfPeriod);
   void Update(const SUIFXTime& time) override;
-  uint32_t GetCurrentColor() const { return m_current; }
 
  protected:
   virtual void Apply(uint32_t color) = 0;

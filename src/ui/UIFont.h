@@ -71,7 +71,6 @@ class CUIFont {
   // file's factor when that is 0. Shared fonts change for every user.
   void SetSize(float size, float lineHeight);
   float GetSize() const { return m_size; }
-  float GetFileSize() const { return m_fileSize; }
   float GetDescentFactor() const { return kDescentFactor; }
   float GetLineFactor() const { return m_lineFactor; }
 
@@ -103,7 +102,6 @@ class CUIFont {
   // quad and its texture rectangle {uLeft, vTop, uRight, vBottom} alike.
   static int32_t ClipQuad(SUIRect& quad, SUIRect& texture, const SUIRect& clip);
 
-  const std::vector<std::string>& GetPageNames() const { return m_pageNames; }
   CDspMaterial* GetPageMaterial(size_t page) const { return page < m_pageMaterials.size() ? m_pageMaterials[page] : nullptr; }
   // The shared material of the magenta box of missing glyphs (null without a display).
   static CDspMaterial* GetPlaceholderMaterial();

@@ -70,11 +70,8 @@ class CUIRichText {
   void Draw(CUIBatchRenderer& target) const;
 
   float GetWidestLine() const { return m_widest; }
-  float GetPenY() const { return m_penY; }
-  float GetLastDescent() const { return m_lineDescent; }
   // The text's bottom: pen y + the last line's descent.
   float GetBottom() const { return m_penY + m_lineDescent; }
-  const CUIBatchRenderer& GetGlyphs() const { return *m_glyphs; }
   CUIFont* GetFont() const { return m_font; }
 
  private:

@@ -24,7 +24,6 @@ class CUIScreenLayer : public CUIWidget {
 
   void SetModal(int32_t flag);
   void SetInputCapture(int32_t flag);
-  bool IsInputCapture() const { return m_inputCapture != 0; }
   CUIBatchRenderer& GetBatches() { return *m_batches; }
 
  private:

@@ -59,7 +59,6 @@ class CUIScrollView : public CUIWidget {
   CUIScrollBar* GetHorizontalBar() const { return m_horizontal; }
   CUIButton* GetCorner() const { return m_corner; }
   void SetTopOffset(float offset) { m_topOffset = offset; }
-  float GetTopOffset() const { return m_topOffset; }
   void SetClickSelectionState(int32_t state) { m_clickSelectionState = state; }
   int32_t GetClickSelectionState() const { return m_clickSelectionState; }
 

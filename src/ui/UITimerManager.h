@@ -34,7 +34,6 @@ class CUITimerManager : public CBaseSingletonT<CUITimerManager> {
   void Update(std::vector<CUIEvent*>& events);
 
   const std::vector<int32_t>& GetEndedIds() const { return m_endedIds; }
-  const std::vector<STimer>& GetTimeTimers() const { return m_timeTimers; }
   const std::vector<STimer>& GetStepTimers() const { return m_stepTimers; }
 
  private:

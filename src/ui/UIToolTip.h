@@ -29,7 +29,6 @@ class CUIToolTip : public CUIWidget {
   void SetTarget(CUIWidget* widget);
   CUIWidget* GetTarget() const { return m_target; }
   void SetTipText(const std::u16string& text);
-  bool NeedsLayout() const { return m_relayout != 0; }
 
   // Width and height of the box for the target's settings (virtual units).
   void Measure(float& width, float& height);

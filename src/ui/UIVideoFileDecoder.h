@@ -41,7 +41,6 @@ class CUIVideoFileDecoder final : public IUIVideoDecoder {
   void SetVolume(float volume) override { m_volume = volume; }
   void PresentToWindow(uint32_t frame) override;
 
-  bool IsBroken() const { return m_broken; }
 
  private:
   // Played to its end: its last frame shown, or its sound's time passed.

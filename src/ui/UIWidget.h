@@ -175,9 +175,6 @@ class CUIWidget {
   static bool ReadTextAttribute(CXmlHandle& element, const std::string& name, std::u16string& out);
   // The font manager's font of that name.
   void SetFontByName(const std::string& name);
-  const std::string& GetLocaTag() const { return m_locaTag; }
-  const std::string& GetTooltipLocaTag() const { return m_tooltipLocaTag; }
-  const std::string& GetQuickInfoLocaTag() const { return m_quickInfoLocaTag; }
   float GetTooltipWidth() const { return m_tooltipWidth; }
   void SetTooltipWidth(float width) { m_tooltipWidth = width; }
   int32_t GetTooltipBestFit() const { return m_tooltipBestFit; }
@@ -244,7 +241,6 @@ class CUIWidget {
   void SetTooltipText(const std::u16string& text);
   const std::u16string& GetTooltipText() const { return m_tooltipText; }
   void SetTooltipDelay(float seconds) { m_tooltipDelay = seconds; }
-  float GetTooltipDelay() const { return m_tooltipDelay; }
   void SetQuickInfoText(const std::u16string& text) { m_quickInfoText = text; }
   const std::u16string& GetQuickInfoText() const { return m_quickInfoText; }
 
@@ -277,7 +273,6 @@ class CUIWidget {
   void SetDragOverFlag(int32_t flag) { m_dragOver = flag; }
   void SetDragOver(int32_t flag, CUIWidget* dragged, const CUIMouseEvent* e);
   void DragLeaveTree(CUIWidget* dragged, const CUIMouseEvent* e);
-  const SUIRect& GetSavedRect() const { return m_savedRect; }
 
   // Keyboard focus.
   void SetFocusable(int32_t flag);
@@ -308,7 +303,6 @@ class CUIWidget {
   // there): alignment works in the width left of it, and text is cut at it.
   void SetTextRightInset(float inset);
   void SetEventManager(CUIEventManagerBase* manager);
-  CUIEventManagerBase* GetEventManager() const { return m_eventManager; }
   void SetModalFlag(int32_t flag) { m_modal = flag; }
 
   int32_t HandleCharEvent(CUI_WM_CHAR_Event* e);

@@ -357,7 +357,7 @@ int32_t AcceptanceMenuId(CAppMB2& app) {
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
     if (desktop->FindChild("pg_intro_layer")) return -1;
   }
-  return shell->GetMenuId();
+  return PgVisibleMenuId();
 }
 
 // A desktop of the program's own while the shell shows none: a backdrop and

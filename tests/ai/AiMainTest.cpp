@@ -166,18 +166,16 @@ TEST(AiMainTest, EntriesAnswerLookupsAndScaling) {
   EXPECT_EQ(ai.GetEntry("a")->EnemyTags.size(), 2u);
   EXPECT_EQ(ai.LookupValue("a", 5), -1);
 
-  // AIType present and 0 scales; missing or other values do not.
+  // AIType present and 0 scales; missing or other values do not. The
+  // game's own callers read the clan's profile through the computer
+  // players: co-op scaling and the delivery percentage of gatherers.
   const uint8_t team = game.AddTeam("tm_A");
   CAiClan* listed = game.AddClan("listed", team);
   CAiClan* typed = game.AddClan("typed", team);
   ai.SetValue("typed", 5, 2);
-  EXPECT_TRUE(AiEntityNotListed(*listed));  // the personality stored the default 0
-  EXPECT_FALSE(AiEntityNotListed(*typed));
+  EXPECT_TRUE(GdAiEntityNotListed(*listed));  // the personality stored the default 0
+  EXPECT_FALSE(GdAiEntityNotListed(*typed));
   ai.SetValue("typed", 5, 0);
-  EXPECT_TRUE(AiEntityNotListed(*typed));
-
-  // The game's own callers read the clan's profile through the computer
-  // players: co-op scaling and the delivery percentage of gatherers.
   EXPECT_EQ(GdAiLookupValue(*typed, 5), 0);
   EXPECT_TRUE(GdAiEntityNotListed(*typed));
   ai.SetValue("typed", 5, 2);

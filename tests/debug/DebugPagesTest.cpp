@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/AiBlackboard.h"
+#include "ai/AiClan.h"
+#include "ai/AiMain.h"
+#include "ai/AiPersonality.h"
+#include "gd/command/GdCommandsScript.h"
 #include "base/Config.h"
 #include "base/DbgProfiler.h"
 #include "content/GdTestGameData.h"
@@ -46,7 +51,7 @@ namespace {
 // The test game with its visual main, a display with a view looking down at
 // (10, 0, 7), and the game's overlay; `Scripts` installs the game's script
 // runtime in place of the test one.
-template <void (*Scripts)(SGdPlugins&)>
+template <void (*Scripts)(SGdPlugins&), bool Computer = false>
 class CDebugPagesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,7 +88,7 @@ class CDebugPagesFixture : public ::testing::Test {
   }
 
   CTestRecordDisplay m_display;
-  CTestVisWorld m_world{3, 32, true, false, Scripts};
+  CTestVisWorld m_world{3, 32, true, false, Scripts, Computer};
   CVisMain* m_vis = nullptr;
   CDspView* m_view = nullptr;
   std::unique_ptr<CDebugMythbinder2Main> m_overlay;
@@ -117,6 +122,12 @@ class CManualProfilerClock : public plat::IPlatClock {
 class DebugScriptMainPageTest : public CDebugPagesFixture<&ScriptRegisterPlugins> {};
 // With the game's path grid in place of none.
 class DebugPathPageTest : public CDebugPagesFixture<&PathRegisterPlugins> {};
+// With the game's computer players and a clan in the map's second slot.
+void AiAndPathPlugins(SGdPlugins& plugins) {
+  PathRegisterPlugins(plugins);
+  AiRegisterPlugins(plugins);
+}
+class DebugAiPageTest : public CDebugPagesFixture<&AiAndPathPlugins, true> {};
 
 TEST_F(DebugPagesTest, TheFourteenPagesTakeTheFirstIdsWithTheirHeaders) {
   EXPECT_EQ(m_overlay->GetPageCount(), 14u);
@@ -498,4 +509,65 @@ TEST_F(DebugPagesTest, TheProfilerPageTimesTheCombatSectionPerStepAndPerCall) {
   texts = Show(12, 0);
   ASSERT_FALSE(texts.empty());
   EXPECT_NE(texts.back().find("\nCombat: 4.66667 ms\n"), std::string::npos) << texts.back();
+}
+
+// Value 0 with a real clan: beside its headquarters the block of its
+// settings, parameters, warriors, activation and military kind; the area
+// points of an activated clan only.
+TEST_F(DebugAiPageTest, AClansBlockStandsBesideEachHeadquartersAndAnActivatedClansAreaPointsShow) {
+  Game()->MakeCurrent();
+  const CGdEntity* tagged = Game()->GetIdAdministration().GetEntityByScriptTag("pl_AI");
+  auto* clan = dynamic_cast<CAiClan*>(const_cast<CGdEntity*>(tagged));
+  ASSERT_NE(clan, nullptr);
+  // Its headquarters at (12, 8), as the clan's builders place it.
+  CGdBuilding* hq = CGdBuilding::PlaceBuilding(clan->GetId(), CGeoVector3{12.0f, 0.0f, 8.0f}, 0.0f,
+                                               gdtest::kHeadquarters, false, clan->GetTeam(), true, false);
+  ASSERT_NE(hq, nullptr);
+  hq->FinishConstruction({});
+  const std::set<uint32_t>* hqs = clan->FindBuildingsOfType(gdtest::kHeadquarters);
+  ASSERT_TRUE(hqs && hqs->size() == 1u);
+  const std::string id = std::to_string(clan->GetId());
+
+  std::vector<std::string> page = Show(6, 0);
+  const auto block = [&]() -> std::string {
+    for (const std::string& t : page)
+      if (t.rfind("Name : ", 0) == 0) return t;
+    return "";
+  };
+  // The profile's defaults.
+  EXPECT_EQ(block(), "Name : " + clan->GetProfileName() + " " + id +
+                         " : St 5, Si 5, Le 0\nParam : 1, 5, 100, 50, 5, 0, 30, 2, 30, 0, 0, \n"
+                         " W : 0 / W Queue : 0 / W Limit : " + std::to_string(clan->GetWarriorLimitEffective()) +
+                         "\nnot activated  \n")
+      << testing::PrintToString(page);
+
+  // As a map script sets them: parameter i to 10 + i, the standard military.
+  for (uint32_t i = 0; i < CAiPersonality::kParameterCount; ++i)
+    CGdCommandsScript::DoCmdScriptAiSetClanParameter("pl_AI", i, i == CAiPersonality::kAIType ? 0 : 10 + i);
+  CGdCommandsScript::DoCmdScriptActivateClan("pl_AI");
+  ASSERT_EQ(clan->GetActivationState(), 2u);
+  ASSERT_NE(clan->GetMilitary(), nullptr);
+  clan->GetBlackboard()->AddAttackThere(SAiPoint{9.0f, 6.0f});
+  page = Show(6, 0);
+  EXPECT_EQ(block(), "Name : " + clan->GetProfileName() + " " + id +
+                         " : St 11, Si 14, Le 0\nParam : 10, 11, 12, 13, 14, 0, 16, 17, 18, 19, 20, \n"
+                         " W : 0 / W Queue : 0 / W Limit : " + std::to_string(clan->GetWarriorLimitEffective()) +
+                         "\nactivated  Fast\n")
+      << testing::PrintToString(page);
+  // Placed 1 m towards -x of the headquarters, the area point at its own
+  // ground point.
+  const auto at = [&](const std::string& text, float x, float z) {
+    float sx = 0.0f, sy = 0.0f;
+    if (!m_overlay->GroundToScreen(m_view, CGeoVector3(x, 0.0f, z), sx, sy)) return false;
+    for (const SDebugPrintedText& t : m_overlay->GetDrawnTexts())
+      if (t.text.rfind(text, 0) == 0 && std::abs(t.x - sx) < 0.5f && std::abs(t.y - sy) < 0.5f) return true;
+    return false;
+  };
+  EXPECT_TRUE(at("Name : ", 11.0f, 8.0f));
+  EXPECT_TRUE(at(id + " xxxx\n", 9.0f, 6.0f)) << testing::PrintToString(page);
+
+  CGdCommandsScript::DoCmdScriptAiDeActivateClan("pl_AI");
+  page = Show(6, 0);
+  EXPECT_NE(block().find("\ndeactivated  "), std::string::npos) << block();
+  EXPECT_FALSE(Has(page, id + " xxxx\n"));
 }

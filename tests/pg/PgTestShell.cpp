@@ -14,6 +14,7 @@
 #include "pg/PGMenuBase.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
+#include "support/PgDriverSeams.h"
 #include "support/UiDialogKit.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIScreenLayout.h"
@@ -248,7 +249,7 @@ CPGMenuBase* PgShellTest::Menu() {
   return found;
 }
 
-int32_t PgShellTest::MenuId() { return shell ? shell->GetMenuId() : -1; }
+int32_t PgShellTest::MenuId() { return shell ? PgVisibleMenuId() : -1; }
 
 void PgShellTest::Click(const std::string& name) {
   CUIWidget* w = Find(name);

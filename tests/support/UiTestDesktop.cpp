@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/StringConversion.h"
+#include "platform/window/WindowMessages.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIToolkit.h"
 
@@ -23,7 +24,11 @@ float CUiFixedFont::GetTextHeight(const std::u16string& text) const {
 CUiTestDesktop::CUiTestDesktop() : m_input(1024, 768) {
   InitUIToolkit(1024, 768, false, "", &m_localization, nullptr, nullptr);
   m_input.SetMessageSink([](const plat::SMessage& m) {
-    if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->OnWindowMessage(m.message, m.wParam, m.lParam);
+    // Characters and key presses, as the pre-game main hands them on.
+    CUIDesktop* desktop = CUIDesktop::Instance();
+    if (!desktop) return;
+    if (m.message == plat::WM_CHAR) desktop->OnWmChar(m.message, static_cast<uint32_t>(m.wParam), m.lParam);
+    if (m.message == plat::WM_KEYDOWN) desktop->OnWmKeyDown(m.message, static_cast<uint32_t>(m.wParam), m.lParam);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/DspPostEffectFiles.h"
 #include "gd/GdMain.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -24,18 +25,38 @@ plat::EMessageBoxAnswer CTestQuietGroundTextures::Show(const std::string& text, 
   return m_next->Show(text, caption, buttons, icon);
 }
 
-CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet, bool coop, void (*scripts)(SGdPlugins&))
+CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet, bool coop, void (*scripts)(SGdPlugins&),
+                             bool computer)
     : m_session(scripts) {
   // The game folder of the world: a device reset reads its post effects here.
   TestStagePostEffects(m_tmp.Path());
+  // The computer players refuse to start without their ranking script.
+  if (computer) m_tmp.WriteFile("base/data/AI/Ranking.lua", "function Rank(x) return x end\n");
   CLogTeamSetupList teams;
   teams.Add(LogTestTeamSetup());
   // Relative to the working folder (the temporary one), so that the map
   // name in the world's checksum is the same in every test world.
   const std::string map = "vis.map";
   const std::function<void(CGdMain&)> nothing = [](CGdMain&) {};
-  LogTestWriteMap(map, seed, &teams, true, side, quiet ? nothing : std::function<void(CGdMain&)>{});
-  SGameSetup setup = LogTestGameSetup(coop ? kGdGameModeCoop : kGdGameModeSingle, false);
+  std::function<void(CGdMain&)> populate = quiet ? nothing : std::function<void(CGdMain&)>{};
+  if (computer) {
+    populate = [](CGdMain& game) {
+      // The test game's own computer player is a stand-in whose record
+      // only the test content reads: a game with the real computer players
+      // gets its clan from the setup.
+      CGdIdAdministration& registry = game.GetIdAdministration();
+      while (CGdEntity* standIn = CGdEntityIterator(registry, kGdCategoryAiClan).Next()) {
+        std::vector<CGdEntity*> owned;
+        CGdEntityIterator buildings(registry, kGdCategoryBuilding);
+        while (CGdEntity* b = buildings.Next())
+          if (b->GetOwner() == standIn->GetId()) owned.push_back(b);
+        for (CGdEntity* b : owned) delete b;
+        delete standIn;
+      }
+    };
+  }
+  LogTestWriteMap(map, seed, &teams, true, side, populate);
+  SGameSetup setup = LogTestGameSetup(coop ? kGdGameModeCoop : kGdGameModeSingle, computer);
   if (coop) setup.Players.emplace_back("Human2", 101, 2, 4, 1, 1, 1, CRPGData());
   m_session.StartMap(map, setup);
   Game().GetSession().GetGdMain()->MakeCurrent();

@@ -44,9 +44,10 @@ class CTestVisWorld {
   // (they strike and stun figures): only what the test adds moves. A co-op
   // world has a second human player (global player 101) beside the first.
   // `scripts` installs another script runtime than the test one (as
-  // CTestLogSession's).
+  // CTestLogSession's). With `computer` a computer player takes the map's
+  // second slot (the map holds no fighting figures then).
   explicit CTestVisWorld(uint32_t seed = 3, uint16_t side = 32, bool quiet = false, bool coop = false,
-                         void (*scripts)(SGdPlugins&) = nullptr);
+                         void (*scripts)(SGdPlugins&) = nullptr, bool computer = false);
   ~CTestVisWorld();
   CTestVisWorld(const CTestVisWorld&) = delete;
   CTestVisWorld& operator=(const CTestVisWorld&) = delete;

@@ -42,8 +42,6 @@ class CScriptActionAiClan : public CScriptAction {
 
   const std::string& GetPlayer() const { return m_player; }
   const std::string& GetEnemy() const { return m_enemy; }
-  uint32_t GetA() const { return m_a; }
-  uint32_t GetB() const { return m_b; }
 
  private:
   bool HasEnemy() const;

@@ -51,7 +51,6 @@ class CScriptConditionDialog : public CScriptCondition,
   // The player (found by Player) whose list holds it, or null.
   CGdPlayer* GetPlayer() const;
   int32_t GetAnswerId() const { return m_answerId; }
-  const std::string& GetPlayerTag() const { return m_player; }
   const std::string& GetTag() const { return m_tag; }
   // The latch without consuming it (for texts and dumps).
   uint32_t PeekFulfilled() const { return m_fulfilled; }

@@ -46,8 +46,6 @@ class CScriptBinaryCondition : public CScriptCondition {
     m_second->Update();
   }
 
-  const CScriptCondition& GetFirst() const { return *m_first; }
-  const CScriptCondition& GetSecond() const { return *m_second; }
 
  protected:
   // "NAME( first,\n    second );" with a backslash and n, not a line break.
