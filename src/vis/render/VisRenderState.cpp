@@ -49,6 +49,8 @@ CVisRenderState::CVisRenderState(IVisWorld& main)
   CDspBaseMain* display = GetDisplayDriver();
   if (scene) m_maps = std::make_unique<CVisEnvironmentMaps>(scene->GetSettings(), display, &scene->GetContext());
   if (scene) {
+    // The render lists light every entry by the frame's environment.
+    scene->SetAtmosphere(m_atmosphere.get());
     m_ops = std::make_unique<CVisRenderGameOps>(*scene, m_maps.get(), display);
     m_ops->SetSky(m_atmosphere.get());
     m_ops->SetWind(m_wind.get());
@@ -66,6 +68,8 @@ CVisRenderState::CVisRenderState(IVisWorld& main)
 }
 
 CVisRenderState::~CVisRenderState() {
+  if (CVisScene* scene = m_main.GetScene(); scene && scene->GetAtmosphere() == m_atmosphere.get())
+    scene->SetAtmosphere(nullptr);
   m_fow.reset();
   m_passes.reset();
   if (m_ops) m_ops->SetClouds(nullptr);
