@@ -27,6 +27,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
+#include "base/Config.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterial.h"
 #include "dsp/DspView.h"
@@ -696,4 +697,37 @@ TEST_F(RenderSceneTest, TheMainListLightsItsEntriesByTheTerrainTheFogOfWarAndThe
   }
   EXPECT_GT(seen, 100u);
   EXPECT_EQ(dimmed, seen);
+}
+
+// In debug mode the culling filter comes from the configuration: with a
+// minimum screen area no visual reaches and a distance beyond the whole
+// scene, the area does not apply anywhere and every visual the camera sees
+// is offered to the frame's list; a distance of 0 lets the area cull them.
+TEST_F(RenderSceneTest, TheConfiguredDistanceOfTheMinimumScreenAreaReachesTheFrame) {
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  harness.ringsPerSide = 0;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  // The configuration of this test's user folder (an earlier test's folder
+  // is gone).
+  CConfig::Destroy();
+  const auto offered = [&](float distance, uint32_t& visible) {
+    CConfig::Instance()->SetInt("VisMain", "debugmode", 1);
+    CConfig::Instance()->SetFloat("VisMain", "FilterMinScreenArea", 1.0f);
+    CConfig::Instance()->SetFloat("VisMain", "FilterMinScreenAreaMinDistance", distance);
+    CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+    world.Frame(display);
+    CConfig::Instance()->SetInt("VisMain", "debugmode", 0);
+    visible = 0;
+    for (const CDrwNode* node : world.Vis().GetScene()->GetVisible()) visible += node->GetBounds().IsValid(0) ? 1 : 0;
+    return world.Vis().GetRenderState()->GetPasses().GetMainList()->GetStatistics().nodesOffered;
+  };
+  uint32_t visible = 0;
+  const uint32_t everywhere = offered(1.0e6f, visible);
+  EXPECT_EQ(everywhere, visible);
+  const uint32_t nowhere = offered(0.0f, visible);
+  EXPECT_LT(nowhere, everywhere);
+  CConfig::Destroy();
 }

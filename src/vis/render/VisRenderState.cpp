@@ -213,6 +213,7 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.waterQuality = settings.waterQuality;
   in.cull[0] = m_main.GetMaxDistance();
   in.cull[1] = m_main.GetMinScreenArea();
+  in.cull[2] = m_main.GetMinScreenAreaMinDistance();
   in.flatShades = m_main.GetFlatShades();
   in.frame = VisSettingsOf(m_main.GetScene()).frame;
   // The sea mirrors the scene only while some of it is in view: a map whose
