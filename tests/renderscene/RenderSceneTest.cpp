@@ -635,6 +635,20 @@ TEST_F(RenderSceneTest, TheShadowPassDrawsTheSunsDepthAndAnInvisibleFigureBrings
   const uint32_t plain = views();
   figure->NotifyInvisibilityChanged(1);
   EXPECT_EQ(views(), plain + 1);
+  // The normals pass collects what the main camera sees, the invisible
+  // figure's own draws among them.
+  const CDrwRenderList* normals = world.Vis().GetRenderState()->GetPasses().GetDepthList();
+  ASSERT_NE(normals, nullptr);
+  EXPECT_EQ(normals->GetPassMask(), uint32_t(kDspPassNormals));
+  EXPECT_GT(normals->GetStatistics().items, 0u);
+  const CDrwNode* invisible = CVisManager::Instance()->GetVisual(figure->GetRef());
+  uint32_t own = 0;
+  for (uint32_t i = 0; i < normals->GetEntries().GetCount(); ++i) {
+    const CDrwNode* node = normals->GetEntries()[i].node;
+    while (node && node != invisible) node = node->GetParent();
+    own += node ? 1 : 0;
+  }
+  EXPECT_GT(own, 0u);
   figure->NotifyInvisibilityChanged(0);
   EXPECT_EQ(views(), plain);
 }

@@ -126,6 +126,8 @@ class CVisRenderPasses {
   float GetDepthBias() const { return m_depthBias; }
   const SVisFrameStatistics& GetStatistics() const { return m_stats; }
   CDrwRenderList* GetMainList() const { return m_main.get(); }
+  // The depth and normals passes' list (null before the first of them).
+  CDrwRenderList* GetDepthList() const { return m_depth.get(); }
   CDspView* GetAuxDepthView() const;
 
  private:
