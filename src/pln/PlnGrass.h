@@ -161,7 +161,6 @@ class CPlnGrassNode final : public CDrwNode {
   ~CPlnGrassNode() override;
 
   void SetGroundColor(std::function<void(float x, float z, float (&out)[3])> source);
-  void SetSrgbWrites(bool on) { m_grid.srgbWrites = on; }
   // The caller rebuilds (templates after a blade-count change, then all).
   void SetParameters(const SPlnGrassParameters& params);
   const SPlnGrassParameters& GetParameters() const;
@@ -188,7 +187,6 @@ class CPlnGrassNode final : public CDrwNode {
   const CPlnGrassSector& GetSector(uint32_t column, uint32_t row) const {
     return *m_window[static_cast<size_t>(row) * m_side + column];
   }
-  const CGeoBox& GetUnionBox() const { return m_unionBox; }
   // Sector builds since construction, for tests and statistics.
   uint64_t GetBuildCount() const { return m_builds; }
 

@@ -76,7 +76,6 @@ class CPlnMain {
   const std::vector<SBatch>& GetBatches() const { return m_batches; }
   uint32_t GetMaxQuads() const { return m_maxQuads; }
   CDspIndices* GetBillboardIndices() const { return m_indices.get(); }
-  CDspTexture* GetWhiteTexture() const { return m_white.get(); }
   // No pass of the plants draws the batches; a billboard pass would bind these.
   CDspGeneratedPixelShader* GetBillboardPixelProgram() const { return m_billboardPs.get(); }
   CDspGeneratedVertexShader* GetBillboardVertexProgram() const { return m_billboardVs.get(); }

@@ -113,8 +113,6 @@ class CPlnWindST final : public CPlnWind {
   float GetStepTime() const { return m_stepTime; }
   float GetElapsedTime() const { return m_elapsed; }
   float GetGustEnd() const { return m_gustEnd; }
-  float GetMatrixStrength() const { return m_matrixStrength; }
-  float GetLeafStrength() const { return m_leafStrength; }
 
  private:
   float Draw();  // [0, 1)

@@ -198,9 +198,7 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
   const std::vector<STrnBatch>& GetBatches() const { return m_batches; }
   const std::vector<STrnLodEntry>& GetLodEntries() const { return m_lodEntries; }
   const std::vector<const CTrnSector*>& GetNearSectors() const { return m_nearList; }
-  const std::vector<const CTrnSector*>& GetLodSectors() const { return m_lodList; }
   CTrnLodCache* GetLodCache() const { return m_lodCache.get(); }
-  CTrnShaderSet& GetShaders() const { return *m_shaders; }
   // World x and z to the normal map's and the light map's texture
   // coordinates as the terrain programs take them: (scale x, scale z,
   // offset x, offset z).
@@ -209,7 +207,6 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
   CDspTexture* GetLightMap() const { return m_lightMap.get(); }
   CDspTexture* GetSunShadowTexture() const { return m_sunShadow.get(); }
   CDspTexture* GetCoverageTexture() const { return m_coverage.get(); }
-  CDspTexture* GetSpotTexture() const { return m_spot.get(); }
   CTrnShadowMap* GetShadowMap() const { return m_shadowMap.get(); }
   float GetCellSizeX() const { return m_cellSizeX; }
   float GetCellSizeZ() const { return m_cellSizeZ; }

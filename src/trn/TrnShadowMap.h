@@ -62,7 +62,6 @@ class CTrnShadowMap {
   // that their box fills [-1, 1] on every axis. The point of smallest x.
   static uint32_t FitProjectionToPoints(CGeoMatrix44& m, const CGeoVector3 (&points)[kPointCount]);
 
-  const STrnShadowViewer* GetViewer() const { return m_viewer; }
   float GetNear() const { return m_near; }
   float GetFar() const { return m_far; }
   // The fitted projection before depth packing, the warp strength (1: not

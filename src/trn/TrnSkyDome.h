@@ -77,8 +77,6 @@ class CTrnSkyDome {
 
   STrnSkyBody& GetBody(uint32_t index) { return m_bodies[index]; }
   const STrnSkyBody& GetBody(uint32_t index) const { return m_bodies[index]; }
-  STrnSkyStars& GetStars() { return m_stars; }
-  const STrnSkyStars& GetStars() const { return m_stars; }
   const STrnStarVertex* GetStarVertices() const;
   // The four corners of a body's quad, lifted near the horizon; false when
   // the body is not drawn (no size).

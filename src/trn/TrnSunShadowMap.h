@@ -55,8 +55,6 @@ class CTrnSunShadowMap {
   const int16_t* GetShadowHeights(uint32_t slot) const { return m_shadowHeights[slot].get(); }
   const CGeoMatrix44& GetTexelToWorld(uint32_t slot) const { return m_texelToWorld[slot]; }
   const CGeoMatrix44& GetWorldToTexel(uint32_t slot) const { return m_worldToTexel[slot]; }
-  float GetLowSlope() const { return m_lowSlope; }
-  float GetHighSlope() const { return m_highSlope; }
   uint32_t GetComputations() const { return m_computations; }
 
  private:

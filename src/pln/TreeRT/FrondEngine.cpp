@@ -347,9 +347,3 @@ void CFrondEngine::RemapTexCoords(CStripGeometry& g, uint8_t textureIndex, const
   for (g.vertexCount = 0; g.vertexCount < count; ++g.vertexCount) g.RemapTexCoord(textureIndex, r);
 }
 
-void CFrondEngine::FreeData() {
-  profile = CBezierSpline();
-  textures.clear();
-  lodFronds.clear();
-  fronds.clear();
-}

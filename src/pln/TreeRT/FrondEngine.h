@@ -50,10 +50,6 @@ class CFrondEngine {
   void FinishFrond(float size);
   void Compute(CStripGeometry& geometry, const CLightingSettings& lighting);
   void RemapTexCoords(CStripGeometry& geometry, uint8_t textureIndex, const float rect[8], bool invert);
-  void FreeData();
-
-  // Frond points recorded so far; growth stops at the vertex limit.
-  size_t PointCount() const { return m_pointCount; }
 
   CTreeRTContext* m_context;
   std::vector<SFrond> fronds;

@@ -20,12 +20,6 @@ class CTreeExtents {
       if (p[i] > max[i]) max[i] = p[i];
     }
   }
-  void Union(const CTreeExtents& o) {
-    for (int i = 0; i < 3; ++i) {
-      if (o.min[i] < min[i]) min[i] = o.min[i];
-      if (o.max[i] > max[i]) max[i] = o.max[i];
-    }
-  }
   CFloatTuple min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 0.0f, 0.0f};
   CFloatTuple max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 0.0f, 0.0f};
 };
@@ -43,7 +37,6 @@ class CStripGeometry {
   void FreeLodStrips(int lod);
 
   void AddColor(float r, float g, float b);
-  void AddColorPacked(uint32_t color) { colors.push_back(color); }
   void AddPosition(const STreeVec3& p);
   void AddNormal(const STreeVec3& n) { normals.insert(normals.end(), {n.x, n.y, n.z}); }
   void AddBinormal(const STreeVec3& v) { AddConverted(binormals, v); }

@@ -106,7 +106,6 @@ class CTreeRT {
   static void SetCamera(CTreeRTContext& context, const float* position, const float* direction);
   static void SetFadeToBillboard(CTreeRTContext& context, bool on) { context.fadeToBillboard = on; }
   static void SetInvertTextureT(CTreeRTContext& context, bool on) { context.invertTextureT = on; }
-  static bool GetInvertTextureT(const CTreeRTContext& context) { return context.invertTextureT; }
   static void NotifyAllTreesOfEvent(CTreeRTContext& context, int event);
   static SLodFade ComputeLodFade(float v, int n, float band, float shift, float exponent, float minAlpha);
 
@@ -136,20 +135,16 @@ class CTreeRT {
   const std::string& GetLastErrorText() const { return m_context->GetLastErrorText(); }
   CTreeRTContext& Context() const { return *m_context; }
 
-  bool IsComputed() const { return m_shared->computed; }
-  bool IsInstance() const { return m_instance != nullptr; }
   const char* GetUserText() const { return m_shared->userText.empty() ? nullptr : m_shared->userText.c_str(); }
   const CTreeModel& Model() const { return *m_shared->model; }
   const CStripGeometry* BranchGeometry() const { return m_shared->branches.get(); }
   const CStripGeometry* FrondGeometry() const { return m_shared->frondGeometry.get(); }
   const CFrondEngine& Fronds() const { return *m_shared->fronds; }
   const CWindState& Wind() const { return *m_shared->wind; }
-  const CLightingSettings& Lighting() const { return *m_shared->lighting; }
   const CTextureCoordSet* TextureCoords() const { return m_shared->texCoords.get(); }
   const CShadowProjection* ShadowProjection() const { return m_shared->shadow.get(); }
   int GetLodTransitionKind() const { return m_shared->transitionKind; }
   float GetLodTransitionShift() const { return m_shared->transitionShift; }
-  float GetLeafSizeIncrease() const { return m_shared->leafSizeIncrease; }
   int GetWindLevel() const { return m_shared->windLevel; }
 
  private:

@@ -60,10 +60,6 @@ class CTreeRTContext {
   const std::array<float, 12>& GetCameraFacingCard() const { return m_facingCard; }
   void ComputeCameraFacingCard(const float direction[3]);
 
-  // Masters and live objects.
-  const std::vector<CTreeRT*>& Masters() const { return m_masters; }
-  int GetLiveCount() const { return m_liveCount; }
-
   std::array<STreeKitLight, 8>& Lights() { return m_lights; }
   const std::array<STreeKitLight, 8>& Lights() const { return m_lights; }
 

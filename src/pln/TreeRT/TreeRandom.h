@@ -100,7 +100,6 @@ class CTreeRandom {
 
   Random& Generator() { return m_uniform; }
   const std::array<float, 128>& ShuffleTable() const { return m_shuffle; }
-  Normal& NormalGenerator() { return *m_normal; }
 
  private:
   friend class Random;
