@@ -74,7 +74,6 @@ class CTrnAtmosphere {
   // The full step after a load or a reload: both complete snapshots equal
   // the current sky and a third generation is under way.
   void Rebuild();
-  void Recompute() { Rebuild(); }
 
   // Transmittance and in-scattered colour (display space) of the path from
   // the eye to eye + offset.
