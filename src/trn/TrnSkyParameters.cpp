@@ -151,13 +151,6 @@ void STrnSkyParameters::GetInputs(float (&out)[kInputFloats]) const {
   triple(moonDirection);
 }
 
-void STrnSkyParameters::ClearDerived() {
-  for (CGeoVector3* v : {&betaRayleigh, &betaMie, &betaRayleighLog2, &betaMieLog2, &sunLight, &sunLightAbove,
-                         &sunLightAside, &sunLightGround, &moonLight, &moonLightAbove, &moonLightAside,
-                         &moonLightGround, &starLight}) {
-    *v = {};
-  }
-}
 
 void STrnSkyParameters::Derive(const float (&inputs)[kInputFloats]) {
   CopyInputs(inputs);

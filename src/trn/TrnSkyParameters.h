@@ -67,9 +67,6 @@ struct STrnSkyParameters {
   void Derive(const STrnSkyParameters& source);
   void Derive(const float (&inputs)[kInputFloats]);
   void Derive() { Derive(*this); }
-  // Zeroes the 13 derived triples from betaRayleigh to starLight.
-  void ClearDerived();
-
   // Radiance of the sky seen from the ground along a unit direction.
   CGeoVector3 SkyRadiance(const CGeoVector3& direction) const;
   // Sun and moon light reaching a point `distance` metres along the ground,

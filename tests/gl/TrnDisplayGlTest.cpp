@@ -105,6 +105,8 @@ struct SSceneCase {
   bool fogOfWar = false;
   // Below model 2.0: the three passes merged into one where they can be.
   bool mergedPasses = true;
+  // The point lights of the light map.
+  std::vector<STrnPointLight> lights = {};
 };
 
 struct SSceneResult {
@@ -184,7 +186,7 @@ SSceneResult DrawTerrain(const SSceneCase& c) {
     sectors.clear();
     data.CollectVisible(view->GetCamera(), sectors, 3000.0f);
     trn.Prepare(sectors, 3000.0f);
-    trn.DrawLightMap({}, STrnLightEnvironment(), nullptr);
+    trn.DrawLightMap(c.lights, STrnLightEnvironment(), nullptr);
     if (view->BeginScene(kDspPassColor)) {
       const float background[3] = {0.2f, 0.2f, 0.25f};
       display.Main().ClearColor(background, 1.0f);
@@ -292,4 +294,35 @@ TEST(TrnDisplayGl, TheFogOfWarDarkensHiddenTerrain) {
   EXPECT_LT(rightHidden, 0.85 * rightSeen);
   RecordProperty("green", std::to_string(leftSeen) + " " + std::to_string(rightSeen) + " " +
                               std::to_string(leftHidden) + " " + std::to_string(rightHidden));
+}
+
+// A point light over the ground lights the light map on the device, and the
+// near terrain under it comes out brighter (red, as the light) than without
+// it; the far corner of the picture stays as it was.
+TEST(TrnDisplayGl, APointLightBrightensTheGroundUnderIt) {
+  trn_display_gl::SSceneCase plain{0, true, {128.0f, 45.0f, 30.0f}, 0.55f, 1};
+  trn_display_gl::SSceneCase lit = plain;
+  STrnPointLight light;
+  light.centre = {128.0f, 0.0f, 80.0f};
+  light.range = 40.0f;
+  light.color[1] = light.color[2] = 0.0f;
+  light.intensity = 4.0f;
+  CTestTerrain heights(256, 256, 7, 24.0f);
+  light.centre.y = heights.Heights().GetHeightAtWorld(light.centre) + 8.0f;
+  lit.lights = {light};
+  const trn_display_gl::SSceneResult without = trn_display_gl::DrawTerrain(plain);
+  if (without.skipped) GTEST_SKIP() << "no OpenGL";
+  const trn_display_gl::SSceneResult with = trn_display_gl::DrawTerrain(lit);
+  ASSERT_FALSE(without.image.Empty());
+  ASSERT_FALSE(with.image.Empty()) << with.log;
+  uint32_t redder = 0, changed = 0;
+  for (uint32_t y = 0; y < with.image.Height(); ++y) {
+    for (uint32_t x = 0; x < with.image.Width(); ++x) {
+      const auto a = without.image.At(x, y), b = with.image.At(x, y);
+      if (a != b) ++changed;
+      if (int(b[0]) > int(a[0]) + 8) ++redder;
+    }
+  }
+  EXPECT_GT(redder, 200u) << changed << " pixels changed";
+  EXPECT_EQ(with.image.At(0, 0), without.image.At(0, 0));
 }

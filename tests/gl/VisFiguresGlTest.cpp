@@ -96,6 +96,9 @@ TEST(VisFiguresGl, TwentyFiguresWalkingAndFightingMatchTheGoldenImage) {
   // Some steps of closing in and fighting, drawn at two frames a step; the
   // captured frame lies halfway between two steps.
   CVisScene& scene = *vis.GetScene();
+  // No player's sight reveals the test map: without the fog of war the
+  // rows stand in the open.
+  vis.SetFOWDisplayFlag(false, true);
   const float sun[12] = {-0.4f, 0.75f, -0.5f, 0.85f, 0.8f, 0.72f, 0.22f, 0.24f, 0.3f, 0.1f, 0.09f, 0.07f};
   scene.SetDirectionalLights(sun);
   CDspView* view = display.Main().CreateView("main", nullptr, 0);

@@ -27,6 +27,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
+#include "base/Config.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterial.h"
 #include "dsp/DspView.h"
@@ -39,6 +40,7 @@
 #include "support/TestProcess.h"
 #include "gd/entity/GdFigure.h"
 #include "platform/display/DspRecordDevice.h"
+#include "trn/TrnAtmosphere.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnShadowMap.h"
 #include "vis/building/VisBuilding.h"
@@ -633,6 +635,113 @@ TEST_F(RenderSceneTest, TheShadowPassDrawsTheSunsDepthAndAnInvisibleFigureBrings
   const uint32_t plain = views();
   figure->NotifyInvisibilityChanged(1);
   EXPECT_EQ(views(), plain + 1);
+  // The normals pass collects what the main camera sees, the invisible
+  // figure's own draws among them.
+  const CDrwRenderList* normals = world.Vis().GetRenderState()->GetPasses().GetDepthList();
+  ASSERT_NE(normals, nullptr);
+  EXPECT_EQ(normals->GetPassMask(), uint32_t(kDspPassNormals));
+  EXPECT_GT(normals->GetStatistics().items, 0u);
+  const CDrwNode* invisible = CVisManager::Instance()->GetVisual(figure->GetRef());
+  uint32_t own = 0;
+  for (uint32_t i = 0; i < normals->GetEntries().GetCount(); ++i) {
+    const CDrwNode* node = normals->GetEntries()[i].node;
+    while (node && node != invisible) node = node->GetParent();
+    own += node ? 1 : 0;
+  }
+  EXPECT_GT(own, 0u);
   figure->NotifyInvisibilityChanged(0);
   EXPECT_EQ(views(), plain);
+}
+
+// The harness frame on the recorder: every entry of the main list that the
+// scene lights takes the frame's lighting environment (the HDR-exponent
+// flag, the vision scale, exposure times direct modifier), the terrain's
+// atmosphere and the light bounced off the ground; with the fog of war
+// shown, the harness's unexplored land dims every entry and drops those the
+// fog hides.
+TEST_F(RenderSceneTest, TheMainListLightsItsEntriesByTheTerrainTheFogOfWarAndTheSky) {
+  CRenderSceneDisplay display(ERenderSceneDevice::Record, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  harness.ringsPerSide = 0;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+  world.Frame(display);
+  world.Frame(display);
+  CVisRenderState& render = *world.Vis().GetRenderState();
+  const CTrnAtmosphere& a = render.GetAtmosphere();
+  CTrnMain* terrain = render.GetTerrainMain();
+  ASSERT_NE(terrain, nullptr);
+  const float* atmosphere = terrain->GetAtmosphere();
+  ASSERT_NE(atmosphere, nullptr);
+  const CDrwRenderList* list = render.GetPasses().GetMainList();
+  ASSERT_NE(list, nullptr);
+  uint32_t lit = 0, bounced = 0, grounded = 0;
+  for (uint32_t i = 0; i < list->GetEntries().GetCount(); ++i) {
+    const SDrwRenderEntry& e = list->GetEntries()[i];
+    if (!e.node || (e.flags & kDrwNodeOwnDrawParams)) continue;
+    const SDspDrawParams& p = list->GetDrawParams(e.paramIndex);
+    ++lit;
+    EXPECT_EQ(p.flag, a.dayNight.ignoreHDRExponents);
+    EXPECT_FLOAT_EQ(p.scales[0], a.exposure.visionScale);
+    EXPECT_FLOAT_EQ(p.scales[1], a.exposure.exposureValue * a.exposure.directModifier);
+    for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(p.extra[k / 4][k % 4], atmosphere[k]) << k;
+    if (e.flags & kDrwNodeFogDarkened) {
+      ++grounded;
+      bounced += p.directional[9] > 0.0f && p.directional[10] > 0.0f && p.directional[11] > 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(e.visibility, 255u);
+  }
+  EXPECT_GT(lit, 100u);
+  EXPECT_GT(grounded, 100u);
+  EXPECT_EQ(bounced, grounded);
+  // The environment is the sky's own, not the neutral one.
+  EXPECT_NE(a.exposure.visionScale, 1.0f);
+
+  world.Vis().SetFOWDisplayFlag(true, true);
+  world.Frame(display);
+  uint32_t dimmed = 0, seen = 0;
+  for (uint32_t i = 0; i < list->GetEntries().GetCount(); ++i) {
+    const SDrwRenderEntry& e = list->GetEntries()[i];
+    if (!e.node) continue;
+    ++seen;
+    EXPECT_FALSE(e.flags & kDrwNodeFogHidden);
+    dimmed += e.visibility <= 80u ? 1 : 0;
+  }
+  EXPECT_GT(seen, 100u);
+  EXPECT_EQ(dimmed, seen);
+}
+
+// In debug mode the culling filter comes from the configuration: with a
+// minimum screen area no visual reaches and a distance beyond the whole
+// scene, the area does not apply anywhere and every visual the camera sees
+// is offered to the frame's list; a distance of 0 lets the area cull them.
+TEST_F(RenderSceneTest, TheConfiguredDistanceOfTheMinimumScreenAreaReachesTheFrame) {
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  harness.ringsPerSide = 0;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  // The configuration of this test's user folder (an earlier test's folder
+  // is gone).
+  CConfig::Destroy();
+  const auto offered = [&](float distance, uint32_t& visible) {
+    CConfig::Instance()->SetInt("VisMain", "debugmode", 1);
+    CConfig::Instance()->SetFloat("VisMain", "FilterMinScreenArea", 1.0f);
+    CConfig::Instance()->SetFloat("VisMain", "FilterMinScreenAreaMinDistance", distance);
+    CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+    world.Frame(display);
+    CConfig::Instance()->SetInt("VisMain", "debugmode", 0);
+    visible = 0;
+    for (const CDrwNode* node : world.Vis().GetScene()->GetVisible()) visible += node->GetBounds().IsValid(0) ? 1 : 0;
+    return world.Vis().GetRenderState()->GetPasses().GetMainList()->GetStatistics().nodesOffered;
+  };
+  uint32_t visible = 0;
+  const uint32_t everywhere = offered(1.0e6f, visible);
+  EXPECT_EQ(everywhere, visible);
+  const uint32_t nowhere = offered(0.0f, visible);
+  EXPECT_LT(nowhere, everywhere);
+  CConfig::Destroy();
 }

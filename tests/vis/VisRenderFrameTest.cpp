@@ -17,6 +17,7 @@
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspBaseTexturesDX9.h"
+#include "dsp/drw/DrwLightSource.h"
 #include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
 #include "pln/PlnWind.h"
@@ -499,5 +500,56 @@ TEST(VisRenderFrameTest, TheColourPassDrawsEveryVisibleImpostorWithItsLayerMesh)
   registry.UnregisterEntity(entities[1]);
   delete entities[0];
   delete entities[1];
+  view->Release();
+}
+
+// The frame's light map takes the point lights of the scene that the camera
+// sees, weighed by the lighting environment of the frame (its vision
+// scale, exposure, direct modifier and exponent switch): a light ahead of
+// the camera writes its six vertices, one behind it none.
+TEST(VisRenderFrameTest, TheLightMapTakesTheScenesPointLightsByTheFramesExposure) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestVisWorld world;
+  CVisMain& vis = world.CreateVisMain();
+  // No player's sight reveals the test map: the fog of war would drop them.
+  vis.SetFOWDisplayFlag(false, true);
+  CVisRenderState* render = vis.GetRenderState();
+  ASSERT_NE(render, nullptr);
+  CTestTerrain terrain(128, 128, 3, 12.0f);
+  terrain.PaintPatches(0, 2);
+  CTrnMain trn(TrnDisplayFactoryFor(display.Main()), &display.Main());
+  trn.Build(terrain.Heights(), terrain.Map());
+  render->SetTerrainMain(&trn);
+  auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(trn.GetDisplay());
+  ASSERT_NE(adapter, nullptr);
+  std::vector<std::unique_ptr<CDrwNode>> lights;
+  for (const float z : {60.0f, -200.0f}) {
+    SDspPointLight record;
+    record.position[0] = 64.0f;
+    record.position[1] = terrain.Heights().GetHeightAtWorld({64.0f, 0.0f, z}) + 4.0f;
+    record.position[2] = z;
+    record.range = 12.0f;
+    lights.push_back(std::make_unique<CDrwLightSourcePoint>(record, vis.GetScene(), nullptr));
+  }
+
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
+  LookDown(*view);
+  bool reset = false;
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  vis.PrepareFrame(&camera);
+  vis.Render(&camera);
+  display.Main().EndFrame();
+  EXPECT_EQ(adapter->Display().GetLightVertexCount(), 6u);
+  const CTrnAtmosphere& a = render->GetAtmosphere();
+  const STrnLightEnvironment& e = adapter->GetLightEnvironment();
+  EXPECT_EQ(e.visionScale, a.exposure.visionScale);
+  EXPECT_EQ(e.exposure, a.exposure.exposureValue);
+  EXPECT_EQ(e.directModifier, a.exposure.directModifier);
+  EXPECT_EQ(e.ignoreExponents, a.dayNight.ignoreHDRExponents != 0);
+  EXPECT_NE(e.visionScale, 1.0f);
+  lights.clear();
+  render->SetTerrainMain(nullptr);
   view->Release();
 }

@@ -110,6 +110,9 @@ class VisEffectNodesTest : public ::testing::Test {
       Write("fx/spell_" + std::to_string(slot) + ".xml",
             CTestFxEffectFile(slot == 5 ? TestFxAttributes{{"length", "1.5"}} : TestFxAttributes{}));
     world.CreateVisMain();
+    // No player's sight reveals the test map: without the fog of war the
+    // effects' sounds are heard wherever they stand.
+    world.Vis().SetFOWDisplayFlag(false, true);
     // A sound system without output, so that effects make their sound nodes.
     SSndStartupSettings settings;
     settings.device = ESndDevice::None;
@@ -458,6 +461,7 @@ TEST_F(VisEffectNodesTest, ImpactHumsAreHeardByTheListenerOnlyAndGoWithTheirImpa
       .Static("SoundLoop", "0");
   Write("fx/spell_5.xml", hum);
   world.CreateVisMain({}, &rig->Sound());
+  world.Vis().SetFOWDisplayFlag(false, true);
   world.Vis().RegisterSoundPlugins();  // the load screen's end
   world.Vis().SetFOWDisplayFlag(false, true);
   ASSERT_EQ(rig->Sound().GetPlugins().size(), 4u);

@@ -52,7 +52,6 @@ class CFrondEngine {
   void RemapTexCoords(CStripGeometry& geometry, uint8_t textureIndex, const float rect[8], bool invert);
   void FreeData();
 
-
   CTreeRTContext* m_context;
   std::vector<SFrond> fronds;
   std::vector<std::vector<SFrond>> lodFronds;

@@ -20,12 +20,6 @@ class CTreeExtents {
       if (p[i] > max[i]) max[i] = p[i];
     }
   }
-  void Union(const CTreeExtents& o) {
-    for (int i = 0; i < 3; ++i) {
-      if (o.min[i] < min[i]) min[i] = o.min[i];
-      if (o.max[i] > max[i]) max[i] = o.max[i];
-    }
-  }
   CFloatTuple min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 0.0f, 0.0f};
   CFloatTuple max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 0.0f, 0.0f};
 };

@@ -106,7 +106,6 @@ class CTreeRT {
   static void SetCamera(CTreeRTContext& context, const float* position, const float* direction);
   static void SetFadeToBillboard(CTreeRTContext& context, bool on) { context.fadeToBillboard = on; }
   static void SetInvertTextureT(CTreeRTContext& context, bool on) { context.invertTextureT = on; }
-  static bool GetInvertTextureT(const CTreeRTContext& context) { return context.invertTextureT; }
   static void NotifyAllTreesOfEvent(CTreeRTContext& context, int event);
   static SLodFade ComputeLodFade(float v, int n, float band, float shift, float exponent, float minAlpha);
 

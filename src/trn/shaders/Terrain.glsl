@@ -142,10 +142,12 @@ void vs_main() {
 #endif
 
 #ifdef TRN_VS_LIGHTMAP
-// The point (X, Y) at depth 0 of the light map view.
+// The point (X, Y) at depth 0 of the light map: the scale and offset give
+// clip coordinates themselves (the view's camera is no part of it; its
+// perspective would put every point at w = 0).
 void vs_main() {
   vec2 q = ScaleOffset2(in_POSITION0.xy, c[REG_POS_SCALE], c[REG_POS_OFFSET]);
-  gl_Position = Clip(vec4(q, 0.0, 1.0));
+  gl_Position = vec4(q, 0.0, 1.0);
   T2 = vec4(in_NORMAL0.rgb * 0.5, 1.0);
   T0 = vec4(in_TEXCOORD0.xy, 0.0, 1.0);
 }

@@ -4,9 +4,13 @@
 // them their context: the manager's services (the registry of twins, the
 // resource caches, team colours, timed effects) and the running world.
 // Rooms read both from the scene they are given, never from the manager's
-// singleton, so that a room sees exactly the world that built it.
+// singleton, so that a room sees exactly the world that built it. It is
+// the terrain's render scene: a scene with a terrain and a lighting
+// environment hands every drawn entry the fog of war, the sun shadow, the
+// bounced light, the atmosphere and the light parameters; one without them
+// (a preview, a tool, a test) draws unlit by the terrain.
 
-#include "dsp/drw/DrwRenderScene.h"
+#include "trn/TrnRenderScene.h"
 
 class CFastRandom;
 class CTrnHeightField;
@@ -15,7 +19,7 @@ class CVisTime;
 class IVisWorld;
 struct SVisSettings;
 
-class IVisRoomScene : public IDrwRenderScene {
+class IVisRoomScene : public CTrnRenderScene {
  public:
   // Null while no manager serves the scene.
   virtual CVisManager* GetServices() const = 0;

@@ -44,7 +44,9 @@ class IVisWorld {
   virtual bool GetFlatShades() const = 0;
   // The water-detail switch every water twin takes outside the editor.
   virtual bool GetWaterDetail() const = 0;
-  // The culling filter: far distance and minimum screen area.
+  // The culling filter: far distance, minimum screen area, and the depth
+  // nearer than which the minimum screen area does not apply.
   virtual float GetMaxDistance() const = 0;
   virtual float GetMinScreenArea() const = 0;
+  virtual float GetMinScreenAreaMinDistance() const = 0;
 };

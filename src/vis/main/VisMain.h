@@ -142,6 +142,7 @@ class CVisMain : public IVisWorld,
   float GetMaxDistance() const override { return m_cullFilter[0]; }
   void SetMaxDistance(float distance) { m_cullFilter[0] = distance; }
   float GetMinScreenArea() const override { return m_cullFilter[1]; }
+  float GetMinScreenAreaMinDistance() const override { return m_cullFilter[2]; }
   // The ocean's water level (0 without an ocean).
   float GetWaterLevel() const;
   // The sea of the map (null before the world is built and without a game).

@@ -21,6 +21,7 @@
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisOcean.h"
+#include "vis/view/VisTerrain.h"
 
 CVisRenderGameOps::CVisRenderGameOps(CVisScene& scene, CVisEnvironmentMaps* maps, CDspBaseMain* display)
     : m_scene(scene), m_maps(maps), m_display(display) {}
@@ -125,6 +126,7 @@ void CVisRenderGameOps::SetDepthSetup(const CDspView& main, float scale, float b
 }
 
 void CVisRenderGameOps::SetTerrainFarDistance(float distance) {
+  m_farDistance = distance;
   if (m_terrain) m_terrain->SetDrawDistance(distance);
 }
 
@@ -168,14 +170,31 @@ void CVisRenderGameOps::RenderTerrainShadowMap(CDrwRenderList& main) {
 void CVisRenderGameOps::CollectTerrainSectors(const CGeoCamera& camera) {
   if (!m_terrain) return;
   m_terrain->CollectVisibleSectors(camera);
-  // The light map of the sectors drawn (point lights and fog of war).
+  m_reflectedSectors = false;
+  // The light map of the sectors drawn: the point lights the camera sees,
+  // weighed by the frame's exposure, and the fog of war.
+  if (auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay())) {
+    std::vector<STrnPointLight> lights;
+    VisCollectTerrainLights(m_scene, camera, lights);
+    STrnLightEnvironment environment;
+    if (m_sky) {
+      environment.visionScale = m_sky->exposure.visionScale;
+      environment.exposure = m_sky->exposure.exposureValue;
+      environment.directModifier = m_sky->exposure.directModifier;
+      environment.ignoreExponents = m_sky->dayNight.ignoreHDRExponents != 0;
+    }
+    adapter->SetPointLights(std::move(lights), environment, &m_terrain->GetCoverageMap());
+  }
   m_terrain->DrawLightMap(m_scene.GetSceneContext(), nullptr);
 }
 
-// The terrain main keeps one set of visible sectors; the reflection draws
-// the main camera's (a separate set for the mirrored camera is still to
-// come).
-void CVisRenderGameOps::CollectReflectedSectors(const CGeoCamera&) {}
+// The terrain main keeps one set of visible sectors: the reflection's
+// mirrored camera takes it over until the main camera's are collected again.
+void CVisRenderGameOps::CollectReflectedSectors(const CGeoCamera& camera) {
+  if (!m_terrain) return;
+  m_terrain->CollectVisibleSectors(camera);
+  m_reflectedSectors = true;
+}
 
 void CVisRenderGameOps::DrawInterfaceBatch(CDspView* view) { VisDrawTextBatch(m_scene.GetServices(), view); }
 
@@ -184,7 +203,16 @@ void CVisRenderGameOps::DrawTerrain(CDspView* view) {
 }
 
 void CVisRenderGameOps::DrawTerrainDepth(CDspView* view) {
-  if (m_terrain && view) m_terrain->DrawDepthPass(*view, nullptr);
+  if (!m_terrain || !view) return;
+  // The depth pass follows the reflection: the ground the view sees, not
+  // the mirrored camera's.
+  if (m_reflectedSectors) {
+    CGeoCamera camera = view->GetCamera();
+    camera.ScaleDepth(m_farDistance);
+    m_terrain->CollectVisibleSectors(camera);
+    m_reflectedSectors = false;
+  }
+  m_terrain->DrawDepthPass(*view, nullptr);
 }
 
 void CVisRenderGameOps::DrawOcean(CDspView* view, bool reflects) {

@@ -116,6 +116,10 @@ class CVisRenderGameOps final : public IVisRenderOps {
   std::vector<CDrwNode*> m_casters;      // the shadow pass's nodes of the frame
   float m_light[12] = {};
   bool m_sunShadowReset = false;
+  // The terrain's visible sectors are the reflection's (the mirrored camera
+  // collected last); the far distance the main camera's are collected with.
+  bool m_reflectedSectors = false;
+  float m_farDistance = 3000.0f;
   std::unique_ptr<CDspTexture> m_depthTargets[2];
   std::map<std::string, CDspTexture*> m_effectTextures;
   CVisDebugDrawList m_debugDraws;

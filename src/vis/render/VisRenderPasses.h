@@ -122,6 +122,9 @@ class CVisRenderPasses {
   void DrawDebugOverlay(CDspView* view);
   void SetExposureFrame(uint32_t frame) { m_exposureFrame = frame; }
   const SVisFrameStatistics& GetStatistics() const { return m_stats; }
+  CDrwRenderList* GetMainList() const { return m_main.get(); }
+  // The depth and normals passes' list (null before the first of them).
+  CDrwRenderList* GetDepthList() const { return m_depth.get(); }
   CDspView* GetAuxDepthView() const;
 
  private:

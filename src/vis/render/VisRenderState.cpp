@@ -49,6 +49,8 @@ CVisRenderState::CVisRenderState(IVisWorld& main)
   CDspBaseMain* display = GetDisplayDriver();
   if (scene) m_maps = std::make_unique<CVisEnvironmentMaps>(scene->GetSettings(), display, &scene->GetContext());
   if (scene) {
+    // The render lists light every entry by the frame's environment.
+    scene->SetAtmosphere(m_atmosphere.get());
     m_ops = std::make_unique<CVisRenderGameOps>(*scene, m_maps.get(), display);
     m_ops->SetSky(m_atmosphere.get());
     m_ops->SetWind(m_wind.get());
@@ -66,6 +68,8 @@ CVisRenderState::CVisRenderState(IVisWorld& main)
 }
 
 CVisRenderState::~CVisRenderState() {
+  if (CVisScene* scene = m_main.GetScene(); scene && scene->GetAtmosphere() == m_atmosphere.get())
+    scene->SetAtmosphere(nullptr);
   m_fow.reset();
   m_passes.reset();
   if (m_ops) m_ops->SetClouds(nullptr);
@@ -209,6 +213,7 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.waterQuality = settings.waterQuality;
   in.cull[0] = m_main.GetMaxDistance();
   in.cull[1] = m_main.GetMinScreenArea();
+  in.cull[2] = m_main.GetMinScreenAreaMinDistance();
   in.flatShades = m_main.GetFlatShades();
   in.frame = VisSettingsOf(m_main.GetScene()).frame;
   // The sea mirrors the scene only while some of it is in view: a map whose

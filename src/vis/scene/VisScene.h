@@ -79,9 +79,6 @@ class CVisScene : public IVisRoomScene {
   const SVisSceneContext* GetSceneContext() const override { return &m_context; }
   // The directional light block (direction and three colour triples).
   void SetDirectionalLights(const float lights[12]);
-  // The terrain drawn with the scene (the terrain view's; not owned).
-  void SetTerrain(CTrnMain* terrain) { m_terrain = terrain; }
-  CTrnMain* GetTerrain() const { return m_terrain; }
   // The context the rooms built on this scene read (the visual main sets
   // it when it makes the scene and clears it when it goes).
   void SetRoomContext(CVisManager* services, IVisWorld* world) {
@@ -101,7 +98,6 @@ class CVisScene : public IVisRoomScene {
   SVisSceneContext m_context;
   float m_lights[12] = {};
   bool m_hasLights = false;
-  CTrnMain* m_terrain = nullptr;
   CVisManager* m_services = nullptr;
   IVisWorld* m_world = nullptr;
   CDrwNode* m_defaultWater = nullptr;
