@@ -189,6 +189,11 @@ class CVisFigureBase : public CVisNotificationNode,
   void StartJobEffects(uint32_t jobType, const IGdJobChainCombat* combat, uint32_t start, uint32_t end);
   // An effect between this figure and the target's visual.
   void AimEffectAt(SVisFigureEffect& effect, const CGdTarget& target) const;
+  // Whether this visual shows its figure on a mount (the avatar's does).
+  virtual bool IsShownRiding() const { return false; }
+  // Effects of a riding avatar play from the rider's pose, which the mount
+  // carries; all others from the body pose.
+  bool PlaysFromSecondPose() const;
   void UpdateAnimation(bool sounds);
   void SetFrozen(bool frozen);
   uint32_t CurrentStep() const;
