@@ -221,7 +221,6 @@ class CVisFigureBase : public CVisNotificationNode,
   uint8_t m_attitude = 0;
   uint8_t m_weaponKind = 6;
   uint8_t m_savedWeaponKind = 6;
-  uint8_t m_playStyle = kVisStyleNone;
   uint32_t m_lastStep = 0;
   uint32_t m_attitudeStep = 0;
   CVisAnimationSystem* m_animation = nullptr;
@@ -238,7 +237,6 @@ class CVisFigureBase : public CVisNotificationNode,
   uint32_t m_weaponsSheathed = 0;
   float m_splashTimer = 0.0f;
   CDrwNode* m_lootChest = nullptr;
-  float m_lastAimWeight = 0.0f;
   float m_invisibilityOpacity = 1.0f;
   uint32_t m_listening = 0;
   uint32_t m_inTree = 0;

@@ -74,8 +74,6 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
     if (const auto* entity = dynamic_cast<const CGdEntityPositioned*>(aimTarget.GetEntity()))
       aim = VisAimWeight(GetWorldTransform().translation, entity->GetPosition());
   }
-  m_lastAimWeight = aim;
-  m_playStyle = style;
   CVisManager* manager = VisServicesOf(GetContext());
   const float blend = manager ? manager->GetCrossFadeDuration(previousJob, m_animationJob) : 0.3f;
   StartAnimation(style, blend, start, end, aim, spell);
