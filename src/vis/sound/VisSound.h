@@ -92,9 +92,6 @@ class CVisSound : public CConfigListener {
   // The parsed file (empty: the default worker file), cached for the game.
   // The figures' sound sets share it: they may outlive this layer.
   std::shared_ptr<const CVisCharacterSoundFile> ShareCharacterSoundFile(const std::string& path);
-  const CVisCharacterSoundFile* GetCharacterSoundFile(const std::string& path) {
-    return ShareCharacterSoundFile(path).get();
-  }
   // True without a world-music plug-in.
   bool IsOpeningMusicDone() const;
   void ResumeMusicPlugins();
