@@ -189,10 +189,7 @@ void CDspCloudLayer::Light(const float viewer[3], const IDspCloudAtmosphere& atm
   }
 }
 
-void CDspCloudLayer::SetBehind(const float color[3], float coverage) {
-  std::copy(color, color + 3, m_colorBehind);
-  m_coverageBehind = coverage;
-}
+void CDspCloudLayer::SetBehind(float coverage) { m_coverageBehind = coverage; }
 
 SDspCloudComposite DspCompositeCloudLayers(CDspCloudLayer* layers, uint32_t count, const float ambient[3],
                                            float seconds, const float viewer[3],
@@ -201,7 +198,7 @@ SDspCloudComposite DspCompositeCloudLayers(CDspCloudLayer* layers, uint32_t coun
   std::copy(ambient, ambient + 3, result.color);
   for (uint32_t i = 0; i < count; ++i) {
     CDspCloudLayer& layer = layers[i];
-    layer.SetBehind(result.color, result.coverage);
+    layer.SetBehind(result.coverage);
     layer.Update(seconds, viewer, atmosphere, random);
     const float a = layer.GetCoverage();
     for (int k = 0; k < 3; ++k) result.color[k] = a * layer.GetResultColor()[k] + (1.0f - a) * result.color[k];

@@ -94,7 +94,7 @@ class CDspCloudLayer {
   // What lies behind the layer in the compositing: its transparency
   // (1 - coverage).
   float GetTransparencyBehind() const { return 1.0f - m_coverageBehind; }
-  void SetBehind(const float color[3], float coverage);
+  void SetBehind(float coverage);
 
   const std::vector<SDspCloud>& GetClouds() const { return m_clouds; }
   // Puts clouds as they are (tools and tests that need a known sky).
@@ -119,7 +119,6 @@ class CDspCloudLayer {
   float m_blendRate = 0.0f;
   float m_resultColor[3] = {0, 0, 0};
   float m_coverage = 0.0f;
-  float m_colorBehind[3] = {0, 0, 0};
   float m_coverageBehind = 0.0f;
 };
 

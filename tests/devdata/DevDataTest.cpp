@@ -626,7 +626,7 @@ TEST_F(DevDataFolder, TheWorldSoundSetsNameOnlySoundsOfTheFolder) {
     for (const auto& [key, files] : voices->GetTable())
       for (const SVisWeightedFile& f : files) expectTone(f.file, "uiui");
   }
-  const CVisCharacterSoundFile* steps = sound.GetCharacterSoundFile("");
+  const CVisCharacterSoundFile* steps = sound.ShareCharacterSoundFile("").get();
   ASSERT_NE(steps->Find("base/gfx/units/skirmish_worker_walk.ska"), nullptr);
   for (const auto& [name, animation] : steps->GetAnimations())
     for (const auto& [index, files] : animation.keyframeSounds)

@@ -196,9 +196,9 @@ TEST(VisSound, CharacterSoundsPlayWhenTheAnimationTimePassesAKeyframeByLessThanH
       </animation>
       <animation fn="loop.ska"><keyframe time="0.05"><variant>tick.wav</variant></keyframe></animation>
     </characterSoundSet>)");
-  const CVisCharacterSoundFile* file = kit.sound->GetCharacterSoundFile(kit.folder / "walk.xml");
+  const CVisCharacterSoundFile* file = kit.sound->ShareCharacterSoundFile(kit.folder / "walk.xml").get();
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(kit.sound->GetCharacterSoundFile(kit.folder / "walk.xml"), file);  // cached
+  EXPECT_EQ(kit.sound->ShareCharacterSoundFile(kit.folder / "walk.xml").get(), file);  // cached
   const struct {
     const char* animation;
     std::vector<float> times;
@@ -225,8 +225,8 @@ TEST(VisSound, CharacterFilesOfAnotherVersionAreSilentAndKeyframesPast255AreSkip
   std::string many = R"(<characterSoundSet version="2"><animation fn="a">)";
   for (int i = 0; i < 300; ++i) many += "<keyframe time=\"" + std::to_string(i) + "\"><variant>k.wav</variant></keyframe>";
   kit.folder.WriteFile("many.xml", many + "</animation></characterSoundSet>");
-  EXPECT_TRUE(kit.sound->GetCharacterSoundFile(kit.folder / "old.xml")->GetAnimations().empty());
-  const CVisCharacterSoundFile* file = kit.sound->GetCharacterSoundFile(kit.folder / "many.xml");
+  EXPECT_TRUE(kit.sound->ShareCharacterSoundFile(kit.folder / "old.xml")->GetAnimations().empty());
+  const CVisCharacterSoundFile* file = kit.sound->ShareCharacterSoundFile(kit.folder / "many.xml").get();
   ASSERT_NE(file->Find("a"), nullptr);
   EXPECT_EQ(file->Find("a")->keyframeTimes.size(), 255u);
   // The walk over them ends: the index never wraps.

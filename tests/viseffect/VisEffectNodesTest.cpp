@@ -24,6 +24,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobChainCastSpell.h"
+#include "gd/job/GdJobChainRod.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdProjectile.h"
 #include "log/LogCmdSender.h"
@@ -342,6 +343,37 @@ TEST_F(VisEffectNodesTest, ACastAtItselfShowsTheCurrentSpellsEffectsAtTheirOwnSi
     if (other != node) delete other;
   delete target;
   EXPECT_TRUE(EffectsBelow<CVisFXNode>(*visual).empty());
+}
+
+// A rod's blow shows its attack spell's effect 2 on the striker: an effect
+// that watches the striker's entity, played from the body pose even where
+// the visual has a second one (only a riding avatar plays from that).
+TEST_F(VisEffectNodesTest, ARodShowsItsAttackSpellsEffectOnTheStrikersBodyPose) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CGdFigure* target = AddFigure(21.0f, 20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  ASSERT_NE(visual, nullptr);
+  ASSERT_NE(visual->GetSecondPose(), nullptr);
+  CGtAttack rod;
+  rod.WeaponType = 9;
+  rod.RodSpell = gdtest::kSpellShownEffects;
+  rod.RodSpellPower = 1.0f;
+  figure->GetJobManager().PushJobChain(std::make_unique<CGdJobChainRod>(figure, target->GetTarget(), rod, false));
+  std::vector<CVisFXNode*> nodes;
+  bool rodSeen = false;
+  for (int step = 0; step < 60 && nodes.empty(); ++step) {
+    const CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
+    rodSeen |= chain && chain->GetCurrentJob() && chain->GetCurrentJob()->GetType() == kGdJobRod;
+    nodes = EffectsBelow<CVisFXNode>(*visual);
+    if (nodes.empty()) Step();
+  }
+  ASSERT_TRUE(rodSeen);
+  ASSERT_EQ(nodes.size(), 1u) << "the rod's effect";
+  const SFxContext& c = nodes[0]->GetOwnContext();
+  EXPECT_EQ(c.sourceSkeleton, visual->GetBodyPose());
+  EXPECT_EQ(c.destinationNode, visual);
+  EXPECT_EQ(nodes[0]->GetSecondEntity(), figure);
+  EXPECT_EQ(ListenerCount(*figure, nodes[0]), 1u);
 }
 
 TEST_F(VisEffectNodesTest, TimedEffectsGoInTheSweepAndPositionedOnesToo) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/DbgLogger.h"
+#include "content/GdTestGameData.h"
 #include "content/GdTestUnitModels.h"
 #include "dsp/DrwResource.h"
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
@@ -21,7 +22,10 @@
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "gd/GdMain.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/job/GdJobChainRod.h"
+#include "gd/job/GdJobManager.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "rpg/RPGData.h"
@@ -31,6 +35,7 @@
 #include "vis/base/VisManager.h"
 #include "vis/figure/VisAvatar.h"
 #include "vis/figure/VisAvatarModel.h"
+#include "vis/figure/VisFigureLinks.h"
 #include "vis/main/VisMain.h"
 #include "visfigure/VisFigureTestKit.h"
 
@@ -309,6 +314,51 @@ TEST_F(VisAvatarTest, MountingFollowsTheCampaignDataWithinItsDebounce) {
   // The avatar dying while it rides gets off.
   avatar->OnFigureDied(avatar->GetFigure(), 0);
   EXPECT_FALSE(model.IsRiding());
+}
+
+// A rod struck by the avatar shows its attack spell's effect 2 on the
+// avatar, as an effect tied to the figures, played from the rider's pose
+// while it rides and from the body pose on foot; a hit's blood likewise.
+TEST_F(VisAvatarTest, TheRidingAvatarsRodAndBloodPlayFromTheRidersPose) {
+  CVisAvatar* avatar = Spawn();
+  ASSERT_NE(avatar, nullptr);
+  CGdFigure* figure = avatar->GetFigure();
+  CGdFigure* target = kit.AddFigure(gdtest::kUnitModelled, 21.0f, 20.0f, CGdFigure::kTaskUnit, 0, kit.EnemyTeam());
+  CGtAttack rod;
+  rod.WeaponType = 9;
+  rod.RodSpell = gdtest::kSpellShownEffects;
+  rod.RodSpellPower = 1.0f;
+  const std::string rodEffect = VisSpellEffectName(gdtest::kSpellShownEffects, 2);
+  ASSERT_FALSE(rodEffect.empty());
+  for (const bool riding : {false, true}) {
+    SCOPED_TRACE(riding ? "riding" : "on foot");
+    if (riding) {
+      rpg->SetMount(gdtest::kAvatarMount);
+      ASSERT_TRUE(avatar->GetModel().IsRiding());
+      ASSERT_NE(avatar->GetSecondPose(), nullptr);
+    }
+    kit.effects.clear();
+    figure->GetJobManager().PushJobChain(std::make_unique<CGdJobChainRod>(figure, target->GetTarget(), rod, false));
+    const auto found = [&] {
+      return std::find_if(kit.effects.begin(), kit.effects.end(),
+                          [&](const SVisFigureEffect& e) { return e.file == rodEffect; });
+    };
+    for (int i = 0; i < 40 && found() == kit.effects.end(); ++i) kit.Frame();
+    ASSERT_NE(found(), kit.effects.end()) << "the rod's effect";
+    const SVisFigureEffect& e = *found();
+    EXPECT_EQ(e.kind, SVisFigureEffect::kBetween);
+    EXPECT_EQ(e.source, avatar);
+    EXPECT_EQ(e.target, avatar);
+    EXPECT_EQ(e.secondPose, riding);
+    // A hit without an attacking figure bleeds on the same pose.
+    kit.effects.clear();
+    SGdDamageList damage;
+    damage.damage.push_back({kGdDamageFire, 10.0f});
+    avatar->OnHealthChanged(figure, 0, 5, damage, 0);
+    ASSERT_EQ(kit.effects.size(), 1u);
+    EXPECT_EQ(kit.effects[0].file, visfigure::kBloodHit);
+    EXPECT_EQ(kit.effects[0].secondPose, riding);
+  }
 }
 
 // Getting off (the campaign data's mount cleared) ends the effects that

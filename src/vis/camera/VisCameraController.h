@@ -84,8 +84,8 @@ class CVisCameraController {
   void SetFov(float fov);
   SVisCameraOrientation GetOrientation() const { return {m_pitch, m_yaw, m_roll, m_orientationWord}; }
   // Set by the mouse tools when the player moved the camera himself (a
-  // script's move leaves it alone).
-  virtual void SetUserMoved(bool moved) { m_userMoved = moved ? 1 : 0; }
+  // script's move leaves it alone); only the iso camera reacts to it.
+  virtual void SetUserMoved(bool /*moved*/) {}
 
   // The terrain the controller follows (tests and the game widget's world).
   void SetHeightField(const CTrnHeightField* field) { m_heightField = field; }
@@ -123,7 +123,6 @@ class CVisCameraController {
   CVisManager* m_services = nullptr;
   CDspView* m_view = nullptr;
   uint8_t m_kind = 0;
-  uint32_t m_userMoved = 0;
 };
 
 class CVisLookAtCameraController : public CVisCameraController {

@@ -35,7 +35,6 @@ class CVisIsoCameraController : public CVisLookAtCameraController {
   // The mouse tools' mark holds the heading where the player turned it;
   // clearing it (back to the home view) lets the heading spring home.
   void SetUserMoved(bool moved) override {
-    CVisCameraController::SetUserMoved(moved);
     if (moved)
       HoldYaw();
     else

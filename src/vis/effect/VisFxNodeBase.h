@@ -86,6 +86,7 @@ class CVisFXNode : public CGdEntityListener, public CVisFxNodeBase {
 
   // Either watched entity going takes the node with it.
   void OnEntityDestroyed(CGdEntity* entity) override;
+  CGdEntity* GetSecondEntity() const { return m_second; }
 
   // Below `parent`, playing from it to `second` (itself without one); a
   // duration other than 0 opens a window of that length now. An empty name

@@ -122,6 +122,8 @@ void CVisAvatar::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVec
   PlaceAtPrevious();
 }
 
+bool CVisAvatar::IsShownRiding() const { return m_isAvatar && m_model->IsRiding(); }
+
 void CVisAvatar::OnFigureDied(CGdFigure* figure, uint32_t) {
   if (figure != m_figure) return;
   DeleteHealthBar();

@@ -51,6 +51,7 @@ class CVisAvatar final : public CVisFigureBase, public CRPGDataListener {
   void TakeOverEquipment(const CVisAvatar& source);
 
   bool IsAvatar() const { return m_isAvatar != 0; }
+  bool IsShownRiding() const override;
   uint16_t GetHeroId() const { return m_heroId; }
   CVisAvatarModel& GetModel() const { return *m_model; }
   // Whether the next position change is taken over without smoothing.

@@ -204,6 +204,10 @@ void CVisFigureBase::DetachListener() {
 CSkSkeletonPose* CVisFigureBase::GetBodyPose() const { return VisFigureAnimationBodyPose(m_animation); }
 CSkSkeletonPose* CVisFigureBase::GetSecondPose() const { return VisFigureAnimationSecondPose(m_animation); }
 
+bool CVisFigureBase::PlaysFromSecondPose() const {
+  return m_figure && m_figure->GetTask() == CGdFigure::kTaskAvatar && IsShownRiding() && GetSecondPose();
+}
+
 CVisOverlayNode* CVisFigureBase::CreateHealthBar() {
   float fill = 0.0f;
   if (!GetHealthFill(fill)) return nullptr;
@@ -651,6 +655,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
     effect.target = this;
   } else {
     effect.file = blood ? blood->FileName : std::string(visfigure::kBloodHit);
+    effect.secondPose = PlaysFromSecondPose();
   }
   VisStartFigureEffect(GetContext(), effect);
   if (attackKind == kGdAttackKindMelee || attackKind == kGdAttackKindProjectile || attackKind == kGdAttackKindThrown)

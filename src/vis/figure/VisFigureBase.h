@@ -189,6 +189,11 @@ class CVisFigureBase : public CVisNotificationNode,
   void StartJobEffects(uint32_t jobType, const IGdJobChainCombat* combat, uint32_t start, uint32_t end);
   // An effect between this figure and the target's visual.
   void AimEffectAt(SVisFigureEffect& effect, const CGdTarget& target) const;
+  // Whether this visual shows its figure on a mount (the avatar's does).
+  virtual bool IsShownRiding() const { return false; }
+  // Effects of a riding avatar play from the rider's pose, which the mount
+  // carries; all others from the body pose.
+  bool PlaysFromSecondPose() const;
   void UpdateAnimation(bool sounds);
   void SetFrozen(bool frozen);
   uint32_t CurrentStep() const;
@@ -216,7 +221,6 @@ class CVisFigureBase : public CVisNotificationNode,
   uint8_t m_attitude = 0;
   uint8_t m_weaponKind = 6;
   uint8_t m_savedWeaponKind = 6;
-  uint8_t m_playStyle = kVisStyleNone;
   uint32_t m_lastStep = 0;
   uint32_t m_attitudeStep = 0;
   CVisAnimationSystem* m_animation = nullptr;
@@ -233,7 +237,6 @@ class CVisFigureBase : public CVisNotificationNode,
   uint32_t m_weaponsSheathed = 0;
   float m_splashTimer = 0.0f;
   CDrwNode* m_lootChest = nullptr;
-  float m_lastAimWeight = 0.0f;
   float m_invisibilityOpacity = 1.0f;
   uint32_t m_listening = 0;
   uint32_t m_inTree = 0;

@@ -25,6 +25,9 @@ const IGdJobChainCombat* CombatOfFigure(const CGdFigure* figure) {
   return dynamic_cast<const IGdJobChainCombat*>(figure->GetJobManager().GetCurrentJobChain());
 }
 
+// A rod's blow is the spell of its attack: the chain itself casts none.
+uint32_t RodSpellOf(const IGdJobChainCombat* combat) { return combat ? combat->GetCombatAttack().RodSpell : 0; }
+
 }  // namespace
 
 uint8_t CVisFigureBase::StartMoveAnimation() {
@@ -71,8 +74,6 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
     if (const auto* entity = dynamic_cast<const CGdEntityPositioned*>(aimTarget.GetEntity()))
       aim = VisAimWeight(GetWorldTransform().translation, entity->GetPosition());
   }
-  m_lastAimWeight = aim;
-  m_playStyle = style;
   CVisManager* manager = VisServicesOf(GetContext());
   const float blend = manager ? manager->GetCrossFadeDuration(previousJob, m_animationJob) : 0.3f;
   StartAnimation(style, blend, start, end, aim, spell);
@@ -148,7 +149,7 @@ uint8_t CVisFigureBase::ChooseJobClip(uint32_t jobType, const CGdJob* job, const
       m_animationJob = 13;
       return kVisStyleNone;
     case kGdJobRod:
-      m_animationJob = VisSpellKind(combat ? combat->GetCombatSpell() : 0) == 1 ? 29 : 27;
+      m_animationJob = VisSpellKind(RodSpellOf(combat)) == 1 ? 29 : 27;
       SetAttitude(true);
       if (combat) aimTarget = combat->GetCombatTarget();
       return kVisStyleAimRange;
@@ -194,10 +195,19 @@ void CVisFigureBase::StartJobEffects(uint32_t jobType, const IGdJobChainCombat* 
         AimEffectAt(effect, target);
       }
       break;
-    case kGdJobRod:
-      effect.file = VisSpellEffectName(spell, 2);
-      if (spell == kFigureRodSpell) AimEffectAt(effect, target);
+    case kGdJobRod: {
+      // Watched like every effect tied to figures: either figure going ends it.
+      const uint32_t rodSpell = RodSpellOf(combat);
+      effect.file = VisSpellEffectName(rodSpell, 2);
+      if (rodSpell == kFigureRodSpell) {
+        AimEffectAt(effect, target);
+      } else {
+        effect.kind = SVisFigureEffect::kBetween;
+        effect.target = this;
+        effect.secondPose = PlaysFromSecondPose();
+      }
       break;
+    }
     case kGdJobWarCry:
     case kGdJobHitTargetMeleeSpecial:
     case kGdJobSpecialAbilityCast:

@@ -159,7 +159,6 @@ class CVisMain : public IVisWorld,
   // Extra ocean pass of terrain display modes 1 and 2.
   bool GetOceanExtraPass() const { return m_oceanExtraPass != 0; }
   size_t GetImpostorCount() const { return m_impostors.size(); }
-  CDrwNode* GetImpostor(size_t i) const { return m_impostors[i].get(); }
   // Takes an impostor out of the set and deletes it (its entity went).
   void DeleteImpostor(const CDrwNode* impostor);
 

@@ -75,7 +75,8 @@ const SVisAnimationSounds* CVisCharacterSoundFile::Find(const std::string& anima
 }
 
 CVisCharacterSoundSet::CVisCharacterSoundSet(const std::string& path) {
-  if (CVisSound* sound = GetVisSound()) m_file = sound->GetCharacterSoundFile(path);
+  if (CVisSound* sound = GetVisSound()) m_shared = sound->ShareCharacterSoundFile(path);
+  m_file = m_shared.get();
 }
 
 void CVisCharacterSoundSet::SelectAnimation(const std::string& animation) {

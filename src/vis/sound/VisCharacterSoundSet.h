@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class CVisCharacterSoundSet {
   uint8_t GetNextKeyframe() const { return m_nextKeyframe; }
 
  private:
+  // Keeps the world sound layer's file alive while the set lives.
+  std::shared_ptr<const CVisCharacterSoundFile> m_shared;
   const CVisCharacterSoundFile* m_file = nullptr;
   const SVisAnimationSounds* m_animation = nullptr;
   std::string m_animationName;

@@ -216,13 +216,13 @@ void CVisSound::CreateEffectSound(uint32_t tag, const CFxNodeMaster& effect, CDr
   if (m_effect) m_effect->CreateSoundSphere(tag, effect, node);
 }
 
-const CVisCharacterSoundFile* CVisSound::GetCharacterSoundFile(const std::string& path) {
+std::shared_ptr<const CVisCharacterSoundFile> CVisSound::ShareCharacterSoundFile(const std::string& path) {
   const std::string name = path.empty() ? std::string(kVisDefaultCharacterFile) : path;
   auto it = m_characterFiles.find(name);
-  if (it != m_characterFiles.end()) return it->second.get();
-  auto file = std::make_unique<CVisCharacterSoundFile>();
+  if (it != m_characterFiles.end()) return it->second;
+  auto file = std::make_shared<CVisCharacterSoundFile>();
   if (CFsFileSystem::Instance()->FileExists(name)) file->Load(name);
-  return m_characterFiles.emplace(name, std::move(file)).first->second.get();
+  return m_characterFiles.emplace(name, std::move(file)).first->second;
 }
 
 bool CVisSound::IsOpeningMusicDone() const { return !m_world || m_world->IsOpeningNearlyOver(); }

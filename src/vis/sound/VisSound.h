@@ -90,7 +90,8 @@ class CVisSound : public CConfigListener {
                                 bool targetVisible = true);
   uint32_t GetFigureStrength(const CGdEntity& entity, bool hostile) const;
   // The parsed file (empty: the default worker file), cached for the game.
-  const CVisCharacterSoundFile* GetCharacterSoundFile(const std::string& path);
+  // The figures' sound sets share it: they may outlive this layer.
+  std::shared_ptr<const CVisCharacterSoundFile> ShareCharacterSoundFile(const std::string& path);
   // True without a world-music plug-in.
   bool IsOpeningMusicDone() const;
   void ResumeMusicPlugins();
@@ -141,7 +142,7 @@ class CVisSound : public CConfigListener {
   std::unique_ptr<CVisSoundAtmospherePlugin> m_atmosphere;
   std::unique_ptr<CVisSoundLocationPlugin> m_location;
   std::unique_ptr<CVisSoundEffectPlugin> m_effect;
-  std::map<std::string, std::unique_ptr<CVisCharacterSoundFile>> m_characterFiles;
+  std::map<std::string, std::shared_ptr<CVisCharacterSoundFile>> m_characterFiles;
   int32_t m_ackOff = 0;
   uint32_t m_debugShapes = 0;
   std::map<std::pair<uint32_t, uint32_t>, TVisWeightedFiles> m_weapons;
