@@ -104,8 +104,6 @@ class CVisFXNode : public CGdEntityListener, public CVisFxNodeBase {
   // empty name.
   static CVisFXNode* CreateFromCurrentSpell(uint32_t kind, CDrwNode* figure, CDrwNode* second, float duration);
 
-  CGdEntity* GetSecondEntity() const { return m_second; }
-
  private:
   CGdEntity* m_first;
   CGdEntity* m_second;
