@@ -70,15 +70,6 @@ std::string MapStateNameOf(const std::string& mapPath) {
   return name.empty() ? std::string("empty") : name;
 }
 
-// The party as chunk 9003 of the savegame's role-playing data.
-void WritePartyChunk(CLogSaveGameWriter& writer, const CRPGData& party) {
-  CCnkFileOutput& rpg = *writer.GetRPGDataOutput();
-  CBaseMemoryStreamOutput* out = rpg.BeginChunk(kLogChunkSaveGameRPGData, 0, 1, kGUISaveStateBuffer);
-  if (!out) throw std::runtime_error("CGUIGameWidget::Save: no room for the party");
-  party.Save(*out);
-  if (!rpg.EndChunk()) throw std::runtime_error("CGUIGameWidget::Save: the party's chunk failed");
-}
-
 // With two games in the widget's hands, the one it turns to next.
 void MakeGameCurrent(CLogTypeBase* session) {
   if (CGdMain* main = session ? session->GetGdMain() : nullptr) main->MakeCurrent();
@@ -165,7 +156,7 @@ uint32_t CGUIGameWidget::Save(const std::string& name) {
     {
       CLogSaveGameWriter writer(kLogWorkingSetName);
       if (m_game->GetTrigger().CanSave()) SaveMapState(*writer.GetMapStateOutput(MapStateNameOf(m_mapPath)));
-      if (const CRPGData* party = GetLocalRPGData()) WritePartyChunk(writer, *party);
+      if (const CRPGData* party = GetLocalRPGData()) LogWriteSaveGameParty(writer, *party);
       writer.Pack();
     }
     if (name != kLogWorkingSetName) {
@@ -470,12 +461,7 @@ void CGUIGameWidget::SwitchPlatform(const CGUIEventSwitchPlatform& e) {
   try {
     {
       CLogSaveGameWriter writer(kLogWorkingSetName);
-      WritePartyChunk(writer, *party);
-      // The map keeps the player as having left it: the party travels in
-      // the chunk above, and a return hands what it left behind to the
-      // arriving party (the map state's load). Nothing is deleted here, so
-      // the interface reads the player until the world goes.
-      if (m_localPlayer && e.GetPlayerLink() == m_localPlayer) m_localPlayer->SetState(CGdPlayerBase::kStateLeft);
+      LogLeaveMapWithParty(writer, *party, e.GetPlayerLink() == m_localPlayer ? m_localPlayer : nullptr);
       if (m_game->GetTrigger().CanSave()) SaveMapState(*writer.GetMapStateOutput(MapStateNameOf(m_mapPath)));
       writer.Pack();
     }

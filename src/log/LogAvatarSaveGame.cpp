@@ -7,6 +7,7 @@
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "base/FsFile.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "log/LogSaveGame.h"
 #include "platform/PlatformFiles.h"
 #include "rpg/RPGData.h"
@@ -80,4 +81,18 @@ void LogWriteSaveGameParty(const CRPGData& party, const std::string& path) {
   // No current map and no stored map states.
   WriteChunk(out, kLogChunkSaveGameHeader, 0, [](CBaseMemoryStreamOutput& chunk) { CLogSaveGameHeader{}.Write(chunk); });
   CloseOrThrow(out);
+}
+
+void LogWriteSaveGameParty(CLogSaveGameWriter& writer, const CRPGData& party) {
+  CCnkFileOutput& out = *writer.GetRPGDataOutput();
+  CBaseMemoryStreamOutput* chunk = out.BeginChunk(kLogChunkSaveGameRPGData, 0, 1, 0x40000);
+  if (!chunk) throw std::runtime_error("LogWriteSaveGameParty: cannot write " + out.GetFileName());
+  party.Save(*chunk);
+  if (!out.EndChunk()) throw std::runtime_error("LogWriteSaveGameParty: cannot write " + out.GetFileName());
+}
+
+void LogLeaveMapWithParty(CLogSaveGameWriter& writer, const CRPGData& party, CGdPlayerBase* leaving) {
+  LogWriteSaveGameParty(writer, party);
+  // Nothing is deleted: the interface reads the player until the world goes.
+  if (leaving) leaving->SetState(CGdPlayerBase::kStateLeft);
 }

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+class CGdPlayerBase;
 class CLogSaveGame;
+class CLogSaveGameWriter;
 class CRPGData;
 
 // Opens the savegame at `path` (a full path), takes its chunk 9003 (the packed
@@ -26,3 +28,13 @@ std::unique_ptr<CRPGData> LogReadSaveGameParty(CLogSaveGame& save);
 // whole or not at all (the chunk writer renames it into place); throws
 // std::runtime_error when it cannot be written.
 void LogWriteSaveGameParty(const CRPGData& party, const std::string& path);
+
+// The party's record as the writer's chunk 9003 (sub-id 0, type 1). Throws
+// std::runtime_error when the chunk cannot be written.
+void LogWriteSaveGameParty(CLogSaveGameWriter& writer, const CRPGData& party);
+
+// A platform switch, before the running map's state is written: the party
+// travels in the writer's party chunk and `leaving` (the local player, or
+// null) stays on the map marked as gone, so that a return hands what it left
+// there to the arriving party.
+void LogLeaveMapWithParty(CLogSaveGameWriter& writer, const CRPGData& party, CGdPlayerBase* leaving);

@@ -39,7 +39,8 @@ class CResItemSlot {
   uint16_t GetLevel() const;
   uint32_t GetValue() const;
   uint32_t GetTradePrice() const;
-  uint32_t GetTotalValue() const { return GetValue() * Count; }
+  // 64 bits: a value near the 32-bit top times a stack would wrap.
+  uint64_t GetTotalValue() const { return uint64_t{GetValue()} * Count; }
   std::vector<uint32_t> GetAbilities() const;
   std::vector<uint32_t> GetKinds() const;
   std::vector<CGtAttack> GetAttacks() const;

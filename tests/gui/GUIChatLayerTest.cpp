@@ -36,6 +36,7 @@
 #include "support/NetTestHub.h"
 #include "support/NetTestKit.h"
 #include "support/PgTestGameFolder.h"
+#include "support/TestLogRules.h"
 #include "support/UiDialogKit.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
@@ -152,6 +153,7 @@ class GUIChatLayerTest : public ::testing::Test {
   }
 
   CPgTestGameFolder game;
+  CTestLogRulesKeeper logRules;  // the chat's rules go with the folder
   CNetTestHub hub;  // the sessions outlive the layers
   CUiTestDesktop ui;
   std::vector<CNetTestHubSession*> sessions;
@@ -289,6 +291,7 @@ TEST_F(GUIChatLayerTest, WithoutASessionTheLayerIsHiddenAndTheInputStaysShut) {
 // The real network layer on 127.0.0.1: host and client see each other's lines.
 TEST(GUIChatLayerLoopback, HostAndClientSeeEachOthersLines) {
   CPgTestGameFolder game;
+  CTestLogRulesKeeper logRules;  // the chat's rules go with the folder
   WriteChatLayer(game.Tmp());
   CUiTestDesktop ui;
   const uint16_t port = NetFreePort();
@@ -322,6 +325,7 @@ TEST(GUIChatLayerLoopback, HostAndClientSeeEachOthersLines) {
 TEST(GUIChatLayerGame, ReturnThroughTheGameWidgetSendsTheTypedLineAndCtrlHLeavesTheChatShown) {
   CVisTime::CreateInstance(1);
   CPgTestGameFolder folder;
+  CTestLogRulesKeeper logRules;  // the chat's rules go with the folder
   CTestLogSession env;
   CNetTestHub hub;  // outlives the desktop, whose widget's game talks through it
   CUiTestDesktop ui;

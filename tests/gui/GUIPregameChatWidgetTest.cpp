@@ -17,6 +17,7 @@
 #include "support/NetTestHub.h"
 #include "support/NetTestKit.h"
 #include "support/PgTestGameFolder.h"
+#include "support/TestLogRules.h"
 #include "support/UiDialogKit.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
@@ -132,6 +133,7 @@ class GUIPregameChatWidgetTest : public ::testing::Test {
   }
 
   CPgTestGameFolder game;
+  CTestLogRulesKeeper logRules;  // the chat's rules go with the folder
   CNetTestHub hub;  // the sessions outlive the rooms
   CUiTestDesktop ui;
   std::vector<CNetTestHubSession*> sessions;
@@ -282,6 +284,7 @@ TEST_F(GUIPregameChatWidgetTest, RebindingOrDeletingTheChatLeavesNoListenerBehin
 // The real network layer on 127.0.0.1: a host's room and a client's.
 TEST(GUIPregameChatWidgetLoopback, HostAndClientSeeEachOthersLinesUnderTheirNames) {
   CPgTestGameFolder game;
+  CTestLogRulesKeeper logRules;  // the chat's rules go with the folder
   WriteChatLayout(game.Tmp());
   CUiTestDesktop ui;
   ui.Desktop().GetFactory().CopyClasses(CGUIFactory());

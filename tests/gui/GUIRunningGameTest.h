@@ -31,6 +31,7 @@
 #include "support/GdTestGame.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
+#include "support/TestLogRules.h"
 #include "support/ScriptMapWriter.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
@@ -184,6 +185,7 @@ class CGUIRunningGameTest : public testing::Test {
   }
 
   CPgTestGameFolder folder;
+  CTestLogRulesKeeper logRules;  // rules a test loads go with its folder
   CTestLogSession env;
   CUiTestDesktop ui;
   CGUIGameWidget* widget = nullptr;

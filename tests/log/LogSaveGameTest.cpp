@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +15,13 @@
 #include "base/CnkException.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
+#include "log/LogPlayers.h"
+#include "log/LogTypeBase.h"
 #include "log/LogGenTeamStartup.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
@@ -223,7 +230,33 @@ TEST(CLogSaveGame, ACopyThatFailsKeepsTheTarget) {
   EXPECT_FALSE(plat::IsRegularFile(tmp / "target.tmp"));
 }
 
-TEST(LogCampaign, AMapSwitchAndBackFindsTheFirstMapAsItWasLeft) {
+// A dump without its players and the id counter: what a party finds of a map
+// it comes back to, its own player being made anew.
+std::string DumpWithoutPlayers(const std::string& dump) {
+  std::string out;
+  bool inPlayer = false, afterPlayer = false;
+  size_t at = 0;
+  while (at < dump.size()) {
+    const size_t end = std::min(dump.find('\n', at), dump.size());
+    const std::string line = dump.substr(at, end - at);
+    at = end + 1;
+    if (line == "# CGdPlayer #") inPlayer = true;
+    if (inPlayer && line == "# \\CGdPlayer #") {
+      inPlayer = false;
+      afterPlayer = true;  // its listener and trigger lines follow
+      continue;
+    }
+    if (afterPlayer && line.rfind("Triggers:", 0) == 0) {
+      afterPlayer = false;
+      continue;
+    }
+    if (inPlayer || afterPlayer || line.rfind("NextId:", 0) == 0) continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST(LogCampaign, AMapSwitchAndBackFindsTheFirstMapAsItWasLeftWithThePartyAsItArrives) {
   CTestTempFolder tmp(true);
   CTestWorkingFolder cwd(tmp.Path());
   // The party alone: a campaign map's human slot.
@@ -249,14 +282,30 @@ TEST(LogCampaign, AMapSwitchAndBackFindsTheFirstMapAsItWasLeft) {
   EXPECT_EQ(carried->GetCoins(), 77u);
   session.Run(30);
   EXPECT_TRUE(SaveGameWorkFiles().empty());
+  carried->AddCoins(23);  // gained on the second map
 
-  // Back: the first map from its stored state, as it was left.
+  // Back: the first map from its stored state, as it was left; the player
+  // left there is gone and the party arrives with its record of now.
   session.Adopt(LogSwitchCampaignMap(session.ReleaseGame(), *carried, "second.map", "first.map", ""));
   const CLogSaveGameHeader header = SaveGameHeader(GetSaveFolder() + kLogWorkingSetName);
   EXPECT_EQ(header.currentMap, "second.map");
   EXPECT_EQ(header.entries.size(), 2u);
-  const std::string back = CTestGame::Dump(*session.Game().GetSession().GetGdMain(), false);
-  EXPECT_EQ(back, left);
+  CGdMain& back = *session.Game().GetSession().GetGdMain();
+  EXPECT_EQ(DumpWithoutPlayers(CTestGame::Dump(back, false)), DumpWithoutPlayers(left));
+  std::vector<CGdPlayerBase*> humans;  // the players of a person
+  if (const CGdIdAdministration::EntityMap* players = back.GetIdAdministration().FindCategory(kGdCategoryPlayer)) {
+    for (const auto& [id, entity] : *players) {
+      if (auto* player = dynamic_cast<CGdPlayerBase*>(entity); player && player->GetGlobalPlayer() != 0) {
+        humans.push_back(player);
+      }
+    }
+  }
+  ASSERT_EQ(humans.size(), 1u);
+  EXPECT_EQ(humans[0]->GetState(), CGdPlayerBase::kStateInGame);
+  EXPECT_EQ(back.GetIdAdministration().GetEntityByScriptTag("pl_Human"), humans[0]);
+  ASSERT_NE(LogGetRPGData(*humans[0]), nullptr);
+  EXPECT_EQ(LogGetRPGData(*humans[0])->GetCoins(), 100u);
+  EXPECT_EQ(session.Game().GetSession().GetCmdSender()->GetLocalPlayer(), humans[0]);
   session.Run(10);
 }
 

@@ -348,6 +348,7 @@ TEST(CResItemSlot, SortOrderAndItemFlags) {
   tables.Add(Equipment(2, 3, 5, 10));      // ring, level 5
   tables.Add(Equipment(3, 3, 7, 5));       // ring, level 7
   tables.Add(Equipment(4, 3, 5, 50));      // ring, level 5, worth more
+  tables.Add(Equipment(10, 3, 5, 0xC0000000u));  // a stored value near the top
   ItemEquipment flagged = Equipment(5, 2);
   flagged.flags = 1;
   tables.Add(flagged);
@@ -397,6 +398,7 @@ TEST(CResItemSlot, SortOrderAndItemFlags) {
   EXPECT_EQ(potionItem.GetTotalValue(), 0u);
   EXPECT_EQ(ring5rich.GetValue(), 50u);
   EXPECT_EQ(CResItemSlot(CResItemSlot::kEquipment, 4, {}, 3).GetTotalValue(), 150u);
+  EXPECT_EQ(CResItemSlot(CResItemSlot::kEquipment, 10, {}, 0xFFFF).GetTotalValue(), uint64_t{0xC0000000u} * 0xFFFF);
   EXPECT_EQ(ring7.GetLevel(), 7);
   EXPECT_EQ(ring7.GetEquipmentItemID(), 3u);
   EXPECT_EQ(questItem.GetEquipmentItemID(), 0u);

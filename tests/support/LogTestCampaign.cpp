@@ -7,7 +7,9 @@
 #include "base/CnkFileOutput.h"
 #include "base/FsFileSystem.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "log/LogAvatarSaveGame.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogGenTeamStartup.h"
 #include "log/LogSaveGame.h"
@@ -15,19 +17,17 @@
 
 namespace {
 
-// The party's record as chunk 9003 of the working set's "rpgdata".
-void CampaignWriteParty(CLogSaveGameWriter& writer, const CRPGData& party) {
-  CCnkFileOutput& out = *writer.GetRPGDataOutput();
-  CBaseMemoryStreamOutput* chunk = out.BeginChunk(kLogChunkSaveGameRPGData, 0, 1, 262144);
-  if (!chunk) throw std::runtime_error("LogSaveCampaign: cannot write " + out.GetFileName());
-  party.Save(*chunk);
-  if (!out.EndChunk()) throw std::runtime_error("LogSaveCampaign: cannot write " + out.GetFileName());
-}
-
-// The writer sequence on "workingset".
-void CampaignStoreRunningMap(CLogGameStart& game, const CRPGData& party, const std::string& mapName) {
+// The writer sequence on "workingset"; a switch leaves the local player on
+// the map marked as gone, as the game does.
+void CampaignStoreRunningMap(CLogGameStart& game, const CRPGData& party, const std::string& mapName,
+                             bool leaving) {
   CLogSaveGameWriter writer(kLogWorkingSetName);
-  CampaignWriteParty(writer, party);
+  if (leaving) {
+    const CLogCmdSender* sender = game.GetSession().GetCmdSender();
+    LogLeaveMapWithParty(writer, party, sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr);
+  } else {
+    LogWriteSaveGameParty(writer, party);
+  }
   game.Save(*writer.GetMapStateOutput(mapName), kGdModeSavegame);
   writer.Pack();
 }
@@ -36,7 +36,7 @@ void CampaignStoreRunningMap(CLogGameStart& game, const CRPGData& party, const s
 
 void LogSaveCampaign(CLogGameStart& game, const CRPGData& party, const std::string& mapName,
                      const std::string& fileName) {
-  CampaignStoreRunningMap(game, party, mapName);
+  CampaignStoreRunningMap(game, party, mapName, false);
   if (fileName != kLogWorkingSetName) {
     const std::string folder = GetSaveFolder();
     LogCopyFileSafely(folder + kLogWorkingSetName, folder + fileName);
@@ -68,7 +68,7 @@ std::unique_ptr<CLogGameStart> LogSwitchCampaignMap(std::unique_ptr<CLogGameStar
                                                     const std::string& runningMap, const std::string& destinationPath,
                                                     const std::string& startLocation,
                                                     std::unique_ptr<CRPGData>* partyOut) {
-  CampaignStoreRunningMap(*running, party, runningMap);
+  CampaignStoreRunningMap(*running, party, runningMap, true);
   std::unique_ptr<CLogTriggerBase> trigger = running->ReleaseTrigger();
   running.reset();
   CLogSaveGame reader(kLogWorkingSetName);

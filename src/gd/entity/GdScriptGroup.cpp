@@ -24,9 +24,11 @@ CGdScriptGroup::CGdScriptGroup(CBaseStreamInputSeekable& in, uint32_t mode, CGdL
   for (std::string& tag : m_tags) StreamReadString(in, tag);
 }
 
+// Members are matched as stored against the query in upper case: what AddTag
+// stores always matches, a member a map record holds in lower case does not
+// (the iterator still finds its entities, the registry ignoring case).
 bool CGdScriptGroup::HasTag(const std::string& tag) const {
-  const std::string upper = StringToUpper(tag);
-  return std::any_of(m_tags.begin(), m_tags.end(), [&](const std::string& t) { return StringToUpper(t) == upper; });
+  return std::find(m_tags.begin(), m_tags.end(), StringToUpper(tag)) != m_tags.end();
 }
 
 void CGdScriptGroup::AddTag(const std::string& tag) {
@@ -36,9 +38,7 @@ void CGdScriptGroup::AddTag(const std::string& tag) {
 }
 
 void CGdScriptGroup::RemoveTag(const std::string& tag) {
-  const std::string upper = StringToUpper(tag);
-  const auto it =
-      std::find_if(m_tags.begin(), m_tags.end(), [&](const std::string& t) { return StringToUpper(t) == upper; });
+  const auto it = std::find(m_tags.begin(), m_tags.end(), StringToUpper(tag));
   if (it == m_tags.end()) return;
   m_tags.erase(it);
   NoteMembersChanged();

@@ -60,13 +60,15 @@ TEST_F(GdAreaGroupImpostorTest, RecordsOfBothModesReadBackToTheSameBytes) {
   }
 }
 
-TEST_F(GdAreaGroupImpostorTest, MembersCompareInAnyLetterCase) {
+TEST_F(GdAreaGroupImpostorTest, MembersAreAddedInUpperCaseAndMatchedAsStored) {
   auto* group = sim.Spawn<CGdScriptGroup>("guards");
   group->AddTag("Tower_A");
   EXPECT_EQ(group->GetTags(), std::vector<std::string>{"TOWER_A"});
   group->AddTag("tower_a");
   EXPECT_EQ(group->GetTags().size(), 1u);
-  // A record may hold members in lower case: found and removed all the same.
+  EXPECT_TRUE(group->HasTag("tower_A"));
+  // A record may hold a member in lower case: no query matches it, so adding
+  // it appends the upper-case form and removing it takes nothing out.
   std::string saved = GdTestSaveEntity(*group, kGdModeMap);
   const size_t at = saved.rfind("TOWER_A");
   ASSERT_NE(at, std::string::npos);
@@ -74,9 +76,14 @@ TEST_F(GdAreaGroupImpostorTest, MembersCompareInAnyLetterCase) {
   std::unique_ptr<CGdEntity> loaded(GdTestLoadEntity(saved, kGdModeMap).entity);
   auto* read = dynamic_cast<CGdScriptGroup*>(loaded.get());
   ASSERT_NE(read, nullptr);
-  EXPECT_TRUE(read->HasTag("TOWER_A"));
+  EXPECT_FALSE(read->HasTag("tower_a"));
+  EXPECT_FALSE(read->HasTag("TOWER_A"));
+  read->RemoveTag("tower_a");
+  EXPECT_EQ(read->GetTags(), std::vector<std::string>{"tower_a"});
+  read->AddTag("tower_a");
+  EXPECT_EQ(read->GetTags(), (std::vector<std::string>{"tower_a", "TOWER_A"}));
   read->RemoveTag("Tower_a");
-  EXPECT_TRUE(read->GetTags().empty());
+  EXPECT_EQ(read->GetTags(), std::vector<std::string>{"tower_a"});
 }
 
 TEST_F(GdAreaGroupImpostorTest, WrongVersionsEndTheLoad) {
