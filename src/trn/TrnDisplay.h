@@ -215,6 +215,7 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
   // (1/width, 1/height, 0, 0) then (0.5/width, 0.5/height, 0, 0): cell to
   // light-map texel centre.
   const float* GetLightMapTexel() const { return m_texel; }
+  uint32_t GetLightVertexCount() const { return m_lightVertexCount; }
 
  private:
   void CreateSpotTexture();
