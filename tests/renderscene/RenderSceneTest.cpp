@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -727,6 +728,9 @@ TEST_F(RenderSceneTest, TheConfiguredDistanceOfTheMinimumScreenAreaReachesTheFra
   // The configuration of this test's user folder (an earlier test's folder
   // is gone).
   CConfig::Destroy();
+  // The cull values are read in debug mode, which needs the debug switch
+  // file in the working folder (the skirmish's own).
+  std::ofstream("dbg.dat").put('\n');
   const auto offered = [&](float distance, uint32_t& visible) {
     CConfig::Instance()->SetInt("VisMain", "debugmode", 1);
     CConfig::Instance()->SetFloat("VisMain", "FilterMinScreenArea", 1.0f);
@@ -743,5 +747,6 @@ TEST_F(RenderSceneTest, TheConfiguredDistanceOfTheMinimumScreenAreaReachesTheFra
   EXPECT_EQ(everywhere, visible);
   const uint32_t nowhere = offered(0.0f, visible);
   EXPECT_LT(nowhere, everywhere);
+  std::remove("dbg.dat");
   CConfig::Destroy();
 }
