@@ -563,6 +563,19 @@ bool SameVector(const std::optional<std::array<float, 4>>& got, const float* exp
   return true;
 }
 
+// The harness scene without rings, run on a display of its own kind.
+struct CRinglessHarness {
+  explicit CRinglessHarness(ERenderSceneDevice device) : display(device, 640, 480) {
+    SRenderHarnessOptions harness;
+    harness.ringsPerSide = 0;
+    game = StartHarnessScene(harness);
+  }
+  CRenderSceneDisplay display;
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game;
+};
+
 }  // namespace
 
 // The harness frame on the recorder. The shadow map is drawn from the sun:
@@ -572,12 +585,9 @@ bool SameVector(const std::optional<std::array<float, 4>>& got, const float* exp
 // broadcast, as its trance sends it) brings the normals pass of its outline;
 // turning visible again ends it.
 TEST_F(RenderSceneTest, TheShadowPassDrawsTheSunsDepthAndAnInvisibleFigureBringsTheNormalsPass) {
-  CRenderSceneDisplay display(ERenderSceneDevice::Record, 640, 480);
-  CRenderSceneClocks clocks;
-  CRenderSceneVisualServices services;
-  SRenderHarnessOptions harness;
-  harness.ringsPerSide = 0;
-  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  CRinglessHarness scene(ERenderSceneDevice::Record);
+  CRenderSceneDisplay& display = scene.display;
+  CSkirmish* game = scene.game.get();
   CRenderSceneWorld world(game->Game(), RenderHarnessFront());
   CDspRecordDevice* device = display.Recorder();
   ASSERT_NE(device, nullptr);
@@ -661,12 +671,9 @@ TEST_F(RenderSceneTest, TheShadowPassDrawsTheSunsDepthAndAnInvisibleFigureBrings
 // shown, the harness's unexplored land dims every entry and drops those the
 // fog hides.
 TEST_F(RenderSceneTest, TheMainListLightsItsEntriesByTheTerrainTheFogOfWarAndTheSky) {
-  CRenderSceneDisplay display(ERenderSceneDevice::Record, 640, 480);
-  CRenderSceneClocks clocks;
-  CRenderSceneVisualServices services;
-  SRenderHarnessOptions harness;
-  harness.ringsPerSide = 0;
-  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  CRinglessHarness scene(ERenderSceneDevice::Record);
+  CRenderSceneDisplay& display = scene.display;
+  CSkirmish* game = scene.game.get();
   CRenderSceneWorld world(game->Game(), RenderHarnessFront());
   world.Frame(display);
   world.Frame(display);
@@ -719,12 +726,9 @@ TEST_F(RenderSceneTest, TheMainListLightsItsEntriesByTheTerrainTheFogOfWarAndThe
 // scene, the area does not apply anywhere and every visual the camera sees
 // is offered to the frame's list; a distance of 0 lets the area cull them.
 TEST_F(RenderSceneTest, TheConfiguredDistanceOfTheMinimumScreenAreaReachesTheFrame) {
-  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
-  CRenderSceneClocks clocks;
-  CRenderSceneVisualServices services;
-  SRenderHarnessOptions harness;
-  harness.ringsPerSide = 0;
-  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  CRinglessHarness scene(ERenderSceneDevice::CountOnly);
+  CRenderSceneDisplay& display = scene.display;
+  CSkirmish* game = scene.game.get();
   // The configuration of this test's user folder (an earlier test's folder
   // is gone).
   CConfig::Destroy();
