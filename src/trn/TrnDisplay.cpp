@@ -518,7 +518,8 @@ void CTrnDisplay::DrawSinglePass(CDspView* view, const STrnFrameLighting& lighti
   }
   const float lightDirection[4] = {l.x, l.y, l.z, 0}, specularDirection[4] = {half.x, half.y, half.z, 0};
   const float blend[4] = {sunShadowBlend, sunShadowBlend, sunShadowBlend, sunShadowBlend};
-  const bool shadowOn = (m_main.GetEnabledSettings().features & 0xC) == 0xC && m_shadowMap->GetTarget();
+  const bool shadowOn =
+      lighting.shadowMap && (m_main.GetEnabledSettings().features & 0xC) == 0xC && m_shadowMap->GetTarget();
   const int32_t filter = m_main.GetEnabledSettings().shadowFilterMode;
   auto setPixelConstants = [&](const CDspGeneratedShader& ps) {
     DspSetPixelEntry(ps, kSppBlend, blend);

@@ -57,6 +57,8 @@ struct STrnFrameLighting {
   CDspTexture* sky = nullptr;
   bool lighting = true;
   bool fog = true;
+  // False when the frame drew no shadow map: the target holds an older one.
+  bool shadowMap = true;
 };
 
 // One point light of the light map: the centre of its world box, range,

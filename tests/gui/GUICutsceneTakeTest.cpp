@@ -63,6 +63,12 @@
 #include "snd/SndVolumeControl.h"
 #include "content/TempFolder.h"
 #include "support/SndTestCapture.h"
+#include "support/DspTestRecordDisplay.h"
+#include "platform/display/DspRecordDevice.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "gd/core/GtGameSettings.h"
+#include "trn/TrnShadowMap.h"
+#include "trn/TrnDisplayAdapter.h"
 #include "support/GuiTestVisualWorld.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
@@ -1062,4 +1068,77 @@ TEST_F(GUIThirdPersonLookTest, TheScriptTurnsTheThirdPersonViewToTheWayTheFigure
   EXPECT_NEAR(View().x, facing.x, 0.01f);
   EXPECT_NEAR(View().z, facing.z, 0.01f);
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
+}
+
+namespace {
+
+// The same game on the recording display, whose map script switches the
+// shadows off once "npc_Dark" is there and on again once "npc_Lit" is.
+class GUIScriptShadowSwitchTest : public GUICutsceneTakeTest {
+ protected:
+
+  void SetUp() override {
+    ASSERT_TRUE(display.CreateDevice(1024, 768));
+    GUICutsceneTakeTest::SetUp();
+  }
+  const char* MapScript() const override {
+    return R"(
+local m = ScriptMain:CreateStateMachine("shadows", 0)
+local lit = m:AddState("lit")
+local dark = m:AddState("dark")
+local again = m:AddState("again")
+local toDark = lit:AddTransition("toDark", dark)
+toDark:AddCondition(CScriptConditionTagExists("npc_Dark"))
+toDark:AddAction(CScriptActionShadowRenderEnableByScript(0))
+local toAgain = dark:AddTransition("toAgain", again)
+toAgain:AddCondition(CScriptConditionTagExists("npc_Lit"))
+toAgain:AddAction(CScriptActionShadowRenderEnableByScript(1))
+)";
+  }
+  // One frame drawn: whether it drew the shadow map (its inner viewport,
+  // inside the one-texel border it keeps clear).
+  bool DrawsTheShadowMap() {
+    bool reset = false;
+    EXPECT_TRUE(display.Main().BeginFrame(reset));
+    const size_t before = display.Device()->GetCalls().size();
+    Frame();
+    display.Main().EndFrame();
+    constexpr uint32_t inner = CTrnShadowMap::kSize - 2;
+    const auto& calls = display.Device()->GetCalls();
+    return std::any_of(calls.begin() + std::ptrdiff_t(before), calls.end(), [](const SDspRecordCall& c) {
+      return c.op == EDspRecordOp::SetViewport && c.args == std::array<uint32_t, 4>{1, 1, inner, inner};
+    });
+  }
+  CTestRecordDisplay display;
+};
+
+}  // namespace
+
+// The map script's shadow switch: while it is 0 the world draws no shadow
+// map and the ground samples none; the options' own switch stays as it was.
+TEST_F(GUIScriptShadowSwitchTest, AMapScriptSwitchesTheWorldsShadowsOffAndOnAgain) {
+  const CGtGameSettings& settings = widget->GetLogType()->GetGdMain()->GetGameSettings();
+  const auto switchTo = [&](const char* tag, uint32_t value) {
+    new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(40.0f, 0.0f, 40.0f)), tag);
+    for (int i = 0; i < 20 && settings.GetShadowRenderByScript() != value; ++i) DrawsTheShadowMap();
+    ASSERT_EQ(settings.GetShadowRenderByScript(), value) << tag;
+  };
+  ASSERT_EQ(settings.GetShadowRenderByScript(), 1u);
+  EXPECT_TRUE(DrawsTheShadowMap());
+  EXPECT_TRUE(DrawsTheShadowMap());
+  // The ground samples it no more either (its target holds an old one).
+  const auto groundShadowed = [&] {
+    CTrnMain* terrain = World().GetVisMain()->GetRenderState()->GetTerrainMain();
+    auto* adapter = terrain ? dynamic_cast<CTrnDisplayAdapter*>(terrain->GetDisplay()) : nullptr;
+    return adapter && adapter->GetFrameLighting().shadowMap;
+  };
+  EXPECT_TRUE(groundShadowed());
+  switchTo("npc_Dark", 0);
+  EXPECT_FALSE(DrawsTheShadowMap());
+  EXPECT_FALSE(DrawsTheShadowMap());
+  EXPECT_FALSE(groundShadowed());
+  EXPECT_NE(CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagShadowMap, 0u);
+  switchTo("npc_Lit", 1);
+  EXPECT_TRUE(DrawsTheShadowMap());
+  EXPECT_TRUE(groundShadowed());
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
+#include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisManager.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
@@ -41,6 +44,7 @@
 #include "vis/render/VisRenderState.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisGrass.h"
+#include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 #include "gd/GdMain.h"
 #include "gd/world/GdWorld.h"
@@ -550,6 +554,74 @@ TEST(VisRenderFrameTest, TheLightMapTakesTheScenesPointLightsByTheFramesExposure
   EXPECT_EQ(e.ignoreExponents, a.dayNight.ignoreHDRExponents != 0);
   EXPECT_NE(e.visionScale, 1.0f);
   lights.clear();
+  render->SetTerrainMain(nullptr);
+  view->Release();
+}
+
+// The sea mirrors the ground the mirrored camera sees, which reaches only
+// the reflection's distance: a view across a wide map over a mirroring sea
+// draws fewer ground primitives into the reflection than into itself, and
+// the view draws the same ground as without the reflection.
+TEST(VisRenderFrameTest, TheReflectionDrawsTheMirroredCamerasGroundAndTheViewItsOwn) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestVisWorld world;
+  CVisMain& vis = world.CreateVisMain();
+  CVisRenderState* render = vis.GetRenderState();
+  ASSERT_NE(render, nullptr);
+  ASSERT_NE(render->GetEnvironmentMaps(), nullptr);
+  CTestTerrain terrain(512, 512, 3, 12.0f);
+  terrain.PaintPatches(0, 2);
+  CTrnMain trn(TrnDisplayFactoryFor(display.Main()), &display.Main());
+  trn.Build(terrain.Heights(), terrain.Map());
+  render->SetTerrainMain(&trn);
+  CVisOcean* ocean = vis.GetOcean();
+  ASSERT_NE(ocean, nullptr);
+  ocean->SetWaterLevel(1.0f);
+
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "test_iso", {256, 0, 256}, VisTestHeightField());
+  // Low over the map's near edge, looking across it to the far one.
+  CGeoTransform eye;
+  eye.LookAt({256.0f, 25.0f, 4.0f}, {256.0f, 0.0f, 120.0f}, {0.0f, 1.0f, 0.0f});
+  // The ground primitives of a frame: the view's and the reflection's.
+  struct SGround {
+    uint32_t view = 0, reflection = 0;
+  };
+  const auto frame = [&] {
+    bool reset = false;
+    EXPECT_TRUE(display.Main().BeginFrame(reset));
+    const size_t before = display.Device()->GetDraws().size();
+    vis.PrepareFrame(&camera);
+    view->SetPerspectiveCamera(eye, 1.0f, -1.0f);
+    vis.Render(&camera);
+    display.Main().EndFrame();
+    std::map<uint32_t, uint32_t> primitives;
+    uint32_t viewTarget = 0;
+    const auto& draws = display.Device()->GetDraws();
+    for (size_t i = before; i < draws.size(); ++i) {
+      const auto& program = draws[i].state.vertexProgram;
+      if (!program || program->family != "Terrain" ||
+          std::find(program->defines.begin(), program->defines.end(), "TRN_VS_SP") == program->defines.end())
+        continue;
+      primitives[draws[i].state.renderTargetId] += draws[i].primitiveCount;
+      viewTarget = draws[i].state.renderTargetId;  // the colour pass draws last
+    }
+    SGround g;
+    for (const auto& [target, count] : primitives) (target == viewTarget ? g.view : g.reflection) += count;
+    return g;
+  };
+  frame();
+  const SGround plain = frame();
+  EXPECT_GT(plain.view, 0u);
+  EXPECT_EQ(plain.reflection, 0u);
+  // The light set's switch for a mirroring sea.
+  render->GetPasses().SetOceanReflects(true);
+  frame();
+  const SGround mirrored = frame();
+  EXPECT_EQ(mirrored.view, plain.view);
+  EXPECT_GT(mirrored.reflection, 0u);
+  EXPECT_LT(mirrored.reflection, mirrored.view);
   render->SetTerrainMain(nullptr);
   view->Release();
 }

@@ -112,7 +112,6 @@ class CDrwRenderList {
   void SetShadowMap(CDspTexture* shadowMap, const float matrix[16]);
 
   SStatistics GetStatistics() const;
-  float GetReflectionDistance() const { return m_reflectionDistance; }
   const float* GetReflectionPlane() const { return m_reflectionPlane; }
   // Keeps the plane when it is nearer than the stored one.
   void OfferReflectionPlane(float distance, const float plane[4]);

@@ -62,8 +62,7 @@ float CVisFrameLighting::ExposureGain(float smoothed, float base, float target, 
 void CVisFrameLighting::Exposure(uint32_t flags) {
   const float adjust = (flags & kVisFlagGlow) ? m_values.exposureAdjust : 1.0f;
   if (!(flags & kVisFlagAutoExposure)) {
-    m_exposureFactor = adjust;
-    if (m_sky) m_sky->SetExposureFactor(m_exposureFactor);
+    if (m_sky) m_sky->SetExposureFactor(adjust);
     return;
   }
   if (m_exposureFrame == 0) {
@@ -77,8 +76,8 @@ void CVisFrameLighting::Exposure(uint32_t flags) {
       (8.0f * m_luminance[0] + 4.0f * m_luminance[1] + 2.0f * m_luminance[2] + m_luminance[3]) * 0.06666667f;
   m_smoothed += (w - m_smoothed) * m_values.exposureFilter;
   const float base = m_sky ? m_sky->GetExposureBase() : 1.0f;
-  m_exposureFactor = ExposureGain(m_smoothed, base, m_values.exposureTarget, m_values.exposurePower) * adjust;
-  if (m_sky) m_sky->SetExposureFactor(m_exposureFactor);
+  const float gain = ExposureGain(m_smoothed, base, m_values.exposureTarget, m_values.exposurePower);
+  if (m_sky) m_sky->SetExposureFactor(gain * adjust);
 }
 
 bool CVisFrameLighting::PrepareFrame(const SVisLightingFrame& frame) {

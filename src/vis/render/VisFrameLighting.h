@@ -80,7 +80,6 @@ class CVisFrameLighting {
   uint32_t GetExposureFrame() const { return m_exposureFrame; }
   const float* GetLuminanceHistory() const { return m_luminance; }
   float GetSmoothedLuminance() const { return m_smoothed; }
-  float GetExposureFactor() const { return m_exposureFactor; }
   uint32_t GetApplyCountdown() const { return m_applyCountdown; }
 
  private:
@@ -96,7 +95,6 @@ class CVisFrameLighting {
   uint32_t m_exposureFrame = 0;
   float m_luminance[4] = {0.71f, 0.71f, 0.71f, 0.71f};
   float m_smoothed = 0.71f;
-  float m_exposureFactor = 1.0f;
   uint32_t m_applyCountdown = 1;
   std::function<float()> m_measure;
   std::function<void()> m_afterApply;

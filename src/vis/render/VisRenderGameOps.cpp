@@ -91,6 +91,8 @@ void CVisRenderGameOps::SetLight(const float light[12]) {
       lighting.lighting = (features & kVisFlagLighting) != 0;
       lighting.fog = (features & kVisFlagFog) != 0;
     }
+    // Until the frame hands its shadow map over.
+    lighting.shadowMap = false;
     adapter->SetFrameLighting(lighting);
   }
   // The sun shadow computed at once for a new terrain, then followed.
@@ -146,7 +148,14 @@ float CVisRenderGameOps::PrepareTerrain(const CDspView& view, const float light[
 }
 
 void CVisRenderGameOps::HandShadowMap(CDrwRenderList& list) {
-  if (m_terrain) list.SetShadowMap(m_terrain->GetShadowTexture(), m_terrain->GetShadowMatrix());
+  if (!m_terrain) return;
+  list.SetShadowMap(m_terrain->GetShadowTexture(), m_terrain->GetShadowMatrix());
+  // The ground receives it too.
+  if (auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay())) {
+    STrnFrameLighting lighting = adapter->GetFrameLighting();
+    lighting.shadowMap = true;
+    adapter->SetFrameLighting(lighting);
+  }
 }
 
 void CVisRenderGameOps::RenderTerrainShadowMap(CDrwRenderList& main) {

@@ -7,6 +7,7 @@
 #include "dsp/DspView.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdWeatherManager.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogCmdSender.h"
@@ -210,6 +211,10 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.view = camera->GetView();
   in.cameraKind = camera->GetKind();
   in.flags = settings.flags;
+  // A map script can switch the sun's and the objects' shadows off for its
+  // scenes; the options keep their own setting for when it switches back.
+  if (CGdMain* game = GameOf(m_main); game && game->GetGameSettings().GetShadowRenderByScript() == 0)
+    in.flags &= ~uint32_t(kVisFlagShadowMap | kVisFlagShadowObjects);
   in.waterQuality = settings.waterQuality;
   in.cull[0] = m_main.GetMaxDistance();
   in.cull[1] = m_main.GetMinScreenArea();
