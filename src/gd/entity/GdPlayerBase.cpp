@@ -422,11 +422,6 @@ uint16_t CGdPlayerBase::GetUnitLevel() const {
 
 // --- counters and limits -----------------------------------------------------------
 
-void CGdPlayerBase::RemoveLimitedUnitCount(uint16_t n) {
-  if (n == 0 || m_limitedUnitCount == 0) return;
-  m_limitedUnitCount = m_limitedUnitCount < n ? 0 : static_cast<uint16_t>(m_limitedUnitCount - n);
-}
-
 uint16_t CGdPlayerBase::GetWarriorLimitEffective() const {
   const uint16_t cap = IsComputerPlayer() ? kComputerWarriorLimit : ComputeWarriorLimitCap();
   return m_warriorLimit < cap ? m_warriorLimit : cap;

@@ -260,7 +260,7 @@ class CGdPlayerBase : public CGdEntity {
   // three. Removing never goes below 0.
   uint16_t GetLimitedUnitCount() const { return m_limitedUnitCount; }
   void AddLimitedUnitCount(uint16_t n) { m_limitedUnitCount = static_cast<uint16_t>(m_limitedUnitCount + n); }
-  void RemoveLimitedUnitCount(uint16_t n);
+  void RemoveLimitedUnitCount(uint16_t n) { Lower(m_limitedUnitCount, n); }
   bool IsLimitedUnitCountReached() const { return m_limitedUnitCount >= kLimitedUnitMaximum; }
   // The population cap of a human party: 30 without its faction's
   // headquarters, else 30, 50, 70 or 80 by how many of its faction's three
