@@ -187,17 +187,14 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   // A decal without a model lies where the object stands, too.
   if (GetMainNode() || decal) {
     SetLocalTransform(object->GetTransform());
-    if (record && (record->GetObjectFlags() & kRecordCoverage)) {
-      m_coverage = terrain ? terrain->GetTerrainMain() : nullptr;
-      const CGdObject* shape = object;
-      if (m_coverage && shape->HasAspect(kGdAspectTypeCollision) && shape->GetCollisionMesh()) {
-        const CDrwBounds& b = GetBounds();
-        const CGeoBox& box = b.valid[kDrwBoundsReference] ? b.box[kDrwBoundsReference] : b.box[kDrwBoundsDrawn];
-        m_coverage->GetCoverageMap().DrawMesh(*shape->GetCollisionMesh(), object->GetTransform(),
-                                              box.max.y - box.min.y, kCoverageValue);
-      } else {
-        m_coverage = nullptr;
-      }
+    CTrnMain* ground = terrain ? terrain->GetTerrainMain() : nullptr;
+    if (ground && record && (record->GetObjectFlags() & kRecordCoverage) &&
+        object->HasAspect(kGdAspectTypeCollision) && object->GetCollisionMesh()) {
+      m_coverage = ground;
+      const CDrwBounds& b = GetBounds();
+      const CGeoBox& box = b.valid[kDrwBoundsReference] ? b.box[kDrwBoundsReference] : b.box[kDrwBoundsDrawn];
+      m_coverage->GetCoverageMap().DrawMesh(*object->GetCollisionMesh(), object->GetTransform(),
+                                            box.max.y - box.min.y, kCoverageValue);
     }
     if (IDrwRenderScene* scene = GetContext()) {
       scene->AddIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);

@@ -23,6 +23,15 @@
 #include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 
+namespace {
+
+// The terrain's display when it draws through the display main (null headless).
+CTrnDisplayAdapter* AdapterOf(CTrnMain* terrain) {
+  return terrain ? dynamic_cast<CTrnDisplayAdapter*>(terrain->GetDisplay()) : nullptr;
+}
+
+}  // namespace
+
 CVisRenderGameOps::CVisRenderGameOps(CVisScene& scene, CVisEnvironmentMaps* maps, CDspBaseMain* display)
     : m_scene(scene), m_maps(maps), m_display(display) {}
 
@@ -78,7 +87,7 @@ void CVisRenderGameOps::SetLight(const float light[12]) {
   std::copy(light, light + 12, m_light);
   m_scene.SetDirectionalLights(light);
   if (!m_terrain) return;
-  if (auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay())) {
+  if (CTrnDisplayAdapter* adapter = AdapterOf(m_terrain)) {
     STrnFrameLighting lighting;
     lighting.lightDirection = {light[0], light[1], light[2]};
     std::copy(light + 3, light + 6, lighting.direct);
@@ -119,12 +128,10 @@ void CVisRenderGameOps::SetDepthSetup(const CDspView& main, float scale, float b
   context.depthPlane[2] = scale * f.z;
   context.depthPlane[3] = bias - scale * (f.x * p.x + f.y * p.y + f.z * p.z);
   context.depthScale = scale;
-  if (m_terrain)
-    if (auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay())) {
-      const float row[4] = {context.depthPlane[0], context.depthPlane[1], context.depthPlane[2],
-                             context.depthPlane[3]};
-      adapter->SetDepthRow(row);
-    }
+  if (CTrnDisplayAdapter* adapter = AdapterOf(m_terrain)) {
+    const float row[4] = {context.depthPlane[0], context.depthPlane[1], context.depthPlane[2], context.depthPlane[3]};
+    adapter->SetDepthRow(row);
+  }
 }
 
 void CVisRenderGameOps::SetTerrainFarDistance(float distance) {
@@ -151,7 +158,7 @@ void CVisRenderGameOps::HandShadowMap(CDrwRenderList& list) {
   if (!m_terrain) return;
   list.SetShadowMap(m_terrain->GetShadowTexture(), m_terrain->GetShadowMatrix());
   // The ground receives it too.
-  if (auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay())) {
+  if (CTrnDisplayAdapter* adapter = AdapterOf(m_terrain)) {
     STrnFrameLighting lighting = adapter->GetFrameLighting();
     lighting.shadowMap = true;
     adapter->SetFrameLighting(lighting);
@@ -182,7 +189,7 @@ void CVisRenderGameOps::CollectTerrainSectors(const CGeoCamera& camera) {
   m_reflectedSectors = false;
   // The light map of the sectors drawn: the point lights the camera sees,
   // weighed by the frame's exposure, and the fog of war.
-  if (auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay())) {
+  if (CTrnDisplayAdapter* adapter = AdapterOf(m_terrain)) {
     std::vector<STrnPointLight> lights;
     VisCollectTerrainLights(m_scene, camera, lights);
     STrnLightEnvironment environment;
