@@ -389,7 +389,6 @@ CDspImageCodecs& CDspImageCodecs::Instance() {
   return codecs;
 }
 
-
 bool CDspImageCodecs::Load(const uint8_t* data, size_t size, SDspImageData& out, std::string& error) const {
   for (const auto& codec : m_codecs) {
     if (codec->Recognises(data, size)) return codec->Load(data, size, out, error);

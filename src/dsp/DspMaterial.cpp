@@ -283,7 +283,6 @@ const char* DspMaterialTextureName(uint32_t key) {
   }
 }
 
-
 const char* DspMaterialScalarName(uint32_t key) {
   switch (key) {
     case DspKey("spcl"): return "Specular Factor";

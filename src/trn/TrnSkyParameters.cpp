@@ -151,7 +151,6 @@ void STrnSkyParameters::GetInputs(float (&out)[kInputFloats]) const {
   triple(moonDirection);
 }
 
-
 void STrnSkyParameters::Derive(const float (&inputs)[kInputFloats]) {
   CopyInputs(inputs);
   Derive(*this);
