@@ -182,16 +182,17 @@ void CUIWidget::ReadChildren(CXmlHandle& node, CUIWidget* parent, int32_t depth)
   } else if (!name.empty()) {
     CUIDesktop* desktop = CUIDesktop::Instance();
     if (!desktop || t_outerNesting + depth + 1 > kMaxNesting) return;
-    const int32_t outer = t_outerNesting;
-    t_outerNesting = outer + depth + 1;
+    // Restored however the widget's construction ends.
+    struct SNestingScope {
+      int32_t outer = t_outerNesting;
+      explicit SNestingScope(int32_t inner) { t_outerNesting += inner; }
+      ~SNestingScope() { t_outerNesting = outer; }
+    };
     CUIWidget* widget = nullptr;
-    try {
+    {
+      const SNestingScope scope(depth + 1);
       widget = desktop->GetFactory().CreateWidget(name, parent, h);
-    } catch (...) {
-      t_outerNesting = outer;
-      throw;
     }
-    t_outerNesting = outer;
     if (widget) parent->AddChild(widget);
   }
 }
