@@ -128,10 +128,11 @@ int CGdCommands::ConvertPlayerToPlayerKit(uint32_t actor) {
   if (!bundle) bundle = CGdPlayerKit::Create(kit);
   // The stock goes with the buildings, so that whoever takes the kit over
   // (the party coming back) finds it again; a kit entry holds 16 bits, the
-  // hand-over adds the entries up.
+  // hand-over adds the entries up. No more entries than a kit keeps in a
+  // savegame: a loaded stock bounds neither the list nor what comes back.
   if (bundle) {
     for (const auto& [good, stock] : player->GetGoods()) {
-      for (uint32_t left = stock.amount; left != 0;) {
+      for (uint32_t left = stock.amount; left != 0 && bundle->GetGoods().size() < CGdPlayerKit::kMaxGoods;) {
         const uint16_t part = static_cast<uint16_t>(std::min<uint32_t>(left, 0xFFFF));
         bundle->AddGood(good, part);
         left -= part;

@@ -62,7 +62,7 @@ void CGdPlayerKit::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSa
   StreamWrite<uint8_t>(out, mode == kGdModeSavegame ? kSaveVersion : kMapVersion);
   // The count is a byte: a longer list keeps its first 255 entries rather
   // than a record that reads back misaligned.
-  const size_t count = std::min<size_t>(m_goods.size(), 0xFF);
+  const size_t count = std::min(m_goods.size(), kMaxGoods);
   StreamWrite<uint8_t>(out, static_cast<uint8_t>(count));
   for (size_t i = 0; i < count; ++i) {
     StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_goods[i].good));

@@ -46,6 +46,8 @@ class CGdPlayerKit : public CGdEntity {
 
   // The tag of the kit's NPC tag aspect ("" without one).
   std::string GetName() const;
+  // A kit keeps this many goods entries in a savegame (its count is a byte).
+  static constexpr size_t kMaxGoods = 0xFF;
   const std::vector<SGood>& GetGoods() const { return m_goods; }
   void AddGood(uint32_t good, uint16_t amount) { m_goods.push_back({good, amount}); }
   // Removes the first entry of the good.
