@@ -38,6 +38,12 @@ void CDspView::GetViewport(uint32_t& x, uint32_t& y, uint32_t& width, uint32_t& 
   height = m_viewport[3];
 }
 
+void CDspView::SetBehindScene(bool on) {
+  if (m_behindScene == on) return;
+  m_behindScene = on;
+  if (IsActive()) DepthRangeChanged();
+}
+
 void CDspView::CameraChanged() {
   m_setup.SetViewportScale(m_viewport[2], m_viewport[3]);
   m_camera.Build(m_setup.viewProjection);

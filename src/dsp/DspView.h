@@ -109,6 +109,11 @@ class CDspView {
   void GetViewport(uint32_t& x, uint32_t& y, uint32_t& width, uint32_t& height) const;
   uint32_t GetTargetWidth() const { return m_targetWidth; }
   uint32_t GetTargetHeight() const { return m_targetHeight; }
+  // While set, every draw lands at the far depth, so with a depth test it
+  // fills only what nothing has covered yet: the sky drawn after the opaque
+  // ground costs only the pixels where it shows.
+  void SetBehindScene(bool on);
+  bool IsBehindScene() const { return m_behindScene; }
 
   float nearDistance = 0.01f;
   float farDistance = 1000.0f;
@@ -128,8 +133,11 @@ class CDspView {
   // A perspective projection derives its scales again (the viewport may have
   // changed); any other is kept.
   void ReapplyProjection();
+  // The depth range changed (behind the scene or not) while active.
+  virtual void DepthRangeChanged() {}
 
   uint32_t m_pass = 0;
+  bool m_behindScene = false;
   uint32_t m_viewport[4] = {0, 0, 0, 0};
   uint32_t m_targetWidth = 0, m_targetHeight = 0;
   CGeoCamera m_camera;

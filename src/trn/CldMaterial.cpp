@@ -95,7 +95,8 @@ uint32_t CCldMaterialHandler::Render(CDspView* view, const CCldMaterial& m, cons
   state->SetSeparateAlpha(false);
   state->SetAlphaTest(kDspCompareOff, 0.0f);
   state->SetCull(0x703);
-  state->SetDepth(kDspCompareOff, false);
+  // Behind the scene the clouds fill only what the depth leaves uncovered.
+  state->SetDepth(view && view->IsBehindScene() ? kDspCompareLessEqual : kDspCompareOff, false);
   state->SetSrgbWrite(0x801);
   return CCldMaterial::kComponents;
 }

@@ -109,6 +109,26 @@ TEST(DspView, ProjectionScalesFollowTheAspectAndAReset) {
   EXPECT_FLOAT_EQ(p[3][2], -0.01f / (1000.0f - 0.01f));
 }
 
+// Behind the scene a view's draws land at the far depth (the device's depth
+// range pinned to 1), kept through a nested view's scene and given back after.
+TEST(DspView, BehindTheSceneDrawsAtTheFarDepthThroughNestedScenes) {
+  SViewFixture f(800, 600);
+  CDspRendertargetTexture target(256, 128, kDspPfA8R8G8B8, 0);
+  ASSERT_TRUE(target.IsValid());
+  CDspView* a = f.display.Main().CreateView("a", nullptr, 0);
+  CDspView* b = f.display.Main().CreateView("b", &target, 0);
+  a->SetBehindScene(true);
+  ASSERT_TRUE(a->BeginScene(kDspPassColor));
+  EXPECT_EQ(f.device->GetState().viewport, (SDspViewport9{0, 0, 800, 600, 1, 1}));
+  ASSERT_TRUE(b->BeginScene(kDspPassColor));
+  EXPECT_EQ(f.device->GetState().viewport, (SDspViewport9{0, 0, 256, 128, 0, 1}));
+  b->EndScene();
+  EXPECT_EQ(f.device->GetState().viewport, (SDspViewport9{0, 0, 800, 600, 1, 1}));
+  a->SetBehindScene(false);
+  EXPECT_EQ(f.device->GetState().viewport, (SDspViewport9{0, 0, 800, 600, 0, 1}));
+  a->EndScene();
+}
+
 TEST(DspView, NestedScenesRestoreTheOuterViewAndViewportsClipOnTheDeviceOnly) {
   SViewFixture f(800, 600);
   CDspRendertargetTexture target(256, 128, kDspPfA8R8G8B8, 0);

@@ -86,14 +86,15 @@ class CRecordingOps : public IVisRenderOps {
   void CollectReflectedSectors(const CGeoCamera&) override { log.push_back("reflected sectors"); }
   void DrawTerrain(CDspView* v) override { log.push_back("terrain " + Name(v)); }
   void DrawTerrainDepth(CDspView*) override { log.push_back("terrain depth"); }
-  void DrawSky(CDspView*) override { log.push_back("sky"); }
-  void DrawSkyGradient(CDspView*) override { log.push_back("gradient"); }
-  void DrawClouds(CDspView*) override { log.push_back("clouds"); }
+  void DrawSky(CDspView* v) override { log.push_back(v && v->IsBehindScene() ? "sky behind" : "sky"); }
+  void DrawSkyGradient(CDspView* v) override { log.push_back(v && v->IsBehindScene() ? "gradient behind" : "gradient"); }
+  void DrawClouds(CDspView* v) override { log.push_back(v && v->IsBehindScene() ? "clouds behind" : "clouds"); }
   bool CopySkyFace(uint32_t face) override {
     log.push_back("copy sky face " + std::to_string(face));
     return skyFaceCopies;
   }
   void DrawDebugList(CDspView*) override { log.push_back("debug list"); }
+  bool HasDebugDraws() const override { return debugDraws; }
   void DrawOcean(CDspView*, bool) override { log.push_back("ocean"); }
   void DrawImpostors(CDspView*) override { log.push_back("impostors"); }
   void CopyColorForRefraction() override { log.push_back("refraction copy"); }
@@ -124,6 +125,7 @@ class CRecordingOps : public IVisRenderOps {
   bool refractionKeys = false;
   bool beginNull = false;
   bool skyFaceCopies = true;
+  bool debugDraws = false;
 };
 
 // Passes over recording ops; each test starts on the default frame flags
@@ -173,9 +175,10 @@ TEST_F(CVisRenderPassesTest, AllSwitchesSetDrawTheColourPassInItsOrder) {
   Frame();
   EXPECT_EQ(ops.far, 3000.0f);
   const std::vector<std::string> expected = {
-      "begin 1 main", "clear black 1", "sky", "gradient", "clouds", "debug list", "range main 0x4 0 3072", "end",
+      "begin 1 main", "clear black 1", "debug list", "range main 0x4 0 3072", "end",
       "begin 32 main", "behind main 0x2 0 7168 100 0x4 0 3072", "end", "begin 96 main", "near main 0x80 0 7168 100", "end",
-      "begin 32 main", "behind main 0x40 0 7168 100 0x4 0 3072", "end", "begin 1 main", "terrain main", "impostors",
+      "begin 32 main", "behind main 0x40 0 7168 100 0x4 0 3072", "end", "begin 1 main", "terrain main",
+      "sky behind", "gradient behind", "clouds behind", "impostors",
       "range main 0xFFFFFFDF 3072 4096", "range main 0x20 3072 4096", "range main 0xD3 0 3072",
       "range main 0x17 4096 5120", "ocean", "range main 0xFFFFFFDF 6144 9216", "range main 0xFFFFFFDF 5120 6144",
       "range main 0x20 0 3072", "range main 0x20 5120 7168", "interface", "end"};
@@ -192,6 +195,36 @@ TEST_F(CVisRenderPassesTest, AllSwitchesSetDrawTheColourPassInItsOrder) {
   // The light record: the sky's with a zero third colour.
   EXPECT_EQ(ops.light[9], 0.0f);
   EXPECT_EQ(ops.light[3], 0.9f);
+  EXPECT_FALSE(main->IsBehindScene());
+}
+
+// The sky waits for the opaque ground and background items and is drawn at
+// the far depth, unless debug draws (which may write no depth) or a switched
+// off main pass need it first.
+TEST_F(CVisRenderPassesTest, TheSkyIsDrawnBehindTheGroundUnlessSomethingNeedsItFirst) {
+  struct SCase {
+    bool debugDraws;
+    uint32_t switches;
+    std::vector<std::string> order;
+  };
+  const SCase cases[] = {
+      {false, ~0u, {"clear black 1", "debug list", "terrain main", "sky behind", "gradient behind", "clouds behind"}},
+      {true, ~0u, {"clear black 1", "sky", "gradient", "clouds", "debug list", "terrain main"}},
+      {true, ~kVisSwDebugList, {"clear black 1", "terrain main", "sky behind", "gradient behind", "clouds behind"}},
+      {false, ~kVisSwMain, {"clear black 1", "sky", "gradient", "clouds", "debug list"}},
+  };
+  for (const SCase& c : cases) {
+    ops.debugDraws = c.debugDraws;
+    passes->SetSwitches(c.switches, ~0u);
+    Frame();
+    const auto first = std::find(ops.log.begin(), ops.log.end(), "begin 1 main");
+    ASSERT_NE(first, ops.log.end());
+    std::vector<std::string> order;
+    for (auto it = first; it != ops.log.end(); ++it)
+      if (std::find(c.order.begin(), c.order.end(), *it) != c.order.end() || it->rfind("sky", 0) == 0) order.push_back(*it);
+    EXPECT_EQ(order, c.order) << c.debugDraws << " " << Hex(c.switches);
+    EXPECT_FALSE(main->IsBehindScene());
+  }
 }
 
 TEST_F(CVisRenderPassesTest, AllSwitchesClearDrawOnlyTheOutlineNormalsPass) {

@@ -146,6 +146,7 @@ void CDspViewDX9::ApplyViewport() {
   v.y = static_cast<uint32_t>(m_targetHeight - y1);
   v.width = static_cast<uint32_t>(x1 - x0);
   v.height = static_cast<uint32_t>(y1 - y0);
+  if (m_behindScene) v.minZ = 1.0f;
   device->SetViewport(&v);
 }
 

@@ -55,6 +55,7 @@ class CDspViewDX9 final : public CDspView {
   bool Activate(uint32_t pass);
   void Retarget(CDspTexture* texture, uint32_t face, bool rect);
   void ApplyViewport();
+  void DepthRangeChanged() override { ApplyViewport(); }
   IDspDevice9* Device() const;
 
   std::string m_name;

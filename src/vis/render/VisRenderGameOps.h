@@ -89,6 +89,7 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void DrawClouds(CDspView* view) override;
   bool CopySkyFace(uint32_t face) override;
   void DrawDebugList(CDspView* view) override;
+  bool HasDebugDraws() const override { return m_debugDraws.GetCount() != 0; }
   // The scene's default water (the ocean view) with the frame's light.
   void DrawOcean(CDspView* view, bool reflects) override;
   // Every impostor with the frame's light and the scene's context.

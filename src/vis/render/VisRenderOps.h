@@ -69,6 +69,8 @@ class IVisRenderOps {
   // there this frame, the same camera); false when it cannot be copied.
   virtual bool CopySkyFace(uint32_t face) = 0;
   virtual void DrawDebugList(CDspView* view) = 0;
+  // Whether the debug list holds anything to draw this frame.
+  virtual bool HasDebugDraws() const = 0;
   virtual void DrawOcean(CDspView* view, bool reflects) = 0;
   // The visual main's impostors (no scene nodes: drawn apart, every frame).
   virtual void DrawImpostors(CDspView* view) = 0;

@@ -209,12 +209,21 @@ void CVisRenderPasses::ColorPass(const SVisFrameInput& in, CDspView* view) {
   const auto range = [&](uint32_t mask, uint32_t first, uint32_t end) {
     m_ops.RenderRange(EVisList::kMain, list, mask, first, end);
   };
-  if (On(0, kVisSwBackground) && Begin(view, kDspPassColor)) {
-    static constexpr float kBlack[3] = {0.0f, 0.0f, 0.0f};
-    m_ops.Clear(kBlack, 1.0f, true);
+  const auto sky = [&] {
     if (On(0, kVisSwSkyDome)) m_ops.DrawSky(view);
     if (On(0, kVisSwSkyGradient)) m_ops.DrawSkyGradient(view);
     if (On(0, kVisSwClouds) && (in.flags & kFlagSkyDome)) m_ops.DrawClouds(view);
+  };
+  // Everything drawn before the sky's place in the main pass is opaque and
+  // writes depth, so the sky drawn there at the far depth leaves the same
+  // picture while shading only the pixels where it shows (the ground hides
+  // nearly all of it). Debug draws that may write no depth keep the old order.
+  const bool background = On(0, kVisSwBackground);
+  const bool skyBehind = background && On(0, kVisSwMain) && !(On(0, kVisSwDebugList) && m_ops.HasDebugDraws());
+  if (background && Begin(view, kDspPassColor)) {
+    static constexpr float kBlack[3] = {0.0f, 0.0f, 0.0f};
+    m_ops.Clear(kBlack, 1.0f, true);
+    if (!skyBehind) sky();
     if (On(0, kVisSwDebugList)) m_ops.DrawDebugList(view);
     if (On(0, kVisSwBackgroundItems)) range(4, 0, 3072);
     m_ops.EndScene(view);
@@ -236,6 +245,11 @@ void CVisRenderPasses::ColorPass(const SVisFrameInput& in, CDspView* view) {
   }
   if (!On(0, kVisSwMain) || !Begin(view, kDspPassColor)) return;
   if (On(0, kVisSwTerrain)) m_ops.DrawTerrain(view);
+  if (skyBehind) {
+    view->SetBehindScene(true);
+    sky();
+    view->SetBehindScene(false);
+  }
   // Distant scenery stands on the terrain, behind everything nearer.
   m_ops.DrawImpostors(view);
   if (On(0, kVisSwKeys3072)) {
