@@ -31,6 +31,14 @@ CGdEntity* FindGroupEntity(const SGdEntityRef& ref) {
 
 const CResMain* GroupButtonData() { return CResMain::HasInstance() ? CResMain::Instance() : nullptr; }
 
+// The portrait of a party slot (0 or more), else of the entity.
+bool AskPortrait(IGUIPortraitManager* portraits, int32_t slot, const SGdEntityRef& entity, CDspTexture*& texture,
+                 float uv[4]) {
+  if (!portraits) return false;
+  return slot >= 0 ? portraits->GetPartyPortrait(static_cast<uint32_t>(slot), texture, uv)
+                   : portraits->GetEntityPortrait(entity, texture, uv);
+}
+
 }  // namespace
 
 void GUIShowPortraitCell(CUIWidget& widget, CDspTexture* texture, const float uv[4]) {
@@ -140,14 +148,33 @@ void CGUIEntityGroupButton::SetEntity(const SGdEntityRef& entity, IGUIPortraitMa
   SetEntities({entity}, portraits);
 }
 
-void CGUIEntityGroupButton::SetPortrait(IGUIPortraitManager* portraits, uint32_t slot) {
+void CGUIEntityGroupButton::ShowPortrait(IGUIPortraitManager* portraits, int32_t slot, const SGdEntityRef& entity) {
+  m_waitingPortraits = nullptr;
   CDspTexture* texture = nullptr;
   float uv[4] = {};
-  if (portraits && portraits->GetPartyPortrait(slot, texture, uv)) GUIShowPortraitCell(*this, texture, uv);
+  if (!AskPortrait(portraits, slot, entity, texture, uv)) return;
+  GUIShowPortraitCell(*this, texture, uv);
+  if (texture && !texture->IsValid()) {
+    m_waitingPortraits = portraits;
+    m_waitingSlot = slot;
+    m_waitingEntity = entity;
+  }
+}
+
+void CGUIEntityGroupButton::Update() {
+  CDspTexture* texture = nullptr;
+  float uv[4] = {};
+  if (m_waitingPortraits && AskPortrait(m_waitingPortraits, m_waitingSlot, m_waitingEntity, texture, uv) && texture &&
+      texture->IsValid()) {
+    GUIShowPortraitCell(*this, texture, uv);
+    m_waitingPortraits = nullptr;
+  }
+  CUIButton::Update();
 }
 
 void CGUIEntityGroupButton::SetEntities(const std::vector<SGdEntityRef>& entities, IGUIPortraitManager* portraits) {
   m_entities = entities;
+  m_waitingPortraits = nullptr;
   SetText(m_entities.size() > 1 ? FormatPositional(u"%1%", {static_cast<uint32_t>(m_entities.size())})
                                 : std::u16string());
   // The avatar goes before heroes, heroes before NPCs, NPCs before RTS units.
@@ -178,15 +205,13 @@ void CGUIEntityGroupButton::SetEntities(const std::vector<SGdEntityRef>& entitie
   }
   const CResMain* data = GroupButtonData();
   if (avatar) {
-    SetPortrait(portraits, 0);
+    ShowPortrait(portraits, 0, {});
   } else if (hero >= 0) {
-    if (static_cast<uint32_t>(hero) < kGroupHeroSlots) SetPortrait(portraits, static_cast<uint32_t>(hero) + 1);
+    if (static_cast<uint32_t>(hero) < kGroupHeroSlots) ShowPortrait(portraits, hero + 1, {});
   } else if (npc) {
     const std::string icon = data && data->UnitExistsNPC(npcUnit) ? data->UnitGetNPC(npcUnit).GetIcon() : "";
-    CDspTexture* texture = nullptr;
-    float uv[4] = {};
     if (!icon.empty()) SetTexture(icon, 0);
-    else if (portraits && portraits->GetEntityPortrait(npc->GetRef(), texture, uv)) GUIShowPortraitCell(*this, texture, uv);
+    else ShowPortrait(portraits, -1, npc->GetRef());
   } else if (rts && data && data->UnitExistsRTS(rtsUnit)) {
     SetTexture(data->UnitGetRTS(rtsUnit).GetIcon(), 0);
   }
@@ -195,7 +220,7 @@ void CGUIEntityGroupButton::SetEntities(const std::vector<SGdEntityRef>& entitie
 
 void CGUIEntityGroupButton::ShowPartyMember(uint32_t slot, IGUIPortraitManager* portraits) {
   m_entities.clear();
-  SetPortrait(portraits, slot);
+  ShowPortrait(portraits, static_cast<int32_t>(slot), {});
   UpdateBars();
 }
 

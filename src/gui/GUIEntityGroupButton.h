@@ -72,6 +72,7 @@ class CGUIEntityGroupButton : public CUIButton, public IGUIEntityGroupButton {
   std::u16string GetText() const override;
   // The children never take the mouse.
   CUIWidget* GetWidgetAtPoint(SUIPoint p) override;
+  void Update() override;
   void OnBroadcast(void* data) override;
   // Effects pulse the picture and the count, not the bars.
   CUIWidget* GetEffectOwner() override;
@@ -84,11 +85,20 @@ class CGUIEntityGroupButton : public CUIButton, public IGUIEntityGroupButton {
  private:
   void CreateChildren();
   void LayoutChildren();
-  void SetPortrait(IGUIPortraitManager* portraits, uint32_t slot);
+  // The portrait of a party slot (0 or more) or else of the entity. One the
+  // display had no target for is asked for again each frame until it has
+  // one: a button keeps the texture it was given, and the manager makes the
+  // target anew.
+  void ShowPortrait(IGUIPortraitManager* portraits, int32_t slot, const SGdEntityRef& entity);
 
   CUIProgressBar* m_health = nullptr;
   CUIProgressBar* m_mana = nullptr;
   CUILabel* m_barsBack = nullptr;
   CUILabel* m_icon = nullptr;
   std::vector<SGdEntityRef> m_entities;
+  // Set only while waiting; the game widget removes its buttons before its
+  // portrait manager goes.
+  IGUIPortraitManager* m_waitingPortraits = nullptr;
+  int32_t m_waitingSlot = -1;
+  SGdEntityRef m_waitingEntity;
 };

@@ -1,6 +1,9 @@
 // The portrait manager's cells and dirty marks: sixteen portraits to a
 // 512 x 512 target, the cell of each and its texture coordinates, what is
 // rendered in a frame, and which campaign-data changes mark a portrait.
+// On the OpenGL device, with the game's portrait renderer: a target the
+// display could not make (its texture table full) is made and drawn once it
+// can, and an entity without a model clears its cell.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +13,27 @@
 #include <utility>
 #include <vector>
 
+#include "content/GdSimHarness.h"
 #include "content/GdTestGameData.h"
+#include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspBaseTexturesDX9.h"
+#include "gd/entity/GdFigure.h"
+#include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIPortraitManager.h"
+#include "pg/PGPreviewScenes.h"
+#include "platform/display/IDspDirect3D9.h"
+#include "res/ResMain.h"
+#include "res/ResUnitNPC.h"
 #include "rpg/RPGData.h"
+#include "support/DspTestDisplay.h"
+#include "support/DspTestImage.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIDspDrawSurface.h"
+#include "ui/UIImageManager.h"
+#include "ui/UILabel.h"
+#include "ui/UIToolkit.h"
 
 namespace {
 
@@ -113,6 +134,146 @@ TEST(GUIPortraitManager, WithoutCampaignDataThereAreNoPartyPortraits) {
   EXPECT_TRUE(manager.GetEntityPortrait({1, 0, 4}, texture, uv));
   manager.RenderDirtyPortraits();
   EXPECT_EQ(manager.GetPortraits()[0].dirty, 0u);
+}
+
+// The portrait renderer of the game on the OpenGL device, over a small
+// simulation whose figures the portraits are asked for.
+class GUIPortraitManagerGlTest : public ::testing::Test {
+ protected:
+  static constexpr std::array<uint8_t, 4> kClearColour{0, 0, 0, 255};
+  static constexpr std::array<uint8_t, 4> kStale{255, 0, 0, 255};
+  static constexpr uint32_t kCell = CGUIPortraitManager::kCellSize;
+
+  void SetUp() override {
+    ASSERT_TRUE(display.CreateDevice(320, 240) || !display.Started());
+    MB2_SKIP_WITHOUT_GL(display);
+    portraits = std::make_unique<CGUIPortraitManager>(nullptr, std::make_unique<CPGPortraitRenderer>());
+  }
+  void TearDown() override { portraits.reset(); }
+
+  // A beast: its record names no model.
+  CGdFigure* Beast(float x) {
+    SGdFigureCreateInfo info;
+    info.x = x;
+    info.z = 10;
+    info.task = CGdFigure::kTaskUnit;
+    info.unit = &CResMain::Instance()->UnitGetNPC(gdtest::kUnitBeast);
+    return CreateGdFigure(info);
+  }
+  CDspTexture* Ask(const CGdFigure& figure) {
+    CDspTexture* texture = nullptr;
+    float uv[4];
+    EXPECT_TRUE(portraits->GetEntityPortrait(figure.GetRef(), texture, uv));
+    return texture;
+  }
+  // A frame of the display in which the game widget draws its portraits.
+  void Frame() {
+    bool reset = false;
+    ASSERT_TRUE(display.Main().BeginFrame(reset));
+    portraits->RenderDirtyPortraits();
+    display.Main().EndFrame();
+  }
+  // The target's pixels as the display holds them.
+  CTestImage Read(const CDspTexture& target) {
+    CDspBaseTexturesDX9* textures = CDspBaseTexturesDX9::Get();
+    IDspSurface9* surface = textures ? textures->GetSurface(target.GetHandle(), 0, 0) : nullptr;
+    CTestImage image = DspTestReadRenderTarget(display.Main().GetDevice(), surface);
+    DspSafeRelease(surface);
+    return image;
+  }
+  // The middle of the n-th cell of the first row.
+  static std::array<uint8_t, 4> CellPixel(const CTestImage& image, uint32_t n) {
+    return image.At(n * kCell + kCell / 2, kCell / 2);
+  }
+
+  CTestDisplay display{EDspDeviceKind::Gl, 320, 240};
+  CTestGameData gameData;
+  CGdSimHarness sim;
+  std::unique_ptr<CGUIPortraitManager> portraits;
+};
+
+// The interface over the display (the portrait button binds its textures).
+struct SPortraitToolkit {
+  explicit SPortraitToolkit(CDspBaseMain& main) : install(main) {
+    InitUIToolkit(320, 240, false, "", nullptr, nullptr, nullptr);
+  }
+  ~SPortraitToolkit() {
+    ShutdownUIToolkit();
+    CUIImageManager::Destroy();
+  }
+  CUIDspDrawSurfaceInstall install;
+};
+
+// With the display's texture table full the portrait's target cannot be
+// made and the button given it binds no picture; the first frame after room
+// is made draws the portrait into a target made then, and the button binds
+// that target.
+TEST_F(GUIPortraitManagerGlTest, ATargetTheDisplayCouldNotMakeIsMadeAndDrawnOnceItCan) {
+  CGdFigure* beast = Beast(10);
+  ASSERT_NE(beast, nullptr);
+  SPortraitToolkit toolkit(display.Main());
+  auto* button = new CGUIEntityGroupButton("portrait", SUIRect{32, 32, 96, 96}, CUIDesktop::Instance());
+  // The width of the texture the button's picture samples (0: none).
+  const auto bound = [&] {
+    const SUIStateTexture* picture = button->GetIconLabel()->GetStateTexture(0);
+    return picture ? picture->sourceRect.Width() : -1.0f;
+  };
+  const auto frame = [&] {
+    CUIDesktop::Instance()->Update();
+    Frame();
+  };
+  std::vector<std::unique_ptr<CDspTexture>> filling;
+  for (int i = 0; i < 4000; ++i) {
+    filling.push_back(std::make_unique<CDspStdSysMemTexture>(1u, 1u, 2u));
+    if (!filling.back()->IsValid()) break;
+  }
+  ASSERT_FALSE(filling.back()->IsValid()) << "the table fills";
+  button->SetEntity(beast->GetRef(), portraits.get());
+  CDspTexture* failed = Ask(*beast);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_FALSE(failed->IsValid());
+  frame();
+  EXPECT_EQ(bound(), 0.0f);
+  EXPECT_EQ(portraits->GetPortraits()[0].dirty, 1u) << "waits for a target";
+
+  filling.clear();
+  frame();
+  CDspTexture* target = Ask(*beast);
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(target->IsValid());
+  EXPECT_EQ(portraits->GetPortraits()[0].dirty, 0u) << "drawn";
+  EXPECT_EQ(bound(), static_cast<float>(CGUIPortraitManager::kTargetSize)) << "the button binds the target";
+}
+
+// A figure whose record names no model leaves its cell in the clear colour,
+// not with what the target held there, and no other cell changes.
+TEST_F(GUIPortraitManagerGlTest, AnEntityWithoutAModelClearsItsCellOnly) {
+  CGdFigure* first = Beast(10);
+  CGdFigure* second = Beast(12);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  CDspTexture* target = Ask(*first);
+  ASSERT_TRUE(target && target->IsValid());
+  Frame();
+  // What the display left in the target: a red picture over every cell.
+  CDspView* stale = display.Main().CreateView("stale", target, 0);
+  ASSERT_NE(stale, nullptr);
+  bool reset = false;
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  ASSERT_TRUE(stale->BeginScene(kDspPassColor));
+  const float red[3] = {1, 0, 0};
+  display.Main().ClearColor(red, 1.0f);
+  stale->EndScene();
+  display.Main().EndFrame();
+  stale->Release();
+  ASSERT_EQ(CellPixel(Read(*target), 1), kStale);
+
+  EXPECT_EQ(Ask(*second), target) << "the next cell of the same target";
+  Frame();
+  const CTestImage image = Read(*target);
+  EXPECT_EQ(CellPixel(image, 1), kClearColour);
+  EXPECT_EQ(CellPixel(image, 0), kStale) << "drawn before, not again";
+  EXPECT_EQ(CellPixel(image, 2), kStale);
 }
 
 }  // namespace

@@ -102,17 +102,14 @@ std::string CTestGlDevice::Renderer() const {
   return id.description;
 }
 
-CTestImage CTestGlDevice::Capture(IDspSurface9* target) const {
-  IDspSurface9* source = target;
-  if (!source && DspFailed(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &source))) return {};
-  if (target) source->AddRef();
+CTestImage DspTestReadRenderTarget(IDspDevice9* device, IDspSurface9* source) {
   CTestImage image;
   SDspSurfaceDesc9 desc;
   IDspSurface9* copy = nullptr;
-  if (DspSucceeded(source->GetDesc(&desc)) &&
-      DspSucceeded(m_device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, D3DPOOL_SYSTEMMEM,
-                                                         &copy)) &&
-      DspSucceeded(m_device->GetRenderTargetData(source, copy))) {
+  if (device && source && DspSucceeded(source->GetDesc(&desc)) &&
+      DspSucceeded(device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, D3DPOOL_SYSTEMMEM,
+                                                       &copy)) &&
+      DspSucceeded(device->GetRenderTargetData(source, copy))) {
     SDspLockedRect9 locked;
     if (DspSucceeded(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
       image = CTestImage::FromArgb(locked.bits, desc.width, desc.height, static_cast<uint32_t>(locked.pitch),
@@ -121,6 +118,14 @@ CTestImage CTestGlDevice::Capture(IDspSurface9* target) const {
     }
   }
   DspSafeRelease(copy);
+  return image;
+}
+
+CTestImage CTestGlDevice::Capture(IDspSurface9* target) const {
+  IDspSurface9* source = target;
+  if (!source && DspFailed(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &source))) return {};
+  if (target) source->AddRef();
+  CTestImage image = DspTestReadRenderTarget(m_device, source);
   source->Release();
   return image;
 }

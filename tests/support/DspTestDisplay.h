@@ -30,6 +30,10 @@ class CWindow;
 // True when MB2_REQUIRE_GL=1.
 bool DspTestGlRequired();
 
+// A render target's pixels, copied through GetRenderTargetData (an X8 format
+// reads alpha 255); empty when the copy fails.
+CTestImage DspTestReadRenderTarget(IDspDevice9* device, IDspSurface9* source);
+
 #define MB2_SKIP_WITHOUT_GL(display)                                                         \
   do {                                                                                       \
     if (!(display).Started()) {                                                              \
