@@ -109,11 +109,24 @@ void CGUIEntityGroupButton::SetRect(const SUIRect& rect, int32_t notifyParent) {
 }
 
 void CGUIEntityGroupButton::SetTextureDirect(uint32_t texture, const SUIRect& textureRect, int32_t state) {
-  if (m_icon) m_icon->SetTextureDirect(texture, textureRect, state);
+  if (!m_icon) return;
+  m_icon->SetTextureDirect(texture, textureRect, state);
+  ShowIconPicture();
 }
 
 void CGUIEntityGroupButton::SetTexture(const std::string& imageName, int32_t state) {
-  if (m_icon) m_icon->SetTexture(imageName, state);
+  if (!m_icon) return;
+  m_icon->SetTexture(imageName, state);
+  ShowIconPicture();
+}
+
+// A widget's picture is modulated by its background colour, and the icon
+// label is made by code with a transparent one: with a picture it is drawn
+// as it is (white); without one (or with a target the display could not
+// make) the label draws no square at all.
+void CGUIEntityGroupButton::ShowIconPicture() {
+  const SUIStateTexture* picture = m_icon->GetStateTexture(0);
+  m_icon->SetBackgroundColor(picture && picture->sourceRect.Width() > 0.0f ? kGroupButtonWhite : 0x00000000u);
 }
 
 void CGUIEntityGroupButton::SetTextA(const std::string& text) {

@@ -85,6 +85,7 @@ class CGUIEntityGroupButton : public CUIButton, public IGUIEntityGroupButton {
  private:
   void CreateChildren();
   void LayoutChildren();
+  void ShowIconPicture();
   // The portrait of a party slot (0 or more) or else of the entity. One the
   // display had no target for is asked for again each frame until it has
   // one: a button keeps the texture it was given, and the manager makes the

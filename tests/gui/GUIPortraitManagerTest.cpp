@@ -235,6 +235,8 @@ TEST_F(GUIPortraitManagerGlTest, ATargetTheDisplayCouldNotMakeIsMadeAndDrawnOnce
   frame();
   EXPECT_EQ(bound(), 0.0f);
   EXPECT_EQ(portraits->GetPortraits()[0].dirty, 1u) << "waits for a target";
+  // The picture is modulated by the label's colour: no square without one.
+  EXPECT_EQ(button->GetIconLabel()->GetBackgroundColor(), 0x00000000u);
 
   filling.clear();
   frame();
@@ -243,6 +245,7 @@ TEST_F(GUIPortraitManagerGlTest, ATargetTheDisplayCouldNotMakeIsMadeAndDrawnOnce
   ASSERT_TRUE(target->IsValid());
   EXPECT_EQ(portraits->GetPortraits()[0].dirty, 0u) << "drawn";
   EXPECT_EQ(bound(), static_cast<float>(CGUIPortraitManager::kTargetSize)) << "the button binds the target";
+  EXPECT_EQ(button->GetIconLabel()->GetBackgroundColor(), 0xFFFFFFFFu) << "the portrait shows as drawn";
 }
 
 // A figure whose record names no model leaves its cell in the clear colour,
