@@ -110,7 +110,7 @@ class CDspView {
   uint32_t GetTargetWidth() const { return m_targetWidth; }
   uint32_t GetTargetHeight() const { return m_targetHeight; }
   // While set, every draw lands at the far depth, so with a depth test it
-  // fills only what nothing has covered yet: the sky drawn after the opaque
+  // fills only what nothing covers: the sky drawn after the opaque
   // ground costs only the pixels where it shows.
   void SetBehindScene(bool on);
   bool IsBehindScene() const { return m_behindScene; }
