@@ -14,6 +14,7 @@
 #include "res/ResMain.h"
 #include "res/ResUnitID.h"
 #include "ui/UIDspDisplayServices.h"
+#include "ui/UIFX.h"
 #include "ui/UILabel.h"
 #include "ui/UIProgressBar.h"
 
@@ -183,6 +184,9 @@ void CGUIEntityGroupButton::Update() {
     m_waitingPortraits = nullptr;
   }
   CUIButton::Update();
+  // A pulse started before the picture came gives back the colour it found
+  // when it ends: once no effect runs, the colour follows the picture again.
+  if (m_icon && m_icon->GetEffects().GetCount() == 0) ShowIconPicture();
 }
 
 void CGUIEntityGroupButton::SetEntities(const std::vector<SGdEntityRef>& entities, IGUIPortraitManager* portraits) {

@@ -31,6 +31,7 @@
 #include "support/DspTestImage.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"
+#include "ui/UIFX.h"
 #include "ui/UIImageManager.h"
 #include "ui/UILabel.h"
 #include "ui/UIToolkit.h"
@@ -237,6 +238,8 @@ TEST_F(GUIPortraitManagerGlTest, ATargetTheDisplayCouldNotMakeIsMadeAndDrawnOnce
   EXPECT_EQ(portraits->GetPortraits()[0].dirty, 1u) << "waits for a target";
   // The picture is modulated by the label's colour: no square without one.
   EXPECT_EQ(button->GetIconLabel()->GetBackgroundColor(), 0x00000000u);
+  // The top bar's pulse for a dead figure, started before the picture comes.
+  button->AddEffect(new CUIFXPulse(0xFFFFFFFFu, 0xFF6416E5u, 0.5f), 0.0f, 0.0f, 1);
 
   filling.clear();
   frame();
@@ -245,6 +248,9 @@ TEST_F(GUIPortraitManagerGlTest, ATargetTheDisplayCouldNotMakeIsMadeAndDrawnOnce
   ASSERT_TRUE(target->IsValid());
   EXPECT_EQ(portraits->GetPortraits()[0].dirty, 0u) << "drawn";
   EXPECT_EQ(bound(), static_cast<float>(CGUIPortraitManager::kTargetSize)) << "the button binds the target";
+  // The figure lives again: the pulse ends and the portrait shows as drawn.
+  button->ClearEffects();
+  frame();
   EXPECT_EQ(button->GetIconLabel()->GetBackgroundColor(), 0xFFFFFFFFu) << "the portrait shows as drawn";
 }
 
