@@ -12,6 +12,14 @@ constexpr float kCloudTwoPi = 6.2831855f;
 
 float CloudUniform(CFastRandom& random, float lo, float hi) { return lo + random.NextFloat() * (hi - lo); }
 
+// A number of clouds, truncated, within 0 and the layer's limit; not a
+// number gives 0 (the conversion of a larger float is undefined).
+uint32_t CloudCount(float count) {
+  if (!(count >= 1.0f)) return 0;
+  if (!(count < static_cast<float>(CDspCloudLayer::kMaxClouds))) return CDspCloudLayer::kMaxClouds;
+  return static_cast<uint32_t>(count);
+}
+
 }  // namespace
 
 SDspCloudSettings SDspCloudSettings::Blend(const SDspCloudSettings& a, const SDspCloudSettings& b, float t) {
@@ -78,7 +86,7 @@ void CDspCloudLayer::Populate(CFastRandom& random) {
     return;
   }
   const SDspCloudSettings s = GetEffectiveSettings();
-  m_clouds.assign(static_cast<size_t>(std::max(s.averageCount, 0.0f)), SDspCloud{});
+  m_clouds.assign(CloudCount(s.averageCount), SDspCloud{});
   for (SDspCloud& c : m_clouds) {
     Spawn(c, s, random, SDspCloud::kDrifting);
     c.opacity = 1.0f;
@@ -124,8 +132,11 @@ void CDspCloudLayer::Update(float dt, const float viewer[3], const IDspCloudAtmo
 
   if (speed > 0.0f && m_regionCount > 0) {
     const float expected = dt * (s.averageCount / kAreaSize) * speed;
-    auto spawns = static_cast<uint32_t>(std::max(std::floor(expected), 0.0f));
+    uint32_t spawns = CloudCount(expected);
     if (random.NextFloat() < expected - std::floor(expected)) ++spawns;
+    // The living clouds stay within the limit, whatever the wind and count.
+    const auto living = static_cast<uint32_t>(m_clouds.size()) - free;
+    spawns = std::min(spawns, kMaxClouds - std::min(living, kMaxClouds));
     if (free < spawns) m_clouds.resize(m_clouds.size() + (spawns - free), SDspCloud{});
     for (SDspCloud& c : m_clouds) {
       if (spawns == 0) break;

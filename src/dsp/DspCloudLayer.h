@@ -76,6 +76,10 @@ class CDspCloudLayer {
   static constexpr uint32_t kMaxRegions = 4;
   static constexpr float kAreaSize = 1500.0f;
   static constexpr float kCurvature = 1.0f / 9000.0f;
+  // The most clouds a layer holds at once, spawned ones included: what the
+  // sky draws of one layer in one batch. A larger average count is no sky
+  // the display can show, only memory.
+  static constexpr uint32_t kMaxClouds = 1024;
 
   CDspCloudLayer();
 
@@ -86,7 +90,8 @@ class CDspCloudLayer {
   void SetRegions(const SDspCloudRegion* regions, uint32_t count);
   SDspCloudSettings GetEffectiveSettings() const;
 
-  // The first population; none without texture regions.
+  // The first population; none without texture regions. The average count
+  // is taken up to kMaxClouds (a count that is not a number gives none).
   void Populate(CFastRandom& random);
   // Wind, fades, spawning and lighting of one frame of `seconds`.
   void Update(float seconds, const float viewer[3], const IDspCloudAtmosphere& atmosphere, CFastRandom& random);

@@ -94,13 +94,17 @@ CLogTypeGameLoadSavegameSinglePlayer::CLogTypeGameLoadSavegameSinglePlayer(CLogT
   BuildParts(std::make_unique<CGdMain>(container, kModeSavegame, 0, progress, 0));
   m_main->MakeCurrent();
   if (mapChange) HandOverLeftParties();
-  if (CGdEntity* player = LogGetPlayerByGlobalPlayer(localPlayer)) m_sender->SetLocalPlayer(player);
+  // Global player 0 names no one: it is what every player the map gives no
+  // global id holds.
+  if (CGdEntity* player = localPlayer != 0 ? LogGetPlayerByGlobalPlayer(localPlayer) : nullptr) {
+    m_sender->SetLocalPlayer(player);
+  }
   m_teams = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
   if (mapChange) SetupGame(*m_teams, setup, wide);
-  // A savegame that names a local player (0: a game without one) must hold
-  // it: without it the game would run with nobody to play it, every order,
-  // save and quick load of the player going nowhere.
-  if (localPlayer != 0 && !m_sender->GetLocalPlayer()) {
+  // A savegame's game must have its local player: without it the game would
+  // run with nobody to play it, every order, save and quick load of the
+  // player going nowhere.
+  if (!m_sender->GetLocalPlayer()) {
     throw std::runtime_error("CLogTypeGameLoadSavegameSinglePlayer: the savegame names player " +
                              std::to_string(localPlayer) + " as the local player, and its map holds no such player");
   }

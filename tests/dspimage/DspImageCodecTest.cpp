@@ -6,9 +6,11 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "dsp/DspImage.h"
 #include "dsp/image/DspImageCodec.h"
 
 namespace {
@@ -40,9 +42,9 @@ void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
 }
 
 // A grey JPG in arithmetic coding, which the project's writer never makes:
-// flat 128, or 128 with a noise of up to 8 either way.
+// flat 128, or 128 with a noise of up to 8 either way (or in Huffman coding).
 uint8_t ArithmeticGrey(size_t i) { return static_cast<uint8_t>(120 + (i * 2654435761u >> 13) % 17); }
-std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false) {
+std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false, bool arithmetic = true) {
   jpeg_compress_struct info;
   jpeg_error_mgr jerr;
   info.err = jpeg_std_error(&jerr);
@@ -54,7 +56,7 @@ std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false) {
   info.input_components = 1;
   info.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
-  info.arith_code = TRUE;
+  info.arith_code = arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(side, 128);
   while (info.next_scanline < info.image_height) {
@@ -372,4 +374,105 @@ TEST(DspImageCodec, WritersRefuseAnImageWhoseSizeAndPixelsDisagree) {
   EXPECT_FALSE(DspWritePng(image, out, &error));
   EXPECT_FALSE(DspWriteJpeg(image, 90, out, &error));
   EXPECT_TRUE(out.empty());
+}
+
+namespace {
+
+// The process's resident memory at its peak since the peak was last reset,
+// and the reset (the peak becomes the memory resident now), in bytes.
+uint64_t ResidentBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == key) {
+      uint64_t kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+  }
+  return 0;
+}
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The JPG with `bytes` bytes of `value` at the end of its last scan's data.
+std::vector<uint8_t> WithScanPadding(std::vector<uint8_t> jpg, size_t bytes, uint8_t value) {
+  jpg.insert(jpg.end() - 2, bytes, value);  // before the end-of-image marker
+  return jpg;
+}
+
+// The JPG with its first scan's data gone and a second scan of the same
+// header after it, which holds `bytes` bytes of `value`.
+std::vector<uint8_t> WithEmptyScanThenAnother(const std::vector<uint8_t>& jpg, size_t bytes, uint8_t value) {
+  for (size_t i = 2; i + 3 < jpg.size(); ++i) {
+    if (jpg[i] != 0xFF || jpg[i + 1] != 0xDA) continue;
+    const auto data = static_cast<long>(i + 2 + (size_t{jpg[i + 2]} << 8 | jpg[i + 3]));
+    std::vector<uint8_t> out(jpg.begin(), jpg.begin() + data);
+    out.insert(out.end(), jpg.begin() + static_cast<long>(i), jpg.begin() + data);
+    out.insert(out.end(), bytes, value);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+  }
+  return jpg;
+}
+
+}  // namespace
+
+// Padded pictures of 8192 x 8192 (256 MB of pixels) in small files, read
+// through the codecs every texture and picture of the game is decoded by:
+// each is refused with its reason before the picture's buffer exists, so the
+// process's memory grows by far less than the picture.
+TEST(DspImageCodec, PaddedPicturesAreRefusedBeforeTheirBuffer) {
+  // The one-bit grey rows of a blank 8192 x 8192 picture, deflated whole.
+  const std::vector<uint8_t> stream = Deflated(std::vector<std::vector<uint8_t>>(8192, std::vector<uint8_t>(1025, 0)));
+  // The stream split in two IDAT chunks with a text chunk between: libpng
+  // reads only the first.
+  std::vector<uint8_t> split;
+  {
+    const std::vector<uint8_t> one = OneBitPng(8192, 8192, {});
+    split.assign(one.begin(), one.begin() + 33);  // the signature and the header
+    const auto half = static_cast<long>(stream.size() / 2);
+    AppendPngChunk(split, "IDAT", {stream.begin(), stream.begin() + half});
+    AppendPngChunk(split, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x'});
+    AppendPngChunk(split, "IDAT", {stream.begin() + half, stream.end()});
+    AppendPngChunk(split, "IEND", {});
+  }
+  // The stream whole with a wrong checksum at its end.
+  std::vector<uint8_t> badAdler = stream;
+  badAdler.back() ^= 1;
+  // An arithmetic JPG of 16 x 16 claiming 8192 x 8192, its scan emptied and
+  // a second scan of 131 KB after it.
+  std::vector<uint8_t> arith = ArithmeticJpeg(16);
+  ClaimJpegSize(arith, 8192, 8192);
+  // A flat arithmetic JPG of 8192 x 8192, whose few bytes of scan are padded
+  // to 131 KB; a Huffman JPG claiming that size with a 131 KB scan.
+  std::vector<uint8_t> huffman = ArithmeticJpeg(16, true, false);
+  ClaimJpegSize(huffman, 8192, 8192);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  } cases[] = {
+      {"PNG split by a text chunk", split, "PNG: "},
+      {"PNG with a wrong stream checksum", OneBitPng(8192, 8192, badAdler),
+       "PNG: the pixel data of an image of 8192 x 8192 is damaged or ends early"},
+      {"arithmetic JPG with an empty scan and a second one", WithEmptyScanThenAnother(arith, 131100, 0x5A),
+       "bytes of pixel data cannot hold an image of 8192 x 8192"},
+      {"arithmetic JPG padded after its data", WithScanPadding(ArithmeticJpeg(8192), 131100, 0), "JPG: "},
+      {"Huffman JPG with a 131 KB scan", WithScanPadding(huffman, 131100, 0x5A),
+       "bytes of pixel data cannot hold an image of 8192 x 8192"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.bytes.size(), 400u * 1024);
+    SDspImageData image;
+    std::string error;
+    ResetPeakResident();
+    const uint64_t before = ResidentBytes("VmRSS:");
+    EXPECT_FALSE(CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error));
+    const uint64_t peak = ResidentBytes("VmHWM:");
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_TRUE(image.surfaces.empty());
+    ASSERT_GT(peak, 0u);
+    EXPECT_LT(peak - before, uint64_t{64} << 20);
+  }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GUIRunningGameTest.h"
@@ -333,20 +334,29 @@ TEST_F(GUIGameWidgetSaveTest, DamagedSavegamesLoadedInAGameLeaveItRunning) {
   const SSavegameChunks good = ReadSavegameChunks(quick);
   WriteSavegameChunks("good.sav", good);
 
-  // The quick save replaced by one past the last step, then F12 and Ok.
-  WriteSavegameChunks(quick, WithStep(good, 1u << 31));
+  // The quick save replaced by one past the last step, or by one whose local
+  // player is global player 0 (nobody's), then F12 and Ok: the player stays
+  // in the running game with the box, and F12 asks again.
   CLogGameStart* running = widget->GetGame();
-  const uint32_t step = widget->GetTrigger()->GetStep();
-  CDbgLogger::Instance()->ClearHistory();
-  press(SDL_SCANCODE_F12);
-  ASSERT_NE(Box(), nullptr);
-  Box()->Close(kMessageBoxOk);
-  Frames(3);
-  ASSERT_TRUE(StillThere());
-  EXPECT_EQ(errors(), 1);
-  EXPECT_TRUE(LoggedLine("past the last step a game can run"));
-  EXPECT_EQ(widget->GetGame(), running);
-  EXPECT_GT(widget->GetTrigger()->GetStep(), step);
+  const std::pair<SSavegameChunks, const char*> quickCases[] = {
+      {WithStep(good, 1u << 31), "past the last step a game can run"},
+      {WithLocalPlayer(good, 0), "names player 0 as the local player"}};
+  for (const auto& [chunks, line] : quickCases) {
+    SCOPED_TRACE(line);
+    WriteSavegameChunks(quick, chunks);
+    boxes.texts.clear();
+    const uint32_t step = widget->GetTrigger()->GetStep();
+    CDbgLogger::Instance()->ClearHistory();
+    press(SDL_SCANCODE_F12);
+    ASSERT_NE(Box(), nullptr);
+    Box()->Close(kMessageBoxOk);
+    Frames(3);
+    ASSERT_TRUE(StillThere());
+    EXPECT_EQ(errors(), 1);
+    EXPECT_TRUE(LoggedLine(line));
+    EXPECT_EQ(widget->GetGame(), running);
+    EXPECT_GT(widget->GetTrigger()->GetStep(), step);
+  }
 
   // The reference: the good savegame loaded and played on.
   constexpr int kFramesOn = 30;
@@ -361,8 +371,9 @@ TEST_F(GUIGameWidgetSaveTest, DamagedSavegamesLoadedInAGameLeaveItRunning) {
   for (const uint32_t late : {kLogLastStep + 1, 1u << 31, 0xFFFFFFFFu}) {
     cases.emplace_back("step " + std::to_string(late), WithStep(good, late));
   }
-  // A local player the map does not hold (the human is player 100).
-  cases.emplace_back("local player 155", WithLocalPlayer(good, 155));
+  // A local player the map does not hold (the human is player 100), and
+  // global player 0, which names no one.
+  for (const uint32_t id : {155u, 0u}) cases.emplace_back("local player " + std::to_string(id), WithLocalPlayer(good, id));
   const std::string workingSetPath = GetSaveFolder() + kLogWorkingSetName;
   for (const auto& [label, chunks] : cases) {
     SCOPED_TRACE(label);

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
 #include "base/Config.h"
+#include "base/DbgLogger.h"
+#include "base/FastRandom.h"
 #include "dsp/drw/DrwNode.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
@@ -23,6 +26,7 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "content/GdTestEntities.h"
+#include "support/VisTestRender.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnMain.h"
 #include "vis/base/VisAnimationSet.h"
@@ -31,6 +35,8 @@
 #include "vis/view/VisTerrain.h"
 #include "vis/base/VisTime.h"
 #include "vis/main/VisWorldBuild.h"
+#include "vis/render/VisClouds.h"
+#include "vis/render/VisRenderState.h"
 
 namespace {
 
@@ -332,4 +338,69 @@ TEST_F(CVisMainTest, CutScenesHideTheOverlaysAndDialoguesTheDigits) {
   Twin(figure)->RemoveFlags(1);
   vis.OnFigureRenderOnlyUnhide();
   EXPECT_TRUE(Twin(figure)->GetFlags() & 1);
+}
+
+// The game folder's lighting file, read as the map starts, with counts and
+// sizes beyond what the sky can draw: each is bounded (a value that is not a
+// number is not taken) with a warning naming the file and the value, and the
+// clouds drift on frame after frame within their limit.
+TEST_F(CVisMainTest, CloudCountsAndSizesBeyondTheSkyAreBoundedAtTheMapStart) {
+  using SAttributes = std::vector<std::pair<std::string, std::string>>;
+  // A drifting layer of one texture; `attributes` first.
+  const auto layer = [](SAttributes attributes) {
+    for (const auto& given : SAttributes{{"velocity_x", "40"}, {"displaySize_min", "80"}, {"displaySize_max", "90"},
+                                         {"displayHeight_min", "60"}, {"displayHeight_max", "70"}}) {
+      if (std::none_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == given.first; }))
+        attributes.push_back(given);
+    }
+    return STestXmlElement{"layer", attributes, {{"texture", {{"name", "base/gfx/sky/clouds.tga"}}, {}}}};
+  };
+  world.Folder().WriteFile(
+      "base/data/litConfig.xml",
+      VisTestLightingXml(
+          {{"celestialBodies", {{"sunDiameter", "1e30"}, {"moonDiameter", "nan"}}, {}},
+           {"clouds",
+            {},
+            {layer({{"avgNumClouds", "999999994"}}), layer({{"avgNumClouds", "1e30"}, {"velocity_z", "-inf"}}),
+             layer({{"avgNumClouds", "inf"}, {"displaySize_max", "1e30"}}),
+             layer({{"avgNumClouds", "nan"}, {"simulationHeight_max", "nan"}})}}}));
+  CDbgLogger::Instance()->ClearHistory();
+  CVisMain& vis = world.CreateVisMain();
+  const auto warned = [](const std::string& text) {
+    CDbgLogger* log = CDbgLogger::Instance();
+    for (size_t i = 0; i < log->GetHistoryCount(); ++i) {
+      if (log->GetHistoryLine(i).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const std::string file = "Lighting file base/data/litConfig.xml: ";
+  for (const char* line : {"layer avgNumClouds=\"999999994\" lies outside 0 to 1024; 1024 is used",
+                           "layer avgNumClouds=\"1e30\" lies outside 0 to 1024; 1024 is used",
+                           "layer avgNumClouds=\"inf\" lies outside 0 to 1024; 1024 is used",
+                           "layer avgNumClouds=\"nan\" is not a number; it is not used",
+                           "layer velocity_z=\"-inf\" lies outside -100000 to 100000; -100000 is used",
+                           "layer displaySize_max=\"1e30\" lies outside 0 to 100000; 100000 is used",
+                           "layer simulationHeight_max=\"nan\" is not a number; it is not used",
+                           "celestialBodies sunDiameter=\"1e30\" lies outside 0 to 180; 180 is used",
+                           "celestialBodies moonDiameter=\"nan\" is not a number; it is not used"}) {
+    EXPECT_TRUE(warned(file + line)) << line;
+  }
+  CVisClouds* clouds = vis.GetRenderState()->GetClouds();
+  ASSERT_NE(clouds, nullptr);
+  const size_t counts[CVisClouds::kLayers] = {CDspCloudLayer::kMaxClouds, CDspCloudLayer::kMaxClouds,
+                                              CDspCloudLayer::kMaxClouds, 0};
+  for (uint32_t l = 0; l < CVisClouds::kLayers; ++l) EXPECT_EQ(clouds->GetLayer(l).GetClouds().size(), counts[l]) << l;
+  // Frames of the sky: the drifting layers spawn into a full sky, and every
+  // cloud is drawn.
+  CFastRandom random;
+  const float camera[3] = {16.0f, 30.0f, 16.0f};
+  for (int frame = 0; frame < 20; ++frame) {
+    clouds->Composite(0.5f, camera, random);
+    clouds->Prepare();
+    vis.Update();
+  }
+  for (uint32_t l = 0; l < CVisClouds::kLayers; ++l) {
+    EXPECT_LE(clouds->GetLayer(l).GetClouds().size(), CDspCloudLayer::kMaxClouds) << l;
+  }
+  EXPECT_FALSE(warned("is full"));
 }

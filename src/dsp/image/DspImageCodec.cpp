@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -32,10 +34,13 @@ bool SizeAccepted(const char* kind, uint64_t width, uint64_t height, std::string
 // buffer. Only the bytes that can carry pixels count (a PNG's IDAT chunks, a
 // JPEG's coded scan data): comments, other chunks and markers can pad a file
 // to any size.
-bool Holds(const char* kind, uint64_t width, uint64_t height, uint64_t bytes, uint64_t least, std::string* error) {
-  if (bytes >= least) return true;
+bool TooShort(const char* kind, uint64_t width, uint64_t height, uint64_t bytes, std::string* error) {
   return Fail(error, std::string(kind) + ": " + std::to_string(bytes) + " bytes of pixel data cannot hold an image of " +
                          std::to_string(width) + " x " + std::to_string(height));
+}
+
+bool Holds(const char* kind, uint64_t width, uint64_t height, uint64_t bytes, uint64_t least, std::string* error) {
+  return bytes >= least || TooShort(kind, width, height, bytes, error);
 }
 
 uint32_t BigEndian32(const uint8_t* p) {
@@ -80,10 +85,15 @@ SPngRows PngRows(const uint8_t* data, uint64_t width, uint64_t height) {
   return rows;
 }
 
-// The bytes of a PNG's IDAT chunks, and whether every critical chunk (an
-// upper-case first letter) after the header keeps its checksum; libpng would
-// find a wrong one only while it fills the picture's buffer. The header and
-// the chunks before the pixel data were checked by libpng already.
+// Whether a chunk is pixel data. libpng reads the pixel data from the first
+// run of IDAT chunks only: an IDAT after another chunk carries none.
+bool IsIdat(const uint8_t* type) { return std::memcmp(type, "IDAT", 4) == 0; }
+
+// The bytes of a PNG's first run of IDAT chunks, and whether every critical
+// chunk (an upper-case first letter) after the header keeps its checksum;
+// libpng would find a wrong one only while it fills the picture's buffer.
+// The header and the chunks before the pixel data were checked by libpng
+// already.
 struct SPngChunks {
   uint64_t idatBytes = 0;
   std::string badChecksum;  // the type of the first critical chunk whose checksum is wrong
@@ -92,11 +102,17 @@ struct SPngChunks {
 SPngChunks PngChunks(const uint8_t* data, size_t size) {
   SPngChunks chunks;
   size_t at = 8;
+  bool inRun = false, runEnded = false;
   while (size - at >= 12) {
     const uint32_t length = BigEndian32(data + at);
     if (length > size - at - 12) break;
     const uint8_t* type = data + at + 4;
-    if (std::memcmp(type, "IDAT", 4) == 0) chunks.idatBytes += length;
+    if (IsIdat(type) && !runEnded) {
+      chunks.idatBytes += length;
+      inRun = true;
+    } else if (inRun) {
+      runEnded = true;
+    }
     const bool critical = (type[0] & 0x20) == 0;
     if (critical && chunks.badChecksum.empty() &&
         crc32(crc32(0, nullptr, 0), type, length + 4) != BigEndian32(data + at + 8 + length)) {
@@ -108,11 +124,13 @@ SPngChunks PngChunks(const uint8_t* data, size_t size) {
   return chunks;
 }
 
-// Whether the file's pixel data (its IDAT chunks) inflates to the rows'
-// bytes, each row with a filter libpng knows (0 to 4), without keeping them:
-// deflate packs at most 1032 bytes into one, so a few kilobytes may claim a
-// 256 MB picture, and a stream that breaks or ends early, or a row libpng
-// would refuse, is refused before that picture's buffer exists.
+// Whether the file's pixel data (its first run of IDAT chunks) inflates to
+// the rows' bytes, each row with a filter libpng knows (0 to 4), and then
+// ends with its checksum right, without keeping them: deflate packs at most
+// 1032 bytes into one, so a few kilobytes may claim a 256 MB picture, and a
+// stream that breaks, ends early or fails its checksum, or a row libpng
+// would refuse, is refused before that picture's buffer exists. Data past
+// the rows libpng drops with a warning; the picture reads then as it does.
 enum class EPngData { kHolds, kShort, kBadFilter };
 
 EPngData PngDataHolds(const uint8_t* data, size_t size, const SPngRows& rows) {
@@ -130,15 +148,18 @@ EPngData PngDataHolds(const uint8_t* data, size_t size, const SPngRows& rows) {
   bool filtersGood = true;
   int status = Z_OK;
   size_t at = 8;
-  while (status == Z_OK && filtersGood && out < need && size - at >= 12) {
+  bool inRun = false;
+  while (status == Z_OK && filtersGood && out <= need && size - at >= 12) {
     const uint32_t length = BigEndian32(data + at);
     if (length > size - at - 12) break;
     const uint8_t* type = data + at + 4;
+    if (!IsIdat(type) && inRun) break;
     if (std::memcmp(type, "IEND", 4) == 0) break;
-    if (std::memcmp(type, "IDAT", 4) == 0) {
+    if (IsIdat(type)) {
+      inRun = true;
       z.next_in = const_cast<uint8_t*>(data + at + 8);
       z.avail_in = length;
-      while (status == Z_OK && filtersGood && out < need && (z.avail_in > 0 || z.avail_out == 0)) {
+      while (status == Z_OK && filtersGood && out <= need && (z.avail_in > 0 || z.avail_out == 0)) {
         z.next_out = scratch;
         z.avail_out = sizeof scratch;
         status = inflate(&z, Z_NO_FLUSH);
@@ -166,15 +187,20 @@ EPngData PngDataHolds(const uint8_t* data, size_t size, const SPngRows& rows) {
   }
   inflateEnd(&z);
   if (!filtersGood) return EPngData::kBadFilter;
-  return out >= need ? EPngData::kHolds : EPngData::kShort;
+  return out > need || (out == need && status == Z_STREAM_END) ? EPngData::kHolds : EPngData::kShort;
 }
 
-// The bytes of a JPEG's coded scan data: what follows each start-of-scan
-// header up to the next marker, a stuffed 0xFF 0x00 counted as one byte, and
-// restart markers and fill bytes not at all. A structure that breaks ends the
-// count (the decoder reports it itself).
-uint64_t JpegScanBytes(const uint8_t* data, size_t size) {
+// A JPEG's scans as the file lays them out: the components each names and
+// its coded data, what follows its header up to the next marker, a stuffed
+// 0xFF 0x00 counted as one byte, and restart markers and fill bytes not at
+// all. A structure that breaks ends the list (the decoder reports it itself).
+struct SJpegScan {
+  std::vector<uint8_t> components;  // ids, as the frame header names them
   uint64_t coded = 0;
+};
+
+std::vector<SJpegScan> JpegScans(const uint8_t* data, size_t size) {
+  std::vector<SJpegScan> scans;
   size_t at = 2;  // after the start-of-image marker
   while (at + 1 < size) {
     if (data[at] != 0xFF) break;
@@ -189,9 +215,15 @@ uint64_t JpegScanBytes(const uint8_t* data, size_t size) {
     if (at + 2 > size) break;
     const size_t length = size_t{data[at]} << 8 | data[at + 1];
     if (length < 2 || length > size - at) break;
+    if (marker == 0xDA) {
+      SJpegScan& scan = scans.emplace_back();
+      const size_t count = length >= 3 ? data[at + 2] : 0;
+      for (size_t c = 0; c < count && 3 + 2 * c < length; ++c) scan.components.push_back(data[at + 3 + 2 * c]);
+    }
     at += length;
     if (marker != 0xDA) continue;
     // Coded data up to the next marker that is not a restart.
+    uint64_t& coded = scans.back().coded;
     while (at < size) {
       if (data[at] != 0xFF) {
         ++coded;
@@ -210,21 +242,51 @@ uint64_t JpegScanBytes(const uint8_t* data, size_t size) {
       }
     }
   }
-  return coded;
+  return scans;
 }
 
-// The fewest bytes a JPEG of this header may have: one bit a block of every
-// component. A Huffman code costs every block's DC difference a bit or more
-// (in the first DC scan of a progressive file, too); arithmetic coding can go
-// below a bit on a flat picture, so for it this is the reader's own limit: a
-// few hundred bytes of it would otherwise decode as a 256 MB picture of zeros,
-// which it supplies after the end of its data without a warning.
-uint64_t JpegLeastBytes(const jpeg_decompress_struct& info) {
-  uint64_t blocks = 0;
-  for (int c = 0; c < info.num_components; ++c) {
-    blocks += uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
+uint64_t JpegBlocks(const jpeg_component_info& c) { return uint64_t{c.width_in_blocks} * c.height_in_blocks; }
+
+// Whether the scans the decoder reads carry coded data enough for the blocks
+// of the picture (the bytes of the error: those it reads). A Huffman block
+// of a sequential file costs two bits at least, a DC code and an end of
+// block; the first DC scan of a progressive file a bit a block. Arithmetic
+// coding can go below a bit on a flat picture, so for it a bit a block is
+// the reader's own limit: a few hundred bytes of it would otherwise decode
+// as a 256 MB picture of zeros, which it supplies after the end of its data
+// without a warning. A sequential file codes each component in one scan,
+// and the decoder reads no scan after the one that covers the last of them
+// (nor one that names a component again): each scan it reads holds its own
+// components' blocks.
+bool JpegScansHold(const uint8_t* data, size_t size, const jpeg_decompress_struct& info, std::string* error) {
+  const std::vector<SJpegScan> scans = JpegScans(data, size);
+  const uint64_t bits = !info.progressive_mode && !info.arith_code ? 2 : 1;
+  uint64_t read = 0;
+  if (info.progressive_mode) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c) blocks += JpegBlocks(info.comp_info[c]);
+    for (const SJpegScan& scan : scans) read += scan.coded;
+    if (read >= blocks * bits / 8) return true;
+  } else {
+    std::vector<uint8_t> covered;
+    bool holds = true;
+    for (const SJpegScan& scan : scans) {
+      if (static_cast<int>(covered.size()) >= info.num_components) break;
+      uint64_t blocks = 0;
+      bool again = false;
+      for (const uint8_t id : scan.components) {
+        if (std::find(covered.begin(), covered.end(), id) != covered.end()) again = true;
+        covered.push_back(id);
+        for (int c = 0; c < info.num_components; ++c)
+          if (info.comp_info[c].component_id == id) blocks += JpegBlocks(info.comp_info[c]);
+      }
+      if (again) break;
+      read += scan.coded;
+      if (scan.coded < blocks * bits / 8) holds = false;
+    }
+    if (holds && static_cast<int>(covered.size()) >= info.num_components) return true;
   }
-  return blocks / 8;
+  return TooShort("JPG", info.image_width, info.image_height, read, error);
 }
 
 bool ImageValid(const SDspRgbaImage& image, std::string* error) {
@@ -328,44 +390,69 @@ bool DspWritePng(const SDspRgbaImage& source, std::vector<uint8_t>& out, std::st
   return true;
 }
 
-bool DspReadJpeg(const uint8_t* data, size_t size, SDspRgbaImage& out, std::string* error) {
-  out = SDspRgbaImage{};
-  if (!DspIsJpeg(data, size)) return Fail(error, "JPG: not a JPG file");
+namespace {
+
+// Above this, a JPG's picture is decoded once without its buffer before the
+// buffer is made: only decoding tells how much of the file the decoder
+// reads (arithmetic coding may decode a flat picture from a few bytes of a
+// scan padded to any size), and a file it refuses at its end must not have
+// cost the buffer first. Smaller pictures are decoded once.
+constexpr uint64_t kJpegTrialBytes = uint64_t{16} << 20;
+
+// One pass of the decoder over the file into `image`. A trial keeps one row
+// at a time and ends after the header of a picture whose buffer is at most
+// kJpegTrialBytes (true: nothing was decoded).
+bool JpegDecode(const uint8_t* data, size_t size, SDspRgbaImage& image, bool trial, std::string* error) {
   jpeg_decompress_struct info;
   SJpegError jerr;
   info.err = jpeg_std_error(&jerr.manager);
   jerr.manager.error_exit = JpegErrorExit;
   jerr.manager.emit_message = JpegEmitMessage;
   // Everything the jump may skip lives outside this frame's locals that
-  // change after setjmp: the pixels are a member of `out`, cleared on failure.
+  // change after setjmp: the pixels are a member of `image`, cleared on
+  // failure.
   if (setjmp(jerr.jump)) {
     jpeg_destroy_decompress(&info);
-    out = SDspRgbaImage{};
+    image = SDspRgbaImage{};
     return Fail(error, std::string("JPG: ") + jerr.message);
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  if (!SizeAccepted("JPG", info.image_width, info.image_height, error) ||
-      !Holds("JPG", info.image_width, info.image_height, JpegScanBytes(data, size), JpegLeastBytes(info), error)) {
+  if (!SizeAccepted("JPG", info.image_width, info.image_height, error) || !JpegScansHold(data, size, info, error)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   info.out_color_space = JCS_EXT_RGBA;
+  if (trial && uint64_t{info.image_width} * info.image_height * 4 <= kJpegTrialBytes) {
+    jpeg_destroy_decompress(&info);
+    return true;
+  }
   jpeg_start_decompress(&info);
-  out.width = info.output_width;
-  out.height = info.output_height;
-  // The bound above held: the picture fits the file, and its buffer is made
-  // at once.
-  const size_t rowBytes = static_cast<size_t>(out.width) * 4;
-  out.rgba.resize(rowBytes * out.height);
+  image.width = info.output_width;
+  image.height = info.output_height;
+  // The bounds above held: the picture fits the file, and its buffer is
+  // made at once.
+  const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+  image.rgba.resize(trial ? rowBytes : rowBytes * image.height);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.rgba.data() + size_t{info.output_scanline} * rowBytes;
+    JSAMPROW row = image.rgba.data() + (trial ? 0 : size_t{info.output_scanline} * rowBytes);
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return true;
+}
+
+}  // namespace
+
+bool DspReadJpeg(const uint8_t* data, size_t size, SDspRgbaImage& out, std::string* error) {
+  out = SDspRgbaImage{};
+  if (!DspIsJpeg(data, size)) return Fail(error, "JPG: not a JPG file");
+  SDspRgbaImage trial;
+  if (!JpegDecode(data, size, trial, true, error)) return false;
+  trial = SDspRgbaImage{};
+  return JpegDecode(data, size, out, false, error);
 }
 
 bool DspWriteJpeg(const SDspRgbaImage& image, int quality, std::vector<uint8_t>& out, std::string* error) {

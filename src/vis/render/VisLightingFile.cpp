@@ -1,8 +1,10 @@
 #include "vis/render/VisLightingFile.h"
 
 #include <bit>
+#include <cmath>
 #include <exception>
 
+#include "base/DbgLogger.h"
 #include "base/XmlDomDocument.h"
 #include "dsp/DspCloudLayer.h"
 #include "dsp/DspTexture.h"
@@ -63,10 +65,38 @@ bool ReadFlag(const CXmlDomElement& e, const char* name, bool& out) {
   return true;
 }
 
-SVisCelestialBody ReadBody(const CXmlDomElement& e, const std::string& prefix) {
+// A count or size of the file within what the display can draw: a value
+// beyond its bounds is taken at the bound, one that is not a number is not
+// taken, and either is warned about with the file and the value as written.
+// False when the attribute is absent.
+bool ReadBounded(const CXmlDomElement& e, const std::string& path, const std::string& name, float lo, float hi,
+                 float& out) {
+  float value = 0.0f;
+  if (!e.GetAttributeFloat(name, value)) return false;
+  if (value >= lo && value <= hi) {
+    out = value;
+    return true;
+  }
+  std::string text;
+  e.GetAttributeString(name, text);
+  const std::string where = "Lighting file " + path + ": " + e.GetName() + " " + name + "=\"" + text + "\"";
+  if (std::isnan(value)) {
+    CDbgLogger::Instance()->Log(kLogWarn, "VIS", where + " is not a number; it is not used");
+    return true;
+  }
+  out = value < lo ? lo : hi;
+  CDbgLogger::Instance()->LogFormatted(kLogWarn, "VIS", "%s lies outside %g to %g; %g is used", where.c_str(),
+                                       static_cast<double>(lo), static_cast<double>(hi), static_cast<double>(out));
+  return true;
+}
+
+// A sun or moon is at most half the sky across (its diameter in degrees).
+constexpr float kVisMaxBodyDiameter = 180.0f;
+
+SVisCelestialBody ReadBody(const CXmlDomElement& e, const std::string& path, const std::string& prefix) {
   SVisCelestialBody body;
   e.GetAttributeString(prefix + "Texture", body.texture);
-  e.GetAttributeFloat(prefix + "Diameter", body.diameter);
+  ReadBounded(e, path, prefix + "Diameter", 0.0f, kVisMaxBodyDiameter, body.diameter);
   e.GetAttributeFloat(prefix + "Modifier", body.modifier);
   return body;
 }
@@ -104,23 +134,43 @@ std::string VisLightingPath(const std::string& path) {
 
 namespace {
 
+// Every cloud of a layer fits the one batch its texture region draws in.
+static_assert(CDspCloudLayer::kMaxClouds * 6 * sizeof(SVisCloudVertex) < CUIBatchRenderer::kMaxBatchBytes);
+
+// The bound of a layer's winds, sizes and heights (metres, metres a second):
+// a hundred kilometres is far above the air the sky lights and far beyond
+// the area the clouds drift over, and keeps the squares of positions and
+// sizes finite in single precision.
+constexpr float kVisMaxCloudExtent = 1.0e5f;
+
+struct SCloudAttribute {
+  const char* name;
+  float SDspCloudSettings::*field;
+  float lo, hi;
+};
+
+constexpr SCloudAttribute kCloudLayer[] = {
+    {"avgNumClouds", &SDspCloudSettings::averageCount, 0.0f, static_cast<float>(CDspCloudLayer::kMaxClouds)},
+    {"velocity_x", &SDspCloudSettings::velocityX, -kVisMaxCloudExtent, kVisMaxCloudExtent},
+    {"velocity_z", &SDspCloudSettings::velocityZ, -kVisMaxCloudExtent, kVisMaxCloudExtent},
+    {"displaySize_min", &SDspCloudSettings::displaySizeMin, 0.0f, kVisMaxCloudExtent},
+    {"displaySize_max", &SDspCloudSettings::displaySizeMax, 0.0f, kVisMaxCloudExtent},
+    {"displayHeight_min", &SDspCloudSettings::displayHeightMin, -kVisMaxCloudExtent, kVisMaxCloudExtent},
+    {"displayHeight_max", &SDspCloudSettings::displayHeightMax, -kVisMaxCloudExtent, kVisMaxCloudExtent},
+    {"simulationHeight_min", &SDspCloudSettings::simulationHeightMin, 0.0f, kVisMaxCloudExtent},
+    {"simulationHeight_max", &SDspCloudSettings::simulationHeightMax, 0.0f, kVisMaxCloudExtent},
+};
+
 // Up to four "layer" elements fill the cloud layers in order; each takes up
 // to four named textures, whose slots its clouds draw with.
-void ReadCloudLayers(const CXmlDomElement& clouds, CVisClouds& object, CFastRandom* random, float blendTime) {
+void ReadCloudLayers(const CXmlDomElement& clouds, const std::string& path, CVisClouds& object, CFastRandom* random,
+                     float blendTime) {
   uint32_t layer = 0;
   for (const CXmlDomElement* l = CXmlDomElement::FirstChild(&clouds); l && layer < CVisClouds::kLayers;
        l = CXmlDomElement::NextSibling(l)) {
     if (l->GetName() != "layer") continue;
     SDspCloudSettings s;
-    l->GetAttributeFloat("avgNumClouds", s.averageCount);
-    l->GetAttributeFloat("velocity_x", s.velocityX);
-    l->GetAttributeFloat("velocity_z", s.velocityZ);
-    l->GetAttributeFloat("displaySize_min", s.displaySizeMin);
-    l->GetAttributeFloat("displaySize_max", s.displaySizeMax);
-    l->GetAttributeFloat("displayHeight_min", s.displayHeightMin);
-    l->GetAttributeFloat("displayHeight_max", s.displayHeightMax);
-    l->GetAttributeFloat("simulationHeight_min", s.simulationHeightMin);
-    l->GetAttributeFloat("simulationHeight_max", s.simulationHeightMax);
+    for (const SCloudAttribute& a : kCloudLayer) ReadBounded(*l, path, a.name, a.lo, a.hi, s.*a.field);
     SDspCloudRegion regions[CDspCloudLayer::kMaxRegions];
     uint32_t count = 0;
     for (const CXmlDomElement* t = CXmlDomElement::FirstChild(l); t && count < CDspCloudLayer::kMaxRegions;
@@ -154,8 +204,9 @@ void ReadCloudLayers(const CXmlDomElement& clouds, CVisClouds& object, CFastRand
 bool VisReadLightingFile(const std::string& path, SVisLightSet& set, SVisLightingValues& values,
                          IVisLightingTarget& target, float cloudBlendTime) {
   CXmlDomDocument doc;
+  const std::string file = VisLightingPath(path);
   try {
-    doc.Load(VisLightingPath(path));
+    doc.Load(file);
   } catch (const std::exception&) {
     return false;
   }
@@ -177,7 +228,7 @@ bool VisReadLightingFile(const std::string& path, SVisLightSet& set, SVisLightin
       e->GetAttributeFloat("starsRadiance", stars.radiance);
       e->GetAttributeFloat("starsAzimuthOffset", stars.azimuthOffset);
       e->GetAttributeFloat("starsElevationOffset", stars.elevationOffset);
-      target.SetCelestialBodies(ReadBody(*e, "sun"), ReadBody(*e, "moon"), stars);
+      target.SetCelestialBodies(ReadBody(*e, file, "sun"), ReadBody(*e, file, "moon"), stars);
     } else if (name == "lighting") {
       ReadLighting(*e, set);
     } else if (name == "postGlow") {
@@ -195,7 +246,9 @@ bool VisReadLightingFile(const std::string& path, SVisLightSet& set, SVisLightin
     } else if (name == "clouds") {
       if (!target.CloudsAllowed()) continue;
       e->GetAttributeFloat("ambientInfluence", set[SVisLightSet::kAmbientInfluence]);
-      if (CVisClouds* clouds = target.MakeClouds()) ReadCloudLayers(*e, *clouds, target.GetCloudRandom(), cloudBlendTime);
+      if (CVisClouds* clouds = target.MakeClouds()) {
+        ReadCloudLayers(*e, file, *clouds, target.GetCloudRandom(), cloudBlendTime);
+      }
     }
   }
   return true;
