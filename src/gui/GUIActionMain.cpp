@@ -42,23 +42,6 @@ constexpr uint32_t kQuickSlots = 8;
 constexpr uint32_t kFirstSpellMemoryContainer = 19;
 constexpr uint32_t kLastSpellMemoryContainer = 26;
 
-uint32_t KeyOf(const CGUIAction& action) {
-  if (const auto* worker = dynamic_cast<const CGUIActionProduceResourceWorker*>(&action)) return worker->GetGood();
-  if (const auto* unit = dynamic_cast<const CGUIActionProduceUnit*>(&action)) return unit->GetBaseUnitID();
-  if (const auto* house = dynamic_cast<const CGUIActionBuildHouse*>(&action)) return house->GetBuildingType();
-  if (const auto* member = dynamic_cast<const CGUIActionAvatarHeroResurrect*>(&action)) return member->GetHeroIndex();
-  if (const auto* spell = dynamic_cast<const CGUIActionCastSpell*>(&action)) return spell->GetSpellID();
-  if (const auto* cnf = dynamic_cast<const CGUIActionCnFCastSpell*>(&action)) return cnf->GetSpellID();
-  if (const auto* upgrade = dynamic_cast<const CGUIActionUpgradeBuilding*>(&action)) return upgrade->GetUpgradeID();
-  if (const auto* upgrade = dynamic_cast<const CGUIActionUpgradeUnit*>(&action)) return upgrade->GetUpgradeID();
-  return 0;
-}
-
-bool IsKeylessKind(uint32_t kind) {
-  return kind == kGUIActionCnFAvatarHeroResurrect || kind == kGUIActionCnFAttack || kind == kGUIActionCnFSummonHeroes ||
-         kind == kGUIActionCnFFireBreath;
-}
-
 CGdEntity* Entity(uint32_t id) {
   const CGdIdAdministration* ids = GetGdIdAdministration();
   return ids && id != 0 ? ids->GetEntity(id) : nullptr;
@@ -92,8 +75,6 @@ std::pair<uint8_t, uint8_t> PlaceOf(const Table& table, Key id) {
 }
 
 }  // namespace
-
-uint32_t GetGUIActionKey(const CGUIAction& action) { return KeyOf(action); }
 
 bool IsResurrectionBuildingType(uint16_t type) {
   return type == 122 || type == 140 || type == 156 || type == 185 || type == 196 || type == 211;
@@ -130,16 +111,16 @@ void CGUIActionListsBase::RemoveInvalidActions() {
   m_entries = std::move(kept);
 }
 
-bool CGUIActionListsBase::HasAction(uint32_t kind, uint32_t key) const {
+bool CGUIActionListsBase::Lists(const CGUIAction& action) const {
   for (const SGUIActionEntry& e : m_entries) {
-    if (e.Action->GetKind() == kind && (IsKeylessKind(kind) || KeyOf(*e.Action) == key)) return true;
+    const CGUIAction* listed = e.Action;
+    if (listed->IsEqual(action)) return true;
   }
   return false;
 }
 
-void CGUIActionListsBase::Add(int keep, uint32_t row, uint32_t column, std::unique_ptr<CGUIAction> action,
-                              uint32_t key) {
-  if (keep && HasAction(action->GetKind(), key)) return;
+void CGUIActionListsBase::Add(int keep, uint32_t row, uint32_t column, std::unique_ptr<CGUIAction> action) {
+  if (keep && Lists(*action)) return;
   action->Update();
   m_entries.push_back({row, column, action.release()});
 }
@@ -192,7 +173,7 @@ void CGUIActionActiveSelection::AddSpells(int keep, const CRPGFigureBase& figure
   const std::vector<uint32_t> slots = QuickSlots(&figure);
   for (uint32_t slot = 0; slot < kQuickSlots; ++slot) {
     if (slots[slot] == 0) continue;
-    Add(keep, 0, slot, std::make_unique<CGUIActionCastSpell>(m_owner, &figure, caster, slots[slot]), slots[slot]);
+    Add(keep, 0, slot, std::make_unique<CGUIActionCastSpell>(m_owner, &figure, caster, slots[slot]));
   }
 }
 
@@ -203,8 +184,7 @@ void CGUIActionActiveSelection::AddBuildHouses(int keep, const CGdPlayerBase& pl
   for (const SRPGBuildingPlan& plan : rpg.GetInventory().GetBuildingPlans().GetBuildingPlans(faction)) {
     if (plan.BuildingID == 0) continue;
     const auto [row, column] = PlaceOf(table, static_cast<uint16_t>(plan.BuildingID));
-    Add(keep, row, column, std::make_unique<CGUIActionBuildHouse>(m_owner, static_cast<uint16_t>(plan.BuildingID)),
-        plan.BuildingID);
+    Add(keep, row, column, std::make_unique<CGUIActionBuildHouse>(m_owner, static_cast<uint16_t>(plan.BuildingID)));
   }
 }
 
@@ -212,7 +192,7 @@ void CGUIActionActiveSelection::AddProduction(int keep, uint16_t type, const SGd
   const CResMain* data = CResMain::Instance();
   for (uint32_t unit : data->BuildingGetRTS(type).GetProducibleUnits()) {
     const auto [row, column] = PlaceOf(data->GetUnitRTSTable(), unit);
-    Add(keep, row, column, std::make_unique<CGUIActionProduceUnit>(m_owner, unit, building), unit);
+    Add(keep, row, column, std::make_unique<CGUIActionProduceUnit>(m_owner, unit, building));
   }
 }
 
@@ -221,7 +201,7 @@ void CGUIActionActiveSelection::AddResourceWorkers(int keep, uint16_t type, cons
     if (!IsWorkerUnit(unit)) continue;
     for (uint32_t good : {5u, 4u, 1u}) {
       Add(keep, 1, GetResourceWorkerColumn(good),
-          std::make_unique<CGUIActionProduceResourceWorker>(m_owner, unit, building, good), good);
+          std::make_unique<CGUIActionProduceResourceWorker>(m_owner, unit, building, good));
     }
   }
 }
@@ -229,8 +209,7 @@ void CGUIActionActiveSelection::AddResourceWorkers(int keep, uint16_t type, cons
 void CGUIActionActiveSelection::AddUpgrades(int keep, uint16_t type, const SGdEntityRef& building) {
   for (const CResBuildingUpgrade& upgrade : CResMain::Instance()->BuildingGetRTS(type).GetUpgrades()) {
     const auto [row, column] = upgrade.GetButtonPlace();
-    Add(keep, row, column, std::make_unique<CGUIActionUpgradeBuilding>(m_owner, upgrade.GetID(), building),
-        upgrade.GetID());
+    Add(keep, row, column, std::make_unique<CGUIActionUpgradeBuilding>(m_owner, upgrade.GetID(), building));
   }
 }
 
@@ -242,7 +221,7 @@ void CGUIActionActiveSelection::AddBuildingActions(int keep, uint16_t type, cons
   AddUpgrades(keep, type, building);
   for (uint32_t id : data->BuildingGetRTS(type).GetUnitUpgrades()) {
     const auto [row, column] = PlaceOf(data->GetUnitUpgradeTable(), static_cast<uint16_t>(id));
-    Add(keep, row, column, std::make_unique<CGUIActionUpgradeUnit>(m_owner, id, building), id);
+    Add(keep, row, column, std::make_unique<CGUIActionUpgradeUnit>(m_owner, id, building));
   }
 }
 
@@ -250,7 +229,7 @@ void CGUIActionActiveSelection::AddResurrectionBuildingActions(int keep, uint16_
                                                                const CRPGData* rpg) {
   for (uint32_t slot = 0; slot < 8; ++slot) {
     if (slot != 0 && !(rpg && rpg->HasHero(static_cast<uint16_t>(slot - 1)))) continue;
-    Add(keep, 0, slot, std::make_unique<CGUIActionAvatarHeroResurrect>(m_owner, slot, building), slot);
+    Add(keep, 0, slot, std::make_unique<CGUIActionAvatarHeroResurrect>(m_owner, slot, building));
   }
   if (!CResMain::Instance()->GetBuildingRTSTable().count(type)) return;
   AddUpgrades(keep, type, building);
@@ -267,11 +246,9 @@ void CGUIActionCnFActionList::AddSpells(int keep, const SGUICnFCaster& caster, c
   for (uint32_t slot = 0; slot < caster.quickSlots.size(); ++slot) {
     const CResSpell* spell = FindSpell(caster.quickSlots[slot]);
     if (!spell || !test(spell->GetKind(), spell->GetTargetFlags())) continue;
-    if (keep && HasAction(kGUIActionCnFCastSpell, spell->GetID())) continue;
     Add(keep, 0, 0,
         std::make_unique<CGUIActionCnFCastSpell>(m_owner, caster.figure, caster.own, target,
-                                                 static_cast<uint16_t>(slot), spell->GetID()),
-        spell->GetID());
+                                                 static_cast<uint16_t>(slot), spell->GetID()));
   }
 }
 
@@ -285,14 +262,17 @@ void CGUIActionCnFActionList::AddFireBreathIfMounted(int keep, const CRPGData* r
   // The avatar's list only, in single player, while the avatar rides.
   const CGtGameSettings* settings = GetGdGameSettings();
   if (m_index != 0 || !settings || settings->GetGameMode() != kGdGameModeSingle) return;
-  if (!rpg || rpg->IsMounted() == 0 || HasAction(kGUIActionCnFFireBreath, kFireBreathSpell)) return;
+  if (!rpg || rpg->IsMounted() == 0) return;
+  auto breath = std::make_unique<CGUIActionCnFFireBreath>(m_owner, caster.figure, caster.own, target,
+                                                          kFireBreathSlot, kFireBreathSpell);
+  if (Lists(*breath)) return;
   const CResSpell* spell = FindSpell(kFireBreathSpell);
   if (!spell || spell->GetKind() != 1 || (spell->GetTargetFlags() & 0x01) == 0) return;
-  if (keep && HasAction(kGUIActionCnFCastSpell, kFireBreathSpell)) return;
-  Add(keep, 0, 0,
-      std::make_unique<CGUIActionCnFFireBreath>(m_owner, caster.figure, caster.own, target, kFireBreathSlot,
-                                                kFireBreathSpell),
-      kFireBreathSpell);
+  // A breath the avatar memorised is offered as that spell already.
+  const CGUIActionCnFCastSpell memorised(m_owner, caster.figure, caster.own, target, kFireBreathSlot,
+                                         kFireBreathSpell);
+  if (keep && Lists(memorised)) return;
+  Add(keep, 0, 0, std::move(breath));
 }
 
 void CGUIActionCnFActionList::Update(int keep) {
@@ -325,12 +305,11 @@ void CGUIActionCnFActionList::Update(int keep) {
 
   const auto attack = [&](const SGdEntityRef& target) {
     if (members.empty()) {
-      Add(keep, 0, 0, std::make_unique<CGUIActionCnFAttack>(m_owner, own, target), 0);
+      Add(keep, 0, 0, std::make_unique<CGUIActionCnFAttack>(m_owner, own, target));
     } else {
       Add(keep, 0, 0,
           std::make_unique<CGUIActionCnFAttack>(m_owner, std::vector<SGdEntityRef>(members.begin(), members.end()),
-                                                target),
-          0);
+                                                target));
     }
   };
   const auto untargeted = [](uint32_t, uint8_t flags) { return (flags & 0x80) != 0; };
@@ -364,14 +343,14 @@ void CGUIActionCnFActionList::Update(int keep) {
           if (m_index == 0 && selection->GetKind(kGUISlotActive) == kGUIKindOwnFigure && hero &&
               hero->GetTask() == CGdFigure::kTaskHero) {
             Add(keep, 0, 0,
-                std::make_unique<CGUIActionCnFSummonHeroes>(m_owner, own, std::vector<SGdEntityRef>{target}), 0);
+                std::make_unique<CGUIActionCnFSummonHeroes>(m_owner, own, std::vector<SGdEntityRef>{target}));
           }
         }
         break;
       case kGUIKindOwnDeadHero:
       case kGUIKindFriendlyDeadHero:
         if (m_index < 8) {
-          Add(keep, 0, 0, std::make_unique<CGUIActionCnFAvatarHeroResurrect>(m_owner, own, target), 0);
+          Add(keep, 0, 0, std::make_unique<CGUIActionCnFAvatarHeroResurrect>(m_owner, own, target));
         }
         break;
       default:

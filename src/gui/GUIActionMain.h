@@ -41,10 +41,6 @@ struct SGUIActionEntry {
   CGUIAction* Action = nullptr;  // owned by the list
 };
 
-// The key the lists' duplicate tests compare: a unit, a good, a spell, a
-// building or upgrade id; 0 for key-less kinds.
-uint32_t GetGUIActionKey(const CGUIAction& action);
-
 class CGUIActionListsBase {
  public:
   explicit CGUIActionListsBase(CGUIActionMain* owner) : m_owner(owner) {}
@@ -58,13 +54,14 @@ class CGUIActionListsBase {
   // Deletes every action whose Update answers 0; the order of the rest stays.
   void RemoveInvalidActions();
   std::vector<SGUIActionEntry> GetEntries() const { return m_entries; }
-  // An action of the kind with the key (the kind alone for key-less kinds).
-  bool HasAction(uint32_t kind, uint32_t key) const;
 
  protected:
-  // With keep and an action of that kind and key already listed nothing is
-  // added; otherwise the action is updated once and appended.
-  void Add(int keep, uint32_t row, uint32_t column, std::unique_ptr<CGUIAction> action, uint32_t key);
+  // Whether an action the same as this one (its IsEqual) is listed: the one
+  // test of the lists for an action that is there already.
+  bool Lists(const CGUIAction& action) const;
+  // With keep and the same action already listed nothing is added; otherwise
+  // the action is updated once and appended.
+  void Add(int keep, uint32_t row, uint32_t column, std::unique_ptr<CGUIAction> action);
   // The local player and its role-playing data, or null.
   CGdPlayerBase* GetPlayer() const;
 

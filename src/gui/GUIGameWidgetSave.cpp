@@ -461,8 +461,9 @@ void CGUIGameWidget::SwitchPlatform(const CGUIEventSwitchPlatform& e) {
   try {
     {
       CLogSaveGameWriter writer(kLogWorkingSetName);
-      LogLeaveMapWithParty(writer, *party, e.GetPlayerLink() == m_localPlayer ? m_localPlayer : nullptr);
-      if (m_game->GetTrigger().CanSave()) SaveMapState(*writer.GetMapStateOutput(MapStateNameOf(m_mapPath)));
+      LogLeaveMapWithParty(writer, *party, e.GetPlayerLink() == m_localPlayer ? m_localPlayer : nullptr, [&] {
+        if (m_game->GetTrigger().CanSave()) SaveMapState(*writer.GetMapStateOutput(MapStateNameOf(m_mapPath)));
+      });
       writer.Pack();
     }
     const std::unique_ptr<CRPGData> stored = LogReadSaveGameParty(GetSaveFolder() + kLogWorkingSetName);

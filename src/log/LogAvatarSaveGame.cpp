@@ -91,8 +91,22 @@ void LogWriteSaveGameParty(CLogSaveGameWriter& writer, const CRPGData& party) {
   if (!out.EndChunk()) throw std::runtime_error("LogWriteSaveGameParty: cannot write " + out.GetFileName());
 }
 
-void LogLeaveMapWithParty(CLogSaveGameWriter& writer, const CRPGData& party, CGdPlayerBase* leaving) {
+void LogLeaveMapWithParty(CLogSaveGameWriter& writer, const CRPGData& party, CGdPlayerBase* leaving,
+                          const std::function<void()>& saveMap) {
   LogWriteSaveGameParty(writer, party);
-  // Nothing is deleted: the interface reads the player until the world goes.
-  if (leaving) leaving->SetState(CGdPlayerBase::kStateLeft);
+  if (!leaving) {
+    saveMap();
+    return;
+  }
+  // The mark is for the stored map alone: the switch runs between steps, and
+  // a step that saw it would cancel the player's casts and leave its party
+  // out of cut-scenes. Nothing is deleted: the interface reads the player
+  // until the world goes.
+  struct SRestore {
+    CGdPlayerBase& player;
+    uint32_t state;
+    ~SRestore() { player.SetState(state); }
+  } restore{*leaving, leaving->GetState()};
+  leaving->SetState(CGdPlayerBase::kStateLeft);
+  saveMap();
 }

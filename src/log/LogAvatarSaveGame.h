@@ -3,6 +3,7 @@
 // that list avatars open many savegames and need only the party of each, so
 // they neither unpack the stored maps nor wait for the working set's claim.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,8 +34,11 @@ void LogWriteSaveGameParty(const CRPGData& party, const std::string& path);
 // std::runtime_error when the chunk cannot be written.
 void LogWriteSaveGameParty(CLogSaveGameWriter& writer, const CRPGData& party);
 
-// A platform switch, before the running map's state is written: the party
-// travels in the writer's party chunk and `leaving` (the local player, or
-// null) stays on the map marked as gone, so that a return hands what it left
-// there to the arriving party.
-void LogLeaveMapWithParty(CLogSaveGameWriter& writer, const CRPGData& party, CGdPlayerBase* leaving);
+// A platform switch: the party travels in the writer's party chunk, and
+// `saveMap` writes the running map's state with `leaving` (the local player,
+// or null) stored on it marked as gone, so that a return hands what it left
+// there to the arriving party. The running game never sees the mark: it is
+// taken off again as soon as the state is written, whether or not that
+// worked, so a switch that fails leaves the game (and its checksums) as it was.
+void LogLeaveMapWithParty(CLogSaveGameWriter& writer, const CRPGData& party, CGdPlayerBase* leaving,
+                          const std::function<void()>& saveMap);

@@ -11,6 +11,7 @@
 #include "gui/GUIAction.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionButton.h"
+#include "gui/GUIActionCastSpell.h"
 #include "gui/GUIActionMain.h"
 #include "gui/GUIActionProduceUnit.h"
 #include "gui/GUIFactory.h"
@@ -183,9 +184,13 @@ struct SKeyed {
   uint32_t kind, key;
   bool operator==(const SKeyed&) const = default;
 };
+// Kind and spell (0 for the actions without one) of each entry.
 std::vector<SKeyed> Keyed(const CGUIActionCnFActionList& list) {
   std::vector<SKeyed> out;
-  for (const SGUIActionEntry& e : list.GetEntries()) out.push_back({e.Action->GetKind(), GetGUIActionKey(*e.Action)});
+  for (const SGUIActionEntry& e : list.GetEntries()) {
+    const auto* spell = dynamic_cast<const CGUIActionCnFCastSpell*>(e.Action);
+    out.push_back({e.Action->GetKind(), spell ? spell->GetSpellID() : 0u});
+  }
   return out;
 }
 }  // namespace

@@ -195,13 +195,17 @@ TEST_F(GUIActionUpgradeTest, TheHeadquartersListsItsUpgradesAsRealActions) {
   selection.AddEntityAndNotify(hq, kGUISlotActive);
   std::vector<uint32_t> keys;
   for (const SGUIActionEntry& e : withSelection.GetActiveSelection().GetEntries()) {
-    if (e.Action->GetKind() == kGUIActionUpgradeBuilding) keys.push_back(GetGUIActionKey(*e.Action));
+    if (const auto* upgrade = dynamic_cast<const CGUIActionUpgradeBuilding*>(e.Action)) {
+      keys.push_back(upgrade->GetUpgradeID());
+    }
   }
   EXPECT_EQ(keys, (std::vector<uint32_t>{gdtest::kLimitUpgrade1, gdtest::kLimitUpgrade2}));
   withSelection.RefreshLists();
   keys.clear();
   for (const SGUIActionEntry& e : withSelection.GetActiveSelection().GetEntries()) {
-    if (e.Action->GetKind() == kGUIActionUpgradeBuilding) keys.push_back(GetGUIActionKey(*e.Action));
+    if (const auto* upgrade = dynamic_cast<const CGUIActionUpgradeBuilding*>(e.Action)) {
+      keys.push_back(upgrade->GetUpgradeID());
+    }
   }
   EXPECT_EQ(keys.size(), 2u);  // a refresh keeps them
   selection.RemoveListener(&withSelection);

@@ -43,6 +43,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PlatformFiles.h"
 #include "rpg/RPGData.h"
+#include "script/ScriptMain.h"
 #include "ui/UIMessageBoxDialog.h"
 
 namespace {
@@ -63,6 +64,8 @@ class CRecordingMessageBox final : public plat::IPlatMessageBox {
 
 class GUIGameWidgetSaveTest : public CGUIRunningGameTest {
  protected:
+  GUIGameWidgetSaveTest() = default;
+  explicit GUIGameWidgetSaveTest(void (*scripts)(SGdPlugins&)) : CGUIRunningGameTest(scripts) {}
   bool Exists(const std::string& belowSaveFolder) const {
     return CFsFileSystem::Instance()->FileExists(GetSaveFolder() + belowSaveFolder);
   }
@@ -768,6 +771,61 @@ TEST_F(GUIGameWidgetSaveTest, ASwitchKeepsTheTriggerAndAVisitedMapComesBackAsItW
     humans += player && player->GetGlobalPlayer() == 100 ? 1 : 0;
   }
   EXPECT_EQ(humans, 1u);
+}
+
+// The map script sends the party to "map/second.map" once "pl_go" names an
+// entity.
+class GUIGameWidgetScriptedSwitchTest : public GUIGameWidgetSaveTest {
+ protected:
+  GUIGameWidgetScriptedSwitchTest() : GUIGameWidgetSaveTest(&ScriptRegisterPlugins) {}
+  void SetUp() override {
+    GUIGameWidgetSaveTest::SetUp();
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    LogTestWriteMap(folder.Tmp() / "map/second.map", 6, &teams);
+    WriteTestMapScript(R"(
+local m = ScriptMain:CreateStateMachine("travel", 0)
+local t = m:AddState("wait"):AddTransition("go", m:AddState("gone"))
+t:AddCondition(CScriptConditionTagExists("pl_go"))
+t:AddAction(CScriptActionPlayerSwitchPlatform("pl_Human", "map\\second.map", ""))
+)");
+  }
+  std::string PlayerChecksum() const {
+    CBaseMemoryStreamOutput out;
+    human->ComputeChecksum(out);
+    return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  }
+};
+
+// A switch whose savegame cannot be written (a folder where the working set's
+// file goes, as a full disk would refuse it) says so, and the game goes on as
+// it was: the player is not left marked as gone (which would cancel its casts
+// and change its checksum, so that the replay no longer matched).
+TEST_F(GUIGameWidgetScriptedSwitchTest, ASwitchWhoseSaveFailsLeavesTheGameAsItWas) {
+  StartGame();
+  ASSERT_FALSE(HasFatalFailure());
+  Frames(3);
+  const std::string blocker = plat::ResolvePath(GetSaveFolder() + kLogWorkingSetName);
+  ASSERT_TRUE(std::filesystem::create_directory(blocker));
+  CRecordingMessageBox boxes;
+  const std::string before = PlayerChecksum();
+  CLogTypeBase* game = widget->GetLogType();
+  s->GetGdMain()->GetIdAdministration().AddScriptTag("pl_go", human->GetId());
+  const auto failed = [&] {
+    return std::count(boxes.texts.begin(), boxes.texts.end(), "Error during platform-switch!") != 0;
+  };
+  for (int i = 0; i < 30 && !failed(); ++i) Frame();
+  ASSERT_TRUE(failed());
+  ASSERT_TRUE(StillThere());
+  EXPECT_EQ(widget->GetLogType(), game);
+  EXPECT_EQ(widget->GetMapPath(), "map/test.map");
+  EXPECT_EQ(human->GetState(), CGdPlayerBase::kStateInGame);
+  EXPECT_TRUE(PlayerChecksum() == before) << "the player's checksum";
+  const uint32_t step = widget->GetTrigger()->GetStep();
+  Frames(10);
+  EXPECT_GT(widget->GetTrigger()->GetStep(), step) << "the game goes on";
+  EXPECT_TRUE(PlayerChecksum() == before) << "the player's checksum";
+  std::filesystem::remove(blocker);
 }
 
 }  // namespace

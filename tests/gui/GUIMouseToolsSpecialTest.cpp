@@ -634,7 +634,10 @@ TEST_F(CGUISpellActionTest, CommandAndFightActionsSortByKindWithSpellsByQuickSlo
   actions.push_back(std::make_unique<CGUIActionCnFCastSpell>(main.get(), &figure, a, t, 0, gdtest::kSpellUntargeted[0]));
   std::stable_sort(actions.begin(), actions.end(), [](const auto& l, const auto& r) { return l->IsLess(*r); });
   std::vector<std::pair<uint32_t, uint32_t>> order;  // kind, spell
-  for (const auto& action : actions) order.push_back({action->GetKind(), GetGUIActionKey(*action)});
+  for (const auto& action : actions) {
+    const auto* spell = dynamic_cast<const CGUIActionCnFCastSpell*>(action.get());
+    order.push_back({action->GetKind(), spell ? spell->GetSpellID() : 0u});
+  }
   const std::vector<std::pair<uint32_t, uint32_t>> expected = {
       {kGUIActionCnFCastSpell, gdtest::kSpellUntargeted[0]},   {kGUIActionCnFCastSpell, gdtest::kSpellUntargeted[1]},
       {kGUIActionCnFAvatarHeroResurrect, 0},                   {kGUIActionCnFAttack, 0},

@@ -22,13 +22,15 @@ namespace {
 void CampaignStoreRunningMap(CLogGameStart& game, const CRPGData& party, const std::string& mapName,
                              bool leaving) {
   CLogSaveGameWriter writer(kLogWorkingSetName);
+  const auto saveMap = [&] { game.Save(*writer.GetMapStateOutput(mapName), kGdModeSavegame); };
   if (leaving) {
     const CLogCmdSender* sender = game.GetSession().GetCmdSender();
-    LogLeaveMapWithParty(writer, party, sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr);
+    LogLeaveMapWithParty(writer, party, sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr,
+                         saveMap);
   } else {
     LogWriteSaveGameParty(writer, party);
+    saveMap();
   }
-  game.Save(*writer.GetMapStateOutput(mapName), kGdModeSavegame);
   writer.Pack();
 }
 
