@@ -54,6 +54,9 @@ bool CConfig::Read(const std::string& section, const std::string& key, std::stri
     if (!CFsFileSystem::Instance()->FileExists(m_path)) return false;
     CXmlFile file(m_path);
     if (!file.IsLoaded()) return false;
+    // Also once the section is there (written back under its own name):
+    // the other spelling stays in the file, unread.
+    WarnOtherLetterCaseSection(file, section);
     CXmlHandle handle(file);
     if (!FindSection(handle, StringToLower(section))) return false;
     const std::string lowerKey = StringToLower(key);
@@ -96,6 +99,11 @@ bool CConfig::Write(const std::string& section, const std::string& key, const st
     std::string stored;
     if (handle.GetAttribute(lowerKey, stored) && equal(stored)) return true;
     if (!handle.SetAttribute(lowerKey, text)) return false;
+    // The key spelt in other letters was never read (the warning named its
+    // value): the key is kept once, under its own name.
+    for (const std::string& name : handle.AttributeNames()) {
+      if (name != lowerKey && StringToLower(name) == lowerKey) handle.RemoveAttribute(name);
+    }
 
     // Written beside the file and checked, then put in its place: a crash or
     // a full disk leaves the previous settings intact.
@@ -196,12 +204,32 @@ void CConfig::WarnOtherLetterCase(const CXmlHandle& section, const std::string& 
   for (const std::string& name : section.AttributeNames()) {
     if (name == lowerKey || StringToLower(name) != lowerKey) continue;
     const std::string seen = StringToLower(sectionName) + "/" + name;
-    if (std::find(m_warnedLetterCase.begin(), m_warnedLetterCase.end(), seen) != m_warnedLetterCase.end()) continue;
-    m_warnedLetterCase.push_back(seen);
+    if (!FirstWarning(seen)) continue;
+    std::string value;
+    section.GetAttribute(name, value);
     CDbgLogger::Instance()->Log(kLogWarn, "BASE",
-                                std::string(kFileName) + ": " + name + " in section " + StringToLower(sectionName) +
-                                    " is not read: keys are written in lower case (" + lowerKey + ")");
+                                std::string(kFileName) + ": " + name + "=\"" + value + "\" in section " +
+                                    StringToLower(sectionName) + " is not read: keys are written in lower case (" +
+                                    lowerKey + ")");
   }
+}
+
+void CConfig::WarnOtherLetterCaseSection(CXmlFile& file, const std::string& sectionName) {
+  CXmlHandle root(file);
+  if (!root.ToRoot()) return;
+  const std::string lowerSection = StringToLower(sectionName);
+  for (const std::string& name : root.ElementNames()) {
+    if (name == lowerSection || StringToLower(name) != lowerSection || !FirstWarning(name)) continue;
+    CDbgLogger::Instance()->Log(kLogWarn, "BASE",
+                                std::string(kFileName) + ": section " + name +
+                                    " is not read: sections are written in lower case (" + lowerSection + ")");
+  }
+}
+
+bool CConfig::FirstWarning(const std::string& what) {
+  if (std::find(m_warnedLetterCase.begin(), m_warnedLetterCase.end(), what) != m_warnedLetterCase.end()) return false;
+  m_warnedLetterCase.push_back(what);
+  return true;
 }
 
 void CConfig::AddListener(CConfigListener* listener, const char* name) { m_listeners.push_back({listener, name}); }

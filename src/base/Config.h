@@ -18,6 +18,7 @@ struct SConfigValue {
   std::string stringValue;
 };
 
+class CXmlFile;
 class CXmlHandle;
 
 class CConfigListener {
@@ -87,9 +88,13 @@ class CConfig : public CBaseSingletonT<CConfig> {
   // Attributes of the section's element that spell the key in other letters
   // are not the key (keys are stored in lower case): told once each.
   void WarnOtherLetterCase(const CXmlHandle& section, const std::string& sectionName, const std::string& lowerKey);
+  // Elements that spell a missing section in other letters, told once each.
+  void WarnOtherLetterCaseSection(CXmlFile& file, const std::string& sectionName);
+  // True the first time `what` (section/attribute, or an element name) is told.
+  bool FirstWarning(const std::string& what);
 
   std::string m_path;
   std::vector<SListener> m_listeners;
   bool m_warnedNotSaved = false;
-  std::vector<std::string> m_warnedLetterCase;  // section/attribute
+  std::vector<std::string> m_warnedLetterCase;  // section/attribute, or an element name
 };

@@ -179,15 +179,16 @@ bool StringEqualsNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+bool WideIsDisplayControl(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::u16string WideDropDisplayControls(const std::u16string& s) {
-  const auto dropped = [](char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-  };
   std::u16string out;
   out.reserve(s.size());
   for (const char16_t c : s) {
-    if (!dropped(c)) out += c;
+    if (!WideIsDisplayControl(c)) out += c;
   }
   return out;
 }

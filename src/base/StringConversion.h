@@ -23,7 +23,9 @@ std::string WideToUtf8(const std::u16string& s);
 
 // Text from other players as it may be shown: control characters (C0, DEL,
 // C1) and the direction controls that would reorder what follows them
-// (marks, embeddings, overrides, isolates) are dropped.
+// (marks, embeddings, overrides, isolates) are dropped. The one rule of chat
+// lines, lobby texts and player names.
+bool WideIsDisplayControl(char16_t c);
 std::u16string WideDropDisplayControls(const std::u16string& s);
 
 // Compares ASCII letters without regard to case.

@@ -138,6 +138,22 @@ std::vector<std::string> CXmlHandle::AttributeNames() const {
   return names;
 }
 
+bool CXmlHandle::RemoveAttribute(const std::string& name) {
+  TiXmlElement* e = m_node ? m_node->ToElement() : nullptr;
+  if (!e || !e->Attribute(name.c_str())) return false;
+  e->RemoveAttribute(name.c_str());
+  return true;
+}
+
+std::vector<std::string> CXmlHandle::ElementNames() const {
+  std::vector<std::string> names;
+  if (!m_node) return names;
+  for (TiXmlNode* n = m_node; n; n = NextInDocumentOrder(n, m_node)) {
+    if (n->ToElement()) names.push_back(n->ValueStr());
+  }
+  return names;
+}
+
 bool CXmlHandle::GetText(std::string& out) const {
   out = TextOf();
   return !out.empty();

@@ -75,6 +75,11 @@ class CXmlHandle {
   bool SetAttribute(const std::string& name, float value);
   // The names of the element's attributes, in document order.
   std::vector<std::string> AttributeNames() const;
+  // False when there is no such attribute or the node is no element.
+  bool RemoveAttribute(const std::string& name);
+  // The tag names of this element and of every element below it, in
+  // document order (as ToElement searches them).
+  std::vector<std::string> ElementNames() const;
 
  private:
   std::string TextOf() const;

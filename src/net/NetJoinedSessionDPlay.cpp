@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/BaseMemoryStream.h"
+#include "base/StringConversion.h"
 #include "net/NetConnectionDPlay.h"
 #include "net/NetJoinPendingSessionDPlay.h"
 
@@ -26,7 +27,10 @@ void CNetPlayerDPlay::SetPeerData(const CBaseMemoryStreamInput& data) {
 
 void CNetPlayerDPlay::Refresh() {
   m_connection->GetPeerData(m_id, m_info);
-  m_name = m_info.name;
+  // A name is a peer's text shown in every room's player list and chat: no
+  // controls or direction marks that would garble or reorder what follows,
+  // as in a chat line.
+  m_name = WideDropDisplayControls(m_info.name);
   m_local = (m_info.playerFlags & kNetPlayerLocal) ? 1 : 0;
   m_host = (m_info.playerFlags & kNetPlayerHost) ? 1 : 0;
 }

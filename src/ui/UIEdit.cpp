@@ -316,8 +316,10 @@ int32_t CUIEdit::OnWmKeyDown(const CUI_WM_KEYDOWN_Event* e) {
 int32_t CUIEdit::OnKeyDown(const CUIKeyboardEvent* e) {
   if (!IsActive()) return 0;
   // The window's key messages carry the editing keys alone: Ctrl+A comes as
-  // the device's key.
-  if (e->GetKey() == kKeyA && CtrlHeld()) SelectAll();
+  // the device's key, with the modifiers held when it went down. The
+  // device's state is the one after the whole frame's input: a quick chord
+  // has let go of Ctrl by then, more often the busier the screen.
+  if (e->GetKey() == kKeyA && (e->GetModifiers() & (kUIModLeftCtrl | kUIModRightCtrl)) != 0) SelectAll();
   CUIWidget::OnKeyDown(e);
   return 1;
 }

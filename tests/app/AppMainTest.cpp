@@ -340,6 +340,30 @@ TEST_F(AppMain, ScreenSizesOutsideTheDisplayFallBackToTheDesktopWithAWarning) {
   }
 }
 
+// config.xml as a player may write it by hand: a key in other letters is
+// told with its value and written back once, under its own name; a section
+// in other letters is told too.
+TEST_F(AppMain, SettingsInOtherLettersAreToldWithTheirValueAndTheKeyIsKeptOnce) {
+  docs.WriteFile("Documents/Mythbinder2/config.xml",
+                 "<application ScreenWidth=\"800\" screenheight=\"0\" fullscreen=\"0\">"
+                 "<Application fullscreen=\"1\"/></application>");
+  SAppOptions options = Options();
+  options.maxFrames = 1;
+  EXPECT_EQ(::AppMain(options), 0);
+  const std::string log = docs.ReadFile("Documents/Mythbinder2/Diag/log.txt");
+  const std::string key = "[WARN][BASE]: config.xml: ScreenWidth=\"800\" in section application is not read: keys "
+                          "are written in lower case (screenwidth)";
+  const std::string section =
+      "[WARN][BASE]: config.xml: section Application is not read: sections are written in lower case (application)";
+  EXPECT_NE(log.find(key), std::string::npos) << log;
+  EXPECT_EQ(log.find(key), log.rfind(key)) << "told once";
+  EXPECT_NE(log.find(section), std::string::npos) << log;
+  EXPECT_EQ(log.find(section), log.rfind(section)) << "told once";
+  const std::string text = ConfigText();
+  EXPECT_EQ(Stored("application", "screenwidth"), "0");
+  EXPECT_EQ(text.find("ScreenWidth"), std::string::npos) << text;
+}
+
 TEST_F(AppMain, WithoutAnySingleInstanceLockTheGameLogsItAndRuns) {
   // The runtime folder cannot hold files, and in the temporary folder a
   // folder stands where the lock file would be.

@@ -59,18 +59,26 @@ TEST_F(ConfigTest, SectionsAndKeysAreStoredInLowerCase) {
   EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 0), 1024);
 }
 
-// A key written in other letters is not the key: the default is used, and
-// the log says why, once.
+// A key written in other letters is not the key: the default is used and
+// written back in its place, and the log says why with the value, once. A
+// section in other letters is told as well, also once its own is written.
 TEST_F(ConfigTest, AKeyInOtherLettersIsToldOnceAndNotRead) {
-  WriteFile("<?xml version=\"1.0\" ?>\n<application><script LuaInstructionLimit=\"5\" /></application>");
+  WriteFile("<?xml version=\"1.0\" ?>\n<application><script LuaInstructionLimit=\"5\" /><DebugMain a=\"1\" />"
+            "</application>");
   CDbgLogger::Instance()->ClearHistory();
   for (int read = 0; read < 2; ++read) {
     EXPECT_EQ(Config()->GetUInt("Script", "LuaInstructionLimit", 1000), 1000u);
+    EXPECT_EQ(Config()->GetInt("DebugMain", "A", 7), 7);
   }
   CDbgLogger* log = CDbgLogger::Instance();
-  ASSERT_EQ(log->GetHistoryCount(), 1u);
-  EXPECT_EQ(log->GetHistoryLine(0), "[WARN][BASE]: config.xml: LuaInstructionLimit in section script is not read: "
+  ASSERT_EQ(log->GetHistoryCount(), 2u);
+  EXPECT_EQ(log->GetHistoryLine(0), "[WARN][BASE]: config.xml: LuaInstructionLimit=\"5\" in section script is not read: "
                                     "keys are written in lower case (luainstructionlimit)");
+  EXPECT_EQ(log->GetHistoryLine(1), "[WARN][BASE]: config.xml: section DebugMain is not read: sections are written in "
+                                    "lower case (debugmain)");
+  const std::string text = File();
+  EXPECT_NE(text.find("<script luainstructionlimit=\"1000\" />"), std::string::npos) << text;
+  EXPECT_NE(text.find("<debugmain a=\"7\" />"), std::string::npos) << text;
 }
 
 TEST_F(ConfigTest, ValuesAreReadAsTheRuntimeLibraryReadsThem) {

@@ -281,7 +281,9 @@ TEST_F(GUIPregameChatWidgetTest, RebindingOrDeletingTheChatLeavesNoListenerBehin
   EXPECT_EQ(Lines(*chats[1]).size(), 2u);
 }
 
-// The real network layer on 127.0.0.1: a host's room and a client's.
+// The real network layer on 127.0.0.1: a host's room and a client's. Names
+// are shown as chat lines are: without the direction marks and controls a
+// player put in them.
 TEST(GUIPregameChatWidgetLoopback, HostAndClientSeeEachOthersLinesUnderTheirNames) {
   CPgTestGameFolder game;
   CTestLogRulesKeeper logRules;  // the chat's rules go with the folder
@@ -289,8 +291,8 @@ TEST(GUIPregameChatWidgetLoopback, HostAndClientSeeEachOthersLinesUnderTheirName
   CUiTestDesktop ui;
   ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
   const uint16_t port = NetFreePort();
-  CNetConnectionDPlay host(u"Host", false, NetTestOptions(port));
-  CNetConnectionDPlay client(u"Guest", false, NetTestOptions(port));
+  CNetConnectionDPlay host(u"Ho\u200Fst", false, NetTestOptions(port));
+  CNetConnectionDPlay client(u"\u202EGu\u0007est", false, NetTestOptions(port));
   const std::vector<CNetConnection*> both = {&host, &client};
   const auto [hostSession, clientSession] = NetHostAndJoin(host, client, port);
   ASSERT_NE(clientSession, nullptr);

@@ -164,6 +164,23 @@ TEST_F(PGMenuLANPvPSetupHostTest, TheGameNameShowsAndEachKeyReleaseNamesBothReco
   EXPECT_FALSE(menu->GetTeamSetupDrop()->IsEnabled());
 }
 
+// The game name's edit selects as every edit does: Ctrl+A typed as a quick
+// chord (Ctrl let go within the frame that takes the A, as a busy screen's
+// frames take a typist's keys) marks the name, and the next key replaces it.
+TEST_F(PGMenuLANPvPSetupHostTest, TheGameNameSelectsSoThatTheNextKeyReplacesIt) {
+  CUiDriver driver{input, [this] { Frame(); }};
+  Open();
+  auto* name = dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuLANPvPSetupHost::kGameNameEdit));
+  ASSERT_NE(name, nullptr);
+  ASSERT_FALSE(name->GetText().empty());
+  ASSERT_TRUE(driver.Click(CPGMenuLANPvPSetupHost::kGameNameEdit));
+  driver.Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_A);
+  EXPECT_TRUE(name->IsAllSelected());
+  driver.Key(SDL_SCANCODE_BACKSPACE);
+  EXPECT_EQ(name->GetText(), u"");
+  EXPECT_EQ(menu->GetPvPSetup().SessionName, u"");
+}
+
 TEST_F(PGMenuLANPvPSetupHostTest, TheChecksOfOkInOrderThenTheVersusHostRoom) {
   Open();
   CGUICreateLoadAvatarWidget* avatar = menu->GetAvatarWidget();

@@ -93,8 +93,8 @@ class PGPvPPrepareHostTest : public PgShellTest {
     EXPECT_TRUE(Pump([&] { return room->GetSlots()[0].HostOwn != 0; }));
     return room;
   }
-  void JoinClient() {
-    client = std::make_unique<CNetConnectionDPlay>(u"Guest", false, NetTestOptions(port));
+  void JoinClient(const std::u16string& name = u"Guest") {
+    client = std::make_unique<CNetConnectionDPlay>(name, false, NetTestOptions(port));
     SPlayerJoinData joinData;
     joinData.Name = u"Guest";
     joinData.OwnerId = kPGPvPOwnerValue;
@@ -161,10 +161,13 @@ TEST_F(PGPvPPrepareHostTest, PlacesByTypeAJoinerAndALeaverWhosePlaceReopensToAny
   EXPECT_EQ(slots[3].Info.State, kSlotClosed);
   EXPECT_EQ(slots[3].StatusCell->GetText(), GetLocalizedText("PGPlayerStateReady"));
 
-  JoinClient();
+  // A name from a peer is shown without the direction marks that would turn
+  // the row round.
+  JoinClient(u"Gu\u202Eest\u2066");
   const uint32_t guest = clientSession->GetLocalPlayerId();
   EXPECT_EQ(slots[1].Info.PlayerId, guest);
   EXPECT_EQ(slots[1].NameCell->GetText(), u"Guest");
+  EXPECT_EQ(slots[1].Info.GetName(), u"Guest");
   EXPECT_EQ(slots[1].Info.OwnerId, kPGPvPOwnerValue);
   EXPECT_EQ(dynamic_cast<CUIDropDown*>(slots[1].TeamCell), nullptr);  // only the host's own team is its choice
 

@@ -1,8 +1,8 @@
 #include "gd/aspect/GdAspectMerchant.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -45,11 +45,13 @@ CGdAspectMerchant::CGdAspectMerchant(CGdEntity* owner, CBaseStreamInputSeekable&
   // far outside that, buying costs 0 while one sale pays the coin cap (or
   // the other way round), and NaN or a sign would make a price meaningless.
   if (!(m_priceFactor >= kMinPriceFactor && m_priceFactor <= kMaxPriceFactor)) {
-    // %g: a fixed six decimals would show 1e-30 as 0.000000.
-    char factor[32];
-    std::snprintf(factor, sizeof factor, "%g", static_cast<double>(m_priceFactor));
+    // The shortest text that reads back as this float: six digits would show
+    // the value next to a bound as the bound itself, and a fixed six decimals
+    // 1e-30 as 0.000000.
+    char factor[64];
+    const std::to_chars_result printed = std::to_chars(factor, factor + sizeof factor, m_priceFactor);
     throw std::runtime_error(std::string("CGdAspectMerchant::CGdAspectMerchant: invalid price factor! (Factor: ") +
-                             factor + ")");
+                             std::string(factor, printed.ptr) + ")");
   }
   const uint16_t count = StreamRead<uint16_t>(in);
   // The smallest item slot record: version, type, id, the generic id, count.

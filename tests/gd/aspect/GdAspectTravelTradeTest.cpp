@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -259,12 +260,21 @@ TEST_F(GdAspectMerchantTest, AFactorOutsideTheSaneRangeIsRefused) {
       }
       const std::string error = LoadError(owner, record, mode);
       EXPECT_NE(error.find("invalid price factor"), std::string::npos);
-      // The factor as it reads, however small.
+      // The factor as it reads, however small, and with the digits that tell
+      // a value next to a bound from the bound: the text reads back as it.
       if (factor == 1e-30f) {
         EXPECT_NE(error.find("(Factor: 1e-30)"), std::string::npos) << error;
       }
       if (factor == -1.5f) {
         EXPECT_NE(error.find("(Factor: -1.5)"), std::string::npos) << error;
+      }
+      const size_t at = error.find("(Factor: ");
+      ASSERT_NE(at, std::string::npos) << error;
+      const std::string shown = error.substr(at + 9, error.size() - at - 10);
+      if (std::isnan(factor)) {
+        EXPECT_EQ(shown.find("nan"), 0u) << error;
+      } else {
+        EXPECT_EQ(std::strtof(shown.c_str(), nullptr), factor) << error;
       }
       EXPECT_EQ(owner->GetAspect(kGdAspectTypeMerchant), nullptr);
     }
