@@ -35,6 +35,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUICutsceneBottom.h"
 #include "gui/GUIFactory.h"
@@ -775,14 +776,20 @@ t:AddAction(CScriptActionThirdPersonFigureLookAtDirection("npc_Bob"))
   }
 };
 
-TEST_F(GUIScriptThirdPersonTest, AMapScriptTurnsTheThirdPersonViewTheWayTheFigureFaces) {
-  auto* bob = dynamic_cast<CGdEntityPositioned*>(GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob"));
+TEST_F(GUIScriptThirdPersonTest, AMapScriptTurnsTheThirdPersonViewTheWayTheFigureFacesAndTLeavesItWithoutAJump) {
+  auto* bob = dynamic_cast<CGdFigure*>(GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob"));
   ASSERT_NE(bob, nullptr);
-  // Yaw a quarter turn: Bob faces +x.
+  // Bob is the local player's avatar; yaw a quarter turn: he faces +x.
+  auto& human = dynamic_cast<CGdPlayerBase&>(*widget->GetLocalPlayer());
+  bob->SetOwnerId(human.GetId());
+  bob->SetTeam(human.GetTeam());
+  bob->SetTask(CGdFigure::kTaskAvatar);
+  human.SetAvatarFigure(bob->GetId());
   bob->SetAngle(1.5707964f, false);
-  const SGdEntityRef ref = bob->GetRef();
-  World().SetThirdPersonFocus(&ref);
-  World().SetCameraMode(IGUIVisualWorld::kCameraThirdPerson);
+  // Insert enters third person on the avatar.
+  ui.Input().Key(SDL_SCANCODE_INSERT, true);
+  Frame();
+  ui.Input().Key(SDL_SCANCODE_INSERT, false);
   for (int i = 0; i < 30; ++i) Frame();  // the blend onto Bob is over
   ASSERT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
   IGUICamera& camera = *widget->GetVisualWorld()->GetCamera();
@@ -798,19 +805,29 @@ TEST_F(GUIScriptThirdPersonTest, AMapScriptTurnsTheThirdPersonViewTheWayTheFigur
   EXPECT_NEAR(view().z, 0.0f, 0.1f);
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
 
-  // Leaving (as the scroll tool does) hands the view to the iso camera, which
-  // starts where the third-person camera was and glides from there.
+  // T leaves it through the scroll tool: the iso camera takes the view
+  // over, starting where the third-person camera was, and glides from
+  // there to its home view.
   const auto* third = dynamic_cast<const CVisLookAtCameraController*>(
       World().GetCameraController(IGUIVisualWorld::kCameraThirdPerson));
   ASSERT_NE(third, nullptr);
   const float distance = third->GetDistance();
-  World().SetCameraMode(IGUIVisualWorld::kCameraIso);
-  World().SetThirdPersonFocus(nullptr);
+  const CGeoVector3 eye = camera.GetPosition();
+  ui.Input().Key(SDL_SCANCODE_T, true);
+  Frame();
+  ui.Input().Key(SDL_SCANCODE_T, false);
+  ASSERT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
   const auto* iso =
       dynamic_cast<const CVisIsoCameraController*>(World().GetCameraController(IGUIVisualWorld::kCameraIso));
   ASSERT_NE(iso, nullptr);
   EXPECT_TRUE(iso->IsTakingOver());
-  EXPECT_FLOAT_EQ(iso->GetDistance(), distance);
+  // One frame of the glide (0.05 s) away from the third-person view.
+  EXPECT_NEAR(iso->GetDistance(), distance, 3.0f);
+  IGUICamera& now = *widget->GetVisualWorld()->GetCamera();
+  EXPECT_LT((now.GetPosition() - eye).Length(), 4.0f) << "the view jumped";
+  for (int i = 0; i < 200; ++i) Frame();
+  EXPECT_FALSE(iso->IsTakingOver());
+  EXPECT_GE(iso->GetDistance(), 45.0f) << "the home view";
 }
 
 // The same game over a real sound system (the loopback device), whose map
