@@ -82,6 +82,11 @@ void CLogSyncMaster::RemovePlayer(uint32_t player) {
   m_records.erase(player);
 }
 
+size_t CLogSyncMaster::GetRecordCount(uint32_t player) const {
+  auto it = m_records.find(player);
+  return it == m_records.end() ? 0 : it->second.size();
+}
+
 bool CLogSyncMaster::AddRecord(SLogSyncResult& result, uint32_t player, CBaseStreamInput& in, uint32_t hostStep) {
   result = {};
   const SLogSyncRecord record = SLogSyncRecord::Read(in);

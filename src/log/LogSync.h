@@ -89,6 +89,9 @@ class CLogSyncMaster {
   virtual void RemovePlayer(uint32_t player);
   SLogSyncResult CheckThis(const SLogSyncRecord& local, const SLogSyncRecord& other, uint32_t otherPlayer) const;
 
+  // Steps kept for the player.
+  size_t GetRecordCount(uint32_t player) const;
+
  private:
   SLogSyncSettings m_settings;
   uint32_t m_localPlayer;
