@@ -623,9 +623,13 @@ void CGUIGameWidget::Update() {
 void CGUIGameWidget::PostUpdate() {
   CUIWidget::PostUpdate();
   // The post-update runs every frame: only a device made anew (render
-  // targets lost their pictures) draws every portrait again.
+  // targets lost their pictures) draws every portrait and the world's far
+  // ground again.
   const uint32_t resets = GameWidgetDeviceResets();
-  if (m_portraits && resets != m_portraitDeviceResets) m_portraits->InvalidateAll();
+  if (resets != m_portraitDeviceResets) {
+    if (m_portraits) m_portraits->InvalidateAll();
+    if (m_visualWorld) m_visualWorld->OnDeviceReset();
+  }
   m_portraitDeviceResets = resets;
 }
 
