@@ -155,7 +155,32 @@ void LogComparison(const std::string& golden, uint64_t pixels, const CTestImage:
                static_cast<unsigned long long>(allowed), match ? "match" : "mismatch");
 }
 
+uint64_t AllowedOff(const CTestImage& image) {
+  return uint64_t{image.Width()} * image.Height() * kTestGoldenOffPerMille / 1000;
+}
+
+bool Matches(const CTestImage::SDifference& d, uint64_t allowed) {
+  return d.sameSize && d.overTolerance <= allowed && d.overOutlier == 0;
+}
+
+std::string Figures(const CTestImage& actual, const CTestImage& golden, const CTestImage::SDifference& d) {
+  if (!d.sameSize) {
+    return std::to_string(actual.Width()) + " x " + std::to_string(actual.Height()) + " pixels, the golden " +
+           std::to_string(golden.Width()) + " x " + std::to_string(golden.Height());
+  }
+  return std::to_string(d.overTolerance) + " pixels differ from the golden image by more than " +
+         std::to_string(kTestGoldenTolerance) + " (" + std::to_string(AllowedOff(actual)) + " allowed), " +
+         std::to_string(d.overOutlier) + " by more than " + std::to_string(kTestGoldenOutlier) +
+         " (none allowed); the largest difference is " + std::to_string(d.largest);
+}
+
 }  // namespace
+
+bool TestMatchesGoldenRule(const CTestImage& actual, const CTestImage& golden, std::string* figures) {
+  const CTestImage::SDifference d = actual.Measure(golden, kTestGoldenTolerance, kTestGoldenOutlier);
+  if (figures) *figures = Figures(actual, golden, d);
+  return Matches(d, AllowedOff(actual));
+}
 
 ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string& folder, const std::string& name,
                                     const std::string& renderer, std::string* message) {
@@ -181,22 +206,16 @@ ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string&
     *message = "no golden image " + golden.string() + " (" + error + "); MB2_UPDATE_GOLDENS=1 writes it";
     return ETestGoldenResult::Mismatch;
   }
-  const uint64_t pixels = uint64_t{actual.Width()} * actual.Height();
-  const uint64_t allowed = pixels * kTestGoldenOutlierPerMille / 1000;
   const CTestImage::SDifference d = actual.Measure(expected, kTestGoldenTolerance, kTestGoldenOutlier);
-  const bool match = d.sameSize && d.overTolerance <= allowed && d.overOutlier == 0;
-  LogComparison(folder + "/" + name, pixels, d, allowed, match);
+  const bool match = Matches(d, AllowedOff(actual));
+  LogComparison(folder + "/" + name, uint64_t{actual.Width()} * actual.Height(), d, AllowedOff(actual), match);
   if (match) return ETestGoldenResult::Match;
-  actual.WritePng(name + ".actual.png");
-  actual.Diff(expected).WritePng(name + ".diff.png");
-  const std::string bounds =
-      d.sameSize ? std::to_string(d.overTolerance) + " pixels differ from the golden image by more than " +
-                       std::to_string(kTestGoldenTolerance) + " (" + std::to_string(allowed) + " allowed), " +
-                       std::to_string(d.overOutlier) + " by more than " + std::to_string(kTestGoldenOutlier) +
-                       " (none allowed); the largest difference is " + std::to_string(d.largest)
-                 : std::to_string(actual.Width()) + " x " + std::to_string(actual.Height()) + " pixels, the golden " +
-                       std::to_string(expected.Width()) + " x " + std::to_string(expected.Height());
-  *message = name + ": " + bounds + "; wrote " + name + ".actual.png and " + name + ".diff.png in " +
-             std::filesystem::current_path().string();
+  const std::filesystem::path out = std::filesystem::path(MB2_GOLDEN_FAILURE_DIR) / folder;
+  std::error_code ignored;
+  std::filesystem::create_directories(out, ignored);
+  actual.WritePng((out / (name + ".actual.png")).string());
+  actual.Diff(expected).WritePng((out / (name + ".diff.png")).string());
+  *message = name + ": " + Figures(actual, expected, d) + "; wrote " + name + ".actual.png and " + name +
+             ".diff.png in " + out.string();
   return ETestGoldenResult::Mismatch;
 }

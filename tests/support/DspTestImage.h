@@ -6,7 +6,8 @@
 // one rule (kTestGolden* below), never exactly: llvmpipe draws the same bytes
 // on one machine whatever its threads or load, but another processor's
 // rounding moves pixels by a few levels. A mismatch writes <name>.actual.png
-// and <name>.diff.png into the test's working folder; MB2_UPDATE_GOLDENS=1
+// and <name>.diff.png into build/test/tests/golden-failures/<folder>/
+// (a second run overwrites them); MB2_UPDATE_GOLDENS=1
 // rewrites the golden instead (look at a new golden before committing it).
 // Each comparison prints an "mb2-golden:" line with its figures (which
 // tools/test.sh reads). Goldens are compared on llvmpipe only.
@@ -71,13 +72,17 @@ class CTestImage {
 // The rule for a picture stored in git, fitted to what llvmpipe's rounding
 // does between processors (measured on two of them and with the processor
 // features cut down by GALLIUM_OVERRIDE_CPU_CAPS): no channel off by more
-// than kTestGoldenTolerance, save in at most a thousandth of the pixels, and
-// there by no more than kTestGoldenOutlier. Faults (a missing widget, a moved
-// figure, a wrong colour, an unlit model) move hundreds of pixels or some by
-// far more.
+// than kTestGoldenTolerance, save in at most kTestGoldenOffPerMille
+// thousandths of the pixels, and there by no more than kTestGoldenOutlier.
+// Faults (a missing widget, a moved figure, a wrong colour, an unlit model)
+// move more pixels than that, or some by far more.
 inline constexpr uint8_t kTestGoldenTolerance = 2;
 inline constexpr uint8_t kTestGoldenOutlier = 32;
-inline constexpr uint64_t kTestGoldenOutlierPerMille = 1;
+inline constexpr uint64_t kTestGoldenOffPerMille = 1;
+// Whether `actual` matches `golden` by that rule; either way `figures` (when
+// given) says how far it is off: the pixels past each bound and the largest
+// difference of a channel.
+bool TestMatchesGoldenRule(const CTestImage& actual, const CTestImage& golden, std::string* figures = nullptr);
 
 // Compares with tests/<folder>/golden/<name>.png (see above). `renderer` is
 // the adapter's description: elsewhere than llvmpipe the test is skipped
