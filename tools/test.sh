@@ -52,12 +52,13 @@ margins() {
       n++; if (!($2 in seen)) { seen[$2] = 1; g++ }
       if ($4 + 0 > largest) { largest = $4 + 0; at = $2 }
       if ($7 > 0 && $5 / $7 > share) { share = $5 / $7; most = $5 " of " $7 " allowed (" $2 ")" }
-      if ($8 != "match") bad++
+      if ($8 > 0 && $6 / $8 > outshare) { outshare = $6 / $8; outmost = $6 " of " $8 " allowed (" $2 ")" }
+      if ($9 != "match") bad++
     }
     END {
       if (n == 0) exit
-      printf "test.sh: goldens %s: %d compared %d times, %d mismatches; largest difference %d (%s), most pixels past the tolerance %s\n",
-        pass, g, n, bad, largest, at == "" ? "none" : at, most == "" ? "none" : most
+      printf "test.sh: goldens %s: %d compared %d times, %d mismatches; largest difference %d (%s), most pixels past 2: %s, past 8: %s\n",
+        pass, g, n, bad, largest, at == "" ? "none" : at, most == "" ? "none" : most, outmost == "" ? "none" : outmost
     }' "$1"
 }
 margins "$log" "with all processor features"

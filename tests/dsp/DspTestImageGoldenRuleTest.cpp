@@ -11,9 +11,9 @@
 
 namespace {
 
-// A 100 x 100 grey picture (a thousandth: 10 pixels) with `count` pixels of
-// the first rows made `by` levels lighter in green.
-CTestImage Grey(uint32_t count = 0, uint8_t by = 0, uint32_t width = 100) {
+// A 200 x 100 grey picture (0.5 %: 100 pixels; 0.1 %: 20) with `count`
+// pixels of the first rows made `by` levels lighter in green.
+CTestImage Grey(uint32_t count = 0, uint8_t by = 0, uint32_t width = 200) {
   CTestImage image(width, 100);
   for (uint32_t y = 0; y < 100; ++y)
     for (uint32_t x = 0; x < width; ++x) image.Set(x, y, {100, 100, 100, 255});
@@ -31,15 +31,16 @@ TEST(TestGoldenRule, PassesWhatRoundingMovesAndFailsWhatAFaultMoves) {
     const char* figures;
   };
   const SCase cases[] = {
-      {"the same bytes", Grey(), true, "0 pixels differ from the golden image by more than 2 (10 allowed), 0 by more "
-                                       "than 32 (none allowed); the largest difference is 0"},
-      {"every pixel off by 2", Grey(10000, 2), true, "the largest difference is 2"},
-      {"a thousandth off by up to 32", Grey(10, 32), true, "10 pixels differ from the golden image by more than 2"},
-      {"more than a thousandth off by 3", Grey(11, 3), false, "11 pixels differ from the golden image by more than 2 "
-                                                              "(10 allowed), 0 by more than 32"},
-      {"one pixel off by 33", Grey(1, 33), false, "1 by more than 32 (none allowed); the largest difference is 33"},
-      {"a widget of 4 pixels missing", Grey(4, 155), false, "4 by more than 32"},
-      {"another size", Grey(0, 0, 99), false, "99 x 100 pixels, the golden 100 x 100"},
+      {"the same bytes", Grey(), true, "0 pixels differ from the golden image by more than 2 (100 allowed), 0 by "
+                                       "more than 8 (20 allowed); the largest difference is 0"},
+      {"every pixel off by 2", Grey(20000, 2), true, "the largest difference is 2"},
+      {"0.5 % off by up to 8", Grey(100, 8), true, "100 pixels differ from the golden image by more than 2"},
+      {"0.1 % off by anything", Grey(20, 155), true, "20 by more than 8 (20 allowed)"},
+      {"more than 0.5 % off by 3", Grey(101, 3), false, "101 pixels differ from the golden image by more than 2 "
+                                                        "(100 allowed), 0 by more than 8"},
+      {"a widget of 21 pixels missing", Grey(21, 155), false, "21 by more than 8 (20 allowed); the largest "
+                                                              "difference is 155"},
+      {"another size", Grey(0, 0, 199), false, "199 x 100 pixels, the golden 200 x 100"},
   };
   const CTestImage golden = Grey();
   for (const SCase& c : cases) {

@@ -142,25 +142,25 @@ bool Near(std::array<uint8_t, 4> a, std::array<uint8_t, 4> b, uint8_t tolerance)
 
 namespace {
 
+uint64_t Pixels(const CTestImage& image) { return uint64_t{image.Width()} * image.Height(); }
+uint64_t AllowedOff(const CTestImage& image) { return Pixels(image) * kTestGoldenOffPer10000 / 10000; }
+uint64_t AllowedOutliers(const CTestImage& image) { return Pixels(image) * kTestGoldenOutliersPer10000 / 10000; }
+
+bool Matches(const CTestImage& image, const CTestImage::SDifference& d) {
+  return d.sameSize && d.overTolerance <= AllowedOff(image) && d.overOutlier <= AllowedOutliers(image);
+}
+
 // One line per comparison on standard error, in the test's log: the golden,
 // its pixels, the largest difference, the pixels past the tolerance and past
-// the outlier bound, those allowed past the tolerance, and the verdict.
-// tools/test.sh reads them to run these tests again with fewer processor
-// features and to print the margins.
-void LogComparison(const std::string& golden, uint64_t pixels, const CTestImage::SDifference& d, uint64_t allowed,
-                   bool match) {
-  std::fprintf(stderr, "mb2-golden: %s %llu %u %llu %llu %llu %s\n", golden.c_str(),
-               static_cast<unsigned long long>(pixels), unsigned{d.largest},
+// the outlier bound, those allowed past each, and the verdict. tools/test.sh
+// reads them to run these tests again with fewer processor features and to
+// print the margins.
+void LogComparison(const std::string& golden, const CTestImage& actual, const CTestImage::SDifference& d, bool match) {
+  std::fprintf(stderr, "mb2-golden: %s %llu %u %llu %llu %llu %llu %s\n", golden.c_str(),
+               static_cast<unsigned long long>(Pixels(actual)), unsigned{d.largest},
                static_cast<unsigned long long>(d.overTolerance), static_cast<unsigned long long>(d.overOutlier),
-               static_cast<unsigned long long>(allowed), match ? "match" : "mismatch");
-}
-
-uint64_t AllowedOff(const CTestImage& image) {
-  return uint64_t{image.Width()} * image.Height() * kTestGoldenOffPerMille / 1000;
-}
-
-bool Matches(const CTestImage::SDifference& d, uint64_t allowed) {
-  return d.sameSize && d.overTolerance <= allowed && d.overOutlier == 0;
+               static_cast<unsigned long long>(AllowedOff(actual)),
+               static_cast<unsigned long long>(AllowedOutliers(actual)), match ? "match" : "mismatch");
 }
 
 std::string Figures(const CTestImage& actual, const CTestImage& golden, const CTestImage::SDifference& d) {
@@ -170,8 +170,8 @@ std::string Figures(const CTestImage& actual, const CTestImage& golden, const CT
   }
   return std::to_string(d.overTolerance) + " pixels differ from the golden image by more than " +
          std::to_string(kTestGoldenTolerance) + " (" + std::to_string(AllowedOff(actual)) + " allowed), " +
-         std::to_string(d.overOutlier) + " by more than " + std::to_string(kTestGoldenOutlier) +
-         " (none allowed); the largest difference is " + std::to_string(d.largest);
+         std::to_string(d.overOutlier) + " by more than " + std::to_string(kTestGoldenOutlier) + " (" +
+         std::to_string(AllowedOutliers(actual)) + " allowed); the largest difference is " + std::to_string(d.largest);
 }
 
 }  // namespace
@@ -179,7 +179,7 @@ std::string Figures(const CTestImage& actual, const CTestImage& golden, const CT
 bool TestMatchesGoldenRule(const CTestImage& actual, const CTestImage& golden, std::string* figures) {
   const CTestImage::SDifference d = actual.Measure(golden, kTestGoldenTolerance, kTestGoldenOutlier);
   if (figures) *figures = Figures(actual, golden, d);
-  return Matches(d, AllowedOff(actual));
+  return Matches(actual, d);
 }
 
 ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string& folder, const std::string& name,
@@ -207,8 +207,8 @@ ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string&
     return ETestGoldenResult::Mismatch;
   }
   const CTestImage::SDifference d = actual.Measure(expected, kTestGoldenTolerance, kTestGoldenOutlier);
-  const bool match = Matches(d, AllowedOff(actual));
-  LogComparison(folder + "/" + name, uint64_t{actual.Width()} * actual.Height(), d, AllowedOff(actual), match);
+  const bool match = Matches(actual, d);
+  LogComparison(folder + "/" + name, actual, d, match);
   if (match) return ETestGoldenResult::Match;
   const std::filesystem::path out = std::filesystem::path(MB2_GOLDEN_FAILURE_DIR) / folder;
   std::error_code ignored;

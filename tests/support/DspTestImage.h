@@ -70,15 +70,19 @@ class CTestImage {
                                    uint8_t tolerance = 0);
 
 // The rule for a picture stored in git, fitted to what llvmpipe's rounding
-// does between processors (measured on two of them and with the processor
-// features cut down by GALLIUM_OVERRIDE_CPU_CAPS): no channel off by more
-// than kTestGoldenTolerance, save in at most kTestGoldenOffPerMille
-// thousandths of the pixels, and there by no more than kTestGoldenOutlier.
-// Faults (a missing widget, a moved figure, a wrong colour, an unlit model)
-// move more pixels than that, or some by far more.
+// does between processors (two processors, and one of them with its features
+// cut down by GALLIUM_OVERRIDE_CPU_CAPS=sse4.1: without fused multiply-add a
+// skinned figure's silhouette or a texel choice on the ground moves by a
+// pixel). Scattered pixels move: at most 0.5 % of them off by more than
+// kTestGoldenTolerance per channel (measured up to 0.25 %: the ground's
+// texels), and at most 0.1 % off by more than kTestGoldenOutlier (measured
+// up to 0.063 %: the ground's texels and figures' edges). Faults (a missing
+// widget, a moved figure, a wrong colour, an unlit model) move whole regions
+// by more than that.
 inline constexpr uint8_t kTestGoldenTolerance = 2;
-inline constexpr uint8_t kTestGoldenOutlier = 32;
-inline constexpr uint64_t kTestGoldenOffPerMille = 1;
+inline constexpr uint8_t kTestGoldenOutlier = 8;
+inline constexpr uint64_t kTestGoldenOffPer10000 = 50;
+inline constexpr uint64_t kTestGoldenOutliersPer10000 = 10;
 // Whether `actual` matches `golden` by that rule; either way `figures` (when
 // given) says how far it is off: the pixels past each bound and the largest
 // difference of a channel.
