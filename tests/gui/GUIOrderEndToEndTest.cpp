@@ -746,7 +746,7 @@ class CDisplayImagesScope {
 // cell; the pointer resting on a worker's build button shows the tooltip with
 // the house's build time; a right click on a chest sends a soldier to loot it
 // and a right click on a trader sends the avatar to trade, and each dialog
-// opens in the step its figure arrives, with the world behind it drawn sharp.
+// opens once its figure has arrived, with the world behind it drawn sharp.
 TEST_F(CGUIOrderTest, OrdersOpenTheLootAndTradeDialogsAndTheBarShowsPortraitsAndBuildTimes) {
   CTestRecordDisplay display;
   ASSERT_TRUE(display.CreateDevice(1024, 768));
