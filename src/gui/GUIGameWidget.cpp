@@ -667,13 +667,17 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   if (m_visualWorld && m_worldDrawingOn) {
     // Behind an open character, quest or world-map dialog the world is drawn
     // as its background (the dialog blur when post effects are on); loot and
-    // merchant leave it sharp, as the trade happens in it.
+    // merchant leave it sharp, as the trade happens in it. A trade always
+    // opens the equipment and the inventory beside the merchant (and any
+    // other dialog closes it), so while it runs they do not count.
     const CGUIIngameDialogManager* dialogs = m_dialogManager;
     bool dialogOpen = false;
     if (dialogs) {
-      for (int32_t i : {CGUIIngameDialogManager::kEquipment, CGUIIngameDialogManager::kSpellBook,
-                        CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
-        dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
+      if (!dialogs->IsMerchantOpen()) {
+        for (int32_t i : {CGUIIngameDialogManager::kEquipment, CGUIIngameDialogManager::kSpellBook,
+                          CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
+          dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
+      }
       dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
                    dialogs->IsWorldMapDialogVisible(0);
     }
