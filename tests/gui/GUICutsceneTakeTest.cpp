@@ -47,6 +47,7 @@
 #include "gui/GUITimerDisplay.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUITutorialStates.h"
+#include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
@@ -1159,3 +1160,88 @@ TEST_F(GUIScriptShadowSwitchTest, AMapScriptSwitchesTheWorldsShadowsOffAndOnAgai
   EXPECT_TRUE(DrawsTheShadowMap());
   EXPECT_TRUE(groundShadowed());
 }
+
+namespace {
+
+// The same game whose map script, once "npc_Go" is there, begins a
+// cut-scene that flies the take, teleports the player's scout far away and
+// says one line; the line's end ends the scene.
+class GUICutsceneFogTest : public GUICutsceneTakeTest {
+ protected:
+  const char* MapScript() const override {
+    return R"(
+local c = ScriptMain:CreateStateMachine("cutscene", 0)
+local wait = c:AddState("wait")
+local fly = c:AddState("fly")
+local done = c:AddState("done")
+local start = wait:AddTransition("start", fly)
+start:AddCondition(CScriptConditionTagExists("npc_Go"))
+start:AddAction(CScriptActionCutSceneBegin(""))
+start:AddAction(CScriptActionAddCameraTake("cam\\fly.tak", "", ""))
+start:AddAction(CScriptActionCameraTrackBegin())
+start:AddAction(CScriptActionFigureTeleport("pl_Scout", 40, 40, 0))
+start:AddAction(CScriptActionCutSceneSay("txt_Line1", "npc_Bob", "Long ago...", 1))
+local stop = fly:AddTransition("stop", done)
+stop:AddCondition(CScriptConditionCutSceneSayEnded())
+stop:AddAction(CScriptActionCameraTrackEnd())
+stop:AddAction(CScriptActionCutSceneEnd())
+)";
+  }
+};
+
+// The fog of war follows the player's scout, then a cut-scene of the map
+// script begins: while the track camera flies and the scout stands far
+// away, the fog view (every cell of the terrain's coverage map) stays as it
+// was; at the scene's end it follows the scout's sight again.
+TEST_F(GUICutsceneFogTest, TheFogViewStandsStillWhileTheCutSceneRuns) {
+  CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  CTestFigure* scout = GdTestSpawn<CTestFigure>(CGeoVector3(12.0f, 0.0f, 12.0f));
+  scout->SetOwnerId(human->GetId());
+  scout->SetTeam(human->GetTeam());
+  new CGdAspectNPCTag(scout, "pl_Scout");
+  const CTrnCoverageMap& coverage = World().GetVisMain()->GetTerrainView()->GetTerrainMain()->GetCoverageMap();
+  ASSERT_GT(coverage.GetWidth(), 0u);
+  const CGeoVector3 home(12.0f, 0.0f, 12.0f), far(40.0f, 0.0f, 40.0f);
+  const auto view = [&coverage] {
+    std::vector<uint8_t> cells;
+    for (uint32_t y = 0; y < coverage.GetHeight(); ++y)
+      for (uint32_t x = 0; x < coverage.GetWidth(); ++x) {
+        const STrnCoverageCell c = coverage.GetCell(x, y);
+        cells.insert(cells.end(), {c.explored, c.shown, c.shownBefore});
+      }
+    return cells;
+  };
+  // The scout's sight is in view and faded in (cycles of half a second).
+  for (int i = 0; i < 100 && !(coverage.GetVisibility(home) == 255 && coverage.GetState() == 1); ++i) Frame();
+  ASSERT_EQ(coverage.GetVisibility(home), 255u);
+  ASSERT_EQ(coverage.GetVisibility(far), 0u);
+  for (int i = 0; i < 20; ++i) Frame();  // a cycle of the same sight changes nothing
+  const std::vector<uint8_t> before = view();
+
+  new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(30.0f, 0.0f, 40.0f)), "npc_Go");
+  for (int i = 0; i < 40 && !widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_TRUE(widget->IsCutsceneActive());
+  EXPECT_NEAR(scout->GetPosition().x, far.x, 1.0f);
+  EXPECT_NEAR(scout->GetPosition().z, far.z, 1.0f);
+  ASSERT_TRUE(Track().IsPlaying());
+  const CGeoVector3 eye = widget->GetVisualWorld()->GetCamera()->GetPosition();
+  // Two seconds of the flight: four cycles' time.
+  for (int i = 0; i < 40; ++i) {
+    Frame();
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(widget->IsCutsceneActive());
+    ASSERT_EQ(view(), before);
+  }
+  EXPECT_GT((widget->GetVisualWorld()->GetCamera()->GetPosition() - eye).Length(), 15.0f) << "the camera flew";
+
+  for (int i = 0; i < 200 && widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_FALSE(widget->IsCutsceneActive());
+  for (int i = 0; i < 100 && coverage.GetVisibility(far) < 255; ++i) Frame();
+  EXPECT_EQ(coverage.GetVisibility(far), 255u);
+  // Explored, out of sight: the dimmed fog.
+  EXPECT_LT(coverage.GetVisibility(home), 128u);
+  EXPECT_GT(coverage.GetVisibility(home), 0u);
+}
+
+}  // namespace

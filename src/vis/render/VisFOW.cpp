@@ -132,9 +132,11 @@ void CVisFOW::CollectSources(std::vector<STrnViewer>& out) const {
 }
 
 void CVisFOW::OnStart() {
+  // Every pass hands the worker the clock of this frame: a running cycle's
+  // fade moves on with it (held at its upload time, it never ended).
+  m_now = VisualNow();
   if (m_grid.GetState() != CTrnCoverageMap::kCycleComplete) return;
   CollectSources(m_grid.GetViewers());
-  m_now = VisualNow();
   m_grid.Upload(m_now, m_interval);
 }
 
