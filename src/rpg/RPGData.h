@@ -131,8 +131,12 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
     m_cp += n;
     return n;
   }
-  // The avatar's death ends the game while this is set; every record has an avatar.
-  uint32_t IsSurianWithAvatar() const override { return m_surianWithAvatar; }
+  // A record made from a template or an avatar file names its avatar's unit;
+  // the empty record of a player that came without a party names none.
+  bool HasAvatar() const override { return m_avatar.GetTemplate() != 0; }
+  // Whether the companion travels with the avatar: a flag the map scripts set
+  // and ask.
+  uint32_t IsSurianWithAvatar() const { return m_surianWithAvatar; }
   void SetSurianWithAvatar(uint32_t v) override { m_surianWithAvatar = v; }
   void SetAvatar3rdPersonAttackMode(uint32_t mode) { m_avatar.Set3rdPersonAttackMode(mode); }
   void SetAvatarBehaviour(uint8_t option) override { SetAvatar3rdPersonAttackMode(option); }

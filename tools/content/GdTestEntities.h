@@ -62,7 +62,7 @@ class CTestRPGRecord : public IGdRPGRecord, public IGdRPGParty {
     avatarLevel = StreamRead<uint16_t>(in);
     value = StreamRead<uint32_t>(in);
   }
-  uint32_t IsSurianWithAvatar() const override { return surianWithAvatar; }
+  bool HasAvatar() const override { return hasAvatar; }
   std::unique_ptr<IGdRPGRecord> Clone() const override {
     auto copy = std::make_unique<CTestRPGRecord>(*this);
     copy->listeners.clear();
@@ -138,7 +138,7 @@ class CTestRPGRecord : public IGdRPGRecord, public IGdRPGParty {
   uint8_t flags = 1;
   uint16_t avatarLevel = 0;
   uint32_t value = 0;
-  uint32_t surianWithAvatar = 0;  // not stored
+  bool hasAvatar = false;  // not stored
   std::map<uint8_t, std::map<int32_t, uint32_t>> equipment;
   std::vector<std::pair<IGdRPGRecordListener*, const char*>> listeners;
   std::map<uint8_t, SGdRPGFigureStats> stats;

@@ -124,7 +124,7 @@ void CGdFigureToolBox::KillFigure(CGdFigure& figure, uint32_t kind) {
     player->SetAvatarFigure(0);
     player->SetAvatarDeathStep(ComputeDeathStep(now, record.resurrectStep, record.deathStepPrevious));
     const IGdRPGRecord* rpg = player->GetRPGData();
-    if (rpg && rpg->IsSurianWithAvatar()) {
+    if (rpg && rpg->HasAvatar()) {
       player->SetGameOverWithTexts("Avatar and Surian", "Dead");
     } else {
       player->NotifyAvatarDied(&figure);

@@ -68,8 +68,9 @@ class IGdRPGRecord {
   // The level of the party's avatar, from which the levels of its units and
   // heroes follow.
   virtual uint16_t GetAvatarLevel() const = 0;
-  // Whether the record holds the campaign's avatar: its death ends the game.
-  virtual uint32_t IsSurianWithAvatar() const = 0;
+  // Whether the record holds an avatar made from an avatar unit (a player who
+  // came with a party): that avatar's death ends the game for its player.
+  virtual bool HasAvatar() const = 0;
 
   // Observers of the record's changes; a copy has none. The tag names the
   // registering site.
