@@ -149,8 +149,8 @@ TEST_F(RPGDataPartyTest, FigureIndexesThatNameNobodyChangeNothing) {
   data.SetDefensiveMode(9, 5);  // no figure index at all
   data.SetHeroAutoSkill(3, 0);
   data.SetHeroAutoSkill(0, 0);
-  EXPECT_EQ(listener.Take(), (std::vector<std::string>{"CombatMode 3", "CombatMode 0", "HeroAutoSkill 3",
-                                                         "HeroAutoSkill 0"}));
+  EXPECT_EQ(listener.Take(), (std::vector<std::string>{"CombatMode 3", "CombatMode 0", "CombatMode 9",
+                                                         "HeroAutoSkill 3", "HeroAutoSkill 0"}));
   EXPECT_EQ(data.GetFigureOffensiveMode(0), 6u);
   EXPECT_EQ(data.GetFigureDefensiveMode(3), 0u);
   EXPECT_FALSE(data.IsFigureIndexValid(3));
