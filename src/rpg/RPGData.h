@@ -99,6 +99,8 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   uint8_t GetFlags() const override { return m_flags; }
   int32_t FindEquipmentSlot(uint8_t figure, uint32_t id) const override;
   uint16_t GetAvatarLevel() const override { return m_avatar.GetLevel(); }
+  uint16_t GetHeroMinimumLevel() const override { return GetMinHeroLevel(m_avatar.GetLevel()); }
+  uint16_t GetUnitLevel() const override { return static_cast<uint16_t>(GetThreeFifthsLevel(m_avatar.GetLevel())); }
   void SetFlags(uint8_t bits) { m_flags |= bits; }
   void ClearFlags(uint8_t bits) { m_flags &= static_cast<uint8_t>(~bits); }
   CRPGAvatar& GetAvatar() { return m_avatar; }

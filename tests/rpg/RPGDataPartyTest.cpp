@@ -19,6 +19,13 @@ TEST(RPGDataLevelRulesTest, HeroLevelsFromTheAvatarsLevel) {
     EXPECT_EQ(CRPGData::GetThreeFifthsLevel(c.level), c.threeFifths);
     EXPECT_EQ(CRPGData::GetLevelAsIs(c.level), c.level);
   }
+  // The float rule of the heroes' minimum is (9 L + 2) / 10 for every level.
+  for (uint32_t level = 0; level <= 0xFFFF; ++level) {
+    if (CRPGData::GetMinHeroLevel(static_cast<uint16_t>(level)) != (9 * level + 2) / 10) {
+      ADD_FAILURE() << "level " << level << ": " << CRPGData::GetMinHeroLevel(static_cast<uint16_t>(level));
+      break;
+    }
+  }
 }
 
 class RPGDataPartyTest : public RPGGameDataTest {
