@@ -300,16 +300,22 @@ class ScriptMapAvatarDeathSessionTest : public ScriptMapStartSessionTest {
 };
 
 // The single-player game's avatar carries the story: killed by the map's
-// script, the game is over for its player.
-TEST_F(ScriptMapAvatarDeathSessionTest, InTheSinglePlayerGameTheAvatarsDeathIsTheGameOver) {
-  Start(1);
-  ASSERT_NE(Avatar(), nullptr);
-  session.Run(5);
-  EXPECT_EQ(Player().GetAvatarFigure(), 0u);
-  EXPECT_EQ(Player().GetGameOver(), 1u);
-  EXPECT_EQ(heard.over, "Avatar and Surian/Dead");
-  EXPECT_EQ(heard.died, 0);
-  Player().RemoveListener(&heard);
+// script, the game is over for its player. A co-op game raises its avatars
+// at shrines: the kill is only told.
+TEST_F(ScriptMapAvatarDeathSessionTest, TheAvatarsDeathEndsTheSinglePlayerGameOnly) {
+  for (const uint32_t mode : {1u, 2u}) {
+    SCOPED_TRACE(mode);
+    heard.died = 0;
+    heard.over.clear();
+    Start(mode);
+    ASSERT_NE(Avatar(), nullptr);
+    session.Run(5);
+    EXPECT_EQ(Player().GetAvatarFigure(), 0u);
+    EXPECT_EQ(Player().GetGameOver(), mode == 1 ? 1u : 0u);
+    EXPECT_EQ(heard.over, mode == 1 ? "Avatar and Surian/Dead" : "");
+    EXPECT_EQ(heard.died, mode == 1 ? 0 : 1);
+    Player().RemoveListener(&heard);
+  }
 }
 
 // A versus game (skirmishes included) raises its avatars at a shrine: the
