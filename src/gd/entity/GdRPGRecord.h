@@ -73,7 +73,8 @@ class IGdRPGRecord {
   virtual uint16_t GetHeroMinimumLevel() const = 0;
   virtual uint16_t GetUnitLevel() const = 0;
   // Whether the record holds an avatar made from an avatar unit (a player who
-  // came with a party): that avatar's death ends the game for its player.
+  // came with a party): in a single-player game that avatar's death ends the
+  // game for its player.
   virtual bool HasAvatar() const = 0;
 
   // Observers of the record's changes; a copy has none. The tag names the
