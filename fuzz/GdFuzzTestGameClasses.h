@@ -132,7 +132,10 @@ class CStoredRecord : public IGdRPGRecord {
   uint8_t GetFlags() const override { return m_flags; }
   int32_t FindEquipmentSlot(uint8_t, uint32_t) const override { return -1; }
   uint16_t GetAvatarLevel() const override { return m_level; }
-  uint32_t IsSurianWithAvatar() const override { return 0; }
+  // The stored level serves every level rule.
+  uint16_t GetHeroMinimumLevel() const override { return m_level; }
+  uint16_t GetUnitLevel() const override { return m_level; }
+  bool HasAvatar() const override { return false; }
   void AddRecordListener(IGdRPGRecordListener*, const char*) override {}
   void RemoveRecordListener(IGdRPGRecordListener*) override {}
   bool GetFigureStats(uint8_t, SGdRPGFigureStats&) const override { return false; }

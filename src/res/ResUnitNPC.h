@@ -13,6 +13,8 @@ class CResUnitNPC : public CResUnitBase {
   // Throws std::runtime_error on a wrong version of either part.
   explicit CResUnitNPC(CBaseStreamInput& in);
 
+  // Where its projectiles leave the figure, in the figure's own axes before
+  // its scaling.
   const std::array<float, 3>& GetVector() const { return m_vector; }
   const CResAttackManager& GetAttackManager() const { return m_attacks; }
 

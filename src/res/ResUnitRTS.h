@@ -21,6 +21,8 @@ class CResUnitRTS : public CResUnitBase {
   uint8_t GetUnitSlots() const { return m_unitSlots; }
   uint32_t GetProductionTime() const { return m_productionTime; }  // milliseconds
   uint32_t GetFraction() const { return m_fraction; }
+  // Where its projectiles leave the figure, in the figure's own axes before
+  // its scaling.
   const std::array<float, 3>& GetVector() const { return m_vector; }
   // Row, then column.
   std::pair<uint8_t, uint8_t> GetButtonPlace() const { return {m_buttonRow, m_buttonColumn}; }

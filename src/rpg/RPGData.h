@@ -99,6 +99,8 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   uint8_t GetFlags() const override { return m_flags; }
   int32_t FindEquipmentSlot(uint8_t figure, uint32_t id) const override;
   uint16_t GetAvatarLevel() const override { return m_avatar.GetLevel(); }
+  uint16_t GetHeroMinimumLevel() const override { return GetMinHeroLevel(m_avatar.GetLevel()); }
+  uint16_t GetUnitLevel() const override { return static_cast<uint16_t>(GetThreeFifthsLevel(m_avatar.GetLevel())); }
   void SetFlags(uint8_t bits) { m_flags |= bits; }
   void ClearFlags(uint8_t bits) { m_flags &= static_cast<uint8_t>(~bits); }
   CRPGAvatar& GetAvatar() { return m_avatar; }
@@ -131,8 +133,12 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
     m_cp += n;
     return n;
   }
-  // The avatar's death ends the game while this is set; every record has an avatar.
-  uint32_t IsSurianWithAvatar() const override { return m_surianWithAvatar; }
+  // A record made from a template or an avatar file names its avatar's unit;
+  // the empty record of a player that came without a party names none.
+  bool HasAvatar() const override { return m_avatar.GetTemplate() != 0; }
+  // Whether the companion travels with the avatar: a flag the map scripts set
+  // and ask.
+  uint32_t IsSurianWithAvatar() const { return m_surianWithAvatar; }
   void SetSurianWithAvatar(uint32_t v) override { m_surianWithAvatar = v; }
   void SetAvatar3rdPersonAttackMode(uint32_t mode) { m_avatar.Set3rdPersonAttackMode(mode); }
   void SetAvatarBehaviour(uint8_t option) override { SetAvatar3rdPersonAttackMode(option); }

@@ -225,15 +225,15 @@ void CRPGData::SetHeroAutoSkill(uint8_t figureIndex, uint32_t value) {
 }
 
 // --- combat modes ----------------------------------------------------------------
+// A figure index that names nobody changes nothing, but the observers hear of
+// every change asked for.
 
 void CRPGData::SetDefensiveMode(uint8_t figureIndex, uint32_t value) {
-  if (figureIndex > kMaxFigureIndex) return;
   if (CRPGFigureBase* figure = FindFigure(figureIndex)) figure->SetDefensiveMode(value);
   Notify([figureIndex](CRPGDataListener& l) { l.OnCombatModeChanged(figureIndex); });
 }
 
 void CRPGData::SetOffensiveMode(uint8_t figureIndex, uint32_t value) {
-  if (figureIndex > kMaxFigureIndex) return;
   if (CRPGFigureBase* figure = FindFigure(figureIndex)) figure->SetOffensiveMode(value);
   Notify([figureIndex](CRPGDataListener& l) { l.OnCombatModeChanged(figureIndex); });
 }

@@ -19,6 +19,13 @@ TEST(RPGDataLevelRulesTest, HeroLevelsFromTheAvatarsLevel) {
     EXPECT_EQ(CRPGData::GetThreeFifthsLevel(c.level), c.threeFifths);
     EXPECT_EQ(CRPGData::GetLevelAsIs(c.level), c.level);
   }
+  // The float rule of the heroes' minimum is (9 L + 2) / 10 for every level.
+  for (uint32_t level = 0; level <= 0xFFFF; ++level) {
+    if (CRPGData::GetMinHeroLevel(static_cast<uint16_t>(level)) != (9 * level + 2) / 10) {
+      ADD_FAILURE() << "level " << level << ": " << CRPGData::GetMinHeroLevel(static_cast<uint16_t>(level));
+      break;
+    }
+  }
 }
 
 class RPGDataPartyTest : public RPGGameDataTest {
@@ -149,8 +156,8 @@ TEST_F(RPGDataPartyTest, FigureIndexesThatNameNobodyChangeNothing) {
   data.SetDefensiveMode(9, 5);  // no figure index at all
   data.SetHeroAutoSkill(3, 0);
   data.SetHeroAutoSkill(0, 0);
-  EXPECT_EQ(listener.Take(), (std::vector<std::string>{"CombatMode 3", "CombatMode 0", "HeroAutoSkill 3",
-                                                         "HeroAutoSkill 0"}));
+  EXPECT_EQ(listener.Take(), (std::vector<std::string>{"CombatMode 3", "CombatMode 0", "CombatMode 9",
+                                                         "HeroAutoSkill 3", "HeroAutoSkill 0"}));
   EXPECT_EQ(data.GetFigureOffensiveMode(0), 6u);
   EXPECT_EQ(data.GetFigureDefensiveMode(3), 0u);
   EXPECT_FALSE(data.IsFigureIndexValid(3));

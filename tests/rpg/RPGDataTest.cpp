@@ -75,6 +75,8 @@ TEST_F(RPGDataTest, ANewPartyFromAPlayerTemplate) {
 
   const CRPGAvatar& avatar = data.GetAvatar();
   EXPECT_EQ(avatar.GetTemplate(), kAvatarUnit);
+  // A party's avatar: its death ends its player's game.
+  EXPECT_TRUE(data.HasAvatar());
   EXPECT_EQ(avatar.GetName(), u"Arin");
   EXPECT_EQ(avatar.GetLevel(), 1u);
   EXPECT_EQ(avatar.GetHealth(), 100u);
@@ -319,6 +321,8 @@ TEST(RPGDataPlayerRecordTest, PlayersCreateReadCopyStoreCheckAndDumpTheirRecords
   EXPECT_EQ(copy->GetAvatarLevel(), 3u);
 
   const std::unique_ptr<IGdRPGRecord> empty = plugins.createRPGRecord();
+  // A player that came without a party holds no avatar.
+  EXPECT_FALSE(empty->HasAvatar());
   CBaseMemoryStreamOutput emptySaved;
   empty->Save(emptySaved);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(emptySaved.GetData()), emptySaved.GetSize()),

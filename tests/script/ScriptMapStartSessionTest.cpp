@@ -27,6 +27,10 @@
 #include "res/ResMain.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
+#include "content/GdTestGameData.h"
+#include "gd/world/GdWorld.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "log/LogCmdSender.h"
@@ -104,6 +108,15 @@ t:AddAction(CScriptActionPlayBinkVideo("intro.bik"))
 t:AddAction(CScriptActionFigureCopyEquipment("pl_Human", "pl_AI"))
 t:AddAction(CScriptActionFadeIn())
 t:AddAction(CScriptActionStartVisualTimer(1))
+)";
+
+// The human's avatar (tagged after its player), whenever it stands alive,
+// is killed once.
+constexpr const char* kAvatarDeathScript = R"(
+local m = ScriptMain:CreateStateMachine("avatar", 0)
+local kill = m:AddState("alive"):AddTransition("kill", m:AddState("killed"))
+kill:AddCondition(CScriptConditionNOT(CScriptConditionScriptTagAvatarAlive("pl_Human")))
+kill:AddAction(CScriptActionFigureKill("pl_HumanAvatar"))
 )";
 
 class ScriptMapStartSessionTest : public ::testing::Test {
@@ -393,6 +406,83 @@ TEST_F(ScriptMapOrdersSessionTest, ATeleportAcrossAWallStopsTheFollowerAndRoamin
   session.Run(5);
   Main().MakeCurrent();
   EXPECT_FALSE(walker->HasAspect(kGdAspectTypeRoam));
+}
+
+}  // namespace
+
+namespace {
+
+class ScriptMapAvatarDeathSessionTest : public ScriptMapStartSessionTest {
+ protected:
+  ScriptMapAvatarDeathSessionTest() : ScriptMapStartSessionTest(kAvatarDeathScript) {}
+  // The human, come with a party whose avatar is an avatar unit.
+  void Start(uint32_t gameMode) {
+    SGameSetup setup = LogTestGameSetup(gameMode);
+    setup.Players.front().RPGData.GetAvatar().SetTemplate(gdtest::kUnitAvatar);
+    setup.Players.front().RPGData.GetAvatar().SetHealth(100);
+    session.StartMap(kStartMapFile, setup);
+    Main().MakeCurrent();
+    Player().AddListener(&heard, "test");
+  }
+  CGdFigure* Avatar() {
+    return dynamic_cast<CGdFigure*>(Main().GetIdAdministration().GetEntity(Player().GetAvatarFigure()));
+  }
+  struct SHeard : CGdPlayerBaseListener {
+    void OnAvatarDied(CGdPlayerBase*, CGdFigure*) override { ++died; }
+    void OnGameOver(CGdPlayerBase*, const std::string& a, const std::string& b) override { over = a + "/" + b; }
+    int died = 0;
+    std::string over;
+  } heard;
+};
+
+// The single-player game's avatar carries the story: killed by the map's
+// script, the game is over for its player. A co-op game raises its avatars
+// at shrines: the kill is only told.
+TEST_F(ScriptMapAvatarDeathSessionTest, TheAvatarsDeathEndsTheSinglePlayerGameOnly) {
+  for (const uint32_t mode : {1u, 2u}) {
+    SCOPED_TRACE(mode);
+    heard.died = 0;
+    heard.over.clear();
+    Start(mode);
+    ASSERT_NE(Avatar(), nullptr);
+    session.Run(5);
+    EXPECT_EQ(Player().GetAvatarFigure(), 0u);
+    EXPECT_EQ(Player().GetGameOver(), mode == 1 ? 1u : 0u);
+    EXPECT_EQ(heard.over, mode == 1 ? "Avatar and Surian/Dead" : "");
+    EXPECT_EQ(heard.died, mode == 1 ? 0 : 1);
+    Player().RemoveListener(&heard);
+  }
+}
+
+// A versus game (skirmishes included) raises its avatars at a shrine: the
+// map script's kill is only told, and the shrine raises the avatar again.
+TEST_F(ScriptMapAvatarDeathSessionTest, InAVersusGameTheShrineRaisesTheKilledAvatarAgain) {
+  Start(3);
+  ASSERT_EQ(Player().GetAvatarFigure(), 0u) << "a versus game starts without avatars";
+  const CGdWorld& world = *Main().GetWorld();
+  CGdBuilding* shrine = CGdBuilding::Create(
+      CGeoVector3{world.GetWorldSizeXMeter() * 0.5f, 0.0f, world.GetWorldSizeYMeter() * 0.5f}, 0.0f, gdtest::kShrine,
+      false, 1, Player().GetId(), true, Player().GetTeam());
+  ASSERT_NE(shrine, nullptr);
+  shrine->SetBuildingFlags(CGdBuilding::kFlagComplete);
+  Player().AddGood(CGdPlayerBase::kGoodVerdin, 1000);
+  const uint32_t verdin = Player().GetGoodAmount(CGdPlayerBase::kGoodVerdin);
+  const uint32_t shrineId = shrine->GetId();
+  const auto raise = [shrineId](CLogCmdSender& c) { c.SendCmdResurrectAvatar(shrineId); };
+  const uint32_t now = Main().GetTriggerManager().GetCurrentStep();
+  session.At(now + 2, raise);
+  session.Run(8);
+  EXPECT_EQ(heard.died, 1) << "raised, then killed by the script";
+  EXPECT_EQ(Player().GetAvatarFigure(), 0u);
+  EXPECT_EQ(Player().GetGameOver(), 0u);
+  EXPECT_EQ(heard.over, "");
+  session.At(now + 10, raise);
+  session.Run(4);
+  ASSERT_NE(Avatar(), nullptr);
+  EXPECT_TRUE(Avatar()->IsAlive());
+  EXPECT_EQ(Player().GetGameOver(), 0u);
+  EXPECT_EQ(Player().GetGoodAmount(CGdPlayerBase::kGoodVerdin), verdin - 1000) << "two raisings of 500";
+  Player().RemoveListener(&heard);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -62,7 +63,7 @@ class CTestRPGRecord : public IGdRPGRecord, public IGdRPGParty {
     avatarLevel = StreamRead<uint16_t>(in);
     value = StreamRead<uint32_t>(in);
   }
-  uint32_t IsSurianWithAvatar() const override { return surianWithAvatar; }
+  bool HasAvatar() const override { return hasAvatar; }
   std::unique_ptr<IGdRPGRecord> Clone() const override {
     auto copy = std::make_unique<CTestRPGRecord>(*this);
     copy->listeners.clear();
@@ -93,6 +94,13 @@ class CTestRPGRecord : public IGdRPGRecord, public IGdRPGParty {
     return -1;
   }
   uint16_t GetAvatarLevel() const override { return avatarLevel; }
+  // The party's level rules by the avatar's level, unless a test sets its own.
+  uint16_t GetHeroMinimumLevel() const override {
+    return heroMinimumLevel ? *heroMinimumLevel : static_cast<uint16_t>((9u * avatarLevel + 2u) / 10u);
+  }
+  uint16_t GetUnitLevel() const override {
+    return unitLevel ? *unitLevel : static_cast<uint16_t>(3u * (avatarLevel + 1u) / 5u);
+  }
   void AddRecordListener(IGdRPGRecordListener* listener, const char* tag) override {
     listeners.push_back({listener, tag});
   }
@@ -137,8 +145,9 @@ class CTestRPGRecord : public IGdRPGRecord, public IGdRPGParty {
 
   uint8_t flags = 1;
   uint16_t avatarLevel = 0;
+  std::optional<uint16_t> heroMinimumLevel, unitLevel;  // not stored
   uint32_t value = 0;
-  uint32_t surianWithAvatar = 0;  // not stored
+  bool hasAvatar = false;  // not stored
   std::map<uint8_t, std::map<int32_t, uint32_t>> equipment;
   std::vector<std::pair<IGdRPGRecordListener*, const char*>> listeners;
   std::map<uint8_t, SGdRPGFigureStats> stats;

@@ -235,6 +235,9 @@ inline constexpr uint32_t kUnitRaceless = 42;
 inline constexpr uint32_t kUnitWolf = 43;
 // A wolf that melee attackers strike from 6.0 to 6.5 m.
 inline constexpr uint32_t kUnitFarReach = 1692;
+// A beast that only spits (the beast's ranged attack), twice its size, whose
+// spit leaves it 0.5 m to its side, 1.5 m up and 0.25 m behind (unscaled).
+inline constexpr uint32_t kUnitSpitter = 44;
 // Campaign figures: an avatar (health 100, mana 50) and a hero (health 80,
 // mana 40, tag "Hero"), size class 1; a skill whose abilities are the
 // regeneration 240 and the hate modifier 270.

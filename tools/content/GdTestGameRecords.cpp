@@ -384,7 +384,12 @@ resbuild::GameData Records() {
   wolf.attacks.attacks = {Melee(3.0f, 9.0f, 1)};
   resbuild::UnitNPC farReach = wolf;
   farReach.base.id = kUnitFarReach;
-  data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
+  resbuild::UnitNPC spitter = beast;
+  spitter.base.id = kUnitSpitter;
+  spitter.base.scaling = 2.0f;
+  spitter.vector = {0.5f, 1.5f, 0.25f};
+  spitter.attacks.attacks = {spit};
+  data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach, spitter};
   for (const resbuild::UnitNPC& modelled : gdtest::ModelledUnits(wolf)) data.unitsNPC.push_back(modelled);
   data.detailViews.push_back(gdtest::ModelledDetailView());
   gdtest::AddAvatarModelRecords(data);

@@ -334,7 +334,9 @@ CGdObject* CreateObject(uint32_t type, const SGdPoint2& position, float yaw) {
 }
 
 // A new object (tagged when the tag is not empty) moves the walking figures
-// that no longer fit out of its way, tag or not.
+// that no longer fit out of its way, tag or not: the tag only lets scripts
+// name the object later, while a figure left standing on the ground it
+// blocks could never walk out again.
 void SettlePlacedObject(CGdObject& object, const std::string& tag) {
   if (!tag.empty()) new CGdAspectNPCTag(&object, tag);
   CGdFigureToolBox::MoveStuckFigures(BoundingBoxTransform(object.GetBoundingBox(), object.GetTransform()));

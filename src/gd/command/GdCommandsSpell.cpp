@@ -20,6 +20,7 @@
 #include "gd/GdPlugins.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/world/GdSpatialQuery.h"
+#include "gd/world/GdWorld.h"
 #include "gd/job/GdJobChainCastSpell.h"
 #include "gd/world/GdPathGrid.h"
 #include "res/ResMain.h"
@@ -181,8 +182,14 @@ uint16_t CGdCommands::CheckCmdCastSpell(uint32_t caster, uint32_t spell, const C
           word |= 0x0001;
         }
       }
-    } else if (category == kGdCategoryWorld && rangeTest && positioned) {
-      if (OutOfRange(FlatDistance(positioned->GetWorldPosition(), target.x, target.y), lo, hi)) word |= 0x0010;
+    } else if (category == kGdCategoryWorld) {
+      // A point off the map (or no number at all) is no place to cast at.
+      if (!GdIsInsideWorld({target.x, target.y})) {
+        word |= 0x0001;
+      } else if (rangeTest && positioned &&
+                 OutOfRange(FlatDistance(positioned->GetWorldPosition(), target.x, target.y), lo, hi)) {
+        word |= 0x0010;
+      }
     }
   }
   if (figure) {
@@ -216,6 +223,12 @@ void CGdCommands::DoCmdCastSpell(uint32_t actor, uint32_t caster, uint32_t spell
   CGdIdAdministration* registry = GetGdIdAdministration();
   CGdEntity* entity = registry ? registry->GetEntity(caster) : nullptr;
   if (!entity || entity->GetOwner() != actor) return;
+  if (target.ref.category == kGdCategoryWorld && !GdIsInsideWorld({target.x, target.y})) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD",
+                                         "[%i] CGdCommands::DoCmdCastSpell: target point off the map, dropped (Caster: %u, Spell: %u)",
+                                         static_cast<int>(GdCurrentStep()), caster, spell);
+    return;
+  }
   std::vector<SItemFound> items;
   if (CheckCmdCastSpell(caster, spell, target, rangeTest, items) != 0) return;
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {

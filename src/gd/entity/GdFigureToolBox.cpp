@@ -15,6 +15,7 @@
 #include "gd/core/GdGameValues.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -123,8 +124,13 @@ void CGdFigureToolBox::KillFigure(CGdFigure& figure, uint32_t kind) {
     const CGdPlayerBase::SPartyFigure record = player->GetAvatar();
     player->SetAvatarFigure(0);
     player->SetAvatarDeathStep(ComputeDeathStep(now, record.resurrectStep, record.deathStepPrevious));
+    // In a single-player game the party's avatar carries the story: its death
+    // ends that player's game. In co-op and versus games a dead avatar is
+    // brought back at a building, so its death is only told.
     const IGdRPGRecord* rpg = player->GetRPGData();
-    if (rpg && rpg->IsSurianWithAvatar()) {
+    const CGtGameSettings* settings = GetGdGameSettings();
+    const bool single = !settings || settings->GetGameMode() == kGdGameModeSingle;
+    if (single && rpg && rpg->HasAvatar()) {
       player->SetGameOverWithTexts("Avatar and Surian", "Dead");
     } else {
       player->NotifyAvatarDied(&figure);

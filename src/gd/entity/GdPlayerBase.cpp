@@ -409,16 +409,10 @@ void CGdPlayerBase::SetHeroResurrectStep(uint16_t position, uint32_t step) {
 
 uint16_t CGdPlayerBase::GetAvatarLevel() const { return m_rpgData->GetAvatarLevel(); }
 
-uint16_t CGdPlayerBase::GetHeroMinimumLevel() const {
-  // In single precision, as the game has always computed it; for every
-  // 16-bit level this is (9 L + 2) / 10.
-  const float level = static_cast<float>(GetAvatarLevel());
-  return static_cast<uint16_t>((level * 4.5f + 1.0f) * 0.2f);
-}
+// The party's record holds the level rules: heroes and units follow its avatar.
+uint16_t CGdPlayerBase::GetHeroMinimumLevel() const { return m_rpgData->GetHeroMinimumLevel(); }
 
-uint16_t CGdPlayerBase::GetUnitLevel() const {
-  return static_cast<uint16_t>((3 * (uint32_t(GetAvatarLevel()) + 1)) / 5);
-}
+uint16_t CGdPlayerBase::GetUnitLevel() const { return m_rpgData->GetUnitLevel(); }
 
 // --- counters and limits -----------------------------------------------------------
 

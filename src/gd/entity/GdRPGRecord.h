@@ -68,8 +68,14 @@ class IGdRPGRecord {
   // The level of the party's avatar, from which the levels of its units and
   // heroes follow.
   virtual uint16_t GetAvatarLevel() const = 0;
-  // Whether the record holds the campaign's avatar: its death ends the game.
-  virtual uint32_t IsSurianWithAvatar() const = 0;
+  // The level below which no hero of the party stays, and the level of the
+  // player's units, both following the avatar's level by the party's rules.
+  virtual uint16_t GetHeroMinimumLevel() const = 0;
+  virtual uint16_t GetUnitLevel() const = 0;
+  // Whether the record holds an avatar made from an avatar unit (a player who
+  // came with a party): in a single-player game that avatar's death ends the
+  // game for its player.
+  virtual bool HasAvatar() const = 0;
 
   // Observers of the record's changes; a copy has none. The tag names the
   // registering site.

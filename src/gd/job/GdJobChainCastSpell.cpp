@@ -24,6 +24,7 @@
 #include "gd/spell/GdCastSpell.h"
 #include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellLaunch.h"
+#include "gd/world/GdWorld.h"
 #include "res/ResMain.h"
 
 namespace {
@@ -124,7 +125,10 @@ void CGdJobChainCastSpell::Dump(CBaseStreamTextOutput& out) {
 
 bool CGdJobChainCastSpell::IsTargetValid() const {
   if (!m_target.IsValid()) return false;
-  if (m_target.ref.category == kGdCategoryWorld) return true;
+  if (m_target.ref.category == kGdCategoryWorld) {
+    CGdTarget ground = m_target;
+    return GdIsInsideWorld(ground.GetPosition(true));
+  }
   const CGdEntity* entity = CastTargetEntity(m_target);
   return dynamic_cast<const CGdFigure*>(entity) || dynamic_cast<const CGdBuilding*>(entity);
 }

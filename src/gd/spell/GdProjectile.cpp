@@ -1,5 +1,6 @@
 #include "gd/spell/GdProjectile.h"
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,8 @@
 #include "gd/world/GdSpatialQuery.h"
 #include "res/ResBuildingBase.h"
 #include "res/ResMain.h"
+#include "res/ResUnitNPC.h"
+#include "res/ResUnitRTS.h"
 
 namespace {
 constexpr float kStepSeconds = 0.1f;
@@ -206,10 +209,20 @@ void CGdProjectileBase::InitStartPosition(uint32_t variant) {
   if (shooter->GetRef().category == kGdCategoryFigure) {
     const auto* figure = static_cast<const CGdFigure*>(shooter);
     CGeoVector3 offset;
+    const CResMain& data = *CResMain::Instance();
     if (figure->GetTask() == CGdFigure::kTaskHero || figure->GetTask() == CGdFigure::kTaskAvatar) {
-      offset = CResMain::Instance()->ProjectileStartPositionGet(figure->GetRace(),
-                                                                (figure->GetFlags() & 0x40) != 0 ? 1 : 0,
-                                                                static_cast<uint8_t>(variant));
+      offset = data.ProjectileStartPositionGet(figure->GetRace(), (figure->GetFlags() & 0x40) != 0 ? 1 : 0,
+                                               static_cast<uint8_t>(variant));
+    } else {
+      // Other figures carry their launch point in their unit record.
+      const std::array<float, 3>* stored = nullptr;
+      const uint32_t unit = figure->GetUnitId();
+      if (figure->GetUnitKind() == CGdFigure::kUnitKindNPC && data.UnitExistsNPC(unit)) {
+        stored = &data.UnitGetNPC(unit).GetVector();
+      } else if (figure->GetUnitKind() == CGdFigure::kUnitKindRTS && data.UnitExistsRTS(unit)) {
+        stored = &data.UnitGetRTS(unit).GetVector();
+      }
+      if (stored) offset = {(*stored)[0], (*stored)[1], (*stored)[2]};
     }
     const float s = figure->GetScaling();
     m_start = transform.TransformPoint({offset.x * s, offset.y * s, -offset.z * s});

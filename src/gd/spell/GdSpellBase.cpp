@@ -348,7 +348,7 @@ void CGdSpellBase::ShowBuffEffect(CGdEntity* entity) {
   registry->NotifySpellOnFigure(static_cast<CGdFigure*>(entity), this);
 }
 
-void CGdSpellBase::ShowCastEffect() {
+void CGdSpellBase::ShowCastEffect(bool atAnyFigure) {
   CGdIdAdministration* registry = Registry();
   if (!registry) return;
   CGdTarget target = m_target;
@@ -358,7 +358,7 @@ void CGdSpellBase::ShowCastEffect() {
   float z = ground.y;
   if (target.ref.category == kGdCategoryFigure) {
     auto* figure = static_cast<CGdFigure*>(registry->GetEntity(target.ref.id));
-    if (figure && figure->GetRef().category == kGdCategoryFigure && !figure->IsFlying()) {
+    if (figure && figure->GetRef().category == kGdCategoryFigure && (atAnyFigure || !figure->IsFlying())) {
       const CGeoVector3& p = figure->GetPosition();
       x = p.x;
       y = p.y;

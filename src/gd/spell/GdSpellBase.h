@@ -153,7 +153,9 @@ class CGdSpellBase : public CGdEntity {
   void ShowResistEffect(CGdEntity* entity);
   void NotifySpellOnEntity(CGdEntity* entity);
   void ShowBuffEffect(CGdEntity* entity);
-  void ShowCastEffect();
+  // At the target's ground point, or at a walking figure target; with
+  // `atAnyFigure` at any figure target, flying ones too.
+  void ShowCastEffect(bool atAnyFigure = false);
   void ShakeCamera(float x, float y, float z, double strength);
 
  protected:

@@ -197,10 +197,15 @@ CGdSpellLimitUnitCountEffect::CGdSpellLimitUnitCountEffect(CBaseStreamInputSeeka
 CGdSpellLimitUnitCountEffect::~CGdSpellLimitUnitCountEffect() { ReleaseUnits(); }
 
 void CGdSpellLimitUnitCountEffect::AddUnit(CGdFigure& unit) {
+  // A unit made past the limit (a cast already under way) is not counted:
+  // taking it would wrap the count, and its going would lift the limit by one
+  // for good.
+  if (m_possibleUnits == 0) {
+    UpdateBlock();
+    return;
+  }
   unit.AddListener(&m_figurePart, kLimitTag);
-  // A unit made past the limit (a cast already under way) must not wrap the
-  // count and lift the block.
-  if (m_possibleUnits > 0) --m_possibleUnits;
+  --m_possibleUnits;
   m_tracked.push_back(unit.GetId());
   UpdateBlock();
 }

@@ -40,7 +40,8 @@ CGdSpellFireStorm::CGdSpellFireStorm(uint32_t source, uint8_t team, float power,
   if (target.ref.category == kGdCategoryFigure) {
     if (const auto* figure = dynamic_cast<const CGdFigure*>(GetTargetEntity())) m_targetMarked = figure->IsFlying();
   }
-  ShowCastEffect();
+  // The storm's cast effect shows at the figure it is cast on, in the air too.
+  ShowCastEffect(true);
   Step();
 }
 

@@ -242,19 +242,17 @@ TEST_F(GdPlayerBaseTest, CountersLimitsAndLimitedUnitsStopAtZero) {
   EXPECT_EQ(p->GetWorkerLimit(), 0u);
 }
 
-TEST_F(GdPlayerBaseTest, LevelsFollowTheAvatarsLevel) {
+TEST_F(GdPlayerBaseTest, LevelsFollowTheAvatarsLevelByTheRecordsRules) {
   CGdPlayerBase* p = Player();
   auto& record = static_cast<CTestRPGRecord&>(*p->GetRPGData());
   EXPECT_EQ(p->GetAvatarLevel(), 9u);
   EXPECT_EQ(p->GetUnitLevel(), 6u);
   EXPECT_EQ(p->GetHeroMinimumLevel(), 8u);
-  for (uint32_t level = 0; level <= 0xFFFF; ++level) {
-    record.avatarLevel = static_cast<uint16_t>(level);
-    if (p->GetHeroMinimumLevel() != (9 * level + 2) / 10) {
-      ADD_FAILURE() << "level " << level << ": " << p->GetHeroMinimumLevel();
-      break;
-    }
-  }
+  // The record's rules, not a copy of them: a record with rules of its own.
+  record.unitLevel = 2;
+  record.heroMinimumLevel = 3;
+  EXPECT_EQ(p->GetUnitLevel(), 2u);
+  EXPECT_EQ(p->GetHeroMinimumLevel(), 3u);
 }
 
 TEST_F(GdPlayerBaseTest, HeroPositionsPastTheSeventhReadNothingAndChangeNothing) {

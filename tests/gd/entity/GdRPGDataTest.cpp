@@ -170,6 +170,12 @@ TEST_F(GdRPGDataTest, AvatarLevelUpsLiftTheParty) {
   // No unit below the unit level: no notice.
   Record().Notify([](IGdRPGRecordListener& l) { l.OnAvatarLevelUp(9); });
   EXPECT_EQ(watcher.raised, 1);
+  // The units' level is the record's, by its own rules.
+  Record().unitLevel = 7;
+  Record().Notify([](IGdRPGRecordListener& l) { l.OnAvatarLevelUp(9); });
+  EXPECT_EQ(watcher.raised, 2);
+  EXPECT_EQ(unit->GetLevel(), 7u);
+  EXPECT_EQ(other->GetLevel(), 7u);
   player->RemoveListener(&watcher);
 }
 

@@ -173,7 +173,7 @@ TEST_F(GdDyingTest, HeroesAndTheAvatarKeepTheirDeathSteps) {
   CGdFigureToolBox::KillFigure(*avatar, 1);
   EXPECT_EQ(heard.avatarDied, 1);
   EXPECT_EQ(player->GetGameOver(), 0u);
-  player->Record().surianWithAvatar = 1;
+  player->Record().hasAvatar = true;
   CGdFigure* campaign = Make(CGdFigure::kTaskAvatar, player->GetId());
   CGdFigureToolBox::KillFigure(*campaign, 1);
   EXPECT_EQ(heard.texts, "Avatar and Surian/Dead");

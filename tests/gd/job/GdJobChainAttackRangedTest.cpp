@@ -14,6 +14,7 @@
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJobManager.h"
+#include "gd/spell/GdProjectile.h"
 #include "content/GdSimHarness.h"
 #include "content/GdTestGameData.h"
 #include "content/GdTestSpells.h"
@@ -94,3 +95,30 @@ TEST_F(GdJobChainAttackRangedTest, RecordsOfBothVersions) {
 }
 
 }  // namespace
+
+// A unit that fights from afar and sees an enemy shoots on its own; its
+// arrow leaves the point its unit record gives, turned with the unit and
+// scaled with it.
+TEST(GdJobChainAttackRangedFromCombatTest, AUnitsArrowLeavesTheLaunchPointOfItsRecord) {
+  CTestGameData data;
+  CGdSimHarness sim{{.hills = 0.0f}};
+  GdTestSpellTeams(sim.Teams());
+  CGdFigure* spitter = GdTestSpellFigure(gdtest::kUnitSpitter, 0, {10, 30}, kGdTestWest);
+  CGdFigure* target = GdTestSpellFigure(gdtest::kUnitWarrior, 0, {18, 30}, kGdTestEast);
+  if (CGdAspectCombat* combat = target->GetAspectCombat()) combat->SwitchOn(false);
+  ASSERT_FLOAT_EQ(spitter->GetScaling(), 2.0f);
+  const CGdProjectileBase* arrow = nullptr;
+  for (int i = 0; i < 200 && !arrow; ++i) {
+    sim.Step();
+    const auto* all = sim.Registry().FindCategory(kGdCategoryProjectile);
+    if (all && !all->empty()) arrow = dynamic_cast<const CGdProjectileBase*>(all->begin()->second);
+  }
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->GetSource(), spitter->GetId());
+  const CGeoVector3 expected = spitter->GetTransform().TransformPoint({0.5f * 2.0f, 1.5f * 2.0f, -0.25f * 2.0f});
+  const CGeoVector3& start = arrow->GetStartPosition();
+  EXPECT_NEAR(start.x, expected.x, 1e-4f);
+  EXPECT_NEAR(start.y, expected.y, 1e-4f);
+  EXPECT_NEAR(start.z, expected.z, 1e-4f);
+  EXPECT_GT(start.y, spitter->GetWorldPosition().y + 2.9f);
+}

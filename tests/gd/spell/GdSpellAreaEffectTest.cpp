@@ -11,7 +11,11 @@
 
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdIdAdministrationListener.h"
 #include "content/GdTestSpellArena.h"
 #include "content/GdTestSpells.h"
 
@@ -100,6 +104,29 @@ TEST_F(GdSpellAreaEffectTest, AreaHypnosisTakesTheWeakUnderItsOwnId) {
   EXPECT_TRUE(weak->HasSpell(gdtest::kSpellAreaHypnotize));
   EXPECT_TRUE(weak->HasAbility(91));
   EXPECT_FALSE(strong->HasSpell(gdtest::kSpellAreaHypnotize));
+}
+
+// Cast effects of the area hypnosis, as the visuals hear them.
+struct SHypnosisImpacts : CGdIdAdministrationListener {
+  void OnSpellImpact(uint32_t spellId, float, float, float) override { heard += spellId == gdtest::kSpellAreaHypnotize; }
+  int heard = 0;
+};
+
+TEST_F(GdSpellAreaEffectTest, AreaHypnosisNeedsItsCasterThereFallenOrNot) {
+  CGdFigure* weak = arena.Enemy({20, 40}, 5);
+  SHypnosisImpacts impacts;
+  arena.Sim().Registry().AddListener(&impacts, "test");
+  // A team's cast from a map script has no caster: only the area's own
+  // effect shows, and nobody is caught, not even for a moment.
+  CGdCommandsScript::DoCmdScriptFigureCastSpell2(1.0f, gdtest::kSpellAreaHypnotize, "tm_West", {"", {20, 40}});
+  EXPECT_EQ(impacts.heard, 1);
+  EXPECT_FALSE(weak->HasAbility(91));
+  // A fallen caster still lies there: its area hypnosis holds.
+  CGdFigureToolBox::KillFigure(*arena.Caster(), 1);
+  arena.CastAt(gdtest::kSpellAreaHypnotize, {20, 40});
+  EXPECT_TRUE(weak->HasSpell(gdtest::kSpellAreaHypnotize));
+  EXPECT_TRUE(weak->HasAbility(91));
+  arena.Sim().Registry().RemoveListener(&impacts);
 }
 
 TEST_F(GdSpellAreaEffectTest, RavageSparesItsCasterAndOtherOwnersUnits) {

@@ -16,6 +16,8 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdIdAdministrationListener.h"
+#include "gd/spell/GdCastSpell.h"
 #include "gd/spell/GdSpellFireStorm.h"
 #include "content/GdTestSpellArena.h"
 #include "content/GdTestSpells.h"
@@ -155,6 +157,30 @@ TEST_F(GdSpellBreathTest, AStormCastOnAFlierHitsFliersOnly) {
   Steps(4);
   EXPECT_LT(CGdTestSpellArena::Health(other), before);
   EXPECT_FALSE(Struck(walker));
+}
+
+// The storm's cast effect, as the visuals hear it.
+struct SImpactHeard : CGdIdAdministrationListener {
+  void OnSpellImpact(uint32_t spellId, float x, float y, float z) override {
+    if (spellId == gdtest::kSpellFireStorm) at.push_back({x, y, z});
+  }
+  std::vector<CGeoVector3> at;
+};
+
+TEST_F(GdSpellBreathTest, AStormCastAtABirdRisesFromTheBirdInTheAir) {
+  // A bird flies by its unit record, at its flying height over the ground.
+  CGdFigure* bird = GdTestSpellFigure(gdtest::kUnitBird, 0, {36, 20}, kGdTestEast);
+  ASSERT_TRUE(bird->IsFlying());
+  const CGeoVector3 air = bird->GetPosition();
+  ASSERT_GT(air.y, 1.0f);
+  SImpactHeard heard;
+  arena.Sim().Registry().AddListener(&heard, "test");
+  GdCastSpell(arena.Caster()->GetId(), gdtest::kSpellFireStorm, 1.0f, bird->GetTarget(), 0);
+  arena.Sim().Registry().RemoveListener(&heard);
+  ASSERT_EQ(heard.at.size(), 1u);
+  EXPECT_FLOAT_EQ(heard.at[0].x, air.x);
+  EXPECT_FLOAT_EQ(heard.at[0].y, air.y);
+  EXPECT_FLOAT_EQ(heard.at[0].z, air.z);
 }
 
 TEST_F(GdSpellBreathTest, AVersion2StormLoadsUnmarked) {

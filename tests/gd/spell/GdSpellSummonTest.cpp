@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <vector>
@@ -15,6 +16,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellAttackThis.h"
+#include "gd/spell/GdSpellCreatePet.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "content/GdSimHarness.h"
 #include "content/GdTestEntities.h"
@@ -217,4 +219,31 @@ TEST_F(GdSpellSummonTest, AHeroNearbyIsNotSummoned) {
   EXPECT_EQ(hero->GetPosition().x, 30.0f);
 }
 
+}  // namespace
+
+namespace {
+// A summoning spell that goes on past its limit (casts already under way)
+// makes units the limit does not count: their going frees no place, and
+// the limit still lets the caster keep its three.
+TEST_F(GdSpellSummonTest, AUnitMadePastTheLimitFreesNoPlaceWhenItDies) {
+  CGdFigure* foe = Figure(east, {30, 40}, 1);
+  std::vector<CGdFigure*> made;
+  for (int i = 0; i < 4; ++i) {
+    Cast(gdtest::kSpellSummonLimited, foe->GetTarget());
+    for (CGdFigure* unit : UnitsOf(gdtest::kUnitPlain)) {
+      if (std::find(made.begin(), made.end(), unit) == made.end()) made.push_back(unit);
+    }
+  }
+  ASSERT_EQ(made.size(), 4u);
+  auto* limit = dynamic_cast<CGdSpellLimitUnitCountEffect*>(
+      sim.Registry().GetEntity(caster->GetSpellEntityId(gdtest::kSpellLimitUnitCount)));
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->GetPossibleUnits(), 0u);
+  EXPECT_EQ(limit->GetTrackedFigures().size(), 3u);
+  SGdDamageList kill{{{kGdDamageHoly, 100000.0f}}};
+  made[3]->TakeDamage(0, kGdAttackKindMelee, kill);
+  EXPECT_EQ(limit->GetPossibleUnits(), 0u);
+  made[0]->TakeDamage(0, kGdAttackKindMelee, kill);
+  EXPECT_EQ(limit->GetPossibleUnits(), 1u);
+}
 }  // namespace
