@@ -40,6 +40,9 @@
 #include "ui/UIMessageBoxDialog.h"
 #include "ui/UIToolkit.h"
 #include "vis/camera/VisCameraController.h"
+#include "trn/TrnMain.h"
+#include "vis/main/VisMain.h"
+#include "vis/view/VisTerrain.h"
 
 namespace {
 
@@ -568,7 +571,10 @@ TEST_F(GUIMiniMapTest, TheFogLayerCoversTheMapAreaTakesNoPressAndCarriesItsMater
   SUIRect uv, source;
   fog->GetTexture(uv, source);
   EXPECT_FALSE(m.block.ownsTexture);
-  EXPECT_FLOAT_EQ(m.block.factor, 1.0f) << "no fade running: 1 - 0";
+  // The fog's fade between its last two pictures: the minimap's part still
+  // to come (the first sight fades in from the start).
+  const CTrnCoverageMap& coverage = VisualWorld()->GetVisMain()->GetTerrainView()->GetTerrainMain()->GetCoverageMap();
+  EXPECT_FLOAT_EQ(m.block.factor, 1.0f - coverage.GetFadeFraction());
   // The widget under a point of the fog is the map widget.
   EXPECT_EQ(ui.Desktop().GetWidgetAtPoint({MapX(0.5f), MapY(0.5f)}), map->GetMapWidget());
   Frames(2);

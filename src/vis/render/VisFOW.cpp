@@ -132,9 +132,12 @@ void CVisFOW::CollectSources(std::vector<STrnViewer>& out) const {
 }
 
 void CVisFOW::OnStart() {
+  // The worker moves a running cycle's fade on to this frame's time: with
+  // the time of the cycle's start the fade never ended, no cycle after the
+  // first completed and the fog stood still.
+  m_now = VisualNow();
   if (m_grid.GetState() != CTrnCoverageMap::kCycleComplete) return;
   CollectSources(m_grid.GetViewers());
-  m_now = VisualNow();
   m_grid.Upload(m_now, m_interval);
 }
 
