@@ -11,8 +11,18 @@
 #
 #   tools/frame-compare.sh [--old COMMIT] [--rounds N] [--settings plainest,default] [--no-build]
 #
+# A kind of settings is plainest, default, recommended (what the tree's
+# hardware database recommends for the adapter description ADAPTER, as a
+# player who answered OK to the prompt at the first start has them from the
+# next start on) or first (as that first start runs); a pair
+# OLD:NEW runs the older build with the one and this tree with the other
+# (plainest:recommended).
+#
 # Environment: LP_NUM_THREADS (2), JOBS (build jobs, 4), FRAME_COMPARE_DIR
-# (/tmp/mb2-frame-compare: the older worktree, builds and run folders).
+# (/tmp/mb2-frame-compare: the older worktree, builds and run folders; a
+# src-old there that already exists, a worktree or a link to one, is used as
+# it is), CPUS (processors the game is pinned to by taskset, e.g. 0-5; none
+# by default), ADAPTER ("llvmpipe (LLVM 15.0.6, 256 bits)").
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 old=13c4a3d4
@@ -31,6 +41,8 @@ done
 work="${FRAME_COMPARE_DIR:-/tmp/mb2-frame-compare}"
 export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 jobs="${JOBS:-4}"
+cpus="${CPUS:-}"
+adapter="${ADAPTER:-llvmpipe (LLVM 15.0.6, 256 bits)}"
 command -v xvfb-run > /dev/null || { echo "xvfb-run is not installed (tools/install-deps.sh)" >&2; exit 1; }
 mkdir -p "$work"
 
@@ -54,9 +66,13 @@ fi
 # The user's config.xml for a run: the plainest settings are the options'
 # lowest (shadows and grass off, textures low, no anisotropy, range of sight
 # medium, shader 1.1, water normal, sky and auto exposure off); the default
-# settings are what a fresh user folder gets.
+# settings are what a fresh user folder gets; the recommended ones are the
+# "gfxpattern" entries of the tree's base/data/hwdb.xml that match the adapter
+# description (each a key of its section, as the hardware check sets them);
+# first: those of them the first start after the prompt runs with (the keys of
+# section "Application", the shader limit among them, count from the next).
 write_config() {
-  local file="$1" kind="$2"
+  local file="$1" kind="$2" tree="$3"
   mkdir -p "$(dirname "$file")"
   {
     echo '<?xml version="1.0" encoding="utf-8" ?>'
@@ -66,6 +82,20 @@ write_config() {
       echo '  <vismain optionshadowmap="0" optionenablegrass="0" optiontexturesizebias="-2"' \
         'optionterraintextureanisotropy="0" filtermaxdistance="100" optionwaterquality="0"' \
         'optionenableskydome="0" optionenableautoexposure="0"/>'
+    elif [ "$kind" = recommended ] || [ "$kind" = first ]; then
+      python3 - "$tree/data/base/data/hwdb.xml" "$adapter" "$kind" <<'PY'
+import re, sys, xml.etree.ElementTree as et
+sections = {"application": {"fullscreen": "0", "screenwidth": "1024", "screenheight": "768"}}
+for e in et.parse(sys.argv[1]).getroot().iter("gfxpattern"):
+    section = e.get("section", "").lower()
+    if re.search(e.get("pattern", ""), sys.argv[2], re.I) and not (sys.argv[3] == "first" and section == "application"):
+        sections.setdefault(section, {})[e.get("option", "").lower()] = e.get("value", "")
+app = sections.pop("application")
+print("<application " + " ".join('%s="%s"' % kv for kv in app.items()) + ">")
+print('  <meta forcechecksettings="0" forcecheckdriver="0"/>')
+for name, keys in sections.items():
+    print("  <%s %s/>" % (name, " ".join('%s="%s"' % kv for kv in keys.items())))
+PY
     else
       echo '<application fullscreen="0" screenwidth="1024" screenheight="768">'
       echo '  <meta forcechecksettings="0" forcecheckdriver="0"/>'
@@ -79,7 +109,7 @@ write_config() {
 steps=(key:Space wait:menu=1 click:pg_menu_main_singleplayer_btn wait:menu=6
        click:pg_menu_singleplayer_skirmish_btn wait:menu=7 click:pg_menu_skirmishsetup_ok_btn wait:menu=8
        click:pg_skirmish_prepare_host_start_game_btn wait:visible=gui_load_screen_load_state
-       key:Return wait:hidden=gui_load_screen frames:40 mark:perf-begin frames:60 mark:perf-end frames:1)
+       key:Return wait:hidden=gui_load_screen frames:40 mark:perf-begin frames:60 mark:perf-end capture:frame frames:1)
 
 # Processor time in ms: the whole process's (utime + stime of /proc/PID/stat)
 # and its main thread's.
@@ -109,12 +139,14 @@ run_one() {
   local dir="$work/run-$kind-$b-$n"
   rm -rf "$dir"
   mkdir -p "$dir/docs" "$dir/out"
-  write_config "$dir/docs/Mythbinder2/config.xml" "$kind"
+  write_config "$dir/docs/Mythbinder2/config.xml" "$kind" "${src[$b]}"
+  local pin=()
+  [ -z "$cpus" ] || pin=(taskset -c "$cpus")
   local load
   load="$(cut -d' ' -f1 /proc/loadavg)"
   (unset WAYLAND_DISPLAY SDL_VIDEODRIVER
    export XDG_DOCUMENTS_DIR="$dir/docs" XDG_RUNTIME_DIR="$dir/docs" MB2_DISPLAY_DEVICE=gl ALSOFT_DRIVERS=null
-   exec timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" "${out[$b]}/tests/acceptance/mb2_acceptance" \
+   exec timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" "${pin[@]}" "${out[$b]}/tests/acceptance/mb2_acceptance" \
      --out "$dir/out" --game "${out[$b]}/tests/acceptance/game" --size 1024x768 "${steps[@]}") \
     > "$dir/log.txt" 2>&1 &
   local runner=$! pid="" begin="" end="" t0 t1
@@ -151,13 +183,18 @@ for kind in "${kinds[@]}"; do
     order=(old new)
     [ $((n % 2)) -eq 0 ] && order=(new old)
     for b in "${order[@]}"; do
-      r="$(run_one "$b" "$kind" "$n")"
+      # OLD:NEW: each build its own kind.
+      own="$kind"
+      if [[ "$kind" == *:* ]]; then
+        if [ "$b" = old ]; then own="${kind%%:*}"; else own="${kind#*:}"; fi
+      fi
+      r="$(run_one "$b" "$own" "$n")"
       results["$kind/$b"]+="$r"$'\n'
       read -r fps cpu main load <<< "$r"
       if [ "$fps" = failed ]; then
-        printf '| %s | %s | failed (see %s) | | | %s |\n' "$kind" "$b" "$work/run-$kind-$b-$n" "$cpu"
+        printf '| %s | %s | failed (see %s) | | | %s |\n' "$own" "$b" "$work/run-$own-$b-$n" "$cpu"
       else
-        printf '| %s | %s | %s | %s | %s | %s |\n' "$kind" "$b" "$fps" "$cpu" "$main" "$load"
+        printf '| %s | %s | %s | %s | %s | %s |\n' "$own" "$b" "$fps" "$cpu" "$main" "$load"
       fi
     done
   done

@@ -36,8 +36,47 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 status=0
 (cd "$build" && ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 300 "$@") || status=$?
+tested=$SECONDS
+log="$build/Testing/Temporary/LastTest.log"
+# Every test that compared a stored golden (its "mb2-golden:" lines in the
+# log) runs again with fewer processor features: llvmpipe then compiles its
+# shaders as for a processor without them (sse4.1: no AVX, so 128-bit
+# vectors and no fused multiply-add) and rounds as such a processor does. A
+# golden that only the processor that took it reproduces fails here. The
+# pass has a shader cache of its own: llvmpipe's cache key leaves the
+# processor's features out. MB2_REDUCED_CPU_CAPS= (empty) leaves it out.
+caps=${MB2_REDUCED_CPU_CAPS-sse4.1}
+goldens() { awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^mb2-golden: / { print name }' "$1" | sort -u; }
+margins() {
+  awk -v pass="$2" '/^mb2-golden: / {
+      n++; if (!($2 in seen)) { seen[$2] = 1; g++ }
+      if ($4 + 0 > largest) { largest = $4 + 0; at = $2 }
+      if ($7 > 0 && $5 / $7 > share) { share = $5 / $7; most = $5 " of " $7 " allowed (" $2 ")" }
+      if ($8 > 0 && $6 / $8 > outshare) { outshare = $6 / $8; outmost = $6 " of " $8 " allowed (" $2 ")" }
+      if ($9 != "match") bad++
+    }
+    END {
+      if (n == 0) exit
+      printf "test.sh: goldens %s: %d compared %d times, %d mismatches; largest difference %d (%s), most pixels past 2: %s, past 8: %s\n",
+        pass, g, n, bad, largest, at == "" ? "none" : at, most == "" ? "none" : most, outmost == "" ? "none" : outmost
+    }' "$1"
+}
+margins "$log" "with all processor features"
+reduced_s=0
+if [ -n "$caps" ] && [ "$status" -eq 0 ] && [ -n "$(goldens "$log")" ]; then
+  first_log=$(mktemp)
+  cp "$log" "$first_log"
+  tests=$(goldens "$first_log" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd '|')
+  (cd "$build" && GALLIUM_OVERRIDE_CPU_CAPS="$caps" MESA_SHADER_CACHE_DIR="$MESA_SHADER_CACHE_DIR-$caps" \
+    ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 300 -R "^($tests)\$") || status=$?
+  margins "$log" "with GALLIUM_OVERRIDE_CPU_CAPS=$caps"
+  # The budget counts both passes.
+  cat "$log" >> "$first_log"
+  mv "$first_log" "$log"
+  reduced_s=$((SECONDS - tested))
+fi
 echo "test.sh: wall times on $(nproc) processors: configure $((configured - started)) s," \
-     "build $((built - configured)) s, tests $((SECONDS - built)) s"
+     "build $((built - configured)) s, tests $((tested - built)) s, goldens with fewer processor features $reduced_s s"
 # The two-core budget (tools/ci-budget.sh); a failing test run fails first.
 budget=0
 tools/ci-budget.sh "$build" || budget=$?

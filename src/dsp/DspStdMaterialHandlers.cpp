@@ -808,7 +808,10 @@ uint32_t CDspStdRenderToShadowmapMaterialHandler::Render(const CDspTexture* mask
   float d[4] = {shadow.depthPlane[0], shadow.depthPlane[1], shadow.depthPlane[2], 0.0f};
   NormalizeVector4(d);
   CDspGeneratedVertexShader& vs = mask ? *m_vsMask : *m_vs;
-  // Model-2.0 programs only: older devices draw no shadow or depth pass.
+  // Model-2.0 programs only: an older device has no variant and so no
+  // register map for them. Its draws into the shadow map or the depth view
+  // are left out rather than drawn with whatever program another draw bound,
+  // which would write its colours where depths belong.
   if (!BindPixelProgram(mask, alphaRef)) return 0;
   const uint32_t result = vs.Activate(params, 8) | 0x6E020813;
   if (!vs.HasProgram()) return 0;

@@ -217,6 +217,12 @@ void CDspTexturedMaterial::SetAlphaTest(float reference) {
   }
 }
 
+// No CompareKey24 key predicate stands beside the setters the effect tracks
+// call: nothing sorts records by a bare 32-bit key through a shared predicate. The
+// sorts that order by a key (an effect node's tracks by parameter id, the
+// render list's draw keys, the terrain's texture combinations by use) each
+// carry their own comparison, so such a predicate would have no caller.
+
 uint32_t CDspTexturedMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                                       uint32_t passIndex) {
   if (block.pendingConversion) {

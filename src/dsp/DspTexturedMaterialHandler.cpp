@@ -354,6 +354,11 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
     components = vs->Activate(params, 8) | 0x66020013;
     DspSetVertexEntry(*vs, 1, color1);
   }
+  // A class with no variant for this device has never had a register map:
+  // its parameters have nowhere to go and the program still bound belongs to
+  // another draw with another layout, so the draw is left out (logged once)
+  // instead of drawn with it. A variant whose object could not be made keeps
+  // its map and draws on with its states.
   if (!vs->HasProgram()) return 0;
 
   CDspGeneratedPixelShader* ps = nullptr;
@@ -416,6 +421,7 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
     default: break;
   }
   if (ps) {
+    // As for the vertex program above.
     if (!ps->Activate() || !ps->HasProgram()) return 0;
     switch (parameters) {
       case EParameters::Standard:

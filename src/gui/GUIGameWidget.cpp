@@ -623,9 +623,13 @@ void CGUIGameWidget::Update() {
 void CGUIGameWidget::PostUpdate() {
   CUIWidget::PostUpdate();
   // The post-update runs every frame: only a device made anew (render
-  // targets lost their pictures) draws every portrait again.
+  // targets lost their pictures) draws every portrait and the world's far
+  // ground again.
   const uint32_t resets = GameWidgetDeviceResets();
-  if (m_portraits && resets != m_portraitDeviceResets) m_portraits->InvalidateAll();
+  if (resets != m_portraitDeviceResets) {
+    if (m_portraits) m_portraits->InvalidateAll();
+    if (m_visualWorld) m_visualWorld->OnDeviceReset();
+  }
   m_portraitDeviceResets = resets;
 }
 
@@ -663,13 +667,17 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   if (m_visualWorld && m_worldDrawingOn) {
     // Behind an open character, quest or world-map dialog the world is drawn
     // as its background (the dialog blur when post effects are on); loot and
-    // merchant leave it sharp, as the trade happens in it.
+    // merchant leave it sharp, as the trade happens in it. A trade always
+    // opens the equipment and the inventory beside the merchant (and any
+    // other dialog closes it), so while it runs they do not count.
     const CGUIIngameDialogManager* dialogs = m_dialogManager;
     bool dialogOpen = false;
     if (dialogs) {
-      for (int32_t i : {CGUIIngameDialogManager::kEquipment, CGUIIngameDialogManager::kSpellBook,
-                        CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
-        dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
+      if (!dialogs->IsMerchantOpen()) {
+        for (int32_t i : {CGUIIngameDialogManager::kEquipment, CGUIIngameDialogManager::kSpellBook,
+                          CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
+          dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
+      }
       dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
                    dialogs->IsWorldMapDialogVisible(0);
     }

@@ -629,7 +629,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUIMovieControl* m_movieControl = nullptr;  // a child while a replay plays
   std::unique_ptr<CGUIGameControls> m_controls;
   std::unique_ptr<CGUIPortraitManager> m_portraits;
-  uint32_t m_portraitDeviceResets = 0;  // the display's count the portraits were drawn in
+  uint32_t m_portraitDeviceResets = 0;  // the display's resets the portraits and the world were drawn after
   std::unique_ptr<CGUIActionMain> m_actionMain;
   CGUIActionBar* m_actionBar = nullptr;  // a child
   CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child

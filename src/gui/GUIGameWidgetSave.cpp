@@ -298,6 +298,14 @@ SGUILoadedMapState CGUIGameWidget::ReadMapState(CCnkFileInput& container, CGtLoa
   CGUIProgressBesideRunningGame besideRunning(progress, GetLogType() ? GetLogType()->GetGdMain() : nullptr);
   state.game = CLogGameStart::QuickLoad(container, *m_setup, m_logClock, std::move(carried), keepTrigger,
                                         progress ? &besideRunning : nullptr, UIIsWideScreen() != 0);
+  // Without a local player nobody could play the loaded game: no avatar, no
+  // orders, no quick save.
+  const CLogCmdSender* sender = state.game->GetSession().GetCmdSender();
+  if (!sender || !sender->GetLocalPlayer()) {
+    throw std::runtime_error(
+        "CLogTypeGameLoadSavegameSinglePlayer: the savegame names player 0 as the local player, and its map holds "
+        "no such player");
+  }
   state.messageLog = std::make_unique<CGUIMessageLog>();
   state.messageLog->Load(container);
   // Its owners read it once the new game's interface is built.

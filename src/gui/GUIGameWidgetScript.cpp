@@ -506,8 +506,10 @@ void CGUIGameWidget::OnVideoEnd() {
   if (!m_videoLayer) return;
   SetWorldDrawingEnabled(true);
   SetPaused(false);
-  if (m_controls && m_videoTool) m_controls->GetCursorManager().ShowCursor(m_videoTool->GetSavedCursorVisibility());
-  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(m_videoLayer));
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) {
+    if (m_videoTool) desktop->ShowMouseCursor(m_videoTool->GetSavedCursorVisibility() != 0);
+    desktop->PostEvent(new CUICloseEvent(m_videoLayer));
+  }
   m_videoLayer->SetVisible(0);
   m_videoLayer = nullptr;
   m_currentHandler = m_handlerBeforeVideo;

@@ -4,7 +4,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
-#include "gui/GUIMouseCursorManager.h"
+#include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UIWidget.h"
 
@@ -17,9 +17,12 @@ void CGUIMouseToolBinkVideo::Activate() {
   if (CGUIIngameDialogManager* dialogs = m_widget ? m_widget->GetIngameDialogManager() : nullptr) {
     dialogs->DropMouseItem();
   }
-  if (!m_controls) return;
-  m_savedCursor = m_controls->GetCursorManager().IsNormalVisible() ? 1 : 0;
-  m_controls->GetCursorManager().HideCursor();
+  // What the display shows, not what the tools asked for: a cut-scene hides
+  // the cursor without changing that, and its cursor stays hidden after the video.
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) {
+    m_savedCursor = desktop->IsMouseCursorShown() ? 1 : 0;
+    desktop->ShowMouseCursor(false);
+  }
 }
 
 void CGUIMouseToolDialog::Update() {

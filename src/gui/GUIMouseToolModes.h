@@ -16,7 +16,7 @@ class CGUIMouseToolBinkVideo : public CGUIMouseTool {
   CGUIMouseToolBinkVideo(CGUIGameWidget* widget, CGUIGameControls* controls)
       : CGUIMouseTool(controls), m_widget(widget) {}
   // Settles an item carried on the mouse and hides the cursor; the video's
-  // end shows it again as it was.
+  // end shows or hides it again as the display had it.
   void Activate() override;
   int32_t GetSavedCursorVisibility() const { return m_savedCursor; }
 

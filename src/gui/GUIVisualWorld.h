@@ -140,6 +140,10 @@ class IGUIVisualWorld {
   virtual float GetFadeCover() const { return 0.0f; }
   // The visual clock in steps (cool-down sweeps); 0 without one.
   virtual float GetStepTime() const { return 0.0f; }
+  // The display device was made anew and its render targets lost their
+  // pictures: what the world keeps drawn in them (the far ground's
+  // pictures) is drawn again and the frame's lighting applied anew.
+  virtual void OnDeviceReset() {}
   // What draws the portrait manager's pictures; null: the cells are handed
   // out, not drawn.
   virtual std::unique_ptr<IGUIPortraitRenderer> CreatePortraitRenderer();

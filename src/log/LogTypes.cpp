@@ -101,10 +101,10 @@ CLogTypeGameLoadSavegameSinglePlayer::CLogTypeGameLoadSavegameSinglePlayer(CLogT
   }
   m_teams = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
   if (mapChange) SetupGame(*m_teams, setup, wide);
-  // A savegame's game must have its local player: without it the game would
-  // run with nobody to play it, every order, save and quick load of the
-  // player going nowhere.
-  if (!m_sender->GetLocalPlayer()) {
+  // A savegame that names a local player must hold it. Player 0 is a game
+  // without one (a computer-only skirmish of the tools); the interface, which
+  // needs someone to play, refuses that when it loads.
+  if (localPlayer != 0 && !m_sender->GetLocalPlayer()) {
     throw std::runtime_error("CLogTypeGameLoadSavegameSinglePlayer: the savegame names player " +
                              std::to_string(localPlayer) + " as the local player, and its map holds no such player");
   }

@@ -397,6 +397,10 @@ void CPGGameVisualWorld::TakeSquareScreenshot(const std::string& file, uint32_t 
   if (m_visMain) m_visMain->TakeScreenshotBySizeCode(m_currentCamera, file, sizeCode, 1, 1);
 }
 
+void CPGGameVisualWorld::OnDeviceReset() {
+  if (m_visMain) m_visMain->ResetTerrainAndLighting();
+}
+
 void CPGGameVisualWorld::ReloadLighting() {
   if (m_visMain) m_visMain->ReloadLightingConfiguration();
   CMtlWaterParameters& water = *CMtlWaterParameters::Instance();

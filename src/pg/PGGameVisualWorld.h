@@ -114,6 +114,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   void SetOutOfCharacterCameraShown(bool shown) override;
   IGUICamera* GetOutOfCharacterCamera() const override;
   void ReloadLighting() override;
+  void OnDeviceReset() override;
   void CycleRenderMode() override;
   void TakeSquareScreenshot(const std::string& file, uint32_t sizeCode) override;
 

@@ -322,7 +322,11 @@ void CPGLANPrepareClient::SaveAvatarOfGame() {
   if (!SavesAvatar()) return;
   CGUIGameWidget* game = GetGameWidget();
   if (const CRPGData* party = game ? game->GetLocalRPGData() : nullptr) {
-    // A versus game's avatar goes with those of the second add-on.
+    // A co-op game's avatar goes to the folder of the session's own content
+    // (base game or first add-on): the avatar choice of a co-op session of
+    // that content reads that folder, so a base-game avatar saved under the
+    // add-on's would not be offered again. A versus game's avatar goes with
+    // those of the second add-on.
     SaveCoopAvatar(*party, m_coop ? GetProduct() : static_cast<uint8_t>(kProductAddon2), m_levelAtStart);
   }
 }

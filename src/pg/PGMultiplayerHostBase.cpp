@@ -373,13 +373,18 @@ uint32_t CPGMultiplayerHostBase::CountHumanSlots() const {
 }
 
 bool CPGMultiplayerHostBase::IsNameTaken(const SPlayerJoinData& joinData) {
+  // Names are held against each other as the player lists show them, without
+  // controls and direction marks: a joiner never looks like a present player.
   // Internet joiners and cooperative hosts publish no name: only names clash.
-  if (!m_session || joinData.Name.empty()) return false;
+  const std::u16string name = WideDropDisplayControls(joinData.Name);
+  if (!m_session || name.empty()) return false;
   for (CNetPlayer* player : m_session->GetPlayers()) {
     CBaseMemoryStreamOutput data;
     player->GetPeerData(data);
     SPlayerJoinData present;
-    if (PGReadJoinData(data.GetData(), data.GetSize(), present) && present.Name == joinData.Name) return true;
+    if (PGReadJoinData(data.GetData(), data.GetSize(), present) && WideDropDisplayControls(present.Name) == name) {
+      return true;
+    }
   }
   return false;
 }

@@ -138,7 +138,7 @@ void CTrnDisplay::SetMapSize(float width, float height) {
   m_lightMap = std::make_unique<CDspRendertargetTexture>(m_width, m_height, kFormatArgb, 0);
   SetOwnSampling(*m_lightMap, kAddressBorder);
   if (CDspBaseTextures* manager = CDspBaseTextures::Get(); manager && m_lightMap->IsValid()) {
-    manager->SetSamplerState(m_lightMap->GetHandle(), kDspSamplerBorderColor, 0);
+    manager->SetSamplerColor(m_lightMap->GetHandle(), kDspSamplerBorderColor, kBorderHidden);
   }
   m_sunShadow = std::make_unique<CDspDynamicTexture>(m_width, m_height, kFormatA8L8, true, false, kDspTexture2D, false);
   SetOwnSampling(*m_sunShadow, kAddressClamp);

@@ -17,10 +17,12 @@ inline constexpr uint32_t kFormatA8L8 = 17;
 inline constexpr uint32_t kFiltersLinear = 0x603;
 inline constexpr uint32_t kAddressClamp = 0x502;
 inline constexpr uint32_t kAddressWrap = 0x501;
-inline constexpr uint32_t kAddressBorder = 0x504;
+inline constexpr uint32_t kAddressBorder = 0x503;
 inline constexpr uint32_t kLightFormat = 0x20810;
 inline constexpr uint32_t kCoverageDisplayMode = 5;
-inline constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+// The light map's border: no point light and hidden (under the fog of war),
+// or no point light and seen.
+inline constexpr float kBorderHidden[4] = {0, 0, 0, 0}, kBorderSeen[4] = {0, 0, 0, 1};
 inline constexpr uint32_t kPatchHeightFormat = 0x200000;
 // Blend factors, cull, fill, sRGB writes and write masks of the state cache.
 inline constexpr uint32_t kZero = 0x101, kOne = 0x102, kSrcColor = 0x103, kDestColor = 0x107, kInvDestColor = 0x108;

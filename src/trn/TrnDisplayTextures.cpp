@@ -262,7 +262,7 @@ void CTrnDisplay::DrawLightMap(const std::vector<STrnPointLight>& lights, const 
   // of war and seen without it.
   s.SetColorWriteMask(kWriteAlpha);
   if (CDspBaseTextures* manager = CDspBaseTextures::Get(); manager && m_lightMap->IsValid())
-    manager->SetSamplerState(m_lightMap->GetHandle(), kDspSamplerBorderColor, fogOfWar ? 0u : kOpaqueBlack);
+    manager->SetSamplerColor(m_lightMap->GetHandle(), kDspSamplerBorderColor, fogOfWar ? kBorderHidden : kBorderSeen);
   if (fogOfWar) DrawCoverageQuads(s);
   s.SetColorWriteMask(kWriteAll);
   m_lightMapView->EndScene();

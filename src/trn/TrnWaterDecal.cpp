@@ -133,7 +133,7 @@ CTrnWaterDecalMaterial::CTrnWaterDecalMaterial(const std::string& textureFile) :
     manager->SetSamplerState(h, 2565, 1283);
     manager->SetSamplerState(h, kDspSamplerAddressW, 1281);
     const float border[4] = {0.5f, 0.5f, 0.5f, 0.0f};
-    manager->SetSamplerState(h, kDspSamplerBorderColor, PackColor(border));
+    manager->SetSamplerColor(h, kDspSamplerBorderColor, border);
   }
   texture = decalTexture;
   OnWaterParametersChanged();

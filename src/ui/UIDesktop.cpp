@@ -393,6 +393,11 @@ void CUIDesktop::ShowMouseCursor(bool show) {
   if (IUIDisplayServices* display = UIGetDisplayServices()) display->ShowCursor(show);
 }
 
+bool CUIDesktop::IsMouseCursorShown() const {
+  if (const IUIDisplayServices* display = UIGetDisplayServices()) return display->IsCursorShown();
+  return true;
+}
+
 void CUIDesktop::RestoreDeviceResources() {
   // A reset device has forgotten its cursor image.
   if (m_cursors) m_cursors->ApplyCurrent();

@@ -89,6 +89,8 @@ class CUIDesktop : public CUIScreenLayer {
   // The selected cursor's name; "" without a cursor set or before a choice.
   std::string GetCurrentCursorName() const;
   void ShowMouseCursor(bool show);
+  // Whether the display shows the cursor now; without a display it counts as shown.
+  bool IsMouseCursorShown() const;
   void UpdateMouseCursors(uint32_t message, uintptr_t wParam, intptr_t lParam);
   SUIRect GetMouseCursorRect() const;
   // The registry of dialog-file classes.

@@ -75,11 +75,12 @@ class IUIDisplayServices {
   }
 
   // The hardware cursor: the texture's top level with its hot spot, shown or
-  // hidden again by the stored visibility, the visibility, and confinement to
-  // a window rectangle (lifted with release).
+  // hidden again by the stored visibility, the visibility and whether it is
+  // shown now, and confinement to a window rectangle (lifted with release).
   virtual void SetCursorImage(UITextureHandle texture, int32_t hotSpotX, int32_t hotSpotY) = 0;
   virtual void RestoreCursor() = 0;
   virtual void ShowCursor(bool visible) = 0;
+  virtual bool IsCursorShown() const = 0;
   virtual void ClipCursor(int32_t x, int32_t y, int32_t width, int32_t height, bool release) = 0;
 };
 

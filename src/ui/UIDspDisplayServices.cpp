@@ -202,6 +202,8 @@ void CUIDspDisplayServices::RestoreCursor() { m_main.RestoreCursor(); }
 
 void CUIDspDisplayServices::ShowCursor(bool visible) { m_main.ShowCursor(visible); }
 
+bool CUIDspDisplayServices::IsCursorShown() const { return m_main.IsCursorShown(); }
+
 void CUIDspDisplayServices::ClipCursor(int32_t x, int32_t y, int32_t width, int32_t height, bool release) {
   m_main.ClipCursor(x, y, width, height, release);
 }

@@ -42,6 +42,7 @@ class CUIDspDisplayServices final : public IUIDisplayServices {
   void SetCursorImage(UITextureHandle texture, int32_t hotSpotX, int32_t hotSpotY) override;
   void RestoreCursor() override;
   void ShowCursor(bool visible) override;
+  bool IsCursorShown() const override;
   void ClipCursor(int32_t x, int32_t y, int32_t width, int32_t height, bool release) override;
 
   // The texture manager's handle of a toolkit texture (-1 for none), and back.

@@ -595,11 +595,13 @@ void CAcceptanceRun::Capture(const std::string& name, bool golden) {
   if (!golden) return;
   std::string renderer, message;
   display->GetAdapterDescription(renderer, 0);
-  // A deterministic run's frames depend on the script alone: byte for byte.
-  const ETestGoldenMatch match = m_options.deterministic ? ETestGoldenMatch::Exact : ETestGoldenMatch::Tolerant;
-  switch (CompareWithGolden(image, "acceptance", name, renderer, &message, match)) {
+  // A stored picture, within the shared tolerance also in a deterministic
+  // run: another processor rounds differently (phase-acceptance.sh compares
+  // two runs' frames byte for byte).
+  switch (CompareWithGolden(image, "acceptance", name, renderer, &message)) {
     case ETestGoldenResult::Mismatch:
-      if (m_failure.empty()) m_failure = message;
+      std::fprintf(stderr, "mb2_acceptance: %s\n", message.c_str());
+      m_goldenMismatches.push_back(message);
       break;
     case ETestGoldenResult::Skipped:
     case ETestGoldenResult::Written:
@@ -608,6 +610,16 @@ void CAcceptanceRun::Capture(const std::string& name, bool golden) {
     case ETestGoldenResult::Match:
       break;
   }
+}
+
+std::string CAcceptanceRun::Failure() const {
+  std::string failure = m_failure;
+  if (m_goldenMismatches.empty()) return failure;
+  if (!failure.empty()) failure += "; then ";
+  const size_t n = m_goldenMismatches.size();
+  failure += n == 1 ? std::string("a golden differs:") : std::to_string(n) + " goldens differ:";
+  for (const std::string& mismatch : m_goldenMismatches) failure += "\n  " + mismatch;
+  return failure;
 }
 
 void CAcceptanceRun::Play(CUiDriver& driver) {

@@ -61,8 +61,10 @@ class CAcceptanceRun {
   void OnFrame(CAppMB2& app);
   // After the game's loop: the probe's desktop goes.
   void Finish();
-  // The first failure ("" when none); whether every step ran.
-  const std::string& Failure() const { return m_failure; }
+  // The first failure of a step, then every golden that did not match ("" when
+  // none): a golden's mismatch lets the script go on, so that one picture
+  // does not hide the others. Whether every step ran.
+  std::string Failure() const;
   bool Completed() const { return m_completed; }
   // The clock a deterministic run installs before the game starts.
   CAcceptanceClock& Clock() { return m_clock; }
@@ -147,4 +149,5 @@ class CAcceptanceRun {
   bool m_quitPosted = false;
   bool m_completed = false;
   std::string m_failure;
+  std::vector<std::string> m_goldenMismatches;
 };

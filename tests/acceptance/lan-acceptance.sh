@@ -97,7 +97,7 @@ run() {
   <meta forcechecksettings="0" forcecheckdriver="0"/>
   <network net_port="$port" net_search_hosts="127.0.0.1:$port" net_bind_address="127.0.0.1"/>
   <pregame mtm_online_name="$name" $lobby/>
-  <VisMain OptionShadowMap="0" OptionEnableGrass="0" OptionEnableSkydome="0" OptionWaterQuality="0"/>
+  <vismain optionshadowmap="0" optionenablegrass="0" optionenableskydome="0" optionwaterquality="0"/>
 </application>
 CONFIG
   local args=()

@@ -122,7 +122,8 @@ TEST(AiActivityAttackSimpleTest, APlayerIsAttackedAtItsHeadquartersEntrance) {
 }
 
 // The entrance is the headquarters' first place wide enough for the group's
-// largest member: the game's world seam looks it up by size class.
+// largest member: the game's world seam looks it up by the size class the
+// group takes from its members.
 TEST(AiActivityAttackSimpleTest, TheEntranceIsThePlaceForTheGroupsLargestMember) {
   SStoredActivityWorld w;
   w.game.Ai().SetWorldSeam(std::make_unique<CAiWorldSeamGame>());
@@ -135,15 +136,25 @@ TEST(AiActivityAttackSimpleTest, TheEntranceIsThePlaceForTheGroupsLargestMember)
   const CGeoVector3 one = place.GetTransform(1).translation;
   const CGeoVector3 two = place.GetTransform(2).translation;
   ASSERT_GT(std::abs(two.x - one.x) + std::abs(two.z - one.z), 0.2f);
-  CAiGroup* g = w.Group(std::make_unique<CAiActivityAttackSimple>(w.clan->GetRef(), RefOf(*enemy)), {{20, 20}});
-  for (const uint8_t size : {uint8_t(1), uint8_t(2)}) {
-    SCOPED_TRACE(int(size));
-    CAiActivityAttackSimple a(w.clan->GetRef(), RefOf(*enemy));
-    a.SetGroupLink(&size);
-    EXPECT_EQ(a.Update(1, g->GetRef()), 0);
-    const CGeoVector3& want = size == 1 ? one : two;
-    EXPECT_FLOAT_EQ(a.GetAttackPosition().x, want.x);
-    EXPECT_FLOAT_EQ(a.GetAttackPosition().z, want.z);
+  // Two attack groups in their steps: one of plain figures, one that also
+  // holds a figure of the second size.
+  CAiGroup* small = w.Group(std::make_unique<CAiActivityAttackSimple>(w.clan->GetRef(), RefOf(*enemy)), {{20, 20}});
+  CAiGroup* large = w.Group(std::make_unique<CAiActivityAttackSimple>(w.clan->GetRef(), RefOf(*enemy)), {{24, 20}});
+  CTestFigure* big = w.game.AddFigure(w.clan->GetId(), w.own, 4, 26.0f, 20.0f, aitest::kUnitPlain);
+  big->SetRadiusClass(2);
+  big->GetJobManager().EnsureChain();
+  large->AddFigure(big->GetId());
+  const auto attack = [](CAiGroup* g) { return static_cast<CAiActivityAttackSimple*>(g->GetActivity()); };
+  for (int step = 0; step < 100 && (AiIsZeroPoint(attack(small)->GetAttackPosition()) ||
+                                    AiIsZeroPoint(attack(large)->GetAttackPosition()));
+       ++step) {
+    w.game.Run(1);
+  }
+  for (CAiGroup* g : {small, large}) {
+    SCOPED_TRACE(g == small ? "plain" : "with a larger member");
+    const CGeoVector3& want = g == small ? one : two;
+    EXPECT_FLOAT_EQ(attack(g)->GetAttackPosition().x, want.x);
+    EXPECT_FLOAT_EQ(attack(g)->GetAttackPosition().z, want.z);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/AppMain.h"
 #include "base/BaseSingleton.h"
 #include "base/Config.h"
+#include "dsp/DspBaseMain.h"
 #include "platform/display/DspRecordDevice.h"
 #include "pg/PGMain.h"
 #include "platform/MessageBox.h"
@@ -217,6 +219,77 @@ TEST_F(AppMain, DriverWarningsRepeatOnTryAgainAndCancelEndsTheProcessWithZero) {
   EXPECT_EQ(::AppMain(options), 0);
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].buttons, EMessageBoxButtons::CancelTryContinue);
+}
+
+// The dev folder's hardware database: the adapter descriptions software
+// rasterisers report get its recommended settings when the player answers OK
+// at the first start, kept at the next start (where the shader limit, read
+// when the display is made, takes hold); a hardware adapter's configuration
+// is the very one it gets without the database.
+TEST_F(AppMain, TheDevFoldersDatabaseRecommendsSettingsToSoftwareRasterisersOnly) {
+  std::ifstream file(MB2_DATA_DIR "/base/data/hwdb.xml");
+  const std::string devDatabase{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(devDatabase.empty());
+  struct SKey {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const SKey recommended[] = {
+      {"application", "maxshader", "257"},          {"vismain", "optionshadowmap", "0"},
+      {"vismain", "optionenablegrass", "0"},        {"vismain", "optiontexturesizebias", "-2"},
+      {"vismain", "optionterraintextureanisotropy", "1"},
+      {"vismain", "optionwaterquality", "0"},       {"vismain", "optionenableskydome", "0"},
+      {"vismain", "optionenableautoexposure", "0"},
+  };
+  struct SCase {
+    const char* description;
+    bool software;
+  };
+  const SCase cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"llvmpipe (LLVM 11.0.1, 128 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+      {"Google SwiftShader", true},
+      {"GDI Generic", true},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+  };
+  SAppOptions options = Options();
+  options.maxFrames = 1;
+  uint32_t shaderModel = 0;
+  options.frameHook = [&](CAppMB2&) { shaderModel = GetDisplayDriver()->GetShaderModel(); };
+  const std::string config = docs / "Documents/Mythbinder2/config.xml";
+  const auto firstStart = [&](const std::string& database) {
+    std::filesystem::remove(config);
+    work.WriteFile("base/data/hwdb.xml", database);
+    box.shown.clear();
+    EXPECT_EQ(::AppMain(options), 0);
+    // Only the prompt, answered OK.
+    EXPECT_EQ(box.shown.size(), 1u);
+    return ConfigText();
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    adapter.description = c.description;
+    SetRecorderAdapter();
+    const std::string without = firstStart("<hwdb><hazards/><settings/></hwdb>");
+    const std::string with = firstStart(devDatabase);
+    if (!c.software) {
+      EXPECT_EQ(with, without);
+      continue;
+    }
+    EXPECT_GE(shaderModel, 2u);  // the display was made before the check
+    for (const SKey& k : recommended) EXPECT_EQ(Stored(k.section, k.key), k.value) << k.section << "/" << k.key;
+    box.shown.clear();
+    EXPECT_EQ(::AppMain(options), 0);
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_LT(shaderModel, 2u);
+    for (const SKey& k : recommended) EXPECT_EQ(Stored(k.section, k.key), k.value) << k.section << "/" << k.key;
+  }
 }
 
 TEST_F(AppMain, QuitWithOneRestartsACycleThatRereadsTheConfiguration) {

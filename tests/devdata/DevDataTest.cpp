@@ -261,14 +261,17 @@ TEST_F(DevDataFolder, EveryCursorAndTextureNamedHasItsImage) {
     EXPECT_TRUE(fs::is_regular_file(InGame(presence))) << presence;
   }
   EXPECT_FALSE(fs::exists(InGame("base/data/english.cff.txt")));  // the source is compiled, not copied
-  // The hardware database the start-up reads: it loads, and warns about no
-  // driver and recommends no setting.
+  // The hardware database the start-up reads: it loads, warns about no
+  // driver, and recommends settings by the adapter's description alone
+  // (which descriptions get them: the start-up's own tests).
   CXmlDomDocument hwdb;
   EXPECT_NO_THROW(hwdb.Load(InGame("base/data/hwdb.xml")));
   CHwDatabase database;
   ParseHardwareDatabase(hwdb.GetRootElement(), database);
   EXPECT_NE(hwdb.GetRootElement(), nullptr);
-  EXPECT_TRUE(database.hazards.empty() && database.settings.empty());
+  EXPECT_TRUE(database.hazards.empty());
+  EXPECT_FALSE(database.settings.empty());
+  for (const SHwSetting& s : database.settings) EXPECT_EQ(s.kind, SHwSetting::kGfxPattern) << s.option;
 }
 
 // The base lighting keeps the ground under the iso camera (45-62 m away)

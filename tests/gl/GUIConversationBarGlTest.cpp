@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GlTestGameFolder.h"
+#include "GlTestRunningGame.h"
 #include "GlTestScreenGolden.h"
 #include "content/GdTestEntities.h"
 #include "dsp/DspBaseMain.h"
@@ -52,16 +53,11 @@
 
 namespace gui_talk_gl {
 
-constexpr uint32_t kWidth = 640, kHeight = 480;
+constexpr uint32_t kWidth = SGlTestDisplayFirst::kWidth, kHeight = SGlTestDisplayFirst::kHeight;
 
-// The display first and last (see the item dialogs' picture test).
-struct SDisplayFirst {
-  SDisplayFirst() { created = display->CreateDevice(kWidth, kHeight); }
-  CTestTempFolder deviceFolder{true};
-  CTestWorkingFolder deviceCwd{deviceFolder.Path()};
-  std::optional<CTestDisplay> display{std::in_place, EDspDeviceKind::Gl, int32_t(kWidth), int32_t(kHeight)};
-  bool created = false;
-};
+// The display first and last, the world's slices on counted cycles (see the
+// running game's picture fixture).
+using SDisplayFirst = SGlTestDisplayFirst;
 
 // The bar on a dark panel, its texts light on clear labels (the toolkit's
 // default background is opaque white).

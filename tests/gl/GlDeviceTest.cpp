@@ -13,6 +13,8 @@
 #include <iterator>
 #include <vector>
 
+#include "base/HwDatabase.h"
+#include "base/XmlDomDocument.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/IDspDirect3D9.h"
@@ -168,6 +170,16 @@ TEST(GlDevice, TheDisplayMainClearsAndCapturesAsOnTheRecorder) {
   EXPECT_NE(info.vendorId, 0u);
   EXPECT_NE(info.deviceId, 0u);
   EXPECT_EQ(log.find("Device ID = 0x0\n"), std::string::npos) << log;
+  // The dev folder's hardware database recommends all its settings for the
+  // description this rasteriser reports.
+  CXmlDomDocument hwdb;
+  hwdb.Load(MB2_DATA_DIR "/base/data/hwdb.xml");
+  CHwDatabase database;
+  ParseHardwareDatabase(hwdb.GetRootElement(), database);
+  SHwRating rating;
+  rating.adapter.description = info.description;
+  EXPECT_FALSE(database.settings.empty());
+  EXPECT_EQ(SelectHardwareSettings(database.settings, rating).size(), database.settings.size()) << info.description;
   EXPECT_NE(log.find("Engine color space is linear."), std::string::npos);
   EXPECT_NE(log.find("Vertex shader = 0x200; Pixel shader = 0x200."), std::string::npos);
 }

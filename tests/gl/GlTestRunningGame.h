@@ -13,6 +13,7 @@
 #include "GlTestGameFolder.h"
 #include "content/TempFolder.h"
 #include "support/DspTestDisplay.h"
+#include "support/TestCycleCounter.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIImageManager.h"
@@ -23,9 +24,17 @@
 // The device is made before the game's folder and session exist, as in a
 // display test of its own, in a working folder of its own (it stages its
 // post-effect files there).
+// The world's background work (the sky's radiance, the sun's shadow, the fog
+// of war) runs in slices of processor cycles: counted by reads of each
+// thread, as in the acceptance runs, the slices end after the same work on a
+// busy machine as on an idle one, so the world behind the interface draws the
+// same picture.
 struct SGlTestDisplayFirst {
   static constexpr uint32_t kWidth = 640, kHeight = 480;
+  // About a microsecond of a real processor per read.
+  static constexpr uint64_t kCyclesPerRead = 3000;
   SGlTestDisplayFirst() { created = display->CreateDevice(kWidth, kHeight); }
+  CTestThreadCycleCounter cycles{kCyclesPerRead};
   CTestTempFolder deviceFolder{true};
   CTestWorkingFolder deviceCwd{deviceFolder.Path()};
   std::optional<CTestDisplay> display{std::in_place, EDspDeviceKind::Gl, int32_t(kWidth), int32_t(kHeight)};

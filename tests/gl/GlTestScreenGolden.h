@@ -1,9 +1,9 @@
 #pragma once
 // The interface over a running game's world on the OpenGL device, drawn and
 // compared with its golden: the desktop draws, the capture is made opaque
-// (its alpha channel holds the post effects' glow mask) and compared with
-// the world-behind rule (the world moves with the frame timer's real time,
-// so on a busy machine a few dozen of its pixels differ from run to run).
+// (its alpha channel holds the post effects' glow mask) and compared within
+// the shared tolerance. The world behind moves only with the test's clocks
+// (frames of the test desktop, cycles counted by reads: GlTestRunningGame.h).
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ inline void GlTestExpectScreenGolden(CTestDisplay& display, CUIDspDrawSurfaceIns
       image.Set(x, y, p);
     }
   std::string message;
-  switch (CompareWithGolden(image, "gl", name, renderer, &message, ETestGoldenMatch::WorldBehind)) {
+  switch (CompareWithGolden(image, "gl", name, renderer, &message)) {
     case ETestGoldenResult::Mismatch: ADD_FAILURE() << message; break;
     case ETestGoldenResult::Skipped: GTEST_SKIP() << message; break;
     default: break;

@@ -3,6 +3,8 @@
 // own script runtime: the release sends one 4050 however often it comes, in
 // the step it is executed both peers' scripts skip the rest of the lines
 // alike, and the widget's bar logs each of them in the step it is said.
+// And a map script's video inside and after a cut-scene of a single-player
+// game: the display's cursor is left as the video found it.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,11 @@
 #include "support/LogTestSession.h"
 #include "support/NetTestHub.h"
 #include "support/ScriptMapWriter.h"
+#include "support/UiFakeTextures.h"
 #include "support/UiTestDesktop.h"
+#include "support/UiVideoClip.h"
+#include "ui/UIVideoDecoder.h"
+#include "ui/UIVideoFileDecoder.h"
 #include "vis/base/VisTime.h"
 
 namespace {
@@ -61,6 +67,33 @@ b:AddAction(CScriptActionCutSceneSay("txt_Line3", "npc_Bob", "The end.", 0))
 local e = third:AddTransition("e", done)
 e:AddCondition(CScriptConditionCutSceneSayEnded())
 e:AddAction(CScriptActionCutSceneEnd())
+)";
+
+// A cut-scene from step 20 on that plays a video; the cut-scene ends ten
+// steps later (the video holds the game), and the video plays once more
+// ten steps after that.
+constexpr const char* kCutSceneVideo = R"(
+ScriptMain:AddIntVariable("n", 0)
+local k = ScriptMain:CreateStateMachine("clock", 0)
+local s = k:AddState("s")
+local tick = s:AddTransition("tick", s)
+tick:AddCondition(CScriptConditionUpdateInterval(1))
+tick:AddAction(CScriptActionValueModify("", "n", 1, CScriptActionValueModify.Add))
+local c = ScriptMain:CreateStateMachine("film", 0)
+local wait = c:AddState("wait")
+local scene = c:AddState("scene")
+local after = c:AddState("after")
+local again = c:AddState("again")
+local start = wait:AddTransition("start", scene)
+start:AddCondition(CScriptConditionValue("", "n", 20, CScriptConditionValue.More))
+start:AddAction(CScriptActionCutSceneBegin(""))
+start:AddAction(CScriptActionPlayBinkVideo("base\\video\\film.bik"))
+local stop = scene:AddTransition("stop", after)
+stop:AddCondition(CScriptConditionValue("", "n", 30, CScriptConditionValue.More))
+stop:AddAction(CScriptActionCutSceneEnd())
+local replay = after:AddTransition("replay", again)
+replay:AddCondition(CScriptConditionValue("", "n", 40, CScriptConditionValue.More))
+replay:AddAction(CScriptActionPlayBinkVideo("base\\video\\film.bik"))
 )";
 
 // A peer's scripts after a step.
@@ -226,6 +259,80 @@ TEST(GUICutsceneSkipHubTest, EscapeSendsOneSkipAndBothPeersSkipTheRestOfTheLines
   // The widget's game goes before the hub it talks through.
   ui.Desktop().RemoveChild(widget, 1);
   peer.reset();
+  CVisTime::DestroyInstance();
+}
+
+// The video takes the cursor away and gives back what the display showed: in
+// the cut-scene, which hid it, it stays hidden until the cut-scene ends; in
+// the running game it comes back.
+TEST(GUICutsceneSkipHubTest, AScriptVideoLeavesTheCursorAsTheDisplayShowedIt) {
+  CVisTime::CreateInstance(1);
+  CPgTestGameFolder folder;
+  CTestLogSession env(&ScriptRegisterPlugins);
+  CUiTestDesktop ui;
+  CUiFakeTextures display;
+  ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+  WriteGuiTestLayouts(folder);
+  WriteGuiBarTestLayouts(folder);
+  UISetVideoDecoderMaker(&UIMakeVideoFileDecoder);
+  SUiVideoClipSpec clip;
+  clip.width = 32;
+  clip.height = 24;
+  clip.frames = 50;
+  const std::vector<uint8_t> bytes = UiWriteVideoClip(clip);
+  folder.Tmp().WriteFile("base/video/film.bik", std::string(bytes.begin(), bytes.end()));
+  const CScriptMapWriter scripts(folder.Tmp().Path(), "film.map");
+  scripts.WritePlainBaseLibrary();
+  scripts.WriteMapScript(kCutSceneVideo);
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  LogTestWriteMap("film.map", 5, &teams);
+
+  auto* widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+  widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+  ui.Desktop().AddChild(widget);
+  widget->SetLogClock(&env.Clock());
+  widget->LoadMapFile("film.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      env.Clock().time += 0.05f;
+      ui.Frame();
+    }
+  };
+  auto untilVideo = [&] {
+    for (int i = 0; i < 600 && !widget->GetVideoLayer(); ++i) frames(1);
+  };
+  ui.Input().Key(SDL_SCANCODE_SPACE, true);
+  frames(1);
+  ui.Input().Key(SDL_SCANCODE_SPACE, false);
+  frames(6);
+  ASSERT_GT(widget->GetTrigger()->GetStep(), 0u);
+  ASSERT_EQ(widget->GetVideoLayer(), nullptr);
+  EXPECT_TRUE(display.IsCursorShown());
+
+  untilVideo();
+  ASSERT_NE(widget->GetVideoLayer(), nullptr);
+  EXPECT_TRUE(widget->IsCutsceneActive());
+  EXPECT_FALSE(display.IsCursorShown());
+  ui.Key(SDL_SCANCODE_SPACE);  // ends the video
+  frames(1);
+  ASSERT_EQ(widget->GetVideoLayer(), nullptr);
+  EXPECT_TRUE(widget->IsCutsceneActive());
+  EXPECT_FALSE(display.IsCursorShown()) << "the cut-scene's hidden cursor stays hidden";
+  for (int i = 0; i < 600 && widget->IsCutsceneActive(); ++i) frames(1);
+  ASSERT_FALSE(widget->IsCutsceneActive());
+  EXPECT_TRUE(display.IsCursorShown());
+
+  untilVideo();
+  ASSERT_NE(widget->GetVideoLayer(), nullptr);
+  EXPECT_FALSE(display.IsCursorShown());
+  ui.Key(SDL_SCANCODE_SPACE);
+  frames(1);
+  ASSERT_EQ(widget->GetVideoLayer(), nullptr);
+  EXPECT_TRUE(display.IsCursorShown());
+
+  ui.Desktop().RemoveChild(widget, 1);
+  UISetVideoDecoderMaker(nullptr);
   CVisTime::DestroyInstance();
 }
 

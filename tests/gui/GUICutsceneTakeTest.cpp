@@ -35,6 +35,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUICutsceneBottom.h"
 #include "gui/GUIFactory.h"
@@ -46,6 +47,7 @@
 #include "gui/GUITimerDisplay.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUITutorialStates.h"
+#include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
@@ -775,14 +777,20 @@ t:AddAction(CScriptActionThirdPersonFigureLookAtDirection("npc_Bob"))
   }
 };
 
-TEST_F(GUIScriptThirdPersonTest, AMapScriptTurnsTheThirdPersonViewTheWayTheFigureFaces) {
-  auto* bob = dynamic_cast<CGdEntityPositioned*>(GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob"));
+TEST_F(GUIScriptThirdPersonTest, AMapScriptTurnsTheThirdPersonViewTheWayTheFigureFacesAndTLeavesItWithoutAJump) {
+  auto* bob = dynamic_cast<CGdFigure*>(GetGdIdAdministration()->GetEntityByScriptTag("npc_Bob"));
   ASSERT_NE(bob, nullptr);
-  // Yaw a quarter turn: Bob faces +x.
+  // Bob is the local player's avatar; yaw a quarter turn: he faces +x.
+  auto& human = dynamic_cast<CGdPlayerBase&>(*widget->GetLocalPlayer());
+  bob->SetOwnerId(human.GetId());
+  bob->SetTeam(human.GetTeam());
+  bob->SetTask(CGdFigure::kTaskAvatar);
+  human.SetAvatarFigure(bob->GetId());
   bob->SetAngle(1.5707964f, false);
-  const SGdEntityRef ref = bob->GetRef();
-  World().SetThirdPersonFocus(&ref);
-  World().SetCameraMode(IGUIVisualWorld::kCameraThirdPerson);
+  // Insert enters third person on the avatar.
+  ui.Input().Key(SDL_SCANCODE_INSERT, true);
+  Frame();
+  ui.Input().Key(SDL_SCANCODE_INSERT, false);
   for (int i = 0; i < 30; ++i) Frame();  // the blend onto Bob is over
   ASSERT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
   IGUICamera& camera = *widget->GetVisualWorld()->GetCamera();
@@ -798,19 +806,29 @@ TEST_F(GUIScriptThirdPersonTest, AMapScriptTurnsTheThirdPersonViewTheWayTheFigur
   EXPECT_NEAR(view().z, 0.0f, 0.1f);
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraThirdPerson));
 
-  // Leaving (as the scroll tool does) hands the view to the iso camera, which
-  // starts where the third-person camera was and glides from there.
+  // T leaves it through the scroll tool: the iso camera takes the view
+  // over, starting where the third-person camera was, and glides from
+  // there to its home view.
   const auto* third = dynamic_cast<const CVisLookAtCameraController*>(
       World().GetCameraController(IGUIVisualWorld::kCameraThirdPerson));
   ASSERT_NE(third, nullptr);
   const float distance = third->GetDistance();
-  World().SetCameraMode(IGUIVisualWorld::kCameraIso);
-  World().SetThirdPersonFocus(nullptr);
+  const CGeoVector3 eye = camera.GetPosition();
+  ui.Input().Key(SDL_SCANCODE_T, true);
+  Frame();
+  ui.Input().Key(SDL_SCANCODE_T, false);
+  ASSERT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraIso));
   const auto* iso =
       dynamic_cast<const CVisIsoCameraController*>(World().GetCameraController(IGUIVisualWorld::kCameraIso));
   ASSERT_NE(iso, nullptr);
   EXPECT_TRUE(iso->IsTakingOver());
-  EXPECT_FLOAT_EQ(iso->GetDistance(), distance);
+  // One frame of the glide (0.05 s) away from the third-person view.
+  EXPECT_NEAR(iso->GetDistance(), distance, 3.0f);
+  IGUICamera& now = *widget->GetVisualWorld()->GetCamera();
+  EXPECT_LT((now.GetPosition() - eye).Length(), 4.0f) << "the view jumped";
+  for (int i = 0; i < 200; ++i) Frame();
+  EXPECT_FALSE(iso->IsTakingOver());
+  EXPECT_GE(iso->GetDistance(), 45.0f) << "the home view";
 }
 
 // The same game over a real sound system (the loopback device), whose map
@@ -1142,3 +1160,88 @@ TEST_F(GUIScriptShadowSwitchTest, AMapScriptSwitchesTheWorldsShadowsOffAndOnAgai
   EXPECT_TRUE(DrawsTheShadowMap());
   EXPECT_TRUE(groundShadowed());
 }
+
+namespace {
+
+// The same game whose map script, once "npc_Go" is there, begins a
+// cut-scene that flies the take, teleports the player's scout far away and
+// says one line; the line's end ends the scene.
+class GUICutsceneFogTest : public GUICutsceneTakeTest {
+ protected:
+  const char* MapScript() const override {
+    return R"(
+local c = ScriptMain:CreateStateMachine("cutscene", 0)
+local wait = c:AddState("wait")
+local fly = c:AddState("fly")
+local done = c:AddState("done")
+local start = wait:AddTransition("start", fly)
+start:AddCondition(CScriptConditionTagExists("npc_Go"))
+start:AddAction(CScriptActionCutSceneBegin(""))
+start:AddAction(CScriptActionAddCameraTake("cam\\fly.tak", "", ""))
+start:AddAction(CScriptActionCameraTrackBegin())
+start:AddAction(CScriptActionFigureTeleport("pl_Scout", 40, 40, 0))
+start:AddAction(CScriptActionCutSceneSay("txt_Line1", "npc_Bob", "Long ago...", 1))
+local stop = fly:AddTransition("stop", done)
+stop:AddCondition(CScriptConditionCutSceneSayEnded())
+stop:AddAction(CScriptActionCameraTrackEnd())
+stop:AddAction(CScriptActionCutSceneEnd())
+)";
+  }
+};
+
+// The fog of war follows the player's scout, then a cut-scene of the map
+// script begins: while the track camera flies and the scout stands far
+// away, the fog view (every cell of the terrain's coverage map) stays as it
+// was; at the scene's end it follows the scout's sight again.
+TEST_F(GUICutsceneFogTest, TheFogViewStandsStillWhileTheCutSceneRuns) {
+  CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  CTestFigure* scout = GdTestSpawn<CTestFigure>(CGeoVector3(12.0f, 0.0f, 12.0f));
+  scout->SetOwnerId(human->GetId());
+  scout->SetTeam(human->GetTeam());
+  new CGdAspectNPCTag(scout, "pl_Scout");
+  const CTrnCoverageMap& coverage = World().GetVisMain()->GetTerrainView()->GetTerrainMain()->GetCoverageMap();
+  ASSERT_GT(coverage.GetWidth(), 0u);
+  const CGeoVector3 home(12.0f, 0.0f, 12.0f), far(40.0f, 0.0f, 40.0f);
+  const auto view = [&coverage] {
+    std::vector<uint8_t> cells;
+    for (uint32_t y = 0; y < coverage.GetHeight(); ++y)
+      for (uint32_t x = 0; x < coverage.GetWidth(); ++x) {
+        const STrnCoverageCell c = coverage.GetCell(x, y);
+        cells.insert(cells.end(), {c.explored, c.shown, c.shownBefore});
+      }
+    return cells;
+  };
+  // The scout's sight is in view and faded in (cycles of half a second).
+  for (int i = 0; i < 100 && !(coverage.GetVisibility(home) == 255 && coverage.GetState() == 1); ++i) Frame();
+  ASSERT_EQ(coverage.GetVisibility(home), 255u);
+  ASSERT_EQ(coverage.GetVisibility(far), 0u);
+  for (int i = 0; i < 20; ++i) Frame();  // a cycle of the same sight changes nothing
+  const std::vector<uint8_t> before = view();
+
+  new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(30.0f, 0.0f, 40.0f)), "npc_Go");
+  for (int i = 0; i < 40 && !widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_TRUE(widget->IsCutsceneActive());
+  EXPECT_NEAR(scout->GetPosition().x, far.x, 1.0f);
+  EXPECT_NEAR(scout->GetPosition().z, far.z, 1.0f);
+  ASSERT_TRUE(Track().IsPlaying());
+  const CGeoVector3 eye = widget->GetVisualWorld()->GetCamera()->GetPosition();
+  // Two seconds of the flight: four cycles' time.
+  for (int i = 0; i < 40; ++i) {
+    Frame();
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(widget->IsCutsceneActive());
+    ASSERT_EQ(view(), before);
+  }
+  EXPECT_GT((widget->GetVisualWorld()->GetCamera()->GetPosition() - eye).Length(), 15.0f) << "the camera flew";
+
+  for (int i = 0; i < 200 && widget->IsCutsceneActive(); ++i) Frame();
+  ASSERT_FALSE(widget->IsCutsceneActive());
+  for (int i = 0; i < 100 && coverage.GetVisibility(far) < 255; ++i) Frame();
+  EXPECT_EQ(coverage.GetVisibility(far), 255u);
+  // Explored, out of sight: the dimmed fog.
+  EXPECT_LT(coverage.GetVisibility(home), 128u);
+  EXPECT_GT(coverage.GetVisibility(home), 0u);
+}
+
+}  // namespace

@@ -22,6 +22,10 @@
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdTeamManager.h"
 #include "gui/GUIFoWLayer.h"
+#include "trn/TrnCoverageMap.h"
+#include "trn/TrnMain.h"
+#include "vis/main/VisMain.h"
+#include "vis/view/VisTerrain.h"
 #include "gui/GUIPanelSlider.h"
 #include "gui/GUISelectionManager.h"
 #include "base/BaseMemoryStream.h"
@@ -40,9 +44,6 @@
 #include "ui/UIMessageBoxDialog.h"
 #include "ui/UIToolkit.h"
 #include "vis/camera/VisCameraController.h"
-#include "trn/TrnMain.h"
-#include "vis/main/VisMain.h"
-#include "vis/view/VisTerrain.h"
 
 namespace {
 
@@ -568,13 +569,16 @@ TEST_F(GUIMiniMapTest, TheFogLayerCoversTheMapAreaTakesNoPressAndCarriesItsMater
   EXPECT_EQ(m.block.disableDepthWrite, 0);
   EXPECT_EQ(m.block.useVertexColor, 0);
   EXPECT_EQ(m.block.displayMode, 5u);
+  // The weight of the values shown before: what remains of the fog's running
+  // fade (the worker moves it on meanwhile, never back).
+  const CTrnCoverageMap& coverage = VisualWorld()->GetVisMain()->GetTerrainView()->GetTerrainMain()->GetCoverageMap();
+  const float fadeBefore = coverage.GetFadeFraction();
   SUIRect uv, source;
   fog->GetTexture(uv, source);
+  const float fadeAfter = coverage.GetFadeFraction();
   EXPECT_FALSE(m.block.ownsTexture);
-  // The fog's fade between its last two pictures: the minimap's part still
-  // to come (the first sight fades in from the start).
-  const CTrnCoverageMap& coverage = VisualWorld()->GetVisMain()->GetTerrainView()->GetTerrainMain()->GetCoverageMap();
-  EXPECT_FLOAT_EQ(m.block.factor, 1.0f - coverage.GetFadeFraction());
+  EXPECT_LE(m.block.factor, 1.0f - fadeBefore);
+  EXPECT_GE(m.block.factor, 1.0f - fadeAfter);
   // The widget under a point of the fog is the map widget.
   EXPECT_EQ(ui.Desktop().GetWidgetAtPoint({MapX(0.5f), MapY(0.5f)}), map->GetMapWidget());
   Frames(2);

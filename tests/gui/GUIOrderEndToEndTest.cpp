@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,12 +16,15 @@
 #include "GUIRunningGameTest.h"
 #include "GUITestSounds.h"
 #include "gui/GUIPortraitManager.h"
+#include "base/BaseFormat.h"
 #include "base/BaseMemoryStream.h"
+#include "base/StringConversion.h"
 #include "content/GdTestEntities.h"
 #include "content/GdTestGameData.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/core/GdTriggerManager.h"
@@ -35,11 +39,16 @@
 #include "gui/GUIAction.h"
 #include "gui/GUIActionAvatarHeroResurrect.h"
 #include "gui/GUIActionBar.h"
+#include "gui/GUIActionBuildHouse.h"
 #include "gui/GUIActionButton.h"
+#include "gui/GUIActionButtonMaterial.h"
 #include "gui/GUIActionCastSpell.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIIngameDialogManager.h"
+#include "gui/GUILootDialog.h"
+#include "gui/GUIMerchantDialog.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIMouseToolCastSpell.h"
 #include "gui/GUIMouseToolFollow.h"
@@ -53,9 +62,16 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "dsp/DspTexture.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "pg/PGGameVisualWorld.h"
+#include "platform/display/DspRecordDevice.h"
 #include "rpg/RPGData.h"
+#include "rpg/RPGInventory.h"
+#include "support/DspTestRecordDisplay.h"
+#include "support/GdTestAspectRecord.h"
 #include "support/GdTestCombat.h"
+#include "support/GuiTestItemFixtures.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/GuiTestVisualWorld.h"
 #include "support/LogTestSession.h"
@@ -64,6 +80,10 @@
 #include "support/UiTestDesktop.h"
 #include "support/VisTestHeights.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIDisplayServices.h"
+#include "ui/UIDspDisplayServices.h"
+#include "ui/UIImageManager.h"
+#include "ui/UILocalization.h"
 #include "vis/base/VisTime.h"
 #include "vis/camera/VisIsoCameraController.h"
 
@@ -672,4 +692,219 @@ TEST_F(CGUIOrderTest, F1AndF2PressedTwiceCentreOnTheAvatarAndTheFirstHero) {
   ASSERT_EQ(camera.jumps.size(), 2u);
   EXPECT_EQ(camera.jumps.back(), hero->GetPosition());
   world.camera = nullptr;
+}
+
+namespace {
+
+// The build-time line's text with its number; every other tag as the test
+// desktop has it.
+class CBuildTimeTexts final : public CUILocalization {
+ public:
+  std::u16string GetLocalizedText(const std::string& tag) override {
+    if (tag == "BuildTTBtnBuildTime") return u"Build time: %1% s";
+    return m_others.GetLocalizedText(tag);
+  }
+
+ private:
+  CUiFakeLocalization m_others;
+};
+
+// The interface's images as the display core's textures, as in the game (a
+// portrait cell is a render target of the display), and the build-time text,
+// for one test; the test's own come back when it ends, its game gone first.
+class CDisplayImagesScope {
+ public:
+  CDisplayImagesScope(CDspBaseMainDX9& main, CUIDesktop& desktop, std::function<void()> endGame)
+      : m_services(main, nullptr), m_desktop(desktop), m_endGame(std::move(endGame)) {
+    m_testServices = UIGetDisplayServices();
+    UISetDisplayServices(&m_services);
+    m_testTexts = desktop.GetLocalization();
+    desktop.SetLocalization(&m_texts);
+  }
+  ~CDisplayImagesScope() {
+    m_endGame();
+    CUIImageManager::Destroy();
+    m_desktop.SetLocalization(m_testTexts);
+    UISetDisplayServices(m_testServices);
+  }
+  CDisplayImagesScope(const CDisplayImagesScope&) = delete;
+  CDisplayImagesScope& operator=(const CDisplayImagesScope&) = delete;
+
+ private:
+  CUIDspDisplayServices m_services;
+  CBuildTimeTexts m_texts;
+  CUIDesktop& m_desktop;
+  std::function<void()> m_endGame;
+  IUIDisplayServices* m_testServices = nullptr;
+  CUILocalization* m_testTexts = nullptr;
+};
+
+}  // namespace
+
+// One running game on the recording display, worked with the mouse alone:
+// the shrine's button raising the dead avatar draws the avatar's portrait
+// cell; the pointer resting on a worker's build button shows the tooltip with
+// the house's build time; a right click on a chest sends a soldier to loot it
+// and a right click on a trader sends the avatar to trade, and each dialog
+// opens once its figure has arrived, with the world behind it drawn sharp.
+TEST_F(CGUIOrderTest, OrdersOpenTheLootAndTradeDialogsAndTheBarShowsPortraitsAndBuildTimes) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  const CDisplayImagesScope images(display.Main(), ui.Desktop(), [this] {
+    if (widget != nullptr) EndGame();
+    iso.reset();
+  });
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  // The last of the frame's passes that draw the world to the screen.
+  const auto lastPass = [&]() {
+    bool reset = false;
+    EXPECT_TRUE(display.Main().BeginFrame(reset));
+    const size_t before = display.Device()->GetDraws().size();
+    Frame();
+    display.Main().EndFrame();
+    std::string last;
+    const auto& draws = display.Device()->GetDraws();
+    for (size_t i = before; i < draws.size(); ++i) {
+      const auto& program = draws[i].state.pixelProgram;
+      if (program && (program->family == "RenderBlackWhite" || program->family == "RenderNoLight1"))
+        last = program->family;
+    }
+    return last;
+  };
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  rpg->GetAvatar().SetTemplate(gdtest::kUnitAvatar);
+  rpg->GetAvatar().SetHealth(100);
+  human->AddGood(CGdPlayerBase::kGoodVerdin, 600);
+
+  {
+    SCOPED_TRACE("the resurrect button shows the avatar's portrait");
+    CGdBuilding* shrine = CGdBuilding::Create(CGeoVector3{40.0f, 0.0f, 40.0f}, 0.0f, gdtest::kShrine, false, 1,
+                                              human->GetId(), true, human->GetTeam());
+    ASSERT_NE(shrine, nullptr);
+    shrine->SetBuildingFlags(CGdBuilding::kFlagComplete);
+    world.Add(shrine, 2.0f);
+    Click(SDL_BUTTON_LEFT, X(40.0f), Y(40.0f));
+    ASSERT_EQ(Selection().GetEntities(kGUISlotActive), GUIEntityRefSet{shrine->GetRef()});
+    Frames(4);
+    CGUIActionButton* raise = FindButton([](const CGUIAction& a) {
+      const auto* r = dynamic_cast<const CGUIActionAvatarHeroResurrect*>(&a);
+      return r != nullptr && r->GetHeroIndex() == 0;
+    });
+    ASSERT_NE(raise, nullptr);
+    CDspTexture* portrait = nullptr;
+    float uv[4] = {};
+    ASSERT_TRUE(widget->GetPortraitManager()->GetPartyPortrait(0, portrait, uv));
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_TRUE(portrait->IsValid());
+    ui.Display().Clear();
+    Frame();
+    // The button's quad goes through its icon material with the portrait
+    // target as the icon, its texture coordinates spanning the avatar's cell.
+    const CGuiActionButtonMaterial* material = raise->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->iconTexture, nullptr);
+    EXPECT_EQ(material->iconTexture->GetHandle(), portrait->GetHandle());
+    const CUiFakeDisplay::SDrawn* quad = nullptr;
+    for (const CUiFakeDisplay::SDrawn& d : ui.Display().GetDrawn()) {
+      if (d.material == material) quad = &d;
+    }
+    ASSERT_NE(quad, nullptr) << "the button is drawn with its icon";
+    ASSERT_EQ(quad->vertexCount, 6u);
+    float u[2] = {1.0f, 0.0f}, v[2] = {1.0f, 0.0f};
+    for (uint32_t i = 0; i < quad->vertexCount; ++i) {
+      float at[2];
+      std::memcpy(at, quad->bytes.data() + size_t(i) * quad->vertexSize + 3 * sizeof(float), sizeof at);
+      u[0] = std::min(u[0], at[0]);
+      u[1] = std::max(u[1], at[0]);
+      v[0] = std::min(v[0], at[1]);
+      v[1] = std::max(v[1], at[1]);
+    }
+    // Within a texel of the cell's edges (the toolkit's half-texel alignment).
+    const float texel = 1.0f / 256.0f;
+    EXPECT_NEAR(u[0], uv[0], texel);
+    EXPECT_NEAR(u[1], uv[2], texel);
+    EXPECT_NEAR(v[0], std::min(uv[1], uv[3]), texel);
+    EXPECT_NEAR(v[1], std::max(uv[1], uv[3]), texel);
+  }
+
+  {
+    SCOPED_TRACE("a worker's build button shows the build time under the pointer");
+    rpg->GetInventory().GetBuildingPlans().GetBuildingPlans(human->GetFraction()).push_back({gdtest::kGuardianHall, 0});
+    worker = GdTestCreateFighter(human->GetTeam(), 14.0f, 30.0f, gdtest::kUnitWolf, human->GetId(), true);
+    worker->SetTask(CGdFigure::kTaskWorker);
+    world.Add(worker);
+    Click(SDL_BUTTON_LEFT, X(14.0f), Y(30.0f));
+    ASSERT_EQ(Selection().GetEntities(kGUISlotActive), Refs({worker}));
+    Frames(4);
+    CGUIActionButton* build = FindButton([](const CGUIAction& a) {
+      const auto* b = dynamic_cast<const CGUIActionBuildHouse*>(&a);
+      return b != nullptr && b->GetBuildingType() == gdtest::kGuardianHall;
+    });
+    ASSERT_NE(build, nullptr);
+    CUIWidget* tip = ui.Desktop().GetTooltip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->IsVisible());
+    const SUIRect r = build->GetAbsoluteRect();
+    MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int i = 0; i < 60 && !tip->IsVisible(); ++i) Frame();  // the tooltip's delay
+    ASSERT_TRUE(tip->IsVisible());
+    EXPECT_TRUE(ui.Desktop().IsTooltipFor(build));
+    EXPECT_NE(tip->GetText().find(u"Build time: 12 s"), std::u16string::npos) << WideToUtf8(tip->GetText());
+    MoveTo(X(60.0f), Y(60.0f));  // the pointer over the world again
+  }
+
+  CGUIIngameDialogManager* dialogs = widget->GetIngameDialogManager();
+  ASSERT_NE(dialogs, nullptr);
+  {
+    SCOPED_TRACE("a right click on a chest opens the loot dialog when the soldier arrives");
+    CGdFigure* looter = Soldier(10.0f, 44.0f);
+    CGdObject* chest = GdTestSpawn<CGdObject>(gdtest::kObjectType, CGeoVector3{16.0f, 0.0f, 50.0f}, 0.0f);
+    new CGdAspectLoot(chest);
+    world.Add(chest, 1.5f);
+    Click(SDL_BUTTON_LEFT, X(10.0f), Y(44.0f));
+    ASSERT_EQ(Selection().GetEntities(kGUISlotActive), Refs({looter}));
+    EXPECT_EQ(lastPass(), "RenderNoLight1");
+    sent.clear();
+    MoveTo(X(16.0f), Y(50.0f));
+    EXPECT_EQ(Cursor(), "Looting_Possible_Cursor");
+    Button(SDL_BUTTON_RIGHT, true);
+    Button(SDL_BUTTON_RIGHT, false);
+    ASSERT_EQ(Count(kLogCmdGroupLoot), 1u);
+    for (int i = 0; i < 150 && !dialogs->IsLootDialogVisible(); ++i) Frame();
+    ASSERT_TRUE(dialogs->IsLootDialogVisible());
+    EXPECT_EQ(human->GetCurrentLootTarget(), chest->GetId());
+    EXPECT_LT(std::hypot(looter->GetPosition().x - 16.0f, looter->GetPosition().z - 50.0f), 6.0f)
+        << "the soldier walked there";
+    EXPECT_EQ(lastPass(), "RenderNoLight1");
+    dialogs->GetLootDialog()->SetVisible(0);
+  }
+
+  {
+    SCOPED_TRACE("a right click on a trader opens the merchant dialog when the avatar arrives");
+    CGdFigure* avatar = Avatar(40.0f, 54.0f);
+    CGdFigure* trader = GdTestCreateFighter(human->GetTeam(), 50.0f, 54.0f);
+    ASSERT_NE(GdTestLoadAspect(trader, guiitems::MerchantRecord(1.0f, {}), kGdModeMap).aspect, nullptr);
+    world.Add(trader, 1.5f);
+    Click(SDL_BUTTON_LEFT, X(40.0f), Y(54.0f));
+    ASSERT_EQ(Selection().GetEntities(kGUISlotActive), Refs({avatar}));
+    sent.clear();
+    MoveTo(X(50.0f), Y(54.0f));
+    EXPECT_EQ(Cursor(), "Merchant_Possible_Cursor");
+    Button(SDL_BUTTON_RIGHT, true);
+    Button(SDL_BUTTON_RIGHT, false);
+    ASSERT_EQ(Count(kLogCmdGroupWalkToMerchant), 1u);
+    for (int i = 0; i < 150 && !dialogs->IsMerchantOpen(); ++i) Frame();
+    ASSERT_TRUE(dialogs->IsMerchantOpen());
+    EXPECT_EQ(dialogs->GetMerchantDialog()->GetMerchantId(), trader->GetId());
+    // The equipment and the inventory open beside it: the world stays sharp.
+    EXPECT_TRUE(dialogs->IsCharacterDialogVisible(CGUIIngameDialogManager::kInventory));
+    EXPECT_EQ(lastPass(), "RenderNoLight1");
+    // Once the merchant goes, the equipment left open draws the world as its
+    // background again.
+    dialogs->ShowMerchant(false);
+    ASSERT_TRUE(dialogs->IsCharacterDialogVisible(CGUIIngameDialogManager::kEquipment));
+    EXPECT_EQ(lastPass(), "RenderBlackWhite");
+  }
 }

@@ -2,14 +2,17 @@
 // interface's walk tests beside an idle friend, run between the steps on the
 // steering peer alone, push the friend no job and change no checksum, and
 // 500 steps of steering in changing directions keep both peers' checksums
-// and the avatar's place equal.
+// and the avatar's place equal; a move command into an idle friend makes
+// the friend give way and tells both peers' figure listeners the turn.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "gd/command/GdCommands.h"
 #include "gd/core/GdServices.h"
+#include "gd/entity/GdEntityPositionedListener.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -131,6 +134,60 @@ TEST(GUIThirdPersonHubTest, WalkTestsBesideAnIdleFriendAndFiveHundredStepsOfStee
   EXPECT_EQ(here.x, there.x);
   EXPECT_EQ(here.z, there.z);
   EXPECT_GT(std::fabs(here.x - 20.0f) + std::fabs(here.z - 20.0f), 5.0f);  // it did walk
+}
+
+// One move command of the steering peer, 2 m along x into an idle friend
+// 1.5 m ahead, with a new heading: on both peers the friend makes way at once
+// and the avatar arrives, and the other peer's figure tells its listeners
+// (its visuals) the turn.
+TEST(GUIThirdPersonHubTest, AMoveIntoAnIdleFriendMakesItGiveWayAndTellsTheTurnOnBothPeers) {
+  CTestPluginScope plugins;
+  plugins.Edit([](SGdPlugins& p) { p.createPathGrid = &CTestPathGrid::Create; });
+  CTestHubLockstep net(2, 1, true);
+  CTestLockstep& lockstep = net.lockstep;
+  net.MakeCurrent(1);
+  const uint32_t owner = lockstep.Peer(1).game->GetSession().GetCmdSender()->GetLocalPlayer()->GetId();
+  uint32_t avatarId = 0, friendId = 0;
+  for (size_t i = 0; i < 2; ++i) {
+    CGdFigure* avatar = net.SpawnAvatar(i, owner, CGeoVector3{20.0f, 0.0f, 20.0f});
+    ASSERT_NE(avatar, nullptr);
+    avatar->GetJobManager().EnsureChain();
+    avatarId = avatar->GetId();
+    CTestFigure* other = GdTestSpawn<CTestFigure>(CGeoVector3{21.5f, 0.0f, 20.0f});
+    other->SetFlags(other->GetFlags() | CGdFigure::kFlagIdleJob);
+    other->GetJobManager().EnsureChain();
+    friendId = other->GetId();
+  }
+  struct STurns : CGdEntityPositionedListener {
+    std::vector<float> yaws;
+    void OnAngleChanged(CGdEntityPositioned*, const SGeoEulerAngles& angle) override { yaws.push_back(angle.a1); }
+  } turns;
+  FigureOn(net, 0, avatarId)->AddListener(&turns, "test");
+  bool sent = false;
+  lockstep.SetCommands([&](size_t peer, uint32_t, CLogCmdSender& sender) {
+    if (peer != 1 || sent) return;
+    sent = true;
+    sender.SendCmdThirdPersonControl(avatarId, 1);
+    sender.SendCmdThirdPersonMove(avatarId, 22.0f, 20.0f, 0.5f);
+  });
+  const CTestLockstep::Update update = net.Update();
+  for (int f = 0; f < 30; ++f) lockstep.Frame(update);
+  lockstep.SetCommands(nullptr);
+  FigureOn(net, 0, avatarId)->RemoveListener(&turns);
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(lockstep.Differences().empty());
+  EXPECT_EQ(turns.yaws, std::vector<float>{0.5f});
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const CGdFigure* moved = FigureOn(net, i, avatarId);
+    const CGdFigure* aside = FigureOn(net, i, friendId);
+    ASSERT_TRUE(moved && aside);
+    EXPECT_NEAR(moved->GetPosition().x, 22.0f, 1e-4f);
+    EXPECT_NEAR(moved->GetPosition().z, 20.0f, 1e-4f);
+    const float apart = std::hypot(aside->GetPosition().x - moved->GetPosition().x,
+                                   aside->GetPosition().z - moved->GetPosition().z);
+    EXPECT_GE(apart, aside->GetCylinderRadius() + moved->GetCylinderRadius()) << "the friend was left standing";
+  }
 }
 
 }  // namespace

@@ -26,12 +26,14 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
 #include "pg/PGGameVisualWorld.h"
+#include "platform/display/DspRecordDevice.h"
 #include "res/ResUnitID.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
 #include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
+#include "support/DspTestRecordDisplay.h"
 #include "support/GdTestCombat.h"
 #include "content/GdTestGameData.h"
 #include "support/LogTestSession.h"
@@ -233,6 +235,50 @@ namespace {
 
 // A cut-scene holds the fog of war as it was: the visual main brings it up
 // to the player's sight again only once the cut-scene is over.
+// A display device made anew (a switch between window and full screen)
+// comes back with blank render targets, the far ground's pictures among
+// them: the game widget's next frames have the visual world draw them again
+// (the flat ground programs into the ground's picture targets), which an
+// ordinary frame does not.
+TEST_F(CGUIVisVisualWorldTest, ADeviceMadeAnewHasTheFarGroundDrawnAgain) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams, true, 128);  // one terrain sector
+  StartGame();
+  // Frames of the game widget inside frames of the display; the number of
+  // draws of the ground's pictures they made.
+  bool restored = false;
+  auto groundPictures = [&](int frames) {
+    const size_t before = display.Device()->GetDraws().size();
+    for (int i = 0; i < frames; ++i) {
+      bool reset = false;
+      const bool drawn = display.Main().BeginFrame(reset);
+      restored = restored || reset;
+      Frame();
+      if (drawn) display.Main().EndFrame();
+    }
+    const auto& draws = display.Device()->GetDraws();
+    uint32_t n = 0;
+    for (size_t i = before; i < draws.size(); ++i) {
+      const auto& program = draws[i].state.pixelProgram;
+      if (program && std::find(program->defines.begin(), program->defines.end(), "TRN_PS_FLAT") != program->defines.end())
+        ++n;
+    }
+    return n;
+  };
+  groundPictures(3);  // the start drew them
+  EXPECT_EQ(groundPictures(2), 0u) << "the pictures stay while the device does";
+  display.Recorder().LoseDevice();
+  display.Recorder().MakeResettable();
+  EXPECT_GT(groundPictures(2), 0u);
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(groundPictures(2), 0u);
+  ui.Desktop().RemoveChild(widget, 1);  // before the display goes
+  widget = nullptr;
+}
+
 TEST_F(CGUIVisVisualWorldTest, TheFogOfWarStandsStillWhileACutSceneRuns) {
   WriteGuiBarTestLayouts(folder);
   StartGame();

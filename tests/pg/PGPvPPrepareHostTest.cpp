@@ -93,19 +93,27 @@ class PGPvPPrepareHostTest : public PgShellTest {
     EXPECT_TRUE(Pump([&] { return room->GetSlots()[0].HostOwn != 0; }));
     return room;
   }
-  void JoinClient(const std::u16string& name = u"Guest") {
-    client = std::make_unique<CNetConnectionDPlay>(name, false, NetTestOptions(port));
+  // A client (into `client`, or the one given) whose player and join data
+  // carry the name asks to join: the host's refusal reason, 0 once joined,
+  // or -1 without an answer.
+  uint32_t Connect(const std::u16string& name) { return Connect(name, client); }
+  uint32_t Connect(const std::u16string& name, std::unique_ptr<CNetConnectionDPlay>& into) {
+    into = std::make_unique<CNetConnectionDPlay>(name, false, NetTestOptions(port));
+    CNetConnectionDPlay* const connection = into.get();
     SPlayerJoinData joinData;
-    joinData.Name = u"Guest";
+    joinData.Name = name;
     joinData.OwnerId = kPGPvPOwnerValue;
     CBaseMemoryStreamOutput out;
     joinData.Write(out);
     CNetJoinRecorder join;
-    CNetJoinPendingSession* pending =
-        client->Connect("127.0.0.1", port, u"", CBaseMemoryStreamInput(out.GetData(), out.GetSize(), false), false);
+    CNetJoinPendingSession* pending = connection->Connect(
+        "127.0.0.1", port, u"", CBaseMemoryStreamInput(out.GetData(), out.GetSize(), false), false);
     pending->AddListener(&join, "test");
-    ASSERT_TRUE(Pump([&] { return join.succeeded || !join.failed.empty(); }));
-    ASSERT_EQ(join.succeeded, 1);
+    if (!Pump([&] { return join.succeeded || !join.failed.empty(); })) return ~0u;
+    return join.succeeded ? 0u : join.failed.front();
+  }
+  void JoinClient(const std::u16string& name = u"Guest") {
+    ASSERT_EQ(Connect(name), 0u);
     clientSession = client->GetClientSession();
     clientSession->AddListener(&clientMessages, "test");
     ASSERT_TRUE(Pump([&] { return room->GetSlots()[1].Info.State == kSlotTaken; }));
@@ -181,6 +189,30 @@ TEST_F(PGPvPPrepareHostTest, PlacesByTypeAJoinerAndALeaverWhosePlaceReopensToAny
   EXPECT_NE(dynamic_cast<CUIDropDown*>(slots[1].NameCell), nullptr);
   EXPECT_EQ(slots[1].Info.GetName(), GetLocalizedText("PGPlayerTypeHuman"));
   EXPECT_EQ(slots[1].TeamCell->GetText(), u"Team1");
+}
+
+// A joiner whose name is a present player's once the lists have dropped its
+// marks would look the same in every list: it is refused (4) as that very
+// name is, while a name that differs in letter case joins.
+TEST_F(PGPvPPrepareHostTest, AJoinerNamedAsAPresentPlayerWithMarksAddedIsRefused) {
+  Open();
+  std::vector<SPlayerSlot>& slots = room->GetSlots();
+  for (const char16_t* name : {u"Host\u200E", u"\u202AHo\u061Cst\u202C", u"\u2067Host\u2069"}) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(name)));
+    EXPECT_EQ(Connect(name), 4u);
+  }
+  client.reset();
+  EXPECT_EQ(slots[1].Info.State, kSlotOpen);
+  JoinClient(u"host\u200E");
+  EXPECT_EQ(slots[1].Info.GetName(), u"host");
+  // A joiner is held against every present player, not the host alone.
+  std::unique_ptr<CNetConnectionDPlay> second;
+  pumpAlso = [&] {
+    client->Update();
+    second->Update();
+  };
+  EXPECT_EQ(Connect(u"\u200Fhost", second), 4u);
+  pumpAlso = [this] { client->Update(); };
 }
 
 TEST_F(PGPvPPrepareHostTest, ThePlayerTypeChoiceChangesTheRowAndReachesTheClient) {

@@ -20,6 +20,7 @@
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterial.h"
 #include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspRecordDevice.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
@@ -133,7 +134,8 @@ TEST(RenderSceneWater, TheFrameDrawsTheWatersTheSeaAndEveryEffectProp) {
 
 // A creature walking from the lake's dry shore into its shallows starts the
 // splash effect ("base/gfx/common/stdsplash.xml"), whose water decal then
-// draws over the lake.
+// draws over the lake; its texture takes the decal's grey, clear border past
+// its edge rather than the white the device starts with.
 TEST(RenderSceneWater, AFigureWadingIntoTheLakeSplashesAndItsWaterDecalDraws) {
   std::vector<SVisFigureEffect> started;
   {
@@ -175,7 +177,26 @@ TEST(RenderSceneWater, AFigureWadingIntoTheLakeSplashesAndItsWaterDecalDraws) {
     EXPECT_TRUE(wet(wader->GetWorldPosition()));
     ASSERT_FALSE(started.empty());
     EXPECT_EQ(started.front().file, "base/gfx/common/stdsplash.xml");
-    EXPECT_GE(decals, 1u) << Tally(*stats);
+    ASSERT_GE(decals, 1u) << Tally(*stats);
+    // One more frame with its draws kept.
+    auto* recorder = dynamic_cast<CDspRecordDirect3D9*>(CDspBaseMainDX9::Get()->GetDirect3D());
+    ASSERT_NE(recorder, nullptr);
+    recorder->SetCountOnly(false);
+    rig.world->Frame(rig.display);
+    recorder->SetCountOnly(true);
+    constexpr uint32_t kBorderColor = 4;  // the device's border-colour sampler state
+    uint32_t decalDraws = 0;
+    for (const SDspRecordDraw& draw : rig.display.Recorder()->GetDraws()) {
+      const auto& program = draw.state.pixelProgram;
+      if (!program || std::find(program->defines.begin(), program->defines.end(), "TDW_PS") == program->defines.end()) {
+        continue;
+      }
+      ++decalDraws;
+      EXPECT_EQ(draw.GetSamplerState(0, D3DSAMP_ADDRESSU), 4u);  // border
+      EXPECT_EQ(draw.GetSamplerState(0, D3DSAMP_ADDRESSV), 4u);
+      EXPECT_EQ(draw.GetSamplerState(0, kBorderColor), 0x007F7F7Fu);  // (0.5, 0.5, 0.5, 0) as packed
+    }
+    EXPECT_GE(decalDraws, 1u);
   }
 }
 

@@ -4,13 +4,27 @@
 // counter nothing has written yet holds, and again after the scripts are
 // restarted; the script's hero removal, spawn and resurrection find the hero
 // of the player's party by its name; and every request of the map script to
-// the interface reaches the listeners in the step, with its arguments.
+// the interface reaches the listeners in the step, with its arguments; on a
+// map split by a wall, the script's teleport of a leader across it stops the
+// follower left behind, and roaming switched on for the player's tag stops
+// its walking avatar.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/FsFileSystem.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobManager.h"
+#include "gd/world/GdPathGrid.h"
+#include "gd/world/GdWorld.h"
+#include "path/PathPlugins.h"
+#include "res/ResMain.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -94,15 +108,17 @@ t:AddAction(CScriptActionStartVisualTimer(1))
 
 class ScriptMapStartSessionTest : public ::testing::Test {
  protected:
-  explicit ScriptMapStartSessionTest(const char* script = kCountingScript)
-      : cwd(folder.Path()), session(&ScriptRegisterPlugins) {
+  explicit ScriptMapStartSessionTest(const char* script = kCountingScript,
+                                     const std::function<void(CGdMain&)>& populate = {},
+                                     void (*plugins)(SGdPlugins&) = &ScriptRegisterPlugins)
+      : cwd(folder.Path()), session(plugins) {
     CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
     CScriptMapWriter map(folder.Path(), kStartMapFile);
     map.CopyBaseLibrary(kTestBaseLibrary);
     map.WriteMapScript(script);
     CLogTeamSetupList teams;
     teams.Add(LogTestTeamSetup());
-    LogTestWriteMap(kStartMapFile, 3, &teams, true, 32, {}, false);
+    LogTestWriteMap(kStartMapFile, 3, &teams, true, 32, populate, false);
   }
 
   CGdMain& Main() { return *session.Game().GetSession().GetGdMain(); }
@@ -257,6 +273,126 @@ TEST_F(ScriptMapBroadcastSessionTest, EveryInterfaceRequestOfAMapScriptReachesTh
   EXPECT_EQ(listener.calls.front(), "tick 0");  // 9 steps left: 0 whole seconds
   EXPECT_EQ(listener.calls.back(), "stopped 0");
   Script().RemoveListener(&listener);
+}
+
+// Figure orders of a map script in a loaded game with the game's path grid:
+// a wall splits the map at x 22.4 to 23.8 m. At the start the leader is
+// followed, the avatar of the human player spawns and walks; at step 30 the
+// leader is teleported across the wall and roaming is switched on for the
+// player's tag, and at step 40 roaming goes off for the walker again.
+constexpr const char* kOrdersScript = R"(
+local clock = ScriptMain:CreateStateMachine("clock", 0)
+local ticking = clock:AddState("ticking")
+ticking:AddTransition("tick", ticking):AddAction(CScriptActionValueModify("", "steps", 1, CScriptActionValueModify.Add))
+
+local m = ScriptMain:CreateStateMachine("orders", 0)
+local start = m:AddState("start")
+local walking = m:AddState("walking")
+local jumped = m:AddState("jumped")
+local done = m:AddState("done")
+local go = start:AddTransition("go", walking)
+go:AddAction(CScriptActionFigureFollow("gd_F", "gd_L"))
+go:AddAction(CScriptActionFigureRoamingEnable("gd_W", 1))
+go:AddAction(CScriptActionSpawnAvatar("pl_Human", 4, 40, 0))
+go:AddAction(CScriptActionCommandGoto("pl_HumanAvatar", 0, 1, 18, 4, 0))
+local jump = walking:AddTransition("jump", jumped)
+jump:AddCondition(CScriptConditionValue("", "steps", 29, CScriptConditionValue.More))
+jump:AddAction(CScriptActionFigureTeleport("gd_L", 36, 20, 0))
+jump:AddAction(CScriptActionFigureRoamingEnable("pl_Human", 1))
+local still = jumped:AddTransition("still", done)
+still:AddCondition(CScriptConditionValue("", "steps", 39, CScriptConditionValue.More))
+still:AddAction(CScriptActionFigureRoamingEnable("gd_W", 0))
+)";
+
+void AddWallAndWalkers(CGdMain& main) {
+  for (uint32_t y = 0; y < 32; ++y) main.GetWorld()->SetWorldFlags({16.5f, float(y) + 0.5f}, kGdWorldFlagBlocked);
+  const std::pair<const char*, SGdPoint2> figures[] = {{"gd_L", {6.0f, 30.0f}}, {"gd_F", {6.0f, 6.0f}},
+                                                       {"gd_W", {14.0f, 14.0f}}};
+  for (const auto& [tag, at] : figures) {
+    SGdFigureCreateInfo info;
+    info.x = at.x;
+    info.z = at.y;
+    info.task = CGdFigure::kTaskUnit;
+    info.unit = &CResMain::Instance()->UnitGetRTS(gdtest::kUnitWarrior);
+    CGdFigure* figure = CreateGdFigure(info);
+    ASSERT_NE(figure, nullptr);
+    new CGdAspectNPCTag(figure, tag);
+  }
+}
+
+void ScriptAndPathPlugins(SGdPlugins& plugins) {
+  ScriptRegisterPlugins(plugins);
+  PathRegisterPlugins(plugins);
+}
+
+class ScriptMapOrdersSessionTest : public ScriptMapStartSessionTest {
+ protected:
+  ScriptMapOrdersSessionTest() : ScriptMapStartSessionTest(kOrdersScript, &AddWallAndWalkers, &ScriptAndPathPlugins) {}
+  CGdFigure* Tagged(const char* tag) {
+    return dynamic_cast<CGdFigure*>(Main().GetIdAdministration().GetEntityByScriptTag(tag));
+  }
+  // Whether the figure walks after the leader.
+  bool WalksAfter(CGdFigure& figure, const CGdFigure& leader) {
+    const auto* chain = dynamic_cast<const CGdJobChainGoto*>(figure.GetJobManager().GetCurrentJobChain());
+    return chain && chain->GetTargetEntity() == leader.GetId();
+  }
+};
+
+TEST_F(ScriptMapOrdersSessionTest, ATeleportAcrossAWallStopsTheFollowerAndRoamingOnThePlayerStopsItsAvatar) {
+  SGameSetup setup = LogTestGameSetup();
+  setup.Players.front().RPGData.GetAvatar().SetTemplate(gdtest::kUnitAvatar);
+  session.StartMap(kStartMapFile, setup);
+  Main().MakeCurrent();
+  ASSERT_NE(GetGdPathGrid(), nullptr);
+  CGdFigure* leader = Tagged("gd_L");
+  CGdFigure* follower = Tagged("gd_F");
+  CGdFigure* walker = Tagged("gd_W");
+  ASSERT_TRUE(leader && follower && walker);
+  IGdPathGrid& grid = *GetGdPathGrid();
+  ASSERT_NE(grid.GetSector(CGeoVector3{6.0f, 0.0f, 6.0f}), grid.GetSector(CGeoVector3{36.0f, 0.0f, 20.0f}))
+      << "the wall splits the map";
+
+  // The follower sets off after the leader, the walker roams, the avatar walks.
+  session.Run(5);
+  Main().MakeCurrent();
+  EXPECT_TRUE(walker->HasAspect(kGdAspectTypeRoam));
+  EXPECT_TRUE(follower->HasAspect(kGdAspectTypeFollower));
+  EXPECT_TRUE(WalksAfter(*follower, *leader));
+  auto* avatar = dynamic_cast<CGdFigure*>(Main().GetIdAdministration().GetEntity(Player().GetAvatarFigure()));
+  ASSERT_NE(avatar, nullptr);
+  while (Main().GetTriggerManager().GetCurrentStep() < 28) session.Run(1);
+  Main().MakeCurrent();
+  ASSERT_TRUE(WalksAfter(*follower, *leader));
+  // How far the avatar walks in each of the steps 29 to 31.
+  std::vector<float> walked;
+  for (int i = 0; i < 3; ++i) {
+    const CGeoVector3 before = avatar->GetPosition();
+    session.Run(1);
+    Main().MakeCurrent();
+    walked.push_back((avatar->GetPosition() - before).Length());
+  }
+  ASSERT_EQ(Main().GetTriggerManager().GetCurrentStep(), 31u);
+
+  // The step of the teleport: the leader stands across the wall, the
+  // follower left behind stops walking after it and stays where it is; the
+  // avatar stops and sets off again from a standstill.
+  EXPECT_GT(leader->GetPosition().x, 24.0f);
+  EXPECT_NEAR(leader->GetPosition().x, 36.0f, 10.0f);
+  ASSERT_GT(walked[0], 0.05f) << "the avatar walks";
+  EXPECT_LT(walked[1], 0.5f * walked[0]) << "the avatar did not stop";
+  EXPECT_GT(walked[2], walked[1]);
+  EXPECT_FALSE(WalksAfter(*follower, *leader));
+  const CGeoVector3 left = follower->GetPosition();
+  session.Run(5);
+  Main().MakeCurrent();
+  EXPECT_EQ(follower->GetPosition().x, left.x);
+  EXPECT_EQ(follower->GetPosition().z, left.z);
+  EXPECT_TRUE(follower->HasAspect(kGdAspectTypeFollower)) << "it follows again once the leader is in reach";
+
+  // Roaming off for a figure takes its roaming away.
+  session.Run(5);
+  Main().MakeCurrent();
+  EXPECT_FALSE(walker->HasAspect(kGdAspectTypeRoam));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "content/DspTestSkeletons.h"
 #include "content/FxTestFiles.h"
 #include "content/GdTestBuildingModels.h"
+#include "content/OBBTreeWriter.h"
 #include "content/PlnTestTrees.h"
 #include "content/ResContentBuilder.h"
 #include "content/TempFolder.h"
@@ -69,7 +70,7 @@ std::string Effect() {
 }  // namespace
 
 std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& locators, bool skinned,
-                            const std::array<float, 3>& colour) {
+                            const std::array<float, 3>& colour, float collisionHalf) {
   STestMeshBody body;
   const float box[6] = {-0.5f, 0.0f, -0.5f, 0.5f, height, 0.5f};
   for (int i = 0; i < 6; ++i) body.box[i] = box[i];
@@ -81,7 +82,15 @@ std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& 
   body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlSingleColor)});
   CTestDrwResourceWriter w;
   w.Add(0, "CDspMeshFile", TestWriteMeshBody(body));
-  w.Add(0, "CGeoMesh", WriteTestGeoMesh({0, 1, 2}, {{-0.5f, 0, 0, 1}, {0.5f, 0, 0, 1}, {0, height, 0, 1}}));
+  const int geometry =
+      w.Add(0, "CGeoMesh", WriteTestGeoMesh({0, 1, 2}, {{-0.5f, 0, 0, 1}, {0.5f, 0, 0, 1}, {0, height, 0, 1}}));
+  if (collisionHalf > 0.0f) {
+    const float c = collisionHalf;
+    w.Add(geometry, "collisionShape",
+          WriteTestGeoMesh({0, 1, 2, 0, 2, 3}, {{-c, 0, -c, 1}, {c, 0, -c, 1}, {c, 0, c, 1}, {-c, 0, c, 1}}));
+    const int tree = w.Add(0, "CGeoOBBTree");
+    w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-c, 0, -c, c, height, c)}));
+  }
   if (skinned) {
     STestSkSkeleton skeleton;
     skeleton.bones = {{"bone0", -1}, {"bone1", 0}};
@@ -154,6 +163,7 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   drs(kVisArrow, DspTestBoxModel(0.2f));
   drs(kVisPropModel, DspTestBoxModel(2.0f));
   drs(kVisPropView, DspTestBoxModel(3.0f));
+  drs(kVisCoverModel, DspTestBoxModel(2.2f, {{0x10000, {1.0f, 0.5f, -1.1f}}}, false, {0.5f, 0.5f, 0.5f}, 2.0f));
   const std::array<float, 3> grey{0.55f, 0.55f, 0.6f};
   drs(kVisRock, DspTestBoxModel(1.0f, {}, false, grey));
   for (int s = 0; s < 4; ++s)

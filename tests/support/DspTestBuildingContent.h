@@ -20,8 +20,10 @@ struct STestModelLocator {
 // drawable sub-mesh in a single colour and the given mesh locators; the
 // sub-mesh of a plain box holds its sides and top, `skinned` adds a two-bone
 // skeleton (bones "bone0" and "bone1") with its skin over a bare triangle.
+// A `collisionHalf` above 0 adds the collision shape the simulation blocks
+// the ground with: a square of that half size, `height` high.
 std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& locators = {}, bool skinned = false,
-                            const std::array<float, 3>& colour = {0.75f, 0.62f, 0.45f});
+                            const std::array<float, 3>& colour = {0.75f, 0.62f, 0.45f}, float collisionHalf = 0.0f);
 // A clip of `length` seconds moving bone1, with address mode `mode` (1
 // loops).
 std::string DspTestClip(float length, uint32_t mode = 1);

@@ -1,6 +1,7 @@
 #include "support/DspTestImage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,24 @@ uint64_t CTestImage::CountDifferent(const CTestImage& other, uint8_t tolerance) 
   return count;
 }
 
+CTestImage::SDifference CTestImage::Measure(const CTestImage& other, uint8_t tolerance, uint8_t outlier) const {
+  SDifference d;
+  if (m_width != other.m_width || m_height != other.m_height) {
+    d.sameSize = false;
+    d.largest = 255;
+    d.overTolerance = d.overOutlier = std::max<uint64_t>(1, uint64_t{m_width} * m_height);
+    return d;
+  }
+  for (size_t i = 0; i < m_rgba.size(); i += 4) {
+    int largest = 0;
+    for (size_t c = 0; c < 4; ++c) largest = std::max(largest, std::abs(m_rgba[i + c] - other.m_rgba[i + c]));
+    d.largest = std::max(d.largest, static_cast<uint8_t>(largest));
+    d.overTolerance += largest > tolerance;
+    d.overOutlier += largest > outlier;
+  }
+  return d;
+}
+
 CTestImage CTestImage::Diff(const CTestImage& other) const {
   CTestImage diff(m_width, m_height);
   if (m_width != other.m_width || m_height != other.m_height) return diff;
@@ -121,8 +140,50 @@ bool Near(std::array<uint8_t, 4> a, std::array<uint8_t, 4> b, uint8_t tolerance)
                                        << Text(rgba);
 }
 
+namespace {
+
+uint64_t Pixels(const CTestImage& image) { return uint64_t{image.Width()} * image.Height(); }
+uint64_t AllowedOff(const CTestImage& image) { return Pixels(image) * kTestGoldenOffPer10000 / 10000; }
+uint64_t AllowedOutliers(const CTestImage& image) { return Pixels(image) * kTestGoldenOutliersPer10000 / 10000; }
+
+bool Matches(const CTestImage& image, const CTestImage::SDifference& d) {
+  return d.sameSize && d.overTolerance <= AllowedOff(image) && d.overOutlier <= AllowedOutliers(image);
+}
+
+// One line per comparison on standard error, in the test's log: the golden,
+// its pixels, the largest difference, the pixels past the tolerance and past
+// the outlier bound, those allowed past each, and the verdict. tools/test.sh
+// reads them to run these tests again with fewer processor features and to
+// print the margins.
+void LogComparison(const std::string& golden, const CTestImage& actual, const CTestImage::SDifference& d, bool match) {
+  std::fprintf(stderr, "mb2-golden: %s %llu %u %llu %llu %llu %llu %s\n", golden.c_str(),
+               static_cast<unsigned long long>(Pixels(actual)), unsigned{d.largest},
+               static_cast<unsigned long long>(d.overTolerance), static_cast<unsigned long long>(d.overOutlier),
+               static_cast<unsigned long long>(AllowedOff(actual)),
+               static_cast<unsigned long long>(AllowedOutliers(actual)), match ? "match" : "mismatch");
+}
+
+std::string Figures(const CTestImage& actual, const CTestImage& golden, const CTestImage::SDifference& d) {
+  if (!d.sameSize) {
+    return std::to_string(actual.Width()) + " x " + std::to_string(actual.Height()) + " pixels, the golden " +
+           std::to_string(golden.Width()) + " x " + std::to_string(golden.Height());
+  }
+  return std::to_string(d.overTolerance) + " pixels differ from the golden image by more than " +
+         std::to_string(kTestGoldenTolerance) + " (" + std::to_string(AllowedOff(actual)) + " allowed), " +
+         std::to_string(d.overOutlier) + " by more than " + std::to_string(kTestGoldenOutlier) + " (" +
+         std::to_string(AllowedOutliers(actual)) + " allowed); the largest difference is " + std::to_string(d.largest);
+}
+
+}  // namespace
+
+bool TestMatchesGoldenRule(const CTestImage& actual, const CTestImage& golden, std::string* figures) {
+  const CTestImage::SDifference d = actual.Measure(golden, kTestGoldenTolerance, kTestGoldenOutlier);
+  if (figures) *figures = Figures(actual, golden, d);
+  return Matches(actual, d);
+}
+
 ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string& folder, const std::string& name,
-                                    const std::string& renderer, std::string* message, ETestGoldenMatch match) {
+                                    const std::string& renderer, std::string* message) {
   if (renderer.find("llvmpipe") == std::string::npos) {
     *message = "golden images are compared on llvmpipe only, not on \"" + renderer + "\"";
     return ETestGoldenResult::Skipped;
@@ -145,18 +206,16 @@ ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string&
     *message = "no golden image " + golden.string() + " (" + error + "); MB2_UPDATE_GOLDENS=1 writes it";
     return ETestGoldenResult::Mismatch;
   }
-  const bool exact = match == ETestGoldenMatch::Exact;
-  const uint64_t pixels = uint64_t{actual.Width()} * actual.Height();
-  const uint64_t allowed = exact                                  ? 0
-                           : match == ETestGoldenMatch::WorldBehind ? pixels / 1000
-                                                                    : std::min<uint64_t>(32, pixels / 1000);
-  const uint8_t tolerance = exact ? 0 : 2;
-  const uint64_t off = actual.CountDifferent(expected, tolerance);
-  if (off <= allowed) return ETestGoldenResult::Match;
-  actual.WritePng(name + ".actual.png");
-  actual.Diff(expected).WritePng(name + ".diff.png");
-  *message = name + ": " + std::to_string(off) + " pixels differ from the golden image by more than " +
-             std::to_string(tolerance) + " (" + std::to_string(allowed) + " allowed); wrote " + name +
-             ".actual.png and " + name + ".diff.png in " + std::filesystem::current_path().string();
+  const CTestImage::SDifference d = actual.Measure(expected, kTestGoldenTolerance, kTestGoldenOutlier);
+  const bool match = Matches(actual, d);
+  LogComparison(folder + "/" + name, actual, d, match);
+  if (match) return ETestGoldenResult::Match;
+  const std::filesystem::path out = std::filesystem::path(MB2_GOLDEN_FAILURE_DIR) / folder;
+  std::error_code ignored;
+  std::filesystem::create_directories(out, ignored);
+  actual.WritePng((out / (name + ".actual.png")).string());
+  actual.Diff(expected).WritePng((out / (name + ".diff.png")).string());
+  *message = name + ": " + Figures(actual, expected, d) + "; wrote " + name + ".actual.png and " + name +
+             ".diff.png in " + out.string();
   return ETestGoldenResult::Mismatch;
 }

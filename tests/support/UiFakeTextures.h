@@ -109,7 +109,7 @@ class CUiFakeTextures final : public IUIDisplayServices {
   };
   const std::vector<SCursorCall>& GetCursorCalls() const { return m_cursorCalls; }
   int32_t GetCursorRestores() const { return m_cursorRestores; }
-  bool IsCursorShown() const { return m_cursorShown; }
+  bool IsCursorShown() const override { return m_cursorShown; }
 
   // Live textures (loaded and not released, or dynamic and not released).
   const std::map<UITextureHandle, STexture>& GetTextures() const { return m_textures; }

@@ -75,8 +75,10 @@ TEST_F(UIDspDisplayServices, ResolutionCursorAndBackBufferComeFromTheDisplayMain
   const uint64_t before = display.Device()->CountCalls(EDspRecordOp::SetCursorProperties);
   services.SetCursorImage(cursor, 3, 4);
   EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::SetCursorProperties), before + 1);
+  EXPECT_TRUE(services.IsCursorShown());
   services.ShowCursor(false);
   EXPECT_FALSE(display.Device()->IsCursorShown());
+  EXPECT_FALSE(services.IsCursorShown());
   services.RestoreCursor();
   EXPECT_FALSE(display.Device()->IsCursorShown());
   services.ReleaseTexture(cursor);

@@ -30,6 +30,7 @@
 #include "support/VisTestHeights.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnAtmosphere.h"
+#include "trn/TrnDisplay.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "vis/base/VisDisplaySettings.h"
@@ -143,6 +144,47 @@ TEST(VisRenderFrameTest, TheVisualMainDrawsTheTerrainThroughItsPasses) {
     }
   }
   EXPECT_GT(skyReads, 0u);
+  // Every draw that reads one of the ground's whole-map textures samples it
+  // in that texture's own address mode: the normal, sun-shadow and coverage
+  // maps clamp at the map's edge; the light map takes its border colour
+  // there (transparent black under the fog of war: the ground past the edge
+  // is hidden) instead of mirroring its edge cells.
+  {
+    const auto* ground = dynamic_cast<const CTrnDisplayAdapter*>(trn.GetDisplay());
+    ASSERT_NE(ground, nullptr);
+    const CTrnDisplay& maps = ground->Display();
+    struct SMap {
+      const char* name;
+      const CDspTexture* texture;
+      uint32_t address;  // D3DTADDRESS_CLAMP 3, D3DTADDRESS_BORDER 4
+    };
+    const SMap cases[] = {{"normal map", maps.GetNormalMap(), 3},
+                          {"light map", maps.GetLightMap(), 4},
+                          {"sun shadow", maps.GetSunShadowTexture(), 3},
+                          {"coverage", maps.GetCoverageTexture(), 3}};
+    constexpr uint32_t kBorderColor = 4;  // the device's border-colour sampler state
+    for (const SMap& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_NE(c.texture, nullptr);
+      const SDspTextureEntry* entry = textures->GetEntry(c.texture->GetHandle());
+      ASSERT_TRUE(entry && entry->texture);
+      uint32_t reads = 0;
+      for (size_t i = before; i < display.Device()->GetDraws().size(); ++i) {
+        const SDspRecordDraw& draw = display.Device()->GetDraws()[i];
+        for (uint32_t stage = 0; stage < 16; ++stage) {
+          if (draw.GetTexture(stage) != entry->texture->GetId()) continue;
+          ++reads;
+          for (uint32_t axis : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW}) {
+            EXPECT_EQ(draw.GetSamplerState(stage, axis), c.address) << "draw " << i << " stage " << stage;
+          }
+          if (c.address == 4) {
+            EXPECT_EQ(draw.GetSamplerState(stage, kBorderColor), 0u) << "draw " << i;
+          }
+        }
+      }
+      EXPECT_GT(reads, 0u);
+    }
+  }
   // The sky's light is the frame's light record (no third colour).
   const float* light = render->GetPasses().GetLight();
   EXPECT_EQ(light[0], render->GetAtmosphere().lightDirection.x);

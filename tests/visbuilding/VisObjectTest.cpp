@@ -47,6 +47,9 @@
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
 #include "vis/render/VisRenderState.h"
+#include "vis/view/VisTerrain.h"
+#include "trn/TrnMain.h"
+#include "trn/TrnCoverageMap.h"
 #include "VisBuildingTestKit.h"
 
 namespace {
@@ -336,6 +339,44 @@ TEST_F(VisObjectTest, EachVisualDrawsItsNodesInTheRenderClassOfItsKind) {
   Tick(1.0, deposit);
   ASSERT_EQ(deposit->GetStage(), 0u);
   EXPECT_EQ(deposit->GetMainNode()->GetRenderClassMask(), 1u);
+}
+
+// An object whose record marks the ground's coverage stands its collision
+// shape on the coverage map, as high as its visual (2.2 m: 8 whole quarter
+// metres, with the mark 128), and opens the ground again when it goes. Its
+// visual reads the fog of war where its model's file puts the pivot:
+// (1, 0.5, -1.1) less the centre of the model's box (0, 1.1, 0).
+TEST_F(VisObjectTest, ACoveringObjectMarksTheGroundUnderItUntilItGoesAndReadsTheFogAtItsPivot) {
+  CTrnMain* ground = world.Vis().GetTerrainView()->GetTerrainMain();
+  ASSERT_NE(ground, nullptr);
+  const CTrnCoverageMap& coverage = ground->GetCoverageMap();
+  auto marked = [&](uint8_t value) {
+    uint32_t n = 0;
+    for (uint32_t y = 0; y < coverage.GetHeight(); ++y)
+      for (uint32_t x = 0; x < coverage.GetWidth(); ++x) n += coverage.GetOccluder(x, y) == value ? 1 : 0;
+    return n;
+  };
+  const uint32_t cells = coverage.GetWidth() * coverage.GetHeight();
+  ASSERT_EQ(marked(0), cells);
+  CGdObject* cover = Spawn(gdtest::kVisCoverProp, CGeoVector3{14, 0, 14}, 0.0f);
+  ASSERT_TRUE(cover->HasAspect(kGdAspectTypeCollision));
+  const auto* visual = Twin<CVisObject>(cover);
+  ASSERT_NE(visual, nullptr);
+  // The 4 m square over cells of 1.4 m, the cell under the object among them.
+  const uint32_t under = marked(128 | 8);
+  EXPECT_GE(under, 4u);
+  EXPECT_LE(under, 9u);
+  EXPECT_EQ(marked(0), cells - under);
+  EXPECT_EQ(coverage.GetOccluder(10, 10), 128 | 8);
+  const CGeoVector3 probe = visual->GetProbeOffset();
+  EXPECT_FLOAT_EQ(probe.x, 1.0f);
+  EXPECT_FLOAT_EQ(probe.y, -0.6f);
+  EXPECT_FLOAT_EQ(probe.z, -1.1f);
+  const SGdEntityRef ref = cover->GetRef();
+  delete cover;  // as a script's removal does
+  EXPECT_EQ(CVisManager::Instance()->GetVisual(ref), nullptr);
+  EXPECT_EQ(marked(128), under);
+  EXPECT_EQ(marked(0), cells - under);
 }
 
 TEST_F(VisObjectTest, AProjectileShowsTheSpellsTheShootersOrTheTrailOfItsKind) {

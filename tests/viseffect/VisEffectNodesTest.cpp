@@ -723,6 +723,40 @@ TEST_F(VisEffectNodesTest, TheVisualWorldsPluginHangsTheAskedEffectOnTheFiguresV
 
 // A figure destroyed while an effect on its own visual and one on another
 // visual watch it: both go, nothing is touched afterwards (ASan).
+// The local player's kill order, executed in a step, kills a unit whose
+// record has a wreck: the visual takes the wreck and the destruction effect
+// the real starter builds hangs on the visual alone (no source or
+// destination node, no skeletons), with its sound.
+TEST_F(VisEffectNodesTest, AKilledUnitsDestructionEffectHangsOnItsVisualAlone) {
+  // Told from the other effects of the death by its length.
+  CTestFxEffectFile destruction(TestFxAttributes{{"length", "3.25"}});
+  destruction.Static("SoundFilename", "fx/boom.xml");
+  Write(visfigure::kCatapultDestruction, destruction);
+  world.Game().GetSession().GetGdMain()->MakeCurrent();
+  CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  CGdFigure* unit = GdTestSpellFigure(gdtest::kUnitModelled, human->GetId(), {20.0f, 20.0f});
+  CVisFigureBase* visual = Visual(unit);
+  ASSERT_NE(visual, nullptr);
+  ASSERT_TRUE(EffectsBelow<CVisFxNodeBase>(*visual).empty());
+  const size_t sounds = Sounds().size();
+  world.Game().GetSession().GetCmdSender()->SendCmdKillFigure(unit->GetId());
+  for (int i = 0; i < 5 && unit->IsAlive(); ++i) Step();
+  ASSERT_FALSE(unit->IsAlive());
+  std::vector<CVisFxNodeBase*> death;
+  for (CVisFxNodeBase* effect : EffectsBelow<CVisFxNodeBase>(*visual))
+    if (effect->GetEndTime() - effect->GetStartTime() == 3.25) death.push_back(effect);
+  ASSERT_EQ(death.size(), 1u);
+  const SFxContext& context = death[0]->GetOwnContext();
+  EXPECT_EQ(death[0]->GetParent(), visual);
+  EXPECT_EQ(context.sourceNode, nullptr);
+  EXPECT_EQ(context.destinationNode, nullptr);
+  EXPECT_EQ(context.sourceSkeleton, nullptr);
+  EXPECT_EQ(context.destinationSkeleton, nullptr);
+  ASSERT_EQ(Sounds().size(), sounds + 1) << "the effect's sound";
+  EXPECT_EQ(Sounds().back().rfind("effect 66786678 boom.wav at ", 0), 0u) << Sounds().back();
+}
+
 TEST_F(VisEffectNodesTest, ADestroyedFigureWatchedByEffectsOnItsOwnAndAnotherVisualLeavesNothingBehind) {
   CGdFigure* victim = AddFigure(20.0f, 20.0f);
   CGdFigure* other = AddFigure(24.0f, 20.0f);

@@ -109,6 +109,11 @@ void GdTestAddBuildingModels(resbuild::GameData& data) {
   decalProp.id = kVisDecalProp;
   decalProp.models = {Entry(0, 2, kVisDecal)};
   data.objects.push_back(decalProp);
+  resbuild::Object cover;
+  cover.id = kVisCoverProp;
+  cover.objectFlags = 0x40;
+  cover.models = {Entry(0, 1, kVisCoverModel)};
+  data.objects.push_back(cover);
 
   resbuild::Resource deposit;
   deposit.id = kVisDeposit;

@@ -50,6 +50,10 @@ inline constexpr uint32_t kVisGateLever = 58;
 inline constexpr uint32_t kVisTallLever = 59;
 // A map object of a ground decal alone (kind 2), no model.
 inline constexpr uint32_t kVisDecalProp = 60;
+// A map object that marks the ground it covers in the terrain's coverage map
+// (record flag 0x40): its model is 2.2 m high over a 4 x 4 m collision
+// shape, with its pivot at (1, 0.5, -1.1).
+inline constexpr uint32_t kVisCoverProp = 61;
 // Deposits: every stage model (kinds 19-22), and one with stage 0 only
 // beside its kind-1 model.
 inline constexpr uint32_t kVisDeposit = 9;
@@ -79,6 +83,7 @@ inline constexpr const char* kVisRock = "vis/rock";
 inline constexpr const char* kVisLever8 = "vis/lever_8";
 inline constexpr const char* kVisLever9 = "vis/lever_9";
 inline constexpr const char* kVisRockStage = "vis/rock_";  // + 0..3
+inline constexpr const char* kVisCoverModel = "vis/cover";
 }  // namespace gdtest
 
 void GdTestAddBuildingModels(resbuild::GameData& data);

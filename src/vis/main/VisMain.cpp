@@ -371,7 +371,8 @@ void CVisMain::ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, 
     m_terrainTransition = i != 0;
     if (m_terrainView) m_terrainView->SetTransition(i != 0);
   } else if (key == "OptionFOWInterval") {
-    m_fowInterval = f;
+    // Only a change reaches the view; a view made anew starts at its own
+    // half second, so the value is not kept here.
     if (CVisFOW* fow = m_render ? m_render->GetFOW() : nullptr) fow->SetInterval(f);
   }
   else if (key == "OptionSharpenFilter") m_sharpenFilter = f;

@@ -296,7 +296,6 @@ class CVisMain : public IVisWorld,
   uint32_t m_terrainDisplayMode = 0;
   uint32_t m_terrainAnisotropy = 4;
   uint32_t m_terrainTransition = 0;
-  float m_fowInterval = 0.0f;
   uint32_t m_oceanExtraPass = 0;
   uint32_t m_screenTargetCount = 0;
   uint32_t m_screenWidth = 0, m_screenHeight = 0;

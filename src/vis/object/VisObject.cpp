@@ -208,6 +208,9 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
     SetMaterialDataAll(manager ? manager->GetObjectColorData(0) : nullptr);
   }
   AddFlags(kDrwNodeFogMayHide);
+  // The render list reads the fog of war at the node it is offered, this
+  // visual: at the pivot the model's file gives, as for the model itself.
+  if (const CDrwNode* model = GetMainNode()) SetProbeOffset(model->GetProbeOffset());
 }
 
 void CVisObject::SetMaterialDataAll(CDspMaterialDynamicData* data) {
@@ -428,6 +431,8 @@ CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResour
     for (const SResModel& entry : m_models->Collect(0))
       if (entry.Kind == kDecalKind) VisCreateStaticDecal(*this, terrain, entry.FileName);
   }
+  // As for an object: the fog of war is read at the model's pivot.
+  if (const CDrwNode* model = GetMainNode()) SetProbeOffset(model->GetProbeOffset());
 }
 
 CVisObjectResource::~CVisObjectResource() {

@@ -132,9 +132,8 @@ void CVisFOW::CollectSources(std::vector<STrnViewer>& out) const {
 }
 
 void CVisFOW::OnStart() {
-  // The worker moves a running cycle's fade on to this frame's time: with
-  // the time of the cycle's start the fade never ended, no cycle after the
-  // first completed and the fog stood still.
+  // Every pass hands the worker the clock of this frame: a running cycle's
+  // fade moves on with it (held at its upload time, it never ended).
   m_now = VisualNow();
   if (m_grid.GetState() != CTrnCoverageMap::kCycleComplete) return;
   CollectSources(m_grid.GetViewers());

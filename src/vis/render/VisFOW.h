@@ -89,6 +89,6 @@ class CVisFOW : public CThrTask {
   CGdEntity* m_player = nullptr;
   uint32_t m_shown = 0;
   float m_interval = 0.5f;
-  float m_now = 0.0f;  // the visual clock at the last Prepare, for the worker
+  float m_now = 0.0f;  // the visual clock at the last pass, for the worker
   bool m_started = false;
 };
