@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "GUIRunningGameTest.h"
@@ -24,6 +27,7 @@
 #include "dsp/image/DspImageCodec.h"
 #include "gui/GUIDebugLogFileOutput.h"
 #include "gui/GUIIngameDialogManager.h"
+#include "gui/GUIHelpers.h"
 #include "gui/GUIMapPicker.h"
 #include "log/LogCommands.h"
 #include "log/LogTeamSetup.h"
@@ -33,6 +37,11 @@
 #include "support/GdTestCombat.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/UiFakeTextures.h"
+#include "support/VisTestUnit.h"
+#include "content/GdTestUnitModels.h"
+#include "gd/aspect/GdAspectAttributesBase.h"
+#include "vis/base/VisManager.h"
+#include "vis/overlay/VisText.h"
 #include "ui/UILabel.h"
 #include "ui/UIMovieRecorder.h"
 #include "vis/camera/VisDebugCameraController.h"
@@ -50,6 +59,20 @@ class GUIGameWidgetDebugTest : public CGUIRunningGameTest {
     CGUIRunningGameTest::TearDown();
     CConfig::Instance()->SetInt("gui", "DebugControls", 0);
     CBaseTimer::Instance()->SetTimeScale(1.0f);
+    CBaseTimer::Instance()->ClearFixedStep();
+    for (const char* key : {"OptionRenderDigits", "OptionRenderFigureDamageDigits"})
+      CConfig::Instance()->SetInt("VisMain", key, 0);
+    display.reset();  // after the game's views
+  }
+  // A frame whose visual time passes too, as the game's frame loop has it:
+  // the visual clock follows the application's timer, which the plain test
+  // frame leaves standing (the fog of war would never fade in, the digits
+  // never age).
+  void TimedFrame() {
+    CBaseTimer::Instance()->SetFixedStep(1.0f / 30.0f);
+    CBaseTimer::Instance()->Update();
+    Frame();
+    if (display) display->Frame();
   }
   void StartDebugGame(bool switchFile, int32_t controls) {
     if (switchFile) folder.WriteFile("dbg.dat", "");
@@ -64,6 +87,7 @@ class GUIGameWidgetDebugTest : public CGUIRunningGameTest {
     auto* overlay = dynamic_cast<CPGGameDebugOverlay*>(widget->GetVisualWorld()->GetDebugOverlay());
     return overlay ? overlay->GetOverlay()->GetColour() : 0;
   }
+  std::optional<CTestRecordDisplay> display;  // for the tests that draw
 };
 
 }  // namespace
@@ -176,6 +200,104 @@ TEST_F(GUIGameWidgetDebugTest, LabelsShowStepSpeedAndFrameRateAndF10F11Act) {
   for (size_t i = 0; i < std::size(panels); ++i) EXPECT_EQ(widget->FindChild(panels[i])->IsVisible(), shown[i]) << panels[i];
   // The action bar waits for a selection; the others show from the start.
   EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 3);
+}
+
+// A real fight before the camera with the damage-digit options on (as the
+// options dialog writes them): the hit figure's digits rise; Ctrl+H, which
+// hides the interface, holds every digit where it stands until it expires
+// unseen (its age runs ahead meanwhile, so within about a second); after
+// Ctrl+R the next hits' digits rise again.
+TEST_F(GUIGameWidgetDebugTest, DamageDigitsRiseOverAHitFigureAndStandStillWhileCtrlHHidesTheInterface) {
+  ASSERT_TRUE(display.emplace().CreateDevice(1024, 768));
+  // Modelled fighters: a visual without bounds is never updated, and so its
+  // digits would never move.
+  vistest::WriteUnitContent(folder.Tmp().Path());
+  for (const char* key : {"OptionRenderDigits", "OptionRenderFigureDamageDigits"})
+    CConfig::Instance()->SetInt("VisMain", key, 1);
+  StartDebugGame(true, 1);
+  if (HasFatalFailure()) return;
+  std::vector<SGdEntityRef> fighters;
+  for (const auto& [team, owner, x] : {std::tuple{human->GetTeam(), human->GetId(), 20.0f},
+                                       std::tuple{uint8_t(human->GetTeam() + 1), 0u, 21.0f}}) {
+    CGdFigure* f = GdTestCreateFighter(team, x, 20.0f, gdtest::kUnitModelled, owner);
+    ASSERT_NE(f, nullptr);
+    // Enough health for the whole test.
+    f->GetAspectHealth()->SetBase(4000.0f);
+    f->GetAspectHealth()->SetCurrent(4000.0f);
+    fighters.push_back(f->GetRef());
+  }
+  VisualWorld()->GetCurrentCameraController()->MoveTo(CGeoVector3(20.0f, 0.0f, 20.0f));
+  // The digits over the two: a digit, its height above its figure, its age.
+  struct SDigit {
+    const CVisDigit* digit;
+    float height;
+    double age;
+  };
+  const auto digits = [&fighters] {
+    std::vector<SDigit> out;
+    for (const SGdEntityRef& ref : fighters) {
+      const CDrwNode* visual = CVisManager::Instance()->GetVisual(ref);
+      if (!visual) continue;
+      for (const CDrwNode* child : visual->GetChildren())
+        if (const auto* digit = dynamic_cast<const CVisDigit*>(child))
+          out.push_back({digit, digit->GetLocalTransform().translation.y, digit->GetAge()});
+    }
+    return out;
+  };
+  // The same digit a frame later: the same node, no younger.
+  const auto later = [](const std::vector<SDigit>& now, const SDigit& before) -> const SDigit* {
+    for (const SDigit& d : now)
+      if (d.digit == before.digit && d.age >= before.age) return &d;
+    return nullptr;
+  };
+  const auto ctrl = [this](SDL_Scancode key) {
+    ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+    ui.Key(key);
+    ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+  };
+  for (int i = 0; i < 600 && digits().empty(); ++i) TimedFrame();
+  ASSERT_FALSE(digits().empty()) << "no hit made a digit";
+  // The own fighter's sight clears the fog there: hidden, no digit shows.
+  EXPECT_NE(VisualWorld()->GetFogOfWarFlagsAt(20.0f, 20.0f) & kGUIFogInSight, 0u);
+  const SDigit first = digits().front();
+  for (int i = 0; i < 6; ++i) TimedFrame();
+  // 2.5 units a second higher after a fifth of a second.
+  const std::vector<SDigit> sixth = digits();
+  const SDigit* risen = later(sixth, first);
+  ASSERT_NE(risen, nullptr);
+  EXPECT_NEAR(risen->height - first.height, 2.5f * 0.2f, 0.05f);
+  EXPECT_NEAR(risen->age - first.age, 0.2, 0.01);
+
+  // Hidden: no digit moves, and those shown at the key are gone within two
+  // thirds of a second, long before their three seconds.
+  ctrl(SDL_SCANCODE_H);
+  ASSERT_FALSE(widget->FindChild("gui_top_bar")->IsVisible());
+  const std::vector<SDigit> atKey = digits();
+  std::vector<SDigit> before = atKey;
+  for (int i = 0; i < 20; ++i) {
+    TimedFrame();
+    const std::vector<SDigit> now = digits();
+    for (const SDigit& d : before)
+      if (const SDigit* same = later(now, d)) {
+        EXPECT_EQ(same->height, d.height) << "frame " << i << ": moved";
+      }
+    before = now;
+  }
+  for (const SDigit& d : atKey) EXPECT_EQ(later(before, d), nullptr) << "outlived the hidden interface";
+
+  // Shown again: the next digits rise.
+  ctrl(SDL_SCANCODE_R);
+  ASSERT_TRUE(widget->FindChild("gui_top_bar")->IsVisible());
+  bool rose = false;
+  before = digits();
+  for (int i = 0; i < 300 && !rose; ++i) {
+    TimedFrame();
+    const std::vector<SDigit> now = digits();
+    for (const SDigit& d : before)
+      if (const SDigit* same = later(now, d)) rose = rose || same->height > d.height;
+    before = now;
+  }
+  EXPECT_TRUE(rose);
 }
 
 TEST_F(GUIGameWidgetDebugTest, CtrlWCyclesTheRenderModeAndKeypadSlashAndStarRecordAMovie) {
