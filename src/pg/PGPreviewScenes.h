@@ -26,6 +26,7 @@ class CPGPreviewScene final : public IGUIPreviewScene {
   void SetFrozen(uint32_t frozen) override;
   void UpdateAnimations(float seconds) override;
   void Render() override;
+  const CVisRenderManager& GetManager() const { return *m_manager; }
 
  private:
   std::unique_ptr<CVisRenderManager> m_manager;

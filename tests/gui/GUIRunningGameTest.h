@@ -36,6 +36,7 @@
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
 #include "vis/base/VisTime.h"
+#include "vis/main/VisInterfaceServices.h"
 
 // The game widget, which notes the GUI events of mouse presses it handles:
 // code, mouse kind, entities and the top bar's second value (a group's slot).
@@ -90,6 +91,18 @@ class CGUIRunningGameTest : public testing::Test {
   }
   // The running game's visual world, as the menus make it.
   CPGGameVisualWorld* VisualWorld() const { return dynamic_cast<CPGGameVisualWorld*>(widget->GetVisualWorld()); }
+  // Where a world point shows on the screen of the game widget's camera.
+  bool Project(const CGeoVector3& p, float& x, float& y) const {
+    SVisPickView view;
+    if (!VisualWorld()->GetPickView(view)) return false;
+    const CGeoMatrix44& m = view.viewProjection;
+    float h[4];
+    for (int k = 0; k < 4; ++k) h[k] = p.x * m.m[0][k] + p.y * m.m[1][k] + p.z * m.m[2][k] + m.m[3][k];
+    if (h[3] <= 0.0f) return false;
+    x = (h[0] / h[3] * 0.5f + 0.5f) * 1024.0f;
+    y = (0.5f - h[1] / h[3] * 0.5f) * 768.0f;
+    return x >= 0.0f && x < 1024.0f && y >= 0.0f && y < 768.0f;
+  }
   void TearDown() override {
     if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
     widget = nullptr;

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "GUIRunningGameTest.h"
 #include "SkirmishVisualContent.h"
+#include "base/BaseTimer.h"
+#include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/drw/DrwNode.h"
 #include "fx/PtlEmitter.h"
 #include "fx/PtlEmitterNode.h"
@@ -26,6 +29,12 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
 #include "pg/PGGameVisualWorld.h"
+#include "pg/PGPreviewScenes.h"
+#include "gui/GUIDetailView.h"
+#include "gui/GUIEntityPreviewWidget.h"
+#include "support/VisTestUnit.h"
+#include "content/GdTestUnitModels.h"
+#include "vis/main/VisRenderManager.h"
 #include "platform/display/DspRecordDevice.h"
 #include "res/ResUnitID.h"
 #include "log/LogCmdSender.h"
@@ -53,26 +62,19 @@ namespace {
 
 class CGUIVisVisualWorldTest : public CGUIRunningGameTest {
  protected:
-  // Where a world point shows on the screen of the game widget's camera.
-  bool Project(const CGeoVector3& p, float& x, float& y) const {
-    SVisPickView view;
-    if (!Adapter()->GetPickView(view)) return false;
-    const CGeoMatrix44& m = view.viewProjection;
-    float h[4];
-    for (int k = 0; k < 4; ++k) h[k] = p.x * m.m[0][k] + p.y * m.m[1][k] + p.z * m.m[2][k] + m.m[3][k];
-    if (h[3] <= 0.0f) return false;
-    x = (h[0] / h[3] * 0.5f + 0.5f) * 1024.0f;
-    y = (0.5f - h[1] / h[3] * 0.5f) * 768.0f;
-    return x >= 0.0f && x < 1024.0f && y >= 0.0f && y < 768.0f;
-  }
   CPGGameVisualWorld* Adapter() const { return dynamic_cast<CPGGameVisualWorld*>(&controls->GetVisualWorld()); }
   CGdFigure* Soldier(float x, float z) {
     CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, z, gdtest::kUnitWolf, human->GetId(), true);
     twins.push_back(CTestVisTwin::Register(*VisualWorld()->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition()));
     return f;
   }
-  std::vector<CTestVisTwin*> twins;  // owned by the visual manager
-  CTestSfxRecorder voices;            // outlives the game's sound layer
+  void TearDown() override {
+    CGUIRunningGameTest::TearDown();
+    screen.reset();  // after the game's views
+  }
+  std::vector<CTestVisTwin*> twins;          // owned by the visual manager
+  std::optional<CTestRecordDisplay> screen;  // for the tests that draw through the game's views
+  CTestSfxRecorder voices;                   // outlives the game's sound layer
 };
 
 TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSendsThemToTheGroundUnderIt) {
@@ -290,6 +292,58 @@ TEST_F(CGUIVisVisualWorldTest, TheFogOfWarStandsStillWhileACutSceneRuns) {
   widget->OnCutSceneEnd();
   Frames(2);
   EXPECT_TRUE(vis.IsFogUpdateOn());
+}
+
+// A click on a modelled unit in the world shows it in the detail view's
+// preview through the display's preview scene, installed as the game's start
+// installs it: the unit's record model, posed, with its sword, shield and
+// rider hung on it.
+TEST_F(CGUIVisVisualWorldTest, AClickOnAModelledUnitShowsItsModelAndPartsInTheDetailViewsPreview) {
+  ASSERT_TRUE(screen.emplace().CreateDevice(1024, 768));
+  vistest::WriteUnitContent(folder.Tmp().Path());
+  PGInstallPreviewScenes(true);
+  struct SRestore {
+    ~SRestore() {
+      PGInstallPreviewScenes(false);
+      CBaseTimer::Instance()->ClearFixedStep();
+    }
+  } restore;
+  StartGame();
+  if (HasFatalFailure()) return;
+  CGdFigure* unit = GdTestCreateFighter(human->GetTeam(), 20.0f, 20.0f, gdtest::kUnitModelled, human->GetId());
+  ASSERT_NE(unit, nullptr);
+  VisualWorld()->GetCurrentCameraController()->MoveTo(CGeoVector3(20.0f, 0.0f, 20.0f));
+  // Frames as the game's loop runs them: the application's timer moves on
+  // and the display ends each frame.
+  const auto timedFrames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      CBaseTimer::Instance()->SetFixedStep(1.0f / 30.0f);
+      CBaseTimer::Instance()->Update();
+      Frame();
+      screen->Frame();
+    }
+  };
+  timedFrames(30);
+  CGUIDetailView* view = widget->GetDetailView();
+  ASSERT_NE(view, nullptr);
+  const CGUIEntityPreviewWidget* preview = view->GetPreviewWidget();
+  ASSERT_NE(preview, nullptr);
+  const auto* scene = dynamic_cast<const CPGPreviewScene*>(preview->GetScene());
+  ASSERT_NE(scene, nullptr) << "the display's scene, not the headless stand-in";
+  EXPECT_EQ(scene->GetManager().GetNode(), nullptr) << "nothing selected yet";
+
+  float x = 0.0f, y = 0.0f;
+  ASSERT_TRUE(Project(unit->GetPosition() + CGeoVector3(0.0f, 1.0f, 0.0f), x, y));
+  Click(SDL_BUTTON_LEFT, x, y);
+  timedFrames(3);
+  ASSERT_EQ(controls->GetSelectionManager().GetEntities(kGUISlotActive), GUIEntityRefSet{unit->GetRef()});
+  EXPECT_TRUE(preview->IsVisible());
+  EXPECT_EQ(preview->GetEntity().id, unit->GetId());
+  ASSERT_EQ(preview->GetScene(), scene);
+  const auto* model = dynamic_cast<const CVisPreviewModel*>(scene->GetManager().GetNode());
+  ASSERT_NE(model, nullptr) << "the preview holds the unit's model";
+  EXPECT_NE(dynamic_cast<const CDrwAnimatedMeshFileNodeBase*>(model->GetMainNode()), nullptr) << "posed by its set";
+  EXPECT_EQ(model->GetAttachedMeshes(), 3u) << "sword, shield and rider";
 }
 
 }  // namespace

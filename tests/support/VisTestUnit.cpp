@@ -93,6 +93,10 @@ STestSkSkeleton Skeleton() {
 std::string UnitBodyFile(bool textured) {
   CTestDrwResourceWriter w;
   w.Add(0, "CDspMeshFile", MeshBody(0.3f, 2.0f, true, textured));
+  // Two crossed quads through the column, for a click on the figure.
+  w.Add(0, "CGeoMesh", WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7},
+                                        {{-0.3f, 0, 0, 1}, {0.3f, 0, 0, 1}, {0.3f, 2, 0, 1}, {-0.3f, 2, 0, 1},
+                                         {0, 0, -0.3f, 1}, {0, 0, 0.3f, 1}, {0, 2, 0.3f, 1}, {0, 2, -0.3f, 1}}));
   w.Add(0, "CDspJointMap", WriteTestJointMap({{0, 2}}));
   w.Add(0, "CSkSkeleton", TestWriteSkSkeleton(Skeleton()));
   return w.Build();
