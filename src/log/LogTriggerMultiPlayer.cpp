@@ -195,8 +195,13 @@ void CLogTriggerMultiPlayerHost::ComputeLimits() {
     slowest = kNoCap;
     for (const auto& [id, step] : m_reported) slowest = std::min(slowest, step);
   }
+  // A peer may report any step: a limit past the last step stays at the
+  // last step instead of leaving the range of a step number.
   const auto ahead = [&](uint32_t ms) {
-    return static_cast<uint32_t>(static_cast<float>(slowest) + static_cast<float>(ms) * 0.001f / m_stepLength);
+    const float step = static_cast<float>(slowest) + static_cast<float>(ms) * 0.001f / m_stepLength;
+    if (!(step >= 0.0f)) return slowest;
+    if (step >= 4294967296.0f) return kNoCap;
+    return static_cast<uint32_t>(step);
   };
   m_stepLimit = std::max(m_stepLimit, std::min(m_cap, ahead(m_limitLookAhead)));
   m_executionStep = std::max(m_stepLimit + 1, ahead(m_executionLookAhead));

@@ -123,3 +123,29 @@ TEST_F(LogHostBudgetTest, CompletionsOfUntrackedSendsNeverHoldTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every player reports the last step a step number holds: the limits the
+// host computes from it stay at that step.
+TEST_F(LogHostBudgetTest, AStepReportAtTheLastStepNumberKeepsTheLimitsInRange) {
+  CNetTestHub hub;
+  for (int i = 0; i < 2; ++i) hub.AddPeer();
+  CNetTestHubSession session(hub, 1, true);
+  for (uint32_t id : {1u, 2u}) session.OnCreatePlayer(id);
+  CTestClock clock;
+  clock.time = 10.0f;
+  CLogTriggerMultiPlayerHost host(&session, {1, 2}, 10.0f, &clock);
+  const CBaseMemoryStreamOutput none(0);
+  for (uint32_t id : {1u, 2u}) Send(host, id, kLogMsgLoaded, none);
+  for (uint32_t id : {1u, 2u}) {
+    CBaseMemoryStreamOutput report(4);
+    StreamWrite<uint32_t>(report, 0xFFFFFFF0u);
+    Send(host, id, kLogMsgStepReport, report);
+  }
+  clock.time += 0.2f;
+  host.Update();
+  EXPECT_GE(host.GetStepLimit(), 100u);
+}
+
+}  // namespace
