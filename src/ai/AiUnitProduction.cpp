@@ -243,13 +243,16 @@ void CAiUnitProduction::Resurrect() {
     blackboard->UpdatePossibleUnits();
     if (m_specialQueued == 0) return;
   }
+  // A refused resurrection keeps the request: the planner asks for the same
+  // unit again in the next cycle rather than losing it to an empty purse.
   if (clan->GetAvatarFigure() == 0) {
+    if (!CGdCommands::CheckCmdResurrectAvatar(altar->GetId())) return;
     ClearRequest();
     CGdCommands::DoCmdResurrectAvatar(clan->GetId(), altar->GetId());
     return;
   }
   for (uint16_t position = 0; position < 5; ++position) {
-    if (clan->GetHeroFigure(position) != 0) continue;
+    if (clan->GetHeroFigure(position) != 0 || !CGdCommands::CheckCmdResurrectHero(altar->GetId(), position)) continue;
     ClearRequest();
     CGdCommands::DoCmdResurrectHero(clan->GetId(), altar->GetId(), position);
   }

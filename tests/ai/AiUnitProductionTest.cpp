@@ -11,6 +11,7 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdEntity.h"
 #include "support/AiTestKit.h"
 #include "content/GdTestEntities.h"
@@ -147,6 +148,45 @@ TEST(AiUnitProductionTest, DamageAsksForWorkersAtLevelTwoOnlyWithOneDrawInTen) {
   // Without the junction a level-1 clan asks now and then.
   blackboard.SetJunction(CAiBlackboard::kJunctionDamaged, 0);
   EXPECT_GT(workerRequests(), 0);
+}
+
+TEST(AiUnitProductionTest, ARefusedResurrectionKeepsTheRequestAndAMadeOneClearsIt) {
+  // A versus game with a living altar and verdin not marked unavailable.
+  struct SCase {
+    const char* what;
+    uint32_t verdin;
+    bool avatarAlive;  // then the heroes are asked for; the clan has no hero stats
+    bool kept;
+  };
+  const SCase cases[] = {
+      {"avatar, too little verdin", 499, false, true},
+      {"heroes without stats", 5000, true, true},
+      {"avatar resurrected", 500, false, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SAiTestBuilderWorld w;
+    w.game->Main().GetGameSettings().SetGameMode(3);
+    CTestBuilding* altar = w.game->AddBuilding(w.clan->GetId(), w.team, aitest::kBuildingPvP, 60.0f, 60.0f);
+    ASSERT_TRUE(altar->IsComplete());
+    ASSERT_TRUE(w.clan->GetBlackboard()->IsGoodAvailable(CGdPlayerBase::kGoodVerdin));
+    w.clan->AddWorkerCount(4);  // the worker test passes
+    w.clan->AddGood(CGdPlayerBase::kGoodVerdin, c.verdin);
+    if (c.avatarAlive) w.clan->SetAvatarFigure(9999);
+    CAiUnitProduction planner(w.clan->GetRef());
+    // A unit no possible-unit entry names: no later step asks for it again.
+    const SAiProductionRequest asked{1, aitest::kUnitArcher, altar->GetId(), 2};
+    planner.SetRequest(asked);
+    planner.Decide();
+    if (c.kept) {
+      EXPECT_EQ(planner.GetRequest(), asked);
+      EXPECT_EQ(w.clan->GetGoodAmount(CGdPlayerBase::kGoodVerdin), c.verdin);
+    } else {
+      // Allowed: the request goes (this world has no avatar record to
+      // spawn, so the verdin stays).
+      EXPECT_NE(planner.GetRequest(), asked);
+    }
+  }
 }
 
 }  // namespace
