@@ -82,6 +82,8 @@ uint32_t CTestStraightFollower::Update() {
   const float dz = to.y - p.z;
   const float d = std::sqrt(dx * dx + dz * dz);
   const float step = m_figure->GetWalkSpeedRun() * 0.1f;
+  // A figure that cannot move makes no way: stuck, as the path's follower says.
+  if (step <= 0.0f) return kGdPathFollowStuck;
   const float t = d > step ? step / d : 1.0f;
   m_figure->TurnTo(to.x, to.y);
   m_figure->SetPosition({p.x + dx * t, 0.0f, p.z + dz * t});

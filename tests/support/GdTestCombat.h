@@ -18,8 +18,8 @@ class CGdFigure;
 
 // Walks straight at the target's current place at the figure's run speed and
 // arrives once in range: the range kinds by the range (the figures' radii
-// when it is empty), the others within 0.25 m. Its record: u8 kind, the
-// target and the range.
+// when it is empty), the others within 0.25 m; a figure with no run speed is
+// stuck. Its record: u8 kind, the target and the range.
 class CTestStraightFollower : public IGdPathFollower {
  public:
   CTestStraightFollower(uint8_t kind, CGdFigure* figure, const CGdTarget& target, const SGdRange& range);

@@ -774,10 +774,14 @@ void CGdAspectCombat::OnAttackEnded(uint32_t reason) {
   if (!(m_attributeFlags & kAttrHumanUnit)) SetState(kStateEngaged);
   if (reason == kGdJobResultFailed || reason == kGdJobResultStuck) {
     AddBlocked(m_bestCombat.Target.ref, Now());
+    // An order's target that is gone (left the registry, or dead) still
+    // counts as the player's order here: its end is decided at once too.
+    const bool ordered = m_userTarget.ref.category != 0;
     if (m_userTarget.IsValid() && IsUserTargetValid(m_userTarget) && !SameTarget(m_bestCombat.Target, m_userTarget)) {
       AttackTarget(m_userTarget, m_userForceAttack != 0);
-    } else if (m_userTarget.IsValid()) {
-      // The ordered target itself was blocked: decide anew at once, avoiding it.
+    } else if (ordered) {
+      // The ordered target was blocked or is gone: decide anew at once,
+      // avoiding the blocked one.
       Think(true);
     }
     // A target of the owner's own choice proved out of reach: the next scan

@@ -23,6 +23,7 @@
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobChainAttackMelee.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdSpellAmok.h"
 #include "gd/spell/GdSpellAttackThis.h"
@@ -337,6 +338,37 @@ TEST_F(GdAspectCombatTest, ATargetOfItsOwnChoiceGivenUpLeavesTheNextChoiceToTheN
   EXPECT_EQ(c->GetBestCombat().Target.ref, given->GetRef()) << "no new choice yet";
   EXPECT_EQ(c->GetStateFlags(), Combat::kStateEngaged);
   RunTo(14);
+  EXPECT_EQ(c->GetBestCombat().Target.ref, other->GetRef());
+}
+
+// Ordered at one enemy, the wolf fights another (as a scan may choose); the
+// ordered enemy dies and the wolf, rooted, gets stuck on its walk: it
+// chooses its next target at once instead of at its next scan.
+TEST_F(GdAspectCombatTest, AnOrderWhoseTargetIsGoneDecidesAnewAtOnceWhenTheWalkGetsStuck) {
+  CGdFigure* wolf = Make(2, 10, 10);
+  CGdFigure* ordered = Make(1, 10, 4);
+  CGdFigure* chosen = Make(1, 10, 18);
+  CGdFigure* other = Make(1, 16, 10);
+  for (CGdFigure* f : {ordered, chosen, other}) CombatOf(f)->SetScanLock(1);
+  Combat* c = CombatOf(wolf);
+  c->CommandAttack(ordered->GetTarget(), false);
+  SGdCombatRecord r = c->GetBestCombat();
+  ASSERT_TRUE(r.Attack.IsMelee());
+  r.Target = chosen->GetTarget();
+  c->SetBestCombat(r);
+  wolf->GetJobManager().InsertJobChainAndCancel(std::make_unique<CGdJobChainAttackMelee>(wolf, r.Target, r.Attack, false));
+  sim.Step();
+  const CGdJobChain* chain = wolf->GetJobManager().GetCurrentJobChain();
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->GetType(), kGdJobChainAttackMelee);
+  ASSERT_EQ(c->GetUserTarget().ref, ordered->GetRef());
+  ordered->SetPosition({200, 0, 200});
+  GdKillFigureByDamage(*ordered);
+  wolf->SetWalkSpeedRun(0.0f);
+  sim.Step();
+  const uint32_t now = sim.Scheduler().GetCurrentStep();
+  EXPECT_EQ(c->GetBlocked(), (std::vector<SGdBlockedTarget>{{chosen->GetRef(), now}}));
+  EXPECT_FALSE(c->GetUserTarget().IsValid());
   EXPECT_EQ(c->GetBestCombat().Target.ref, other->GetRef());
 }
 
