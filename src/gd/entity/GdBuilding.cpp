@@ -437,14 +437,16 @@ void CGdBuilding::NotifyGoodsDelivered(uint32_t good, uint32_t amount, const CGe
 
 void CGdBuilding::SetOwner(uint32_t owner) {
   const uint32_t old = m_owner;
-  if (owner == 0 && IsComplete() && old != 0) RemoveUnitSlots();
+  // A change of hands moves the population slots: the old owner gives them
+  // up (taken while it still owns the building) and the new one gains them.
+  // Taking them from the new owner instead left the old one with slots for
+  // a building it no longer had.
+  const bool moves = IsComplete() && old != owner;
+  if (moves && old != 0) RemoveUnitSlots();
   m_owner = owner;
   Notify([this, old](CGdBuildingListener& l) { l.OnOwnerChanged(this, old); });
   if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->NotifyBuildingOwnerChanged(this);
-  if (owner != 0 && IsComplete()) {
-    if (old != 0) RemoveUnitSlots();
-    AddUnitSlots();
-  }
+  if (moves && owner != 0) AddUnitSlots();
   if (auto* upgrades = static_cast<CGdAspectBuildingUpgrade*>(GetAspect(kGdAspectTypeBuildingUpgrade))) {
     SetBuildingUpgradePlayer(owner);
     CGdPlayerBase* before = GdGetPlayerById(old);

@@ -226,6 +226,35 @@ TEST_F(GdPlayerKitTest, AComputerPlayerTakesOverTheKitsBuildingsGoodsAndStartsIt
   EXPECT_EQ(clan->credits.size(), 3u);
 }
 
+// A kit building that a map gave to a party moves its population slots to
+// the player that takes the kit; a headquarters counts once per party.
+TEST_F(GdPlayerKitTest, AnOwnedKitBuildingMovesItsSlotsToTheNewOwner) {
+  struct SCase {
+    uint16_t type;
+    bool takerHasOne;  // the taker owns one of the type already
+    int previousLoses, takerGains;
+  };
+  const SCase cases[] = {{kStoneDropOff, false, 5, 5}, {kHeadquarters, false, 10, 10}, {kHeadquarters, true, 10, 0}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.type << " " << c.takerHasOne);
+    auto* clan = sim.Spawn<CCreditedClan>();
+    auto* previous = sim.Spawn<CTestPlayer>(1u);
+    if (c.takerHasOne) CGdBuilding::Create(CGeoVector3{}, 0.0f, c.type, false, 1, clan->GetId(), true, 5);
+    const std::string name = "pk_owned" + std::to_string(clan->GetId());
+    Kit(name);
+    CGdBuilding* b = CGdBuilding::Create(CGeoVector3{}, 0.0f, c.type, false, 1, previous->GetId(), true, 1);
+    ASSERT_NE(b, nullptr);
+    new CGdAspectPlayerKit(b, name);
+    const int previousBefore = previous->GetWarriorLimit();
+    const int takerBefore = clan->GetWarriorLimit();
+    ASSERT_EQ(previousBefore, c.previousLoses);
+    clan->TransferPlayerKit(name, 1);
+    EXPECT_EQ(b->GetOwner(), clan->GetId());
+    EXPECT_EQ(previousBefore - previous->GetWarriorLimit(), c.previousLoses);
+    EXPECT_EQ(clan->GetWarriorLimit() - takerBefore, c.takerGains);
+  }
+}
+
 TEST_F(GdPlayerKitTest, AHumanPlayerStartsNoWorkersButItsNewHeadquartersDoes) {
   auto* human = sim.Spawn<CGdPlayer>(1u, 1u, kFaction, uint8_t{3}, uint8_t{1}, CTestRPGRecord());
   CTestBuilding* ownHq = Member("", kHeadquarters, human->GetId());
