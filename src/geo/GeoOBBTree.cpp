@@ -63,9 +63,11 @@ CGeoOBBTree::CGeoOBBTree(CBaseStreamInput& in) {
     for (SGeoOBBTriangle& t : m_triangles) {
       for (uint16_t& v : t.v) v = StreamRead<uint16_t>(in);
     }
-  } else {
-    throw CBaseStreamException(3, "Invalid obb tree file version");
   }
+  // Any other version reads nothing and leaves the tree empty: each tree is
+  // an entry of its own, so nothing after it is misread, and an empty tree
+  // keeps its model's collision mesh and box in the game (picks through the
+  // tree just find nothing), where a refused one took both away.
   if (!m_nodes.IsEmpty()) {
     m_nodes[0].escape = 0;
     ValidateTriangleRanges(RebuildEscapes());

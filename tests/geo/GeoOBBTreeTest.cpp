@@ -159,7 +159,12 @@ TEST(CGeoOBBTree, BrokenFilesAreRefused) {
     EXPECT_EQ(e.GetCode(), 2);
     EXPECT_EQ(e.GetMessage(), "Invalid obb tree file");
   }
-  EXPECT_THROW(Load(WriteTestOBBTree(4, good, tri)), CBaseStreamException);
+  // Another version reads nothing more and gives an empty tree.
+  for (uint32_t version : {0u, 4u}) {
+    const CGeoOBBTree other = Load(WriteTestOBBTree(version, good, tri));
+    EXPECT_TRUE(other.GetNodes().IsEmpty());
+    EXPECT_TRUE(other.GetTriangles().IsEmpty());
+  }
 
   auto withLinks = [&](int node, uint16_t first, uint16_t second) {
     std::vector<STestOBBNode> n = good;

@@ -469,7 +469,7 @@ std::vector<std::pair<std::string, std::string>> GameDataFiles() {
 }
 }  // namespace gdtest
 
-std::string GdTestBuildingModel(float half, float work, float shoot, float spawnHeight) {
+std::string GdTestBuildingModel(float half, float work, float shoot, float spawnHeight, uint32_t treeVersion) {
   const float h = half;
   const std::string mesh =
       WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-h, 0, -h, 1}, {h, 0, -h, 1}, {h, 0, h, 1}, {-h, 0, h, 1}, {0, 3, -h, 1}});
@@ -484,7 +484,7 @@ std::string GdTestBuildingModel(float half, float work, float shoot, float spawn
   const int shapes = w.Add(0, "CGeoMesh");
   w.Add(shapes, "collisionShape", mesh);
   const int tree = w.Add(0, "CGeoOBBTree");
-  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
+  w.Add(tree, "collisionShape", WriteTestOBBTree(treeVersion, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
   w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
   return w.Build();
 }

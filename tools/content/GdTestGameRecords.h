@@ -32,5 +32,7 @@ inline constexpr uint32_t kSpellListedPet = 357;
 // metres with a wall 3 m high on its north edge (collision mesh and box),
 // work places `work` m east and west and a place to shoot from `shoot` m
 // north.
-// With a spawn height, also a spawn point (kind 1) that high above the centre.
-std::string GdTestBuildingModel(float half, float work, float shoot, float spawnHeight = 0.0f);
+// With a spawn height, also a spawn point (kind 1) that high above the centre;
+// the box tree is written in the file version given.
+std::string GdTestBuildingModel(float half, float work, float shoot, float spawnHeight = 0.0f,
+                                uint32_t treeVersion = 1);

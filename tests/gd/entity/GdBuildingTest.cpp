@@ -8,10 +8,15 @@
 
 #include "base/BaseChecksum32.h"
 #include "gd/aspect/GdAspectBuildingBuild.h"
+#include "gd/aspect/GdAspectCollision.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "content/GdSimHarness.h"
+#include "content/GdTestGameRecords.h"
+#include "content/TempFolder.h"
+#include "res/ResMeshCache.h"
+#include "support/GdTestEconomy.h"
 #include "support/GdTestEntityRecord.h"
 #include "content/GdTestGameData.h"
 #include "support/GdTestStoredEntity.h"
@@ -218,6 +223,28 @@ TEST_F(GdBuildingTest, AbilityNinetyFiveIgnoresDamageAndNinetyFourKeepsATenth) {
   SGdDamageList heavy = Damage(1, 1000.0f);
   EXPECT_FLOAT_EQ(tough->TakeDamage(0, 1, heavy), 5.0f);
   EXPECT_TRUE(tough->IsAlive());
+}
+
+// A model whose box tree is of a version this build does not know still
+// gives the building its collision box and aspect; only picks through the
+// tree find nothing.
+TEST_F(GdBuildingTest, ABoxTreeOfAnUnknownVersionKeepsTheCollisionBox) {
+  for (const uint32_t version : {1u, 4u}) {
+    SCOPED_TRACE(version);
+    CTestTempFolder folder{true};
+    CResMeshCache::Destroy();
+    folder.WriteFile(std::string(gdtest::kModelledHouseModel) + ".drs", GdTestBuildingModel(2, 3, 8, 0.0f, version));
+    CTestWorkingFolder cwd(folder.Path());
+    CGdBuilding* house = GdTestCreateHouse(30, 30, 1);
+    ASSERT_NE(house, nullptr);
+    EXPECT_FLOAT_EQ(house->GetBoundingBox().max.y, 3.0f);
+    auto* collision = static_cast<CGdAspectCollisionBase*>(house->GetAspect(kGdAspectTypeCollision));
+    ASSERT_NE(collision, nullptr);
+    SGdCollisionHit hit;
+    collision->IntersectRay(hit, {20, 1, 30}, {20, 0, 0});
+    EXPECT_EQ(hit.hit != 0, version == 1);
+    CResMeshCache::Destroy();
+  }
 }
 
 }  // namespace
