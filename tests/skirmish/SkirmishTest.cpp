@@ -195,6 +195,32 @@ TEST(Skirmish, SeriesRowsAndWinner) {
   EXPECT_EQ(SkirmishWinner(ended), "");
 }
 
+// The tool names the game's verdict: a versus clan whose buildings all fall
+// is defeated though its figures live on, and the other clan wins.
+TEST(Skirmish, TheWinnerIsTheGamesOwn) {
+  SSkirmishOptions options;
+  options.seed = 5;
+  CSkirmish game(options);
+  game.Run(300);
+  const std::vector<uint32_t> clans = game.Clans();
+  ASSERT_EQ(clans.size(), 2u);
+  CGdEntityIterator buildings(game.Main().GetIdAdministration(), kGdCategoryBuilding);
+  while (CGdEntity* e = buildings.Next()) {
+    auto* b = static_cast<CGdBuilding*>(e);
+    if (b->GetOwner() == clans[1] && b->IsAlive()) b->Kill(false);
+  }
+  game.Run(100);
+  const std::vector<SSkirmishClanSummary> summary = game.Summary();
+  ASSERT_EQ(summary[1].id, clans[1]);
+  EXPECT_GT(summary[1].workers + summary[1].warriors, 0u) << "figures left";
+  EXPECT_NE(summary[1].defeated, 0u);
+  EXPECT_EQ(summary[0].defeated, 0u);
+  EXPECT_GE(summary[0].won, summary[1].defeated);
+  EXPECT_EQ(SkirmishWinner(summary), summary[0].name);
+  EXPECT_NE(SkirmishSummaryJson(game.GetStep(), summary).find("\"won\": " + std::to_string(summary[0].won)),
+            std::string::npos);
+}
+
 // A savegame whose step lies past what the float time base can advance is
 // refused by the session's load with an error that says so, rather than run a
 // game that never advances; any step below the limit runs, step by step, on

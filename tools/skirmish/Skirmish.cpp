@@ -1114,13 +1114,14 @@ void CSkirmish::Observe() {
   }
   t.buildings = std::move(standing);
 
-  // A clan is defeated once it has neither a building nor a figure left.
+  // Defeat and victory are the game's own verdict (its end-of-game flags):
+  // a count of what is left would disagree with the game's rules, under
+  // which warriors alone do not keep a clan in the game.
   for (SSkirmishClanSummary& c : t.clans) {
-    if (c.defeated != 0 || !counting) continue;
-    bool left = false;
-    for (const auto& [id, f] : t.figures) left = left || f.owner == c.id;
-    for (const auto& [id, b] : t.buildings) left = left || b.owner == c.id;
-    if (!left) c.defeated = step;
+    const CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(c.id);
+    if (!player) continue;
+    if (c.defeated == 0 && player->GetGameOver() != 0) c.defeated = step;
+    if (c.won == 0 && player->GetGameWon() != 0) c.won = step;
   }
 
   // Groups that take up an attack.
@@ -1157,6 +1158,12 @@ void JsonMap(std::string& out, const char* name, const std::map<uint32_t, uint32
 }  // namespace
 
 std::string SkirmishWinner(const std::vector<SSkirmishClanSummary>& clans) {
+  std::string won;
+  for (const SSkirmishClanSummary& c : clans) {
+    if (c.won != 0) won += (won.empty() ? "" : ", ") + c.name;
+  }
+  if (!won.empty()) return won;
+  // Modes without a victory rule: the one clan the game has not defeated.
   const SSkirmishClanSummary* standing = nullptr;
   for (const SSkirmishClanSummary& c : clans) {
     if (c.defeated != 0) continue;
@@ -1184,7 +1191,7 @@ std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSu
         {"losses", c.losses},                     {"buildingsDestroyed", c.buildingsDestroyed},
         {"buildingsLost", c.buildingsLost},       {"firstFight", c.firstFight},
         {"firstMainAttack", c.firstMainAttack},   {"provoked", c.provoked},
-        {"defeated", c.defeated}};
+        {"defeated", c.defeated},                 {"won", c.won}};
     for (const auto& [name, value] : fields) out += std::string(", \"") + name + "\": " + std::to_string(value);
     out += "}";
   }
@@ -1205,7 +1212,7 @@ std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans) 
            std::to_string(c.kills) + ", losses " + std::to_string(c.losses) + ", buildings destroyed " +
            std::to_string(c.buildingsDestroyed) + ", lost " + std::to_string(c.buildingsLost) + ", first fight " +
            std::to_string(c.firstFight) + ", provoked " + std::to_string(c.provoked) + ", defeated " +
-           std::to_string(c.defeated) + "\n";
+           std::to_string(c.defeated) + ", won " + std::to_string(c.won) + "\n";
   }
   const std::string winner = SkirmishWinner(clans);
   return out + "winner: " + (winner.empty() ? std::string("none") : winner) + "\n";

@@ -236,8 +236,10 @@ struct SSkirmishClanSummary {
   // Step at which the clan was first provoked (attacked or enemies sighted,
   // its blackboard's junction 0); 0: never.
   uint32_t provoked = 0;
-  // Step at which the clan lost its last building and figure; 0: never.
+  // Step at which the game declared the clan defeated, and at which it
+  // declared it the winner (its end-of-game flags); 0: never.
   uint32_t defeated = 0;
+  uint32_t won = 0;
 
   // The clan as it stands after the last step: living figures by kind,
   // complete buildings by role, goods in stock by good.
@@ -358,8 +360,9 @@ std::vector<SSkirmishHarnessSide> SkirmishHarnessSides(CSkirmish& game);
 // "Warlord: 24 workers, 100 warriors, 0 heroes; Steward: ...".
 std::string SkirmishForcesText(const std::vector<SSkirmishForces>& forces);
 
-// The clan that still stands when every other clan was defeated; "" while
-// none is (or when all fell).
+// The clan the game declared the winner (several of one team: their names
+// joined by ", "); in a mode without a victory rule the one clan the game has
+// not defeated when it defeated every other; "" while there is none.
 std::string SkirmishWinner(const std::vector<SSkirmishClanSummary>& clans);
 // The summaries as a JSON document: {"step": n, "winner": "...", "clans": [...]}.
 std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans);
