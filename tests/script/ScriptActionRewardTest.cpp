@@ -9,9 +9,12 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "res/ResMain.h"
+#include "rpg/RPGData.h"
 #include "script/ScriptFactory.h"
 #include "script/ScriptStateMachine.h"
 #include "script/actions/ScriptActionReward.h"
+#include "support/RPGTestGameData.h"
 #include "support/ScriptTestGame.h"
 #include "support/TestTextOutput.h"
 
@@ -174,6 +177,44 @@ t:AddAction(CScriptActionPlayerTakeItem("pl_A", 3, 7, 5))
   EXPECT_EQ(dynamic_cast<CGdPlayerBase&>(*game.Registry().GetEntityByScriptTag("pl_A")).GetGoodAmount(4), 0u);
   EXPECT_FALSE(a.GetInventory().GetItems().GetAllSlots().count(0));
   EXPECT_EQ(a.GetInventory().GetItems().GetSlot(1).Count, 2u);
+}
+
+// The map script's experience raises the avatar from 1 to 5 in one step: the
+// campaign record lifts its heroes to the minimum of level 5, (9 x 5 + 2) / 10
+// = 4, before it tells the game, so each hero figure, first set to that
+// minimum, then takes its own level from the record and keeps what it was
+// lifted to; a hero the record holds above the minimum keeps its own.
+TEST(ScriptActionRewardTest, AvatarExperienceFromTheMapScriptLiftsTheHeroFiguresInTheStep) {
+  CScriptTestGame game;
+  rpgdata::WriteRPGTestGameData(game.Folder());
+  CResMain::Destroy();
+  CResMain::Instance();
+  {
+    CRPGData& rpg = game.Player("pl_A");
+    auto& player = dynamic_cast<CGdPlayerBase&>(*game.Registry().GetEntityByScriptTag("pl_A"));
+    rpg.GetAvatar().SetAvatarLevel(1, 1);
+    rpg.AddHero(0, rpgdata::kHeroBran);
+    rpg.AddHero(1, rpgdata::kHeroIlwen);
+    rpg.GetHero(1).SetLevel(7);
+    CTestFigure* avatar = game.Figure("av_A");
+    player.SetAvatarFigure(avatar->GetId());
+    CTestFigure* heroes[2] = {game.Figure("he_Bran", 3.0f), game.Figure("he_Ilwen", 5.0f)};
+    for (uint16_t position = 0; position < 2; ++position) {
+      heroes[position]->SetLevel(1);
+      player.SetHeroFigure(position, heroes[position]->GetId());
+    }
+    game.Run(R"(
+local m = ScriptMain:CreateStateMachine("xp", 0)
+m:AddState("A"):AddTransition("t", m:AddState("B")):AddAction(ScriptActionGiveAvatarXP("pl_A", 700))
+)");
+    game.Step();
+    EXPECT_EQ(rpg.GetAvatarLevel(), 5u);
+    EXPECT_EQ(avatar->GetLevel(), 5u);
+    EXPECT_EQ(rpg.GetHero(0).GetLevel(), 4u);
+    EXPECT_EQ(heroes[0]->GetLevel(), 4u) << "the lifted hero keeps the minimum";
+    EXPECT_EQ(heroes[1]->GetLevel(), 7u) << "a hero above the minimum keeps its own";
+  }
+  CResMain::Destroy();
 }
 
 }  // namespace

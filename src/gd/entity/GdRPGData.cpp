@@ -121,6 +121,9 @@ void CGdRPGData::OnAvatarLevelUp(uint16_t level) {
     }
     figure->ApplyUnitRecord();
   }
+  // The record lifted its heroes to the minimum before telling of the
+  // level-up, so the hero's own level that ApplyHero sets last is never below
+  // the minimum set first: nothing of the lift is lost.
   for (uint16_t position = 0; position < CGdPlayerBase::kHeroCount; ++position) {
     CGdFigure* hero = FindFigure(static_cast<uint8_t>(position + 1));
     if (!hero) continue;
