@@ -48,6 +48,7 @@ const SPGSetupHostNames CPGMenuINetSetupHost::kNames = {
     "pg_menu_inet_pvp_setup_host_community_maps_btn",
     "pg_menu_inet_setup_host_team_setup_entry_btn",
     "host_game_mode_inet",
+    "CPGMenuINetSetupHost",
 };
 
 CPGMenuINetSetupHost::CPGMenuINetSetupHost(CUIWidget* desktop, const std::u16string& onlineName, CPGMain* main,

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/Config.h"
+#include "base/DbgAssert.h"
 #include "base/DbgLogger.h"
 #include "base/FsDirectoryListing.h"
 #include "base/FsFileSystem.h"
@@ -39,7 +40,7 @@ CPGSetupHostMenu::CPGSetupHostMenu(CUIWidget* desktop, const SPGSetupHostNames& 
                   previousMenuId),
       m_names(names),
       m_playerName(playerName),
-      m_gameMode(gameMode == kPGGameModeCoop ? kPGGameModeCoop : kPGGameModePvP) {}
+      m_gameMode(gameMode) {}
 
 CPGSetupHostMenu::~CPGSetupHostMenu() = default;
 
@@ -127,6 +128,12 @@ void CPGSetupHostMenu::ApplyContent(const std::vector<uint32_t>& templates, uint
 }
 
 void CPGSetupHostMenu::SetCurrentGameMode(uint32_t gameMode) {
+  // Every mode comes from the program: the menu's own game types, the host
+  // rooms going back with theirs, and the openers, which turn their
+  // configuration text into 2 or 3 before. Another is a fault of the program;
+  // going on past the report sets up a versus game.
+  BASE_ASSERT_MSG(gameMode == kPGGameModeCoop || gameMode == kPGGameModePvP,
+                  "%s::SetCurrentGameMode(): Invalid game mode (%d)!", m_names.className, static_cast<int>(gameMode));
   m_gameMode = gameMode == kPGGameModeCoop ? kPGGameModeCoop : kPGGameModePvP;
   UpdateAvatarFilter();
   if (m_gameMode == kPGGameModePvP) {
