@@ -191,7 +191,8 @@ void CPGMenuINetSetupHost::CreateGame() {
   uint32_t humanPlaces = 0;
   if (index >= 0) {
     CLogTeamSetupList setups;
-    LoadMapTeamSetupList(mapPath, setups);
+    // Read when it was chosen: a map changed since announces no human place.
+    PGReadMapTeamSetups(mapPath, setups);
     if (static_cast<uint32_t>(index) < setups.GetCount()) {
       for (const SLogTeam& team : setups.GetTeam(static_cast<uint8_t>(index)).GetTeams()) {
         for (const SLogTeamSlot& slot : team.Slots) {

@@ -15,6 +15,7 @@
 #include "log/LogTeamSetup.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGMenuSkirmishSetup.h"
+#include "pg/PGMultiplayerTexts.h"
 #include "pg/PGPrepareMessages.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIButton.h"
@@ -218,7 +219,8 @@ void CPGSetupHostMenu::RefreshMapList(uint32_t community) {
 void CPGSetupHostMenu::FillTeamSetups(const SPGHostMapEntry& entry) {
   m_teamSetups->RemoveAllChildren(1);
   CLogTeamSetupList list;
-  LoadMapTeamSetupList(entry.GetPath(), list);
+  // A map that does not read offers no team setup: OK cannot host it.
+  PGReadMapTeamSetups(entry.GetPath(), list);
   for (uint32_t i = 0; i < list.GetCount() && i < 256; ++i) {
     const CLogTeamSetup& setup = list.GetTeam(static_cast<uint8_t>(i));
     auto* button = new CUIButton(m_names.teamSetupEntry, u"", {0, 0, 150, 20}, nullptr);
