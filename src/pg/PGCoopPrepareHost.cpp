@@ -274,6 +274,7 @@ void CPGCoopPrepareHost::OnStartClicked(CUIWidget* /*sender*/, const CUIMouseEve
 }
 
 void CPGCoopPrepareHost::OnGameWidgetClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
+  // The LAN host too, as at the start (OnStartClicked says why).
   if (CGUIGameWidget* game = GetGameWidget()) {
     if (const CRPGData* party = game->GetLocalRPGData()) SaveCoopAvatar(*party, GetProduct(), m_levelAtStart);
   }
