@@ -21,6 +21,14 @@ inline constexpr std::string_view kAddon1FolderName = "addon1";
 inline constexpr std::string_view kAddon2FolderName = "addon2";
 inline constexpr std::string_view kModFolderName = "mod";
 
+// The first map of a newly created character of the base game's campaign.
+// Nothing reads it: no menu of this game leads to the base game's campaign
+// (the single-player menu offers only the second add-on's, whose new
+// characters start on CPGMenuCampaignAddon2::kStartMap). It stays here so
+// that a base campaign menu, should one come, starts where that campaign
+// begins.
+inline constexpr std::string_view kBaseCampaignStartMap = ".\\base\\map\\Campaign\\P301_Iron_Fields.map";
+
 // Product bits: they select save folders, avatars and content.
 enum EProduct : uint32_t {
   kProductBase = 1,

@@ -105,7 +105,7 @@ CGdMain::CGdMain(uint16_t width, uint16_t height, bool networked) {
 }
 
 CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, CGtLoadProgressListener* progress,
-                 uint16_t seed) {
+                 uint16_t seed, bool networkedScripts) {
   CEntry entry(*this);
   try {
     CreateTriggerManager(std::make_unique<CGdTriggerManager>(container, mode));
@@ -131,6 +131,9 @@ CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, 
     const SGdPlugins& plugins = GdGetPlugins();
     m_script = plugins.loadScriptRuntime ? plugins.loadScriptRuntime(container, mode, relink.get())
                                          : std::make_unique<CGdScriptRuntime>();
+    // The map's scripts run below, each peer on its own: a box there would be
+    // answered by every peer for itself and the peers' scripts could differ.
+    m_script->SetNetworked(networkedScripts);
     m_ids->Load(container, mode, relink.get(), progress);
     GetAiMain()->Load(container, mode, relink.get());
     if (relink) {

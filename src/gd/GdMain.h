@@ -52,9 +52,11 @@ class CGdMain {
   // A map file (mode 1) or savegame (mode 2). The map's scripts are started
   // for maps unless `skipScripts` is set; the game's generator is reseeded
   // with `seed` in both modes. Errors of the loaders pass through; what was
-  // built is destroyed first.
+  // built is destroyed first. `networkedScripts` is given to the script
+  // runtime before any script runs: in a game of several humans (and its
+  // replay) a failing or chatty load-time script asks nobody.
   CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, CGtLoadProgressListener* progress,
-          uint16_t seed);
+          uint16_t seed, bool networkedScripts = false);
   virtual ~CGdMain();
   CGdMain(const CGdMain&) = delete;
   CGdMain& operator=(const CGdMain&) = delete;

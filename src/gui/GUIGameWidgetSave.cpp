@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/BaseConstants.h"
+#include "base/BaseErrorText.h"
 #include "base/BaseMemoryStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
@@ -57,7 +58,7 @@ void ShowSaveFailed() {
 }
 
 void SaveLogWarning(const char* what, const std::exception& e) {
-  CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "%s: %s", what, e.what());
+  CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "%s: %s", what, BaseDescribeError(e).c_str());
 }
 
 void SavePostClose(const CUIWidget* widget) {

@@ -8,7 +8,6 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
-#include "base/DbgLogger.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
@@ -174,14 +173,14 @@ CLogTeamSetupList CLogTeamSetupList::Load(CCnkFileInput& container) {
 }
 
 void LoadMapTeamSetupList(const std::string& path, CLogTeamSetupList& list) {
-  try {
-    CCnkFileInput container(path);
-    list = CLogTeamSetupList::Load(container);
-  } catch (const std::exception& e) {
-    list = CLogTeamSetupList();
-    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD", "No team setups read from %s: %s", path.c_str(),
-                                         e.what());
+  CCnkFileInput container(path);
+  // A map holds its team setups, where a savegame's container may lack them
+  // (Load gives an empty list): without the chunk, opening it throws the
+  // reader's "Chunk not found".
+  if (!container.FindChunk(kLogChunkTeamSetup, 0, kChunkTypeTeamSetup)) {
+    container.GetChunk(kLogChunkTeamSetup, 0, kChunkTypeTeamSetup);
   }
+  list = CLogTeamSetupList::Load(container);
 }
 
 void CLogTeamSetupList::Read(CBaseStreamInput& in) {

@@ -109,9 +109,9 @@ class CLogTeamSetupList {
 };
 
 // The team setup list of the map file at `path` (chunk 9000). A map that
-// cannot be read (missing, no chunk container, a damaged list) gives an empty
-// list and a warning in the log, never an error: the menus list maps by it
-// and leave out those without a setup.
+// cannot be read (missing, no chunk container, no or a damaged list) throws
+// the chunk reader's error (CCnkException) or the list's, and leaves `list`
+// as it was: the menus leave such maps out, a client room refuses them.
 void LoadMapTeamSetupList(const std::string& path, CLogTeamSetupList& list);
 
 // The preview of a map: an image file (TGA) with its size. Kept as bytes

@@ -142,6 +142,12 @@ void CLogTypeBase::Save(CCnkFileOutput& container, uint32_t mode) {
   m_main->Save(container, mode);
 }
 
+bool CLogTypeBase::AreScriptsNetworked(const SGameSetup& setup) const {
+  size_t people = 0;
+  for (const SGameSetupPlayer& player : setup.Players) people += player.Type == kTypeHuman ? 1 : 0;
+  return IsNetworked() || people > 1;
+}
+
 void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& setup, bool wide) {
   m_main->MakeCurrent();
   CGdIdAdministration& registry = m_main->GetIdAdministration();
@@ -156,9 +162,7 @@ void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& s
   scripts.SetVariable("mf_P500_Wide", wide ? "1" : "0", "");
   // A game of several humans (also its replay) times its spoken lines
   // without the voice files, which peers may hold differently.
-  size_t people = 0;
-  for (const SGameSetupPlayer& player : setup.Players) people += player.Type == kTypeHuman ? 1 : 0;
-  scripts.SetNetworked(IsNetworked() || people > 1);
+  scripts.SetNetworked(AreScriptsNetworked(setup));
   if (setup.Tutorial == 2) {
     for (const char* name : {"mf_P501_Tutorial", "mf_P501_MoreTutorial", "mf_P502_Tutorial", "mf_P502_MoreTutorial"}) {
       scripts.SetVariable(name, "1", "");

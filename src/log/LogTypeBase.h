@@ -58,6 +58,9 @@ class CLogTypeBase {
   // variable "mf_P500_Wide": whether the display runs the wide layouts (never
   // in network games, where it would differ between peers, nor headless).
   void SetupGame(const CLogTeamSetupList& teams, const SGameSetup& setup, bool wide);
+  // Whether the game's scripts run as in a network game: a network session,
+  // or a game of several humans (also its replay).
+  bool AreScriptsNetworked(const SGameSetup& setup) const;
   void RemovePlayerKit(const SLogTeamSlot& slot);
   void ReplaceKitHeadquarters(CGdEntity& player, const SLogTeamSlot& slot);
 

@@ -30,7 +30,10 @@ struct SLogTypeBuilder {
 
 void LogStartMap(CLogTypeBase& session, CCnkFileInput& container, const SGameSetup& setup,
                  CGtLoadProgressListener* progress, bool wide) {
-  SLogTypeBuilder::Build(session, std::make_unique<CGdMain>(container, kModeMap, 0, progress, setup.Seed));
+  // The map's scripts run while the game is built: they know from the start
+  // whether nobody may be asked.
+  SLogTypeBuilder::Build(session, std::make_unique<CGdMain>(container, kModeMap, 0, progress, setup.Seed,
+                                                            session.AreScriptsNetworked(setup)));
   SLogTypeBuilder::Teams(session) = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
   session.GetGdMain()->MakeCurrent();
   SLogTypeBuilder::Description(session) = std::make_unique<CLogMapDescription>(container);

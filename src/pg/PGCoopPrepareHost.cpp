@@ -263,6 +263,10 @@ void CPGCoopPrepareHost::OnStartClicked(CUIWidget* /*sender*/, const CUIMouseEve
   if (!m_session || !CheckStart()) return;
   BuildGameSetups();
   if (!StartHostedGame(m_setup.MapPath, m_internet ? nullptr : &m_setup, kPGGameModeCoop)) return;
+  // The LAN host keeps its avatar files as the Internet host and every co-op
+  // client do, at the start and at the end: without them the host's avatar
+  // would lose all it gained in a LAN game, and the next LAN game would
+  // offer it as it was before.
   if (CGUIGameWidget* game = GetGameWidget()) {
     if (const CRPGData* party = game->GetLocalRPGData()) SaveCoopAvatar(*party, GetProduct(), m_levelAtStart);
   }
@@ -270,6 +274,7 @@ void CPGCoopPrepareHost::OnStartClicked(CUIWidget* /*sender*/, const CUIMouseEve
 }
 
 void CPGCoopPrepareHost::OnGameWidgetClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
+  // The LAN host too, as at the start (OnStartClicked says why).
   if (CGUIGameWidget* game = GetGameWidget()) {
     if (const CRPGData* party = game->GetLocalRPGData()) SaveCoopAvatar(*party, GetProduct(), m_levelAtStart);
   }

@@ -63,9 +63,9 @@ CPGINetPrepareHost<Room>::CPGINetPrepareHost(CUIWidget* desktop, const SPGHostSe
     CNetConnection* connection = main ? main->GetConnection() : nullptr;
     if (!connection && main) connection = main->CreateConnection(this->m_setup.OnlineName, 1);
     if (!connection) throw std::runtime_error("The Internet game cannot be hosted: there is no connection");
-    this->HostSession(*connection, this->m_setup, gameMode,
-                      gameMode == kPGGameModePvP ? this->m_setup.OnlineName : std::u16string(),
-                      names.sessionListenerTag);
+    // The room's own join data names nobody, in both game modes: the host's
+    // place shows the name the session gives its player (the online name).
+    this->HostSession(*connection, this->m_setup, gameMode, std::u16string(), names.sessionListenerTag);
   } catch (...) {
     // The set-up menu stays and shows why: this room must not be heard.
     if (main) main->RemoveMtMListener(this);

@@ -156,7 +156,9 @@ bool CPGLANPrepareClient::OnSessionJoined() {
   }
   // The host names the map: only a map of the game's own map folders is opened.
   CLogTeamSetupList setups;
-  if (PGIsValidRemoteMapPath(info.MapPath)) LoadMapTeamSetupList(info.MapPath, setups);
+  // The host's word must not take the room down: a map here that does not
+  // read (no team setups, damaged) is refused below as one that is not here.
+  if (PGIsValidRemoteMapPath(info.MapPath)) PGReadMapTeamSetups(info.MapPath, setups);
   if (info.TeamSetupIndex < 0 || static_cast<uint32_t>(info.TeamSetupIndex) >= setups.GetCount()) {
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "The host's map \"%s\" (team setup %d) is not here",
                                          info.MapPath.c_str(), info.TeamSetupIndex);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/BaseErrorText.h"
 #include "base/BaseTimer.h"
 #include "base/CnkFileInput.h"
 #include "base/DbgLogger.h"
@@ -376,7 +377,7 @@ void CPGMenuCampaignAddon2::OnIntroClosed(CUIWidget* /*sender*/, const CUICloseE
   } catch (const std::exception& e) {
     // The menu comes back: the half-made game goes.
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "Exception caught during campaign start. Message: %s",
-                                         e.what());
+                                         BaseDescribeError(e).c_str());
     delete game;
     SetVisible(1);
     return;

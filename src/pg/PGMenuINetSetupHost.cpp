@@ -48,6 +48,7 @@ const SPGSetupHostNames CPGMenuINetSetupHost::kNames = {
     "pg_menu_inet_pvp_setup_host_community_maps_btn",
     "pg_menu_inet_setup_host_team_setup_entry_btn",
     "host_game_mode_inet",
+    "CPGMenuINetSetupHost",
 };
 
 CPGMenuINetSetupHost::CPGMenuINetSetupHost(CUIWidget* desktop, const std::u16string& onlineName, CPGMain* main,
@@ -190,7 +191,8 @@ void CPGMenuINetSetupHost::CreateGame() {
   uint32_t humanPlaces = 0;
   if (index >= 0) {
     CLogTeamSetupList setups;
-    LoadMapTeamSetupList(mapPath, setups);
+    // Read when it was chosen: a map changed since announces no human place.
+    PGReadMapTeamSetups(mapPath, setups);
     if (static_cast<uint32_t>(index) < setups.GetCount()) {
       for (const SLogTeam& team : setups.GetTeam(static_cast<uint8_t>(index)).GetTeams()) {
         for (const SLogTeamSlot& slot : team.Slots) {

@@ -50,6 +50,7 @@ const SPGSetupHostNames CPGMenuLANPvPSetupHost::kNames = {
     "pg_menu_lan_pvp_setup_host_community_maps_btn",
     "pg_menu_lan_pvp_setup_host_team_setup_entry_btn",
     "host_game_mode_lan",
+    "CPGMenuLANPvPSetupHost",
 };
 
 CPGMenuLANPvPSetupHost::CPGMenuLANPvPSetupHost(CUIWidget* desktop, const std::u16string& playerName, CPGMain* main,

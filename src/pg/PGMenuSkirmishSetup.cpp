@@ -17,6 +17,7 @@
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuSingleplayer.h"
 #include "pg/PGMenuSkirmishPrepare.h"
+#include "pg/PGMultiplayerTexts.h"
 #include "rpg/RPGData.h"
 #include "ui/UIButton.h"
 #include "ui/UICanvas.h"
@@ -212,8 +213,7 @@ void CPGMenuSkirmishSetup::FillMapList(uint32_t community) {
         if (f.kind == kMapFolderAddon2Pvp && file.name == "Arena_1vs1.map") continue;
         // A map without a team setup cannot be played here.
         CLogTeamSetupList teams;
-        LoadMapTeamSetupList(std::string(f.folder) + "\\" + file.name, teams);
-        if (teams.GetCount() == 0) continue;
+        if (!PGReadMapTeamSetups(std::string(f.folder) + "\\" + file.name, teams) || teams.GetCount() == 0) continue;
         collected.push_back({file.name, f.folder, GetMapTitle(file.name, f.kind, f.folder), f.product});
       }
     }
@@ -272,9 +272,8 @@ void CPGMenuSkirmishSetup::ShowMapPreview(const SSkirmishMapEntry& entry) {
 
 bool CPGMenuSkirmishSetup::LoadMapTeamSetup(const SSkirmishMapEntry& entry) {
   CLogTeamSetupList teams;
-  LoadMapTeamSetupList(entry.folder + "\\" + entry.fileName, teams);
   // The map may have changed since it was listed.
-  if (teams.GetCount() == 0) return false;
+  if (!PGReadMapTeamSetups(entry.folder + "\\" + entry.fileName, teams) || teams.GetCount() == 0) return false;
   m_settings.teamSetup = teams.GetTeam(0);
   return true;
 }

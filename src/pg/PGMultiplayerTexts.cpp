@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/BaseChecksum32.h"
+#include "base/BaseErrorText.h"
 #include "base/DbgLogger.h"
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
@@ -11,6 +12,7 @@
 #include "base/StringConversion.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "log/LogTeamSetup.h"
 #include "mtm/MtMDefines.h"
 #include "pg/PGSetupRecords.h"
 #include "platform/PlatformFiles.h"
@@ -140,6 +142,17 @@ uint32_t ComputeFilesCrc(const std::vector<std::string>& paths) {
   CBaseChecksum32 crc;
   for (const std::string& path : paths) AddFileToChecksum(path, crc);
   return crc.GetValue();
+}
+
+bool PGReadMapTeamSetups(const std::string& path, CLogTeamSetupList& list) {
+  try {
+    LoadMapTeamSetupList(path, list);
+    return true;
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "The team setups of %s do not read: %s", path.c_str(),
+                                         BaseDescribeError(e).c_str());
+    return false;
+  }
 }
 
 bool PGIsValidRemoteMapPath(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CLogTeamSetupList;
 class CUIWidget;
 struct SSessionInfo;
 struct SMtMChannel;
@@ -59,6 +60,12 @@ inline constexpr const char* kPGGameDataAddon2 = ".\\addon2\\data\\Gamedata.cff"
 // relatively, without "..": never a device, an absolute path or a file of the
 // user folder.
 bool PGIsValidRemoteMapPath(const std::string& path);
+
+// The team setups of the map file at `path` for a menu or a room: a map that
+// does not read (missing, not a chunk file, no or a damaged list) gives false
+// and a log line with the map and the reader's error, and leaves `list` as it
+// was. A map on the disk is outside input: it must not take a menu down.
+bool PGReadMapTeamSetups(const std::string& path, CLogTeamSetupList& list);
 
 // What the joinability test reads of a remote game.
 struct SPGRemoteGame {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/Config.h"
+#include "base/DbgAssert.h"
 #include "base/DbgLogger.h"
 #include "base/FsDirectoryListing.h"
 #include "base/FsFileSystem.h"
@@ -14,6 +15,7 @@
 #include "log/LogTeamSetup.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGMenuSkirmishSetup.h"
+#include "pg/PGMultiplayerTexts.h"
 #include "pg/PGPrepareMessages.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIButton.h"
@@ -39,7 +41,7 @@ CPGSetupHostMenu::CPGSetupHostMenu(CUIWidget* desktop, const SPGSetupHostNames& 
                   previousMenuId),
       m_names(names),
       m_playerName(playerName),
-      m_gameMode(gameMode == kPGGameModeCoop ? kPGGameModeCoop : kPGGameModePvP) {}
+      m_gameMode(gameMode) {}
 
 CPGSetupHostMenu::~CPGSetupHostMenu() = default;
 
@@ -127,6 +129,12 @@ void CPGSetupHostMenu::ApplyContent(const std::vector<uint32_t>& templates, uint
 }
 
 void CPGSetupHostMenu::SetCurrentGameMode(uint32_t gameMode) {
+  // Every mode comes from the program: the menu's own game types, the host
+  // rooms going back with theirs, and the openers, which turn their
+  // configuration text into 2 or 3 before. Another is a fault of the program;
+  // going on past the report sets up a versus game.
+  BASE_ASSERT_MSG(gameMode == kPGGameModeCoop || gameMode == kPGGameModePvP,
+                  "%s::SetCurrentGameMode(): Invalid game mode (%d)!", m_names.className, static_cast<int>(gameMode));
   m_gameMode = gameMode == kPGGameModeCoop ? kPGGameModeCoop : kPGGameModePvP;
   UpdateAvatarFilter();
   if (m_gameMode == kPGGameModePvP) {
@@ -211,7 +219,8 @@ void CPGSetupHostMenu::RefreshMapList(uint32_t community) {
 void CPGSetupHostMenu::FillTeamSetups(const SPGHostMapEntry& entry) {
   m_teamSetups->RemoveAllChildren(1);
   CLogTeamSetupList list;
-  LoadMapTeamSetupList(entry.GetPath(), list);
+  // A map that does not read offers no team setup: OK cannot host it.
+  PGReadMapTeamSetups(entry.GetPath(), list);
   for (uint32_t i = 0; i < list.GetCount() && i < 256; ++i) {
     const CLogTeamSetup& setup = list.GetTeam(static_cast<uint8_t>(i));
     auto* button = new CUIButton(m_names.teamSetupEntry, u"", {0, 0, 150, 20}, nullptr);

@@ -39,6 +39,7 @@ struct SPGSetupHostNames {
   const char* communityTab;
   const char* teamSetupEntry;
   const char* modeKey;  // "pregame" key of the game mode
+  const char* className;  // names the menu in the report of an invalid game mode
 };
 
 // Co-op savegames "<stem>~*.sav" of the product's co-op folder exist (an

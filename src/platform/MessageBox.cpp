@@ -14,6 +14,7 @@ const char* ButtonsName(EMessageBoxButtons buttons) {
     case EMessageBoxButtons::AbortRetryIgnore: return "Abort/Retry/Ignore";
     case EMessageBoxButtons::OkCancel: return "OK/Cancel";
     case EMessageBoxButtons::CancelTryContinue: return "Cancel/Try Again/Continue";
+    case EMessageBoxButtons::YesNo: return "Yes/No";
   }
   return "?";
 }
@@ -28,8 +29,22 @@ const char* MessageBoxAnswerName(EMessageBoxAnswer answer) {
     case EMessageBoxAnswer::Ignore: return "Ignore";
     case EMessageBoxAnswer::TryAgain: return "Try Again";
     case EMessageBoxAnswer::Continue: return "Continue";
+    case EMessageBoxAnswer::Yes: return "Yes";
+    case EMessageBoxAnswer::No: return "No";
   }
   return "?";
+}
+
+EMessageBoxAnswer MessageBoxWayOut(EMessageBoxButtons buttons) {
+  switch (buttons) {
+    case EMessageBoxButtons::Ok: return EMessageBoxAnswer::Ok;
+    case EMessageBoxButtons::AbortRetryIgnore: return EMessageBoxAnswer::Abort;
+    case EMessageBoxButtons::YesNo: return EMessageBoxAnswer::No;
+    case EMessageBoxButtons::RetryCancel:
+    case EMessageBoxButtons::OkCancel:
+    case EMessageBoxButtons::CancelTryContinue: break;
+  }
+  return EMessageBoxAnswer::Cancel;
 }
 
 EMessageBoxAnswer CPlatHeadlessMessageBox::AnswerFor(EMessageBoxButtons buttons) const {
@@ -48,6 +63,8 @@ EMessageBoxAnswer CPlatHeadlessMessageBox::AnswerFor(EMessageBoxButtons buttons)
       return wanted == EMessageBoxAnswer::Continue || wanted == EMessageBoxAnswer::Ok || wanted == EMessageBoxAnswer::Ignore
                  ? EMessageBoxAnswer::Continue
                  : EMessageBoxAnswer::Cancel;
+    case EMessageBoxButtons::YesNo:
+      return wanted == EMessageBoxAnswer::Yes ? wanted : EMessageBoxAnswer::No;
   }
   return EMessageBoxAnswer::Cancel;
 }

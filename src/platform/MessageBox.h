@@ -8,9 +8,9 @@
 
 namespace plat {
 
-enum class EMessageBoxButtons { Ok, RetryCancel, AbortRetryIgnore, OkCancel, CancelTryContinue };
+enum class EMessageBoxButtons { Ok, RetryCancel, AbortRetryIgnore, OkCancel, CancelTryContinue, YesNo };
 enum class EMessageBoxIcon { None, Error, Warning, Information };
-enum class EMessageBoxAnswer { Ok, Cancel, Abort, Retry, Ignore, TryAgain, Continue };
+enum class EMessageBoxAnswer { Ok, Cancel, Abort, Retry, Ignore, TryAgain, Continue, Yes, No };
 
 class IPlatMessageBox {
  public:
@@ -22,7 +22,7 @@ class IPlatMessageBox {
 
 // Writes the box to standard error and answers with the set answer, or the
 // nearest one the buttons offer: Cancel stands for Abort and back, and an
-// answer the box lacks becomes the one that ends (Cancel, Abort) or Ok. It
+// answer the box lacks becomes the one that ends (Cancel, Abort, No) or Ok. It
 // never answers Try Again, which would only bring the same box back.
 class CPlatHeadlessMessageBox : public IPlatMessageBox {
  public:
@@ -50,5 +50,7 @@ EMessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& cap
                                  EMessageBoxIcon icon);
 
 const char* MessageBoxAnswerName(EMessageBoxAnswer answer);
+// What a box answers when it is closed without a button: the way out.
+EMessageBoxAnswer MessageBoxWayOut(EMessageBoxButtons buttons);
 
 }  // namespace plat

@@ -381,8 +381,8 @@ bool CScriptMain::AskReload(const std::string& message) {
     CDbgLogger::Instance()->Log(kLogError, kModule, "Lua Script Error: " + text + " (network game: No)");
     return false;
   }
-  return plat::ShowMessageBox(text, "Lua Script Error", plat::EMessageBoxButtons::RetryCancel,
-                              plat::EMessageBoxIcon::Error) == plat::EMessageBoxAnswer::Retry;
+  return plat::ShowMessageBox(text, "Lua Script Error", plat::EMessageBoxButtons::YesNo,
+                              plat::EMessageBoxIcon::Error) == plat::EMessageBoxAnswer::Yes;
 }
 
 // --- Visual timer and cut-scene lines ---------------------------------------------

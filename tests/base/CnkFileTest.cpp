@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseErrorText.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "base/FsException.h"
 #include "base/FsFileSystem.h"
 #include "support/ChunkWriter.h"
 #include "content/TempFolder.h"
@@ -322,4 +324,17 @@ TEST(CnkFileDeathTest, WriteFailureSetsErrorInsteadOfThrowing) {
   CTestTempFolder dir;
   dir.WriteFile("s.sav", "old");
   EXPECT_EXIT(WriteWithFullDisk(dir), ::testing::ExitedWithCode(0), "");
+}
+
+// what() of a chunk error is the same for every failure: the text for a log
+// line or the terminal carries the code, the message and the path.
+TEST(BaseDescribeError, NamesCodeMessageAndPath) {
+  EXPECT_EQ(BaseDescribeError(CCnkException(CCnkException::kChunkNotFound, "Chunk not found", "maps/a.map")),
+            "Chunk file exception (code 4: Chunk not found, maps/a.map)");
+  EXPECT_EQ(BaseDescribeError(CCnkException(CCnkException::kChunkNotFound, "Chunk not found", "")),
+            "Chunk file exception (code 4: Chunk not found)");
+  EXPECT_EQ(BaseDescribeError(CFsException(3, "cannot open", "a.map")),
+            "Stream exception: cannot open (code 3, a.map)");
+  EXPECT_EQ(BaseDescribeError(CBaseStreamException(1, "eof")), "Stream exception: eof (code 1)");
+  EXPECT_EQ(BaseDescribeError(std::runtime_error("plain")), "plain");
 }

@@ -7,6 +7,7 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
+#include "base/CnkException.h"
 #include "base/CnkFileOutput.h"
 #include "base/DbgLogger.h"
 #include "log/LogGameSetup.h"
@@ -267,7 +268,7 @@ TEST(CLogMapDescription, ChunkAndDefaults) {
   EXPECT_EQ(defaults.GetMaxLevel(), 30u);
 }
 
-TEST(LoadMapTeamSetupList, ReadsTheMapsListAndTurnsEveryReadErrorIntoAnEmptyListAndALogLine) {
+TEST(LoadMapTeamSetupList, ReadsTheMapsListAndFailsWithTheReadersErrorLeavingTheListAsItWas) {
   CTestTempFolder tmp(true);
   CLogTeamSetupList teams;
   teams.Add(LogTestTeamSetup());
@@ -295,21 +296,25 @@ TEST(LoadMapTeamSetupList, ReadsTheMapsListAndTurnsEveryReadErrorIntoAnEmptyList
   ASSERT_EQ(list.GetCount(), 1u);
   EXPECT_EQ(list.GetPlayer(0, 4, 1).Name, "pl_AI");
 
+  // -1: the list's own error (a count past the bytes left).
   struct SCase {
     std::string path;
-    bool logged;
+    int32_t code;
   };
-  for (const SCase& c : {SCase{tmp.Path() + "/missing.map", true}, SCase{junk, true}, SCase{cut, true},
-                         SCase{none, false}}) {
+  for (const SCase& c : {SCase{tmp.Path() + "/missing.map", CCnkException::kFileNotFound},
+                         SCase{junk, CCnkException::kInvalidFile}, SCase{cut, -1},
+                         SCase{none, CCnkException::kChunkNotFound}}) {
     SCOPED_TRACE(c.path);
     LoadMapTeamSetupList(good, list);
-    CDbgLogger::Instance()->ClearHistory();
-    EXPECT_NO_THROW(LoadMapTeamSetupList(c.path, list));
-    EXPECT_EQ(list.GetCount(), 0u);
-    bool found = false;
-    for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
-      found |= CDbgLogger::Instance()->GetHistoryLine(i).find(c.path) != std::string::npos;
+    try {
+      LoadMapTeamSetupList(c.path, list);
+      ADD_FAILURE() << "read";
+    } catch (const CCnkException& e) {
+      EXPECT_EQ(e.GetCode(), c.code);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(c.code, -1) << e.what();
     }
-    EXPECT_EQ(found, c.logged);
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetPlayer(0, 4, 1).Name, "pl_AI");
   }
 }

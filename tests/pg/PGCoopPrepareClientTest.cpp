@@ -14,6 +14,7 @@
 #include "PgTestShell.h"
 #include "base/BaseMemoryStream.h"
 #include "base/CnkFileOutput.h"
+#include "base/DbgLogger.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILocalization.h"
 #include "log/LogTeamSetup.h"
@@ -188,6 +189,26 @@ TEST_F(PGCoopPrepareClientTest, MirrorsTheHostsPlacesAndStartsWithIt) {
   EXPECT_EQ(DesktopBox()->GetMessage(), GetLocalizedText("MBSessionTerminatedText"));
   EXPECT_NE(room->GetGameWidget(), nullptr);
   Click(DesktopBox()->GetFirstButton()->GetName());
+  Frames(2);
+  EXPECT_EQ(MenuId(), kPGMenuLANPvP);
+}
+
+// A map of the game's own folders without team setups: the room refuses it
+// as a map that is not here, and the log says what the reader found.
+TEST_F(PGCoopPrepareClientTest, ASessionNamingAMapWithoutTeamSetupsIsRefused) {
+  game.WriteMap("base/map/Coop/Bare.map", "bare");
+  CDbgLogger::Instance()->ClearHistory();
+  ASSERT_NE(Join(".\\base\\map\\Coop\\Bare.map"), nullptr);
+  ASSERT_TRUE(Pump([&] { return Box() != nullptr; }));
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageMapNotFound"));
+  EXPECT_TRUE(room->GetSlots().empty());
+  EXPECT_EQ(Heard(kNetMsgSlotRequest), 0u);
+  std::string log;
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+    log += CDbgLogger::Instance()->GetHistoryLine(i) + "\n";
+  }
+  EXPECT_NE(log.find("Bare.map do not read: Chunk file exception (code 4: Chunk not found)"), std::string::npos) << log;
+  Box()->Close(kMessageBoxOk);
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
 }

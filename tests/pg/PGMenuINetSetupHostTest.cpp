@@ -7,10 +7,12 @@
 // channel is entered (hosting on loopback, the addresses published).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "PgTestShell.h"
+#include "base/BaseMemoryStream.h"
 #include "base/Config.h"
 #include "base/StringConversion.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
@@ -21,9 +23,12 @@
 #include "mtm/MtMIrcNames.h"
 #include "mtm/MtMMainIrc.h"
 #include "net/NetConnectionDPlay.h"
+#include "net/NetJoinedSession.h"
+#include "net/NetPlayer.h"
 #include "pg/PGINetPrepareHost.h"
 #include "pg/PGMenuINetSetupHost.h"
 #include "pg/PGMultiplayerTexts.h"
+#include "pg/PGPrepareMessages.h"
 #include "resbuild/ResGameDataWriter.h"
 #include "rpg/RPGData.h"
 #include "support/NetTestKit.h"
@@ -323,6 +328,25 @@ TEST_F(PGMenuINetSetupHostTest, TheEnteredChannelOpensTheVersusRoomWhichPublishe
   // The clients connect through the addresses the room publishes.
   EXPECT_FALSE(Published(created.Id).Game.HostAddresses.empty());
   EXPECT_GE(service.Got("MODE " + name + " +l 4"), 1u);
+  // The room's own join data names nobody; the host's place shows the name
+  // the session gives the host's player.
+  CNetJoinedSession* session = room->GetJoinedSession();
+  CNetPlayer* own = session->FindPlayer(session->GetLocalPlayerId());
+  ASSERT_NE(own, nullptr);
+  CBaseMemoryStreamOutput data;
+  own->GetPeerData(data);
+  SPlayerJoinData joinData;
+  ASSERT_TRUE(PGReadJoinData(data.GetData(), data.GetSize(), joinData));
+  EXPECT_EQ(joinData.Name, u"");
+  EXPECT_TRUE(service.RunUntil(frame, [&] {
+    return std::any_of(room->GetSlots().begin(), room->GetSlots().end(),
+                       [](const SPlayerSlot& slot) { return slot.HostOwn != 0; });
+  }));
+  for (const SPlayerSlot& slot : room->GetSlots()) {
+    if (slot.HostOwn != 0) {
+      EXPECT_EQ(slot.Info.GetName(), u"Online");
+    }
+  }
   // Back leaves channel, session and connection for the set-up menu.
   room->Back();
   Frames(2);

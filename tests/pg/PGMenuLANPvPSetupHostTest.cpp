@@ -144,6 +144,14 @@ TEST_F(PGMenuLANPvPSetupHostTest, GameTypesListTheirMapsAndTheChosenMapFillsTheR
   EXPECT_EQ(menu->GetGameTypeDrop()->GetSelectedIndex(), 0);
 }
 
+// Only the program passes the game mode (the openers turn their
+// configuration text into 2 or 3): another mode is reported as its fault,
+// and nobody answering the report ends the process.
+TEST_F(PGMenuLANPvPSetupHostTest, AnInvalidGameModeIsReportedAsAFaultOfTheProgram) {
+  EXPECT_EXIT(Open(7), ::testing::ExitedWithCode(255),
+              "CPGMenuLANPvPSetupHost::SetCurrentGameMode\\(\\): Invalid game mode \\(7\\)!");
+}
+
 TEST_F(PGMenuLANPvPSetupHostTest, TheGameNameShowsAndEachKeyReleaseNamesBothRecords) {
   CUiDriver driver{input, [this] { Frame(); }};
   Open();

@@ -23,6 +23,9 @@ TEST(HeadlessMessageBox, AnswersWithTheNearestOfferedButton) {
       {EMessageBoxAnswer::Retry, EMessageBoxButtons::OkCancel, EMessageBoxAnswer::Cancel},
       {EMessageBoxAnswer::Continue, EMessageBoxButtons::CancelTryContinue, EMessageBoxAnswer::Continue},
       {EMessageBoxAnswer::Ok, EMessageBoxButtons::CancelTryContinue, EMessageBoxAnswer::Continue},
+      {EMessageBoxAnswer::Yes, EMessageBoxButtons::YesNo, EMessageBoxAnswer::Yes},
+      {EMessageBoxAnswer::Cancel, EMessageBoxButtons::YesNo, EMessageBoxAnswer::No},
+      {EMessageBoxAnswer::Retry, EMessageBoxButtons::YesNo, EMessageBoxAnswer::No},
       // Try Again would bring the same box back for ever.
       {EMessageBoxAnswer::TryAgain, EMessageBoxButtons::CancelTryContinue, EMessageBoxAnswer::Cancel},
   };

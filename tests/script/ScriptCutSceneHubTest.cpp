@@ -23,6 +23,7 @@
 #include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
+#include "platform/MessageBox.h"
 #include "rpg/RPGData.h"
 #include "script/ScriptMain.h"
 #include "script/ScriptStateMachine.h"
@@ -131,8 +132,9 @@ class CScriptHubGame {
   }
 
   // Both peers on a map whose script is `text`, each with the speaker and,
-  // riding and followed by their heroes, an avatar for every player.
-  void Start(const std::string& text) {
+  // riding and followed by their heroes, an avatar for every player. With a
+  // movie path the host records its replay there.
+  void Start(const std::string& text, const std::string& movie = {}) {
     CScriptMapWriter map(folder.Path(), "net.map");
     map.CopyBaseLibrary(kTestBaseLibrary);
     map.WriteMapScript(text);
@@ -141,7 +143,7 @@ class CScriptHubGame {
     map.WriteFile("base/sound/speech/male/txt_Line1.mp3", HubVoiceFile());
     std::vector<CNetJoinedSession*> sessions{hub.AddPeer(), hub.AddPeer()};
     LogTestWriteNetworkMap("net.map", 3, 2);
-    lockstep.Start("net.map", sessions);
+    lockstep.Start("net.map", sessions, {}, nullptr, movie);
     for (size_t i = 0; i < 2; ++i) {
       Main(i).MakeCurrent();
       new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(30.0f, 0.0f, 30.0f)), "npc_Bob");
@@ -295,6 +297,55 @@ TEST(ScriptCutSceneHubTest, AnAnswerOfTheTalkingPeerMovesBothDialogScriptsAlike)
   EXPECT_NE(ended[0], 0u);
   EXPECT_EQ(ended[0], ended[1]);
   EXPECT_TRUE(net.lockstep.Differences().empty());
+}
+
+// Lists every box shown while it lives, and answers the way out.
+class CListedBoxes : public plat::IPlatMessageBox {
+ public:
+  CListedBoxes() { plat::SetMessageBox(this); }
+  ~CListedBoxes() override { plat::SetMessageBox(nullptr); }
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons buttons,
+                               plat::EMessageBoxIcon) override {
+    shown.push_back(caption + ": " + text);
+    return plat::MessageBoxWayOut(buttons);
+  }
+  std::vector<std::string> shown;
+};
+
+// A map script that speaks and then fails while the map loads.
+constexpr const char* kFailingLoad =
+    "ScriptMain:ShowMessage('loading') CreateScriptStateMachine():AddState('s') error('map broken')";
+
+// The map's scripts run while the network start builds the game: neither
+// peer asks anybody about them (each would answer for itself), and neither
+// does the replay of that game of two humans. The failed script's machine
+// goes on both.
+TEST(ScriptCutSceneHubTest, AFailingMapScriptAsksNobodyOnThePeersNorInTheReplay) {
+  CListedBoxes boxes;
+  CScriptHubGame net;
+  net.Start(kFailingLoad, "net.zrv");
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(net.Script(i).FindStateMachine("_net"), nullptr);
+    EXPECT_TRUE(net.Script(i).IsNetworked());
+  }
+  net.Run(20);
+  EXPECT_TRUE(net.lockstep.Differences().empty());
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  // The host's replay is complete once its game ends.
+  for (size_t i : {1u, 0u}) {
+    net.Script(i).RemoveListener(&net.watch[i]);
+    net.lockstep.Drop(i);
+  }
+  SReplayCheckOptions options;
+  options.replayPath = "net.zrv";
+  options.workFolder = net.folder.Path();
+  CReplayRunner runner(options);
+  EXPECT_TRUE(runner.Step());
+  auto& replayed = static_cast<CScriptMain&>(runner.Game().GetSession().GetGdMain()->GetScriptMain());
+  EXPECT_TRUE(replayed.IsNetworked());
+  EXPECT_EQ(replayed.FindStateMachine("_net"), nullptr);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 // A single-player game through a cut-scene skipped half-way, recorded, and

@@ -24,9 +24,10 @@ class CRecordingBox : public plat::IPlatMessageBox {
  public:
   CRecordingBox() { plat::SetMessageBox(this); }
   ~CRecordingBox() override { plat::SetMessageBox(nullptr); }
-  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons,
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons offered,
                                plat::EMessageBoxIcon) override {
     shown.push_back(caption + ": " + text);
+    buttons.push_back(offered);
     if (answers.empty()) return plat::EMessageBoxAnswer::Cancel;
     const plat::EMessageBoxAnswer a = answers.front();
     answers.erase(answers.begin());
@@ -34,6 +35,7 @@ class CRecordingBox : public plat::IPlatMessageBox {
   }
   std::vector<plat::EMessageBoxAnswer> answers;
   std::vector<std::string> shown;
+  std::vector<plat::EMessageBoxButtons> buttons;
 };
 
 class ScriptLoadTest : public ::testing::Test {
@@ -129,6 +131,7 @@ TEST_F(ScriptLoadTest, AFailedEntityScriptAsksAndTheNextEntityStillLoads) {
   EXPECT_EQ(box.shown[0].substr(0, 18), "Lua Script Error: ");
   EXPECT_NE(box.shown[0].find("broken"), std::string::npos);
   EXPECT_EQ(box.shown[0].substr(box.shown[0].size() - 21), "\n\nReload this Script?");
+  EXPECT_EQ(box.buttons, std::vector<plat::EMessageBoxButtons>{plat::EMessageBoxButtons::YesNo});
   EXPECT_EQ(game.Script().FindStateMachine("A"), nullptr);  // what the failed script built goes
   EXPECT_EQ(Seen(), std::vector<std::string>{"maps/campaign/m01/dialog/B.lua B_Dialog false 0 0 0 0 false nil"});
 }
@@ -137,7 +140,7 @@ TEST_F(ScriptLoadTest, ReloadingRunsTheFailedPassAgainButNotItsDialog) {
   game.Figure("a");
   map.WriteDialogScript("A", kNote);
   map.WriteEntityScript("A", kNote + std::string("tries = (tries or 0) + 1 if tries == 1 then error('first') end"));
-  box.answers = {plat::EMessageBoxAnswer::Retry};
+  box.answers = {plat::EMessageBoxAnswer::Yes};
   game.Script().PostScriptLoad("maps\\campaign\\m01");
   EXPECT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(Seen(), (std::vector<std::string>{"maps/campaign/m01/dialog/A.lua A_Dialog false 0 0 0 0 false nil",

@@ -1,5 +1,5 @@
 // What the developer tools share: their log goes below a user folder of
-// their own, never into the game's; chunk errors read with code and path.
+// their own, never into the game's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "ToolCommon.h"
-#include "base/CnkException.h"
 #include "base/DbgLogger.h"
 #include "content/TempFolder.h"
 
@@ -33,12 +32,6 @@ TEST(ToolCommon, TheLogGoesBelowTheToolsUserFolderNotTheGames) {
     EXPECT_NE(ReadText(user.LogPath()).find("from the tool"), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(game));
-}
-
-TEST(ToolCommon, ChunkErrorsNameCodeMessageAndPath) {
-  const CCnkException e(CCnkException::kChunkNotFound, "Chunk not found", "maps/a.map");
-  EXPECT_EQ(ToolDescribeError(e), "Chunk file exception (code 4: Chunk not found, maps/a.map)");
-  EXPECT_EQ(ToolDescribeError(std::runtime_error("plain")), "plain");
 }
 
 }  // namespace

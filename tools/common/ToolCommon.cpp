@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include "base/BaseConstants.h"
-#include "base/CnkException.h"
-#include "base/FsException.h"
 #include "base/FsFileSystem.h"
 
 namespace fs = std::filesystem;
@@ -31,18 +29,3 @@ CToolUserFolder::CToolUserFolder(const std::string& folder, const std::string& t
 }
 
 std::string CToolUserFolder::LogPath() const { return CFsFileSystem::GetDiagnosticsFolder() + "/log.txt"; }
-
-std::string ToolDescribeError(const std::exception& e) {
-  if (const auto* chunk = dynamic_cast<const CCnkException*>(&e)) {
-    return std::string(e.what()) + " (code " + std::to_string(chunk->GetCode()) + ": " + chunk->GetMessage() +
-           (chunk->GetPath().empty() ? std::string() : ", " + chunk->GetPath()) + ")";
-  }
-  if (const auto* file = dynamic_cast<const CFsException*>(&e)) {
-    return std::string(e.what()) + " (code " + std::to_string(file->GetCode()) +
-           (file->GetPath().empty() ? std::string() : ", " + file->GetPath()) + ")";
-  }
-  if (const auto* stream = dynamic_cast<const CBaseStreamException*>(&e)) {
-    return std::string(e.what()) + " (code " + std::to_string(stream->GetCode()) + ")";
-  }
-  return e.what();
-}

@@ -1,7 +1,6 @@
 #pragma once
 // What the developer tools (skirmish, replaycheck, peer, scenario) share.
 
-#include <exception>
 #include <string>
 
 // Points the user folder of a tool, and with it the diagnostics folder and
@@ -27,7 +26,3 @@ class CToolUserFolder {
 
 // The option every tool takes for it.
 inline constexpr const char* kToolUserFolderOption = "--user-folder";
-
-// An error for the terminal: a chunk, file or stream error with its code,
-// message and path (what() alone says only what kind of error it is).
-std::string ToolDescribeError(const std::exception& e);

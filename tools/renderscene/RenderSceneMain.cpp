@@ -44,6 +44,7 @@
 #include "RenderScene.h"
 #include "Skirmish.h"
 #include "ToolCommon.h"
+#include "base/BaseErrorText.h"
 
 namespace {
 int Usage() {
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     RenderSceneWritePng(image, out);
     std::printf("mb2_renderscene: wrote %s (%ux%u)\n", out.c_str(), image.width, image.height);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "mb2_renderscene: %s\n", ToolDescribeError(e).c_str());
+    std::fprintf(stderr, "mb2_renderscene: %s\n", BaseDescribeError(e).c_str());
     return 1;
   }
   return 0;

@@ -34,6 +34,7 @@
 #include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "ToolCommon.h"
+#include "base/BaseErrorText.h"
 #include "base/DbgLogger.h"
 
 namespace {
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
       std::printf("%s", json.c_str());
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "mb2_skirmish: %s\n", ToolDescribeError(e).c_str());
+    std::fprintf(stderr, "mb2_skirmish: %s\n", BaseDescribeError(e).c_str());
     return 1;
   }
   return 0;

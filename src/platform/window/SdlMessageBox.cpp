@@ -27,6 +27,7 @@ std::vector<SButton> ButtonsOf(EMessageBoxButtons buttons) {
     case EMessageBoxButtons::CancelTryContinue:
       return {{EMessageBoxAnswer::Cancel, "Cancel"}, {EMessageBoxAnswer::TryAgain, "Try Again"},
               {EMessageBoxAnswer::Continue, "Continue"}};
+    case EMessageBoxButtons::YesNo: return {{EMessageBoxAnswer::Yes, "Yes"}, {EMessageBoxAnswer::No, "No"}};
   }
   return {{EMessageBoxAnswer::Ok, "OK"}};
 }
@@ -52,8 +53,9 @@ EMessageBoxAnswer CSdlMessageBox::Show(const std::string& text, const std::strin
   for (size_t i = 0; i < list.size(); ++i) {
     uint32_t flags = 0;
     if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    // Escape answers Cancel, or OK where that is the only button.
-    if (list[i].answer == EMessageBoxAnswer::Cancel || buttons == EMessageBoxButtons::Ok) {
+    // Escape answers Cancel or No, or OK where that is the only button.
+    if (list[i].answer == EMessageBoxAnswer::Cancel || list[i].answer == EMessageBoxAnswer::No ||
+        buttons == EMessageBoxButtons::Ok) {
       flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     }
     data.push_back(SDL_MessageBoxButtonData{flags, static_cast<int>(i), list[i].label});
@@ -67,8 +69,7 @@ EMessageBoxAnswer CSdlMessageBox::Show(const std::string& text, const std::strin
   }
   if (pressed < 0 || static_cast<size_t>(pressed) >= list.size()) {
     // Closed without a button: the way out.
-    if (buttons == EMessageBoxButtons::Ok) return EMessageBoxAnswer::Ok;
-    return buttons == EMessageBoxButtons::AbortRetryIgnore ? EMessageBoxAnswer::Abort : EMessageBoxAnswer::Cancel;
+    return MessageBoxWayOut(buttons);
   }
   return list[static_cast<size_t>(pressed)].answer;
 }
