@@ -66,6 +66,12 @@ struct SGUIRay {
   CGeoVector3 direction;  // unit length
 };
 
+// A ball of the world (the shape of a shape pick).
+struct SGUISphere {
+  CGeoVector3 centre;
+  float radius = 0.0f;
+};
+
 // A picked visual object: its distance along the ray (0 for rectangle and
 // view picks), its game entity (null for visuals without one) and the fogged
 // mark its last update left.
@@ -230,9 +236,6 @@ class IGUIVisualWorld {
   // or over and over; false (nothing changes) while the track camera holds no
   // take.
   virtual bool PlayCameraTakes(bool /*looped*/) { return false; }
-  // The take loaded from the path becomes the track camera's current one;
-  // an unknown path changes nothing.
-  virtual void SelectCameraTake(const std::string& /*path*/) {}
   // The track camera stops and drops its takes.
   virtual void ClearCameraTakes() {}
 
@@ -269,6 +272,9 @@ class IGUIVisualWorld {
   virtual GUIPickList PickEntities(const SGUIRay& ray, float factor) const = 0;
   virtual GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect& rect) const = 0;
   virtual GUIPickList CollectVisualsInFrustum() const = 0;
+  // Every visual of an entity within the sphere, in view or not, nearest to
+  // its centre first (the distance from there).
+  virtual GUIPickList CollectVisualsInSphere(const SGUISphere& sphere) const = 0;
   // The ground point the ray meets, if any.
   virtual bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const = 0;
   virtual bool IsFOWDisplayFlagSet() const = 0;
@@ -332,6 +338,7 @@ class CGUINullVisualWorld : public IGUIVisualWorld {
   GUIPickList PickEntities(const SGUIRay&, float) const override { return {}; }
   GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect&) const override { return {}; }
   GUIPickList CollectVisualsInFrustum() const override { return {}; }
+  GUIPickList CollectVisualsInSphere(const SGUISphere&) const override { return {}; }
   bool IntersectTerrain(const SGUIRay&, CGeoVector3&) const override { return false; }
   bool IsFOWDisplayFlagSet() const override { return false; }
   uint32_t GetFogOfWarFlagsAt(float, float) const override { return 0x18; }

@@ -109,6 +109,9 @@ class CVisInterfaceServices {
   VisPickList PickEntitiesOnRay(const CGeoRay& ray, float parameter) const;
   // Twins in the view volume cut at `distance`, nearest to the eye first.
   VisPickList CollectVisualsInFrustum(const SVisPickView& view, float distance) const;
+  // Twins standing within the radius of the centre, seen or not, nearest to
+  // the centre first.
+  VisPickList CollectVisualsInSphere(const CGeoVector3& centre, float radius) const;
   // Twins in the view (cut at the visual main's far distance) whose projected
   // boxes overlap the rectangle; viewport and rectangle in the same units.
   VisPickList CollectVisualsInScreenRect(const SVisPickView& view, const SVisRect& viewport,
