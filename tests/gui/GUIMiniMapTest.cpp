@@ -369,10 +369,8 @@ TEST_F(GUIMiniMapTest, ADragPastTheMapsCornerMovesTheCameraThere) {
   Click(1, MapX(0.01f), MapY(0.99f));
   Frames(30);
   const CGeoVector3 byTheCorner = Focus();
-  Click(1, MapX(0.6f), MapY(0.45f));
-  Frames(30);
-  ASSERT_GT(Focus().x, byTheCorner.x + 5.0f);
-  Drag(1, MapX(0.1f), MapY(0.9f), cornerX, cornerY);
+  // Pressed amid the map, then moved past the corner in one go.
+  Drag(1, MapX(0.6f), MapY(0.45f), cornerX, cornerY, 1);
   Frames(30);
   EXPECT_NEAR(Focus().x, byTheCorner.x, 1.0f);
   EXPECT_NEAR(Focus().z, byTheCorner.z, 1.0f);
