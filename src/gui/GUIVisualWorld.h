@@ -1,13 +1,13 @@
 #pragma once
 // What the in-game interface asks of the visual world: picks under the
-// cursor, in a screen rectangle or in view, the ground under a screen point,
-// and the marks it shows on the world (selection circles, health bars, name
-// and field labels, rally flags, way points, the goto click effect, the ghost
-// of a building being placed), and the game widget's frame, cameras and
-// visual clock. The layer that builds the game screen makes one for each game
-// (the widget's factory) and the widget hands it to its controls; the
-// interface includes nothing of the visual world itself. Without one, a world
-// that picks nothing and shows nothing stands in.
+// cursor, in a screen rectangle, in view or around a point, the ground under
+// a screen point, and the marks it shows on the world (selection circles,
+// health bars, name and field labels, rally flags, way points, the goto
+// click effect, the ghost of a building being placed), and the game widget's
+// frame, cameras and visual clock. The layer that builds the game screen
+// makes one for each game (the widget's factory) and the widget hands it to
+// its controls; the interface includes nothing of the visual world itself.
+// Without one, a world that picks nothing and shows nothing stands in.
 
 #include <cstdint>
 #include <memory>

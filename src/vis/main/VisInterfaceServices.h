@@ -1,7 +1,7 @@
 #pragma once
 // What the in-game interface asks of the visual world: picking twins along a
-// ray, in the view or in a screen rectangle, the ground under a ray, the
-// building preview, way points, and the marks it puts on twins (rings,
+// ray, in the view, in a screen rectangle or in a sphere, the ground under a
+// ray, the building preview, way points, and the marks it puts on twins (rings,
 // health bars, highlights, labels, rally flags, hidden categories, the goto
 // click effect). Every twin is found through the visual manager's registry;
 // an entity without a twin is skipped. The visual main owns one.
