@@ -223,3 +223,32 @@ TEST_F(GUIHudEventRoutingTest, TheHoldEventOrdersTheSelectionOfItsSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The idle-worker button picks alike whatever modifier key is held: a
+// soldier selected gives way to the nearest idle worker, a second press adds
+// the next nearest.
+TEST_F(GUIHudEventRoutingTest, TheIdleWorkerButtonPicksAlikeWithAnyModifierKey) {
+  Start();
+  CGdFigure* soldier = Fighter(true, 20.0f, 20.0f);
+  CGdFigure* near = Fighter(true, 22.0f, 24.0f, CGdFigure::kTaskWorker);
+  CGdFigure* next = Fighter(true, 30.0f, 32.0f, CGdFigure::kTaskWorker);
+  Frames(10);
+  const CUIWidget& button = *widget->GetDetailView()->FindChild("gui_idle_worker_btn");
+  for (const SDL_Scancode key : {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT}) {
+    SCOPED_TRACE(key);
+    controls->GetSelectionTool().GetController().ReplaceSelection({soldier->GetRef()});
+    Frame();
+    ASSERT_EQ(Slot(kGUISlotActive), Refs({soldier}));
+    if (key != SDL_SCANCODE_UNKNOWN) ui.Input().Key(key, true);
+    ClickWidget(button);
+    EXPECT_EQ(Slot(kGUISlotActive), Refs({near}));
+    ClickWidget(button);
+    EXPECT_EQ(Slot(kGUISlotActive), Refs({near, next}));
+    if (key != SDL_SCANCODE_UNKNOWN) ui.Input().Key(key, false);
+    Frame();
+  }
+}
+
+}  // namespace
