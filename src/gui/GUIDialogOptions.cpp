@@ -17,6 +17,7 @@
 #include "log/LogCmdSender.h"
 #include "platform/window/Window.h"
 #include "snd/SndMain.h"
+#include "snd/SndVolumeControl.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -197,9 +198,6 @@ CGUIDialogOptions::CGUIDialogOptions(CUIWidget* parent, uint32_t inGame, uint32_
 
 CGUIDialogOptions::CGUIDialogOptions(CUIWidget* parent, uint32_t inGame, CUILayoutFile&& layout)
     : CUIDialog(nullptr, layout.Root()), m_parent(parent), m_inGame(inGame), m_config(CConfig::Instance()) {
-  RememberGammaAndVolumes();
-  m_openedWideScreen = UIIsWideScreen();
-  m_openedShaderModel2 = g_UseShaderModel2;
   BindWidgets(layout);
 }
 
@@ -706,17 +704,6 @@ void CGUIDialogOptions::ApplySettings() {
     SetCategoryVolume(kSliderCategory[slider], volume);
   }
   c.SetInt(kVisSound, "OptionAckEnable", v.acknowledgements);
-  // Saved now (a Default): Cancel keeps these rather than going back past them.
-  RememberGammaAndVolumes();
-}
-
-void CGUIDialogOptions::RememberGammaAndVolumes() {
-  if (const CDspBaseMain* display = GetDisplayDriver()) m_openedGamma = display->GetGamma();
-  if (CSndMain* sound = DesktopSound()) {
-    for (uint32_t c = 0; c < CSndVolumeControl::kCategoryCount; ++c) {
-      m_openedVolumes[c] = sound->GetVolumeControl().GetVolume(c);
-    }
-  }
 }
 
 // ---- Buttons -------------------------------------------------------------------------
@@ -731,20 +718,11 @@ void CGUIDialogOptions::OnOkClicked(CUIWidget* /*sender*/, const CUIMouseEvent* 
   FireResult(kMessageBoxOk);
 }
 
-void CGUIDialogOptions::RestoreImmediateValues() {
-  if (CDspBaseMain* display = GetDisplayDriver()) display->SetGamma(m_openedGamma);
-  if (CSndMain* sound = DesktopSound()) {
-    for (uint32_t c = 0; c < CSndVolumeControl::kCategoryCount; ++c) {
-      sound->GetVolumeControl().SetVolume(c, m_openedVolumes[c]);
-    }
-  }
-  UISetWideScreen(m_openedWideScreen);
-  g_UseShaderModel2 = m_openedShaderModel2;
-}
-
 void CGUIDialogOptions::OnCancelClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  // Nothing was saved, so what acted at once goes back as well.
-  RestoreImmediateValues();
+  // Nothing is written. What acted at once stays as the controls last set
+  // it: the display gamma, the category volumes, the wide-screen flag of a
+  // picked mode and the shader flag; the stored values come back with the
+  // next start or the next opening of the dialog.
   FireResult(kMessageBoxCancel);
 }
 

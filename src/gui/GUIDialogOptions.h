@@ -4,14 +4,13 @@
 // opens, writes every one on OK (with the difficulty and avatar-behaviour
 // commands in a running game) and restarts the application cycle when the
 // display mode or the shader limit changed. Gamma and volume sliders act at
-// once; Cancel and Escape put them (and the wide-screen and shader flags) back.
+// once; Cancel and Escape write nothing and leave what acted at once.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dsp/DspBaseMain.h"
-#include "snd/SndVolumeControl.h"
 #include "ui/UIDialog.h"
 
 class CConfig;
@@ -85,7 +84,7 @@ class CGUIDialogOptions final : public CUIDialog {
   CGUIDialogOptions(CUIWidget* parent, uint32_t inGame, uint32_t wide);
   ~CGUIDialogOptions() override;
 
-  // Escape answers Cancel, with what Cancel puts back.
+  // Escape answers Cancel.
   int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
 
   const SOptionValues& GetValues() const { return m_values; }
@@ -140,8 +139,6 @@ class CGUIDialogOptions final : public CUIDialog {
   void SelectCurrentResolution();
   void ApplySettings();
   void ShowPage(uint32_t page);
-  void RestoreImmediateValues();
-  void RememberGammaAndVolumes();
 
   void OnOkClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnCancelClicked(CUIWidget* sender, const CUIMouseEvent* e);
@@ -181,9 +178,4 @@ class CGUIDialogOptions final : public CUIDialog {
   // Whether OK sends the avatar behaviour: only for a local player whose
   // avatar had one (sending 1 otherwise would choose a mode for the player).
   bool m_sendBehaviour = false;
-  // What the sliders and the resolution list change at once, as at opening.
-  float m_openedGamma = 1.0f;
-  CSndVolumeEntry m_openedVolumes[CSndVolumeControl::kCategoryCount];
-  uint8_t m_openedWideScreen = 0;
-  bool m_openedShaderModel2 = true;
 };

@@ -372,8 +372,10 @@ void CGUIGameControls::JumpCameraToEntity(const SGdEntityRef& ref, uint32_t forc
   }
 }
 
+// A minimap click always names a point: the map's corner (0, 0, 0), where a
+// drag past the map's edge lands, is a point like any other.
 void CGUIGameControls::MoveCameraToPoint(const CGeoVector3& point) {
-  if ((point.x == 0.0f && point.y == 0.0f && point.z == 0.0f) || IsCameraFrozen()) return;
+  if (IsCameraFrozen()) return;
   if (IGUICamera* camera = GetCurrentCamera()) camera->MoveTo(point);
 }
 
@@ -399,24 +401,14 @@ GUIPickList CGUIGameControls::PickEntitiesInView() const { return Filtered(m_wor
 
 const GUIPickList& CGUIGameControls::GetPickedEntities() const { return m_picking->Picks(); }
 
+GUIPickList CGUIGameControls::PickEntitiesInShape(const SGUISphere& sphere) const {
+  return Filtered(m_world->CollectVisualsInSphere(sphere));
+}
+
 GUIPickList CGUIGameControls::PickEntitiesAroundCamera(float radius) const {
-  GUIPickList picks = m_world->CollectVisualsInFrustum();
   const IGUICamera* camera = GetCurrentCamera();
-  if (camera == nullptr) return picks;
-  const CGeoVector3 centre = camera->GetLookAtPoint();
-  std::erase_if(picks, [&](const SGUIPick& p) {
-    if (p.entity == nullptr) return true;
-    const uint32_t c = p.entity->GetCategory();
-    if (c != kGdCategoryFigure && c != kGdCategoryBuilding && c != kGdCategoryObject &&
-        c != kGdCategoryObjectResource) {
-      return true;
-    }
-    const CGeoVector3& at = static_cast<const CGdEntityPositioned*>(p.entity)->GetPosition();
-    const float dx = at.x - centre.x;
-    const float dz = at.z - centre.z;
-    return dx * dx + dz * dz > radius * radius;
-  });
-  return picks;
+  if (camera == nullptr) return {};
+  return PickEntitiesInShape({camera->GetLookAtPoint(), radius});
 }
 
 // ---- effects --------------------------------------------------------------------------
@@ -447,13 +439,15 @@ void CGUIGameControls::RequestIngameMenu() {
   if (m_widget) m_widget->OpenIngameMenu();
 }
 
-bool CGUIGameControls::SendGroupHold() {
-  CGUISelection* active = m_selection->GetSelection(kGUISlotActive);
-  if (!CGUIGameWidget::CanSendGroupHold(active->GetCount(), static_cast<uint32_t>(active->GetKind()), m_replay)) {
+bool CGUIGameControls::SendGroupHold(uint32_t slot) {
+  if (slot >= kGUISlotCount) return false;
+  CGUISelection* selection = m_selection->GetSelection(static_cast<int32_t>(slot));
+  if (!CGUIGameWidget::CanSendGroupHold(selection->GetCount(), static_cast<uint32_t>(selection->GetKind()),
+                                        m_replay)) {
     return false;
   }
   CLogCmdSender* sender = GetCmdSender();
   if (sender == nullptr) return false;
-  sender->SendCmdGroupHoldPosition(active->MakeCommandGroup());
+  sender->SendCmdGroupHoldPosition(selection->MakeCommandGroup());
   return true;
 }

@@ -142,8 +142,7 @@ class CGUIGameControls {
   CGeoVector3 GetEntitiesCenter(const std::vector<SGdEntityRef>& refs) const;
   void JumpCameraToEntities(const std::vector<SGdEntityRef>& refs);
   void JumpCameraToEntity(const SGdEntityRef& ref, uint32_t force);
-  // A minimap click: the camera goes to the point unless it is frozen; the
-  // zero point stands for no point.
+  // A minimap click: the camera goes to the point unless it is frozen.
   void MoveCameraToPoint(const CGeoVector3& point);
   // The tutorial's freezes of the iso camera's position and zoom (its
   // states are set).
@@ -163,8 +162,9 @@ class CGUIGameControls {
   GUIPickList PickEntitiesAt(float x, float y) const { return PickEntitiesOnRay(GetPickRay(x, y)); }
   GUIPickList PickEntitiesInRect(const SGUIScreenRect& rect) const;
   GUIPickList PickEntitiesInView() const;
-  // The entities in view within the radius of the camera's look-at point on
-  // the ground (x, z), unfiltered; all in view without a camera.
+  // The entities within the sphere, on screen or off it, filtered as every pick.
+  GUIPickList PickEntitiesInShape(const SGUISphere& sphere) const;
+  // The same around the current camera's look-at point; nothing without a camera.
   GUIPickList PickEntitiesAroundCamera(float radius) const;
   const GUIPickList& GetPickedEntities() const;
 
@@ -180,9 +180,10 @@ class CGUIGameControls {
   bool HasMouseItem() const;
   uint32_t GetMenuRequests() const { return m_menuRequests; }
 
-  // A hold order for the active selection: own living figures, dead heroes,
-  // the avatar and pets hold, never during a replay.
-  bool SendGroupHold();
+  // A hold order for the selection of the slot (the active one, a control
+  // group ...): own living figures, dead heroes, the avatar and pets hold,
+  // never during a replay; a slot that names no selection holds nothing.
+  bool SendGroupHold(uint32_t slot);
 
  private:
   GUIPickList Filtered(const GUIPickList& picks) const;

@@ -754,7 +754,7 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
       if (tool) tool->OnSelectionEvent(static_cast<CGUIEventSelection*>(event));
       break;
     case kGUIEventHoldPosition:
-      if (m_controls) m_controls->SendGroupHold();
+      if (m_controls) m_controls->SendGroupHold(static_cast<CGUIEventGroupCommand*>(event)->GetSlot());
       break;
     case kGUIEventQuickSave:
       QuickSave();
@@ -801,7 +801,8 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
 void CGUIGameWidget::OnIdleWorkerEvent(const CGUIEventDetailView& e) {
   if (!m_controls) return;
   if (e.GetMouseKind() == kUIEventLeftDown) {
-    // The next idle worker nearest the ground the camera looks at.
+    // The next idle worker nearest the ground the camera looks at; the
+    // button's modifier keys change nothing (no rule of the pick reads them).
     const IGUICamera* camera = m_visualWorld ? m_visualWorld->GetCamera() : nullptr;
     const CGeoVector3 look = camera ? camera->GetLookAtPoint() : CGeoVector3();
     m_controls->GetSelectionTool().GetController().SelectIdleWorker(look.x, look.z);

@@ -456,8 +456,10 @@ class CGUIGameWidget : public CUIWidget,
   void OnThirdPersonFigureLookAtDirection(const std::string& tag) override;
   // The track camera: a take added, all takes flown once (the track camera
   // current while it holds one), and back to the iso camera without them.
+  // A script's choice of the current take changes nothing on screen (the
+  // listener's empty slot stays): a track always flies its takes in order,
+  // from the first.
   void OnAddCameraTake(const std::string& take, const std::string& sourceTag, const std::string& targetTag) override;
-  void OnSetCurrentTake(const std::string& take) override;
   void OnCameraTrackBegin() override;
   void OnCameraTrackEnd() override;
   void OnPlayBinkVideo(const std::string& file) override;

@@ -375,10 +375,6 @@ void CGUIGameWidget::OnAddCameraTake(const std::string& take, const std::string&
   if (m_visualWorld) m_visualWorld->AddCameraTake(take, sourceTag, targetTag);
 }
 
-void CGUIGameWidget::OnSetCurrentTake(const std::string& take) {
-  if (m_visualWorld) m_visualWorld->SelectCameraTake(take);
-}
-
 void CGUIGameWidget::OnCameraTrackBegin() {
   if (!m_visualWorld || !m_visualWorld->PlayCameraTakes(false)) return;
   if (m_controls) m_controls->LeaveThirdPerson();
@@ -443,6 +439,8 @@ void CGUIGameWidget::StopAllScriptSounds() {
 
 // ---- The game-over camera -------------------------------------------------------------------
 
+// No replay check of its own, unlike the other tool switches: the game over
+// that calls it is shown only outside a replay (OnGameOver).
 void CGUIGameWidget::ActivateGameOverTool() {
   if (m_controls) m_controls->ResetMouseTool();
   m_currentTool = m_gameOverTool.get();

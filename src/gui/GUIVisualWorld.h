@@ -1,13 +1,13 @@
 #pragma once
 // What the in-game interface asks of the visual world: picks under the
-// cursor, in a screen rectangle or in view, the ground under a screen point,
-// and the marks it shows on the world (selection circles, health bars, name
-// and field labels, rally flags, way points, the goto click effect, the ghost
-// of a building being placed), and the game widget's frame, cameras and
-// visual clock. The layer that builds the game screen makes one for each game
-// (the widget's factory) and the widget hands it to its controls; the
-// interface includes nothing of the visual world itself. Without one, a world
-// that picks nothing and shows nothing stands in.
+// cursor, in a screen rectangle, in view or around a point, the ground under
+// a screen point, and the marks it shows on the world (selection circles,
+// health bars, name and field labels, rally flags, way points, the goto
+// click effect, the ghost of a building being placed), and the game widget's
+// frame, cameras and visual clock. The layer that builds the game screen
+// makes one for each game (the widget's factory) and the widget hands it to
+// its controls; the interface includes nothing of the visual world itself.
+// Without one, a world that picks nothing and shows nothing stands in.
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +64,12 @@ class IGUICamera {
 struct SGUIRay {
   CGeoVector3 origin;
   CGeoVector3 direction;  // unit length
+};
+
+// A ball of the world (the shape of a shape pick).
+struct SGUISphere {
+  CGeoVector3 centre;
+  float radius = 0.0f;
 };
 
 // A picked visual object: its distance along the ray (0 for rectangle and
@@ -230,9 +236,6 @@ class IGUIVisualWorld {
   // or over and over; false (nothing changes) while the track camera holds no
   // take.
   virtual bool PlayCameraTakes(bool /*looped*/) { return false; }
-  // The take loaded from the path becomes the track camera's current one;
-  // an unknown path changes nothing.
-  virtual void SelectCameraTake(const std::string& /*path*/) {}
   // The track camera stops and drops its takes.
   virtual void ClearCameraTakes() {}
 
@@ -269,6 +272,9 @@ class IGUIVisualWorld {
   virtual GUIPickList PickEntities(const SGUIRay& ray, float factor) const = 0;
   virtual GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect& rect) const = 0;
   virtual GUIPickList CollectVisualsInFrustum() const = 0;
+  // Every visual of an entity within the sphere, in view or not, nearest to
+  // its centre first (the distance from there).
+  virtual GUIPickList CollectVisualsInSphere(const SGUISphere& sphere) const = 0;
   // The ground point the ray meets, if any.
   virtual bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const = 0;
   virtual bool IsFOWDisplayFlagSet() const = 0;
@@ -332,6 +338,7 @@ class CGUINullVisualWorld : public IGUIVisualWorld {
   GUIPickList PickEntities(const SGUIRay&, float) const override { return {}; }
   GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect&) const override { return {}; }
   GUIPickList CollectVisualsInFrustum() const override { return {}; }
+  GUIPickList CollectVisualsInSphere(const SGUISphere&) const override { return {}; }
   bool IntersectTerrain(const SGUIRay&, CGeoVector3&) const override { return false; }
   bool IsFOWDisplayFlagSet() const override { return false; }
   uint32_t GetFogOfWarFlagsAt(float, float) const override { return 0x18; }

@@ -317,10 +317,6 @@ bool CPGGameVisualWorld::PlayCameraTakes(bool looped) {
   return true;
 }
 
-void CPGGameVisualWorld::SelectCameraTake(const std::string& path) {
-  if (CVisTrackCameraController* track = TrackCamera()) track->SelectTake(path);
-}
-
 void CPGGameVisualWorld::ClearCameraTakes() {
   if (CVisTrackCameraController* track = TrackCamera()) track->Clear();
 }
@@ -535,6 +531,12 @@ GUIPickList CPGGameVisualWorld::CollectVisualsInFrustum() const {
   SVisPickView view;
   if (!services || !GetPickView(view)) return {};
   return ToGUI(services->CollectVisualsInFrustum(view, CVisInterfaceServices::kSelectionDistance), false);
+}
+
+GUIPickList CPGGameVisualWorld::CollectVisualsInSphere(const SGUISphere& sphere) const {
+  CVisInterfaceServices* services = Services();
+  if (!services) return {};
+  return ToGUI(services->CollectVisualsInSphere(sphere.centre, sphere.radius), true);
 }
 
 bool CPGGameVisualWorld::IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const {

@@ -88,7 +88,6 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   // Through the track camera's takes.
   bool AddCameraTake(const std::string& path, const std::string& sourceTag, const std::string& targetTag) override;
   bool PlayCameraTakes(bool looped) override;
-  void SelectCameraTake(const std::string& path) override;
   void ClearCameraTakes() override;
   // Dialog-state markers and the near-camera fade off while a cut-scene or a
   // conversation runs.
@@ -124,6 +123,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   GUIPickList PickEntities(const SGUIRay& ray, float factor) const override;
   GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect& rect) const override;
   GUIPickList CollectVisualsInFrustum() const override;
+  GUIPickList CollectVisualsInSphere(const SGUISphere& sphere) const override;
   bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const override;
   bool IsFOWDisplayFlagSet() const override;
   // The fog option of the visual main (debug mode) keeps it off.

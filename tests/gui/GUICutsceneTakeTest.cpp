@@ -119,12 +119,12 @@ stop:AddAction(CScriptActionCutSceneEnd())
 )";
 
 // The eye 10 m up, from x 0 to 20 in two seconds at an even pace (equal
-// steps on a line: the spline through them is the line), looking at the
-// middle of the map.
-std::string FlightTake() {
+// steps on a line: the spline through them is the line), along z = `z`,
+// looking at the middle of the map.
+std::string FlightTake(float z = 0.0f) {
   SVisCameraTakeFile take;
   for (int k = 0; k < 3; ++k) {
-    take.source.keys.push_back({CGeoVector3(10.0f * float(k), 10.0f, 0.0f), float(k)});
+    take.source.keys.push_back({CGeoVector3(10.0f * float(k), 10.0f, z), float(k)});
   }
   take.target.type = kVisTrackFixedPosition;
   take.target.keys.push_back({CGeoVector3(10.0f, 0.0f, 30.0f), 0.0f});
@@ -384,6 +384,47 @@ TEST_F(GUICutsceneTakeTest, TheTrackCameraFliesTheTakeUnderTheLineAndTheIsoCamer
   EXPECT_EQ(Track().GetTakeCount(), 0u);
 }
 
+// A map script that loads two takes, flies them and, in the same step, asks
+// for the second as the current one: the choice changes nothing on screen,
+// the eye follows the first take from its start.
+class GUICurrentTakeTest : public GUICutsceneTakeTest {
+ protected:
+  void SetUp() override {
+    // The other take's eye runs 50 m off the first one's line.
+    folder.WriteFile("cam/other.tak", FlightTake(50.0f));
+    GUICutsceneTakeTest::SetUp();
+  }
+  const char* MapScript() const override {
+    return R"(
+local c = ScriptMain:CreateStateMachine("takes", 0)
+local wait = c:AddState("wait")
+local fly = c:AddState("fly")
+local start = wait:AddTransition("start", fly)
+start:AddCondition(CScriptConditionUpdateInterval(20))
+start:AddAction(CScriptActionAddCameraTake("cam\\fly.tak", "", ""))
+start:AddAction(CScriptActionAddCameraTake("cam\\other.tak", "", ""))
+start:AddAction(CScriptActionCameraTrackBegin())
+start:AddAction(CScriptActionSetCurrentTake("cam\\other.tak"))
+)";
+  }
+};
+
+TEST_F(GUICurrentTakeTest, AScriptsChoiceOfTheCurrentTakeChangesNothingOnScreen) {
+  for (int i = 0; i < 200 && !Track().IsPlaying(); ++i) Frame();
+  ASSERT_TRUE(Track().IsPlaying());
+  ASSERT_EQ(Track().GetTakeCount(), 2u);
+  EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraTrack));
+  const CDspView& view = *World().GetCurrentCameraController()->GetView();
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\fly.tak");
+    const CGeoVector3 eye = view.GetSetup().camera.translation;
+    EXPECT_NEAR(eye.x, 10.0f * Track().GetElapsed(), 0.05f);
+    EXPECT_NEAR(eye.z, 0.0f, 0.05f);
+  }
+}
+
 // The same scene worked through the UI driver, as a player sees it: the
 // view the world is drawn from follows the take (in the first frames of its
 // first, second and third second; then it holds the last key) while the
@@ -595,20 +636,6 @@ TEST_F(GUICameraModesTest, ThePositionFreezeHoldsTheIsoCameraAgainstAllButForced
   states.ResetState(kTutStateFreezeIsoCamPosition);
   widget->OnSetStillCamera(eye, at);
   EXPECT_EQ(World().GetCameraMode(), uint32_t(IGUIVisualWorld::kCameraStill));
-}
-
-// A script picks the current take among the loaded ones by its path; an
-// unknown path keeps the current one.
-TEST_F(GUICameraModesTest, TheCurrentTakeIsPickedByItsPath) {
-  folder.WriteFile("cam/other.tak", FlightTake());
-  widget->OnAddCameraTake("cam\\fly.tak", "", "");
-  widget->OnAddCameraTake("cam\\other.tak", "", "");
-  ASSERT_EQ(Track().GetTakeCount(), 2u);
-  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\fly.tak");
-  widget->OnSetCurrentTake("cam\\other.tak");
-  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\other.tak");
-  widget->OnSetCurrentTake("cam\\missing.tak");
-  EXPECT_EQ(Track().GetCurrentTakeName(), "cam\\other.tak");
 }
 
 // The developers' take keys, with debug controls on: Ctrl+keypad 1 loads

@@ -1,6 +1,6 @@
 // The options dialog: what a stored setting shows and what OK writes back,
 // the resolution list, the restart, the Default buttons, what acts at once
-// and what Cancel puts back, and the two commands of a running game.
+// and what stays after Cancel, and the two commands of a running game.
 
 #include <gtest/gtest.h>
 
@@ -284,13 +284,14 @@ TEST_F(GUIDialogOptionsTest, TheConfiguredModeIsSelectedAndOnlyAChangedModeOrSha
   EXPECT_EQ(TakeQuits(), std::vector<plat::WParam>{1});
   EXPECT_EQ(Config().GetUInt("Application", "ScreenWidth", 0), 1280u);
   EXPECT_EQ(Config().GetUInt("Application", "ScreenHeight", 0), 800u);
-  // The shader limit restarts too, and the first entry clears the flag
-  // (Cancel puts it back).
+  // The shader limit restarts too, and the first entry clears the flag at
+  // once (Cancel leaves it cleared and writes nothing).
   Open();
   Drop("graphics_shaderoptions_dropdown").SetSelectedIndex(0);
   EXPECT_FALSE(g_UseShaderModel2);
   ClickCancel();
-  EXPECT_TRUE(g_UseShaderModel2);
+  EXPECT_FALSE(g_UseShaderModel2);
+  EXPECT_EQ(Config().GetUInt("Application", "MaxShader", 99), 0u);
   EXPECT_TRUE(TakeQuits().empty());
   Open();
   Drop("graphics_shaderoptions_dropdown").SetSelectedIndex(0);
@@ -316,7 +317,7 @@ TEST_F(GUIDialogOptionsTest, TheRunningModeIsAdoptedAndWrittenAtOpening) {
   EXPECT_EQ(Drop("graphics_resolution_dropdown").GetSelectedIndex(), 1);
   EXPECT_EQ(UIIsWideScreen(), 1);
   ClickCancel();
-  EXPECT_EQ(UIIsWideScreen(), 0);  // as before the dialog
+  EXPECT_EQ(UIIsWideScreen(), 1);  // the shown mode's, not as before the dialog
 }
 
 TEST_F(GUIDialogOptionsTest, BelowShader20ShadowsGrassAndWaterAreHiddenWithTheirLabels) {
@@ -357,8 +358,9 @@ TEST_F(GUIDialogOptionsTest, OutsideAGameDifficultyAndBehaviourAreEmptyAndDisabl
 }
 
 // The volume and gamma sliders act at once; OK writes them, Cancel and
-// Escape put back what was in force when the dialog opened.
-TEST_F(GUIDialogOptionsTest, SlidersActAtOnceAndCancelOrEscapePutThemBack) {
+// Escape write nothing and leave the display and the sound at what the
+// sliders last set.
+TEST_F(GUIDialogOptionsTest, SlidersActAtOnceAndCancelOrEscapeLeaveThemWithoutWriting) {
   sound->GetVolumeControl().SetVolume(kSndVolumeMusic, CSndVolumeEntry(0.7f));
   display.Main().SetGamma(1.0f);
   for (int way = 0; way < 3; ++way) {
@@ -384,10 +386,12 @@ TEST_F(GUIDialogOptionsTest, SlidersActAtOnceAndCancelOrEscapePutThemBack) {
     if (way == 1) ClickCancel();
     else driver.Key(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(results.back(), kMessageBoxCancel);
-    EXPECT_FLOAT_EQ(Volume(kSndVolumeMusic), 0.7f);
-    EXPECT_FLOAT_EQ(display.Main().GetGamma(), 1.0f);
+    EXPECT_FLOAT_EQ(Volume(kSndVolumeMusic), 0.8f);
+    EXPECT_FLOAT_EQ(display.Main().GetGamma(), 3.0f);
     EXPECT_FLOAT_EQ(Config().GetFloat("Application", "MusicVolume", 0), 0.4f);
     EXPECT_FLOAT_EQ(Config().GetFloat("VisMain", "OptionGama", 0), 1.0f);
+    sound->GetVolumeControl().SetVolume(kSndVolumeMusic, CSndVolumeEntry(0.7f));
+    display.Main().SetGamma(1.0f);
   }
 }
 
@@ -409,10 +413,12 @@ TEST_F(GUIDialogOptionsTest, DefaultButtonsAskAndAConfirmedGraphicsDefaultRestar
   driver.Click("CUIMessageBoxDialog::m_pBtnOK");
   EXPECT_FLOAT_EQ(Config().GetFloat("Application", "MusicVolume", 0), 0.5f);
   EXPECT_FLOAT_EQ(Volume(kSndVolumeFx3d), 0.2f);
-  // What a Default saved stays after Cancel.
+  // What a Default saved stays after Cancel, and so does the slider's last
+  // volume, unwritten.
   Slider("audio_musicoptions_slider").SetPos(90);
   ClickCancel();
-  EXPECT_FLOAT_EQ(Volume(kSndVolumeMusic), 0.5f);
+  EXPECT_FLOAT_EQ(Volume(kSndVolumeMusic), 0.9f);
+  EXPECT_FLOAT_EQ(Config().GetFloat("Application", "MusicVolume", 0), 0.5f);
   Open();
   results.clear();
   EXPECT_TRUE(TakeQuits().empty());

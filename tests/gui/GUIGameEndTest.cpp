@@ -226,6 +226,24 @@ TEST_F(GUIGameEndTest, AnAvatarStillThereOrDeadPlaysTheGameOverToolFirst) {
   EXPECT_NE(Find("gui_dialog_ingame_gameover"), nullptr);
 }
 
+// A replay shows the recorded game's end without the camera's tool or a
+// dialog: the game over of the local player leaves the tool where it was.
+TEST_F(GUIGameEndTest, AGameOverDuringAReplayLeavesTheToolAndOpensNothing) {
+  StartReplay();
+  ASSERT_FALSE(HasFatalFailure());
+  CGdEntity* body = GdTestCreateFighter(human->GetTeam(), 22.0f, 20.0f, gdtest::kUnitWolf, human->GetId(), true);
+  ASSERT_NE(body, nullptr);
+  widget->GetLogType()->GetGdMain()->GetIdAdministration().AddScriptTag("pl_avatar", body->GetId());
+  const CGUIMouseTool* before = widget->GetCurrentMouseTool();
+  ASSERT_NE(before, nullptr);
+  human->SetGameOverWithTexts("pl_avatar", "txt_fallen");
+  Frames(3);
+  EXPECT_FALSE(widget->IsGameOverModeActive());
+  EXPECT_EQ(widget->GetCurrentMouseTool(), before);
+  for (const char* name : {"gui_dialog_ingame_gameover", "gui_dialog_ingame_gameover_pvp"})
+    EXPECT_EQ(Find(name), nullptr) << name;
+}
+
 TEST_F(GUIGameEndTest, TheCampaignDialogHoldsTheGameFromItsSixthStep) {
   StartGame();
   widget->ShowGameOverDialog();

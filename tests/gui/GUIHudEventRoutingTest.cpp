@@ -1,7 +1,7 @@
 // The HUD's selection events reach the selection controller through the
 // running game widget's event queue: the army, idle-worker and group
-// buttons, the building shortcuts, the next-enemy button and the minimap's
-// command click.
+// buttons, the building shortcuts, the next-enemy button, the hold order of
+// a named selection and the minimap's command click.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,9 +14,13 @@
 #include "gui/GUIEvents.h"
 #include "gui/GUIMiniMap.h"
 #include "gui/GUIMiniMapAlerts.h"
+#include "gui/GUIDetailView.h"
+#include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
+#include "gui/GUIMouseToolSelection.h"
 #include "log/LogCommands.h"
 #include "support/GdTestCombat.h"
+#include "support/LogTestSession.h"
 #include "content/GdTestGameData.h"
 #include "support/VisTestTwin.h"
 #include "ui/UIEvent.h"
@@ -50,6 +54,10 @@ class GUIHudEventRoutingTest : public CGUIRunningGameTest {
   void Post(CGUIEvent* e) {
     widget->PostEvent(e);
     Frame();
+  }
+  void ClickWidget(const CUIWidget& w, uint8_t button = 1) {
+    const SUIRect r = w.GetAbsoluteRect();
+    Click(button, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   GUIEntityRefSet Slot(int32_t slot) const { return controls->GetSelectionManager().GetEntities(slot); }
   static GUIEntityRefSet Refs(std::initializer_list<const CGdEntity*> list) {
@@ -151,6 +159,96 @@ TEST_F(GUIHudEventRoutingTest, TheNextEnemyButtonAndTheMinimapCommandClick) {
   Post(new CGUIEventDetailView(kGUIEventNextEnemy, 0, kUIEventRightDown));
   EXPECT_EQ(Count(kLogCmdGroupAttack), 1u);
   EXPECT_EQ(Slot(kGUISlotActive), enemy);
+}
+
+// The detail view's next-enemy button looks for enemies all around the point
+// the camera looks at, on screen or off it, within 160 m; farther ones are
+// not candidates. (A larger map, so that an enemy can stand off screen.)
+TEST_F(GUIHudEventRoutingTest, TheNextEnemyButtonFindsEnemiesOffScreenWithinItsReach) {
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams, true, 128);
+  Start();
+  CGdFigure* near = Fighter(false, 22.0f, 24.0f);
+  CGdFigure* offScreen = Fighter(false, 100.0f, 100.0f);
+  CGdFigure* far = Fighter(false, 170.0f, 150.0f);
+  Frames(10);
+  float x = 0, y = 0;
+  ASSERT_TRUE(Project(near->GetPosition(), x, y));
+  ASSERT_FALSE(Project(offScreen->GetPosition(), x, y));
+  VisualWorld()->GetVisMain()->SetFOWDisplayFlag(false, true);
+
+  ClickWidget(*widget->GetDetailView()->FindChild("gui_attack_btn"));
+  const auto& candidates = controls->GetSelectionTool().GetController().GetEnemyCandidates();
+  const auto candidate = [&candidates](const CGdEntity* e) {
+    return std::any_of(candidates.begin(), candidates.end(), [e](const auto& c) { return c.ref == e->GetRef(); });
+  };
+  EXPECT_TRUE(candidate(near));
+  EXPECT_TRUE(candidate(offScreen));
+  EXPECT_FALSE(candidate(far));
+  EXPECT_EQ(controls->GetSelectionManager().GetKind(kGUISlotActive), kGUIKindHostileFigure);
+}
+
+// The hold order goes to the selection the event names: a control group's
+// while an enemy is the active selection; the hold key names the active
+// selection, which holds nothing then; a slot beyond the last names none.
+TEST_F(GUIHudEventRoutingTest, TheHoldEventOrdersTheSelectionOfItsSlot) {
+  Start();
+  CGdFigure* a = Fighter(true, 20.0f, 20.0f);
+  CGdFigure* b = Fighter(true, 22.0f, 20.0f);
+  CGdFigure* enemy = Fighter(false, 24.0f, 24.0f);
+  Frames(10);
+  const int32_t group = kGUISlotFirstGroup + 2;
+  Post(new CGUIEventDetailView(kGUIEventArmy, 0, kUIEventRightDown));
+  ASSERT_EQ(Slot(kGUISlotActive), Refs({a, b}));
+  Post(new CGUIEventTopBar(kGUIEventTopBarNoJump, 0, kUIEventLeftDown, group));
+  ASSERT_EQ(Slot(group), Refs({a, b}));
+  Post(new CGUIEventSelection(kGUIEventSelect, 0, kUIEventLeftDown, {enemy->GetRef()}, 0));
+  ASSERT_EQ(Slot(kGUISlotActive), Refs({enemy}));
+
+  CTestCommandsRecorder calls;
+  sent.clear();
+  ui.Key(SDL_SCANCODE_H);
+  Frames(3);
+  EXPECT_EQ(Count(kLogCmdGroupHoldPosition), 0u) << "an enemy holds nothing";
+  Post(new CGUIEventGroupCommand(kGUIEventHoldPosition, 0, kUIEventLeftDown, kGUISlotCount));
+  EXPECT_EQ(Count(kLogCmdGroupHoldPosition), 0u);
+  Post(new CGUIEventGroupCommand(kGUIEventHoldPosition, 0, kUIEventLeftDown, group));
+  Frames(5);
+  EXPECT_EQ(Count(kLogCmdGroupHoldPosition), 1u);
+  // Executed in a step, for both members of the group.
+  const std::string order = "DoCmdGroupHoldPosition " + std::to_string(human->GetId()) + " [" +
+                            std::to_string(a->GetId()) + " " + std::to_string(b->GetId()) + "]";
+  EXPECT_EQ(calls.calls, std::vector<std::string>{order});
+}
+
+}  // namespace
+
+namespace {
+
+// The idle-worker button picks alike whatever modifier key is held: a
+// soldier selected gives way to the nearest idle worker, a second press adds
+// the next nearest.
+TEST_F(GUIHudEventRoutingTest, TheIdleWorkerButtonPicksAlikeWithAnyModifierKey) {
+  Start();
+  CGdFigure* soldier = Fighter(true, 20.0f, 20.0f);
+  CGdFigure* near = Fighter(true, 22.0f, 24.0f, CGdFigure::kTaskWorker);
+  CGdFigure* next = Fighter(true, 30.0f, 32.0f, CGdFigure::kTaskWorker);
+  Frames(10);
+  const CUIWidget& button = *widget->GetDetailView()->FindChild("gui_idle_worker_btn");
+  for (const SDL_Scancode key : {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT}) {
+    SCOPED_TRACE(key);
+    controls->GetSelectionTool().GetController().ReplaceSelection({soldier->GetRef()});
+    Frame();
+    ASSERT_EQ(Slot(kGUISlotActive), Refs({soldier}));
+    if (key != SDL_SCANCODE_UNKNOWN) ui.Input().Key(key, true);
+    ClickWidget(button);
+    EXPECT_EQ(Slot(kGUISlotActive), Refs({near}));
+    ClickWidget(button);
+    EXPECT_EQ(Slot(kGUISlotActive), Refs({near, next}));
+    if (key != SDL_SCANCODE_UNKNOWN) ui.Input().Key(key, false);
+    Frame();
+  }
 }
 
 }  // namespace

@@ -356,6 +356,26 @@ TEST_F(GUIMiniMapTest, PressesMoveTheCameraAndRightClicksOrderTheSelectionInside
   EXPECT_EQ(Count(kLogCmdGroupGoto), 1u);
 }
 
+// A drag from the map past the map area's lower-left corner lands on the
+// map's corner, the ground point (0, 0, 0), and the camera goes there as
+// near as it goes to any point by the corner.
+TEST_F(GUIMiniMapTest, ADragPastTheMapsCornerMovesTheCameraThere) {
+  Start();
+  const float cornerX = std::floor(MapX(0.0f)) - 1.0f, cornerY = std::ceil(MapY(1.0f)) + 1.0f;
+  float x = -1, z = -1;
+  map->WidgetToWorld(cornerX, cornerY, x, z);
+  ASSERT_EQ(x, 0.0f);
+  ASSERT_EQ(z, 0.0f);
+  Click(1, MapX(0.01f), MapY(0.99f));
+  Frames(30);
+  const CGeoVector3 byTheCorner = Focus();
+  // Pressed amid the map, then moved past the corner in one go.
+  Drag(1, MapX(0.6f), MapY(0.45f), cornerX, cornerY, 1);
+  Frames(30);
+  EXPECT_NEAR(Focus().x, byTheCorner.x, 1.0f);
+  EXPECT_NEAR(Focus().z, byTheCorner.z, 1.0f);
+}
+
 TEST_F(GUIMiniMapTest, TheDestroyButtonAsksFirstAndOkDestroysOneBuilding) {
   Start();
   CUIWidget& destroy = *map->FindChild("gui_minimap_destroy_button");

@@ -466,12 +466,10 @@ TEST_F(CGUIMouseToolsTest, JumpsGoToTheCentreEntityAndPicksAreFilteredNearestFir
   CTestFigure* origin = Own(CGdFigure::kTaskUnit, 0, 0);
   controls->JumpCameraToEntities({origin->GetRef()});
   EXPECT_FLOAT_EQ(iso->GetTarget().x, 14.0f);  // the zero point is no point
-  // A minimap click moves the camera to its point; its zero point is none.
+  // A minimap click moves the camera to its point.
   controls->MoveCameraToPoint({30.0f, 0.0f, 20.0f});
   EXPECT_FLOAT_EQ(iso->GetTarget().x, 30.0f);
   EXPECT_FLOAT_EQ(iso->GetTarget().z, 20.0f);
-  controls->MoveCameraToPoint({0.0f, 0.0f, 0.0f});
-  EXPECT_FLOAT_EQ(iso->GetTarget().x, 30.0f);
 
   world.Add(a, 1.0f);
   world.Add(Object(gdtest::kObjectType, 10, 10), 3.0f);  // a tree over it
@@ -486,12 +484,12 @@ TEST_F(CGUIMouseToolsTest, JumpsGoToTheCentreEntityAndPicksAreFilteredNearestFir
 TEST_F(CGUIMouseToolsTest, HoldIsSentForOwnFiguresOnly) {
   std::vector<uint32_t> sent;
   s->GetCmdSender()->SetSendObserver([&sent](uint32_t id, const CBaseMemoryStreamOutput&) { sent.push_back(id); });
-  EXPECT_FALSE(controls->SendGroupHold());  // nothing selected
+  EXPECT_FALSE(controls->SendGroupHold(kGUISlotActive));  // nothing selected
   Manager().AddEntity(Enemy(), kGUISlotActive, 0, 1);
-  EXPECT_FALSE(controls->SendGroupHold());
+  EXPECT_FALSE(controls->SendGroupHold(kGUISlotActive));
   Manager().ClearSelection(kGUISlotActive);
   Manager().AddEntity(Own(), kGUISlotActive, 0, 1);
-  EXPECT_TRUE(controls->SendGroupHold());
+  EXPECT_TRUE(controls->SendGroupHold(kGUISlotActive));
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), kLogCmdGroupHoldPosition);
   s->GetCmdSender()->SetSendObserver(nullptr);

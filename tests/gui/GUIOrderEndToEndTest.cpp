@@ -493,28 +493,12 @@ TEST_F(CGUIOrderTest, TheCrusadeAndFollowKeysTakeTheirOrdersFromTheMouse) {
   EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
 }
 
-// An iso camera that stays where it is: at (20, 10, 10), looking at (20, 0, 20).
-class CStillIsoCamera : public IGUICamera {
- public:
-  uint8_t GetKind() const override { return 0; }
-  CGeoVector3 GetPosition() const override { return {20.0f, 10.0f, 10.0f}; }
-  CGeoVector3 GetLookAtPoint() const override { return {20.0f, 0.0f, 20.0f}; }
-  void MoveTo(const CGeoVector3&) override {}
-  void SetPosition(const CGeoVector3&) override {}
-  void Pan(float, float, float) override {}
-  void Rotate(const CGeoVector3&) override {}
-  void SetUserMoved(bool) override {}
-  void SetDistance(float) override {}
-  int32_t GetZoomLevel() const override { return 7; }
-  void SetZoomStep(int8_t) override {}
-};
-
 // Tab while the avatar is steered in third person takes the enemy nearest
 // the avatar on the camera's side (the later, equally strong one is farther
 // behind it); by strength, out of third person, the later one comes first.
 TEST_F(CGUIOrderTest, TabInThirdPersonPicksTheEnemyByDirectionFromTheAvatar) {
   Start();
-  CStillIsoCamera camera;
+  CTestGUIStillIsoCamera camera;
   world.camera = &camera;
   CGdFigure* avatar = Avatar(20.0f, 20.0f);
   CGdFigure* near = GdTestCreateFighter(hostile, 20.0f, 17.0f, gdtest::kUnitWolf, 0, true);
@@ -655,7 +639,7 @@ TEST_F(CGUIOrderTest, AShrineRaisesTheAvatarWhoseSpellsAreCastFromItsBar) {
 }
 
 // An iso camera that notes where it was sent.
-class CJumpCamera : public CStillIsoCamera {
+class CJumpCamera : public CTestGUIStillIsoCamera {
  public:
   void MoveTo(const CGeoVector3& point) override { jumps.push_back(point); }
   std::vector<CGeoVector3> jumps;

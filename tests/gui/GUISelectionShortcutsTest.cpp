@@ -32,6 +32,7 @@ class CGUISelectionShortcutsTest : public CGUISelectionTestGame {
  protected:
   void Start(bool replay) {
     controls = std::make_unique<CGUIGameControls>(nullptr, s, replay);
+    world.camera = &camera;  // the enemies are looked for around its look-at point
     controls->SetVisualWorld(&world);
     controls->ActivateSelectionTool();
   }
@@ -63,6 +64,7 @@ class CGUISelectionShortcutsTest : public CGUISelectionTestGame {
     return refs;
   }
 
+  CTestGUIStillIsoCamera camera;
   CTestGUIVisualWorld world;
   std::unique_ptr<CGUIGameControls> controls;
 };

@@ -75,6 +75,17 @@ GUIPickList CTestGUIVisualWorld::CollectVisualsInFrustum() const {
   return CollectVisualsInScreenRect({0.0f, 0.0f, screenWidth, screenHeight});
 }
 
+GUIPickList CTestGUIVisualWorld::CollectVisualsInSphere(const SGUISphere& sphere) const {
+  GUIPickList picks;
+  for (const SVisual& v : m_visuals) {
+    const float d = (PositionOf(v) - sphere.centre).Length();
+    if (d <= sphere.radius) picks.push_back(PickOf(v, d));
+  }
+  std::stable_sort(picks.begin(), picks.end(),
+                   [](const SGUIPick& a, const SGUIPick& b) { return a.distance < b.distance; });
+  return picks;
+}
+
 bool CTestGUIVisualWorld::IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const {
   if (groundMissing || ray.direction.y >= 0.0f) return false;
   const float t = -ray.origin.y / ray.direction.y;

@@ -15,6 +15,22 @@
 
 class CGdEntityPositioned;
 
+// An iso camera that stays where it is: at (20, 10, 10), looking at (20, 0, 20).
+class CTestGUIStillIsoCamera : public IGUICamera {
+ public:
+  uint8_t GetKind() const override { return 0; }
+  CGeoVector3 GetPosition() const override { return {20.0f, 10.0f, 10.0f}; }
+  CGeoVector3 GetLookAtPoint() const override { return {20.0f, 0.0f, 20.0f}; }
+  void MoveTo(const CGeoVector3&) override {}
+  void SetPosition(const CGeoVector3&) override {}
+  void Pan(float, float, float) override {}
+  void Rotate(const CGeoVector3&) override {}
+  void SetUserMoved(bool) override {}
+  void SetDistance(float) override {}
+  int32_t GetZoomLevel() const override { return 7; }
+  void SetZoomStep(int8_t) override {}
+};
+
 class CTestGUIVisualWorld : public IGUIVisualWorld {
  public:
   struct SVisual {
@@ -55,6 +71,7 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   GUIPickList PickEntities(const SGUIRay& ray, float factor) const override;
   GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect& rect) const override;
   GUIPickList CollectVisualsInFrustum() const override;
+  GUIPickList CollectVisualsInSphere(const SGUISphere& sphere) const override;
   bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const override;
   bool IsFOWDisplayFlagSet() const override { return fogDisplayed; }
   void SetFOWDisplayFlag(bool flag, bool remember) override {

@@ -83,13 +83,6 @@ void CVisTrackCameraController::TakeTracks() {
   if (m_duration == 0.0f && m_targetTrack) m_duration = m_targetTrack->GetDuration();
 }
 
-void CVisTrackCameraController::SelectTake(const std::string& name) {
-  auto it = m_takes.find(name);
-  if (it == m_takes.end()) return;
-  m_current = it;
-  TakeTracks();
-}
-
 void CVisTrackCameraController::Play(uint32_t single) {
   m_playing = 1;
   m_single = single;

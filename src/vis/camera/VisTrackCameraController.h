@@ -27,7 +27,6 @@ class CVisTrackCameraController : public CVisLookAtCameraController {
   // the take, stored under the path (replacing one there), current when it is
   // the only one, with the non-empty tags given to its tracks.
   CVisCameraTake* AddTake(const std::string& path, const std::string& sourceTag, const std::string& targetTag);
-  void SelectTake(const std::string& name);
   void PlayAllLooped();
   void PlayAllOnce();
   void Clear();

@@ -151,6 +151,23 @@ VisPickList CVisInterfaceServices::CollectVisualsInFrustum(const SVisPickView& v
   return out;
 }
 
+VisPickList CVisInterfaceServices::CollectVisualsInSphere(const CGeoVector3& centre, float radius) const {
+  VisPickList out;
+  CVisScene* scene = m_main.GetScene();
+  if (!scene || !(radius > 0.0f)) return out;
+  const CGeoVector3 reach(radius, radius, radius);
+  m_scratch.clear();
+  scene->GetTree().CollectInBox(CGeoBox(centre - reach, centre + reach), 1u, m_scratch);
+  for (CDrwNode* node : m_scratch) {
+    const SGdEntityRef* ref = Pickable(node);
+    if (!ref) continue;
+    const float d = (node->GetWorldTransform().translation - centre).Length();
+    if (d <= radius) out.push_back({d, node, *ref});
+  }
+  std::stable_sort(out.begin(), out.end(), ByDistance);
+  return out;
+}
+
 VisPickList CVisInterfaceServices::CollectVisualsInScreenRect(const SVisPickView& view, const SVisRect& viewport,
                                                               const SVisRect& rect) const {
   VisPickList out;

@@ -1,7 +1,7 @@
 #pragma once
 // What the in-game interface asks of the visual world: picking twins along a
-// ray, in the view or in a screen rectangle, the ground under a ray, the
-// building preview, way points, and the marks it puts on twins (rings,
+// ray, in the view, in a screen rectangle or in a sphere, the ground under a
+// ray, the building preview, way points, and the marks it puts on twins (rings,
 // health bars, highlights, labels, rally flags, hidden categories, the goto
 // click effect). Every twin is found through the visual manager's registry;
 // an entity without a twin is skipped. The visual main owns one.
@@ -109,6 +109,9 @@ class CVisInterfaceServices {
   VisPickList PickEntitiesOnRay(const CGeoRay& ray, float parameter) const;
   // Twins in the view volume cut at `distance`, nearest to the eye first.
   VisPickList CollectVisualsInFrustum(const SVisPickView& view, float distance) const;
+  // Twins standing within the radius of the centre, seen or not, nearest to
+  // the centre first.
+  VisPickList CollectVisualsInSphere(const CGeoVector3& centre, float radius) const;
   // Twins in the view (cut at the visual main's far distance) whose projected
   // boxes overlap the rectangle; viewport and rectangle in the same units.
   VisPickList CollectVisualsInScreenRect(const SVisPickView& view, const SVisRect& viewport,
