@@ -67,8 +67,13 @@ CPGINetPrepareHost<Room>::CPGINetPrepareHost(CUIWidget* desktop, const SPGHostSe
                       gameMode == kPGGameModePvP ? this->m_setup.OnlineName : std::u16string(),
                       names.sessionListenerTag);
   } catch (...) {
-    // The set-up menu stays and shows why: this room must not be heard.
-    if (main) main->RemoveMtMListener(this);
+    // The set-up menu stays and shows why: this room must not be heard, and
+    // the connection it hosted on keeps the failed session, so it goes too
+    // (the next attempt makes a new one).
+    if (main) {
+      main->RemoveMtMListener(this);
+      main->DeleteConnection();
+    }
     throw;
   }
   PublishAddresses();

@@ -116,13 +116,13 @@ void CPGMenuLANPvPSetupHost::OnHostClicked(CUIWidget* /*sender*/, const CUIMouse
     if (!avatar) return;
     m_pvpSetup.Avatar = *avatar;
     m_pvpSetup.Avatar.GetAvatar().SetName(m_pvpSetup.PlayerName);
-    SwitchToNew([&] { return new CPGMenuLANPvPPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_pvpSetup); });
+    OpenHostRoom([&] { return new CPGMenuLANPvPPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_pvpSetup); });
     return;
   }
   if (stem.empty() || !avatar) return;
   m_coopSetup.Avatar = *avatar;
   m_coopSetup.Avatar.GetAvatar().SetName(Utf8ToWide(stem));
-  SwitchToNew([&] { return new CPGMenuLANCoopPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_coopSetup); });
+  OpenHostRoom([&] { return new CPGMenuLANCoopPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_coopSetup); });
 }
 
 void CPGMenuLANPvPSetupHost::Back() {
