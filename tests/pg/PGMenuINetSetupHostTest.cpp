@@ -41,6 +41,14 @@
 
 namespace {
 
+// The message box the menu shows, or null.
+CUIMessageBoxDialog* BoxOf(const CUIWidget& menu) {
+  for (CUIWidget* child : menu.GetChildren()) {
+    if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(child)) return box;
+  }
+  return nullptr;
+}
+
 class PGMenuINetSetupHostTest : public PgShellTest {
  protected:
   PGMenuINetSetupHostTest() {
@@ -72,12 +80,7 @@ class PGMenuINetSetupHostTest : public PgShellTest {
     Desktop().AddChild(menu);
     return menu;
   }
-  CUIMessageBoxDialog* Box() const {
-    for (CUIWidget* child : menu->GetChildren()) {
-      if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(child)) return box;
-    }
-    return nullptr;
-  }
+  CUIMessageBoxDialog* Box() const { return BoxOf(*menu); }
   CUIEdit* NameEdit() const {
     return dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuINetSetupHost::kNames.gameNameEdit));
   }
@@ -420,15 +423,7 @@ class PGMenuINetSetupHostIrcTest : public PgShellTest {
     ASSERT_TRUE(server.Running()) << "ngircd did not start";
   }
   std::unique_ptr<CMtMMainIrc> Client(const std::string& name) {
-    SMtMServiceParams service;
-    service.host = "127.0.0.1";
-    service.port = server.PlainPort();
-    service.accessKey = "kq4tz";
-    service.tls = false;  // allowed on loopback
-    SMtMIrcOptions options;
-    options.onlineName = name;
-    options.clock = [this] { return now; };
-    return std::make_unique<CMtMMainIrc>(service, options);
+    return server.PlainClient(name, [this] { return now; });
   }
   // Another game's LAN room on the game port.
   void HoldPort() {
@@ -448,12 +443,7 @@ class PGMenuINetSetupHostIrcTest : public PgShellTest {
     EXPECT_TRUE(Pump([&] { return heard.lists > 0; }));
     return heard.listed;
   }
-  CUIMessageBoxDialog* Box() const {
-    for (CUIWidget* child : menu->GetChildren()) {
-      if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(child)) return box;
-    }
-    return nullptr;
-  }
+  CUIMessageBoxDialog* Box() const { return BoxOf(*menu); }
   class CListed final : public CMtMCallbacks {
    public:
     void OnChannelList(const std::vector<SMtMChannel>& channels) override {
