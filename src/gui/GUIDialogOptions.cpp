@@ -42,6 +42,8 @@ constexpr const char* kVisSound = "VisSound";
 
 // The shader limit 1.1 as major x 256 + minor; 0 is no limit.
 constexpr uint32_t kShader11 = 257;
+// The behaviour option of a new avatar (its third-person attack mode).
+constexpr int32_t kNewAvatarBehaviour = 3;
 
 uint64_t SystemMemory() { return CBaseSystemInfo::Instance()->GetMemoryStatus(); }
 CGUIDialogOptions::FMemoryQuery g_memoryQuery = &SystemMemory;
@@ -248,6 +250,8 @@ void CGUIDialogOptions::BindWidgets(const CUILayoutFile& layout) {
         CBaseDelegateImpl2<CGUIDialogOptions, CUISlider*, uint32_t>(this, &CGUIDialogOptions::OnSliderMoved));
   }
 
+  CloseUpRows(*m_pages[1], *m_graphicsDefault);
+
   ReadSettings();
 
   ShowPage(0);
@@ -258,9 +262,53 @@ void CGUIDialogOptions::BindWidgets(const CUILayoutFile& layout) {
       w->SetEnabled(0);
     }
   } else {
+    // Greyed outside a game, but not blank: a blank box reads as broken. They
+    // show the difficulty the dialog holds outside a game and the behaviour
+    // a new avatar starts with; nothing of them is sent without a game.
+    m_values.avatarBehaviour = kNewAvatarBehaviour;
     for (EDrop d : {kDropDifficulty, kDropBehaviour}) {
-      m_drops[d]->SetSelectedIndex(-1);
+      m_drops[d]->SetSelectedIndex(EntryOfValue(d));
       m_drops[d]->SetEnabled(0);
+    }
+  }
+}
+
+void CGUIDialogOptions::CloseUpRows(CUIWidget& page, const CUIWidget& fixed) {
+  // The rows of the page, top to bottom: widgets whose heights overlap the
+  // row's first one (a label and its drop-down or slider).
+  std::vector<CUIWidget*> widgets;
+  for (CUIWidget* w : page.GetChildren()) {
+    if (w != &fixed) widgets.push_back(w);
+  }
+  std::stable_sort(widgets.begin(), widgets.end(),
+                   [](const CUIWidget* a, const CUIWidget* b) { return a->GetRect().top < b->GetRect().top; });
+  struct SRow {
+    float top, bottom;
+    std::vector<CUIWidget*> widgets;
+    bool shown;
+  };
+  std::vector<SRow> rows;
+  for (CUIWidget* w : widgets) {
+    const SUIRect& r = w->GetRect();
+    if (rows.empty() || r.top >= rows.back().bottom) rows.push_back({r.top, r.bottom, {}, false});
+    SRow& row = rows.back();
+    row.bottom = std::max(row.bottom, r.bottom);
+    row.widgets.push_back(w);
+    row.shown = row.shown || w->IsVisible();
+  }
+  // The layout places every row at a fixed height: the rows the display
+  // hides (and those never shown) would leave gaps, so the shown rows take
+  // the layout's places in order.
+  size_t slot = 0;
+  for (const SRow& row : rows) {
+    if (!row.shown) continue;
+    const float shift = rows[slot++].top - row.top;
+    if (shift == 0) continue;
+    for (CUIWidget* w : row.widgets) {
+      SUIRect r = w->GetRect();
+      r.top += shift;
+      r.bottom += shift;
+      w->SetRect(r, 0);
     }
   }
 }

@@ -132,6 +132,8 @@ class CGUIDialogOptions final : public CUIDialog {
   void BindWidgets(const CUILayoutFile& layout);
   void BindDefaultButtons(const CUILayoutFile& layout);
   void BuildDropDown(const CUILayoutFile& layout, EDrop drop);
+  // Moves the page's shown rows up over the hidden ones; `fixed` keeps its place.
+  static void CloseUpRows(CUIWidget& page, const CUIWidget& fixed);
   void BuildResolutionList(const CUILayoutFile& layout);
   void ReadSettings();
   void ShowDropDown(EDrop drop);

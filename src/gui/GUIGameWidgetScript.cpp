@@ -168,7 +168,9 @@ void CGUIGameWidget::EnterSpecialMode(CGUIMouseTool* tool, CGUIKeyboardHandler* 
   if (tool) tool->Activate();
   m_currentHandler = handler;
   if (m_panelSlider) m_panelSlider->SlideGroup(group, false);
-  if (m_controls) m_controls->GetCursorManager().HideCursor();
+  // A cut-scene plays by itself; a conversation waits for clicks on its
+  // answers and its skip button, so its pointer stays.
+  if (m_controls && group == kModeCutsceneGroup) m_controls->GetCursorManager().HideCursor();
   // The command bar alone: the selection's bar shows and hides itself with its list.
   if (m_actionCnFBar) m_actionCnFBar->SetVisible(0);
   if (m_dialogManager) {

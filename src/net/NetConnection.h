@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,21 @@ class CBaseMemoryStreamInput;
 class CNetEnumeratedSession;
 class CNetJoinedSession;
 class CNetJoinPendingSession;
+
+// Hosting refused by the transport: the message names the call, the result
+// (kNetErrAddressInUse: another program holds the port) and the game port
+// say why, for a text the player can act on.
+class CNetHostError : public std::runtime_error {
+ public:
+  CNetHostError(const char* what, uint32_t result, uint32_t port)
+      : std::runtime_error(what), m_result(result), m_port(port) {}
+  uint32_t GetResult() const { return m_result; }
+  uint32_t GetPort() const { return m_port; }
+
+ private:
+  uint32_t m_result;
+  uint32_t m_port;
+};
 
 // A listed session and the tick (milliseconds) of its last answer.
 struct SNetEnumeratedEntry {

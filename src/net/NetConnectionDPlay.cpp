@@ -562,7 +562,9 @@ CNetJoinedSession* CNetConnectionDPlay::StartHost(const std::u16string& sessionN
   m_portMapper.AddMapping(port, CUpnpPortMapper::kProtocolUdp, u"Mythbinder 2");
   m_portMapper.AddMapping(uint16_t(kNetNatResolverPort), CUpnpPortMapper::kProtocolUdp, u"Mythbinder 2");
 
-  if (m_peer.Host(desc, device) != kNetOk) Fail("CNetConnectionDPlay::StartHost: DPlay::Host failed!");
+  if (const uint32_t result = m_peer.Host(desc, device); result != kNetOk) {
+    throw CNetHostError("CNetConnectionDPlay::StartHost: DPlay::Host failed!", result, port);
+  }
   SNetPlayerInfo info;
   info.infoFlags = kNetInfoName | kNetInfoData;
   info.name = m_localPlayerName;

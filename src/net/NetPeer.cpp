@@ -1166,7 +1166,7 @@ uint32_t CNetPeer::Host(const SNetAppDesc& desc, const SNetAddress& device) {
     return kNetErrNotReady;
   }
   auto host = plat::CPlatNetHost::Create(bind, HostLimits(kNetMaxPlayers, &m_caps));
-  if (!host) return kNetErrInvalidDeviceAddress;
+  if (!host) return plat::CPlatNetHost::IsAddressInUse(bind) ? kNetErrAddressInUse : kNetErrInvalidDeviceAddress;
   host->SetInterceptor([this](const plat::SPlatNetAddress& from, const uint8_t* data, size_t size) {
     return OnRawDatagram(from, data, size);
   });

@@ -55,6 +55,8 @@ enum : uint32_t {
   kNetErrNotReady = 0x801586E0,
   kNetErrInvalidParam = 0x801586F0,
   kNetErrTimedOut = 0x80158700,
+  // The device address cannot be bound: another socket holds its port.
+  kNetErrAddressInUse = 0x80158710,
 };
 
 inline bool NetSucceeded(uint32_t result) { return (result & 0x80000000u) == 0; }

@@ -67,8 +67,13 @@ CPGINetPrepareHost<Room>::CPGINetPrepareHost(CUIWidget* desktop, const SPGHostSe
     // place shows the name the session gives its player (the online name).
     this->HostSession(*connection, this->m_setup, gameMode, std::u16string(), names.sessionListenerTag);
   } catch (...) {
-    // The set-up menu stays and shows why: this room must not be heard.
-    if (main) main->RemoveMtMListener(this);
+    // The set-up menu stays and shows why: this room must not be heard, and
+    // the connection it hosted on keeps the failed session, so it goes too
+    // (the next attempt makes a new one).
+    if (main) {
+      main->RemoveMtMListener(this);
+      main->DeleteConnection();
+    }
     throw;
   }
   PublishAddresses();

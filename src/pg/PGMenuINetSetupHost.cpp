@@ -285,9 +285,10 @@ void CPGMenuINetSetupHost::OnChannelJoined(uint32_t result, uint32_t idLow, uint
     GUIReleaseLobbyChat(*this);
     m_pvpSetup.LocalPlayerId = kPGPvPOwnerValue;
     m_pvpSetup.Avatar = *avatar;
-    SwitchToNew([&] {
+    const bool opened = OpenHostRoom([&] {
       return new CPGMenuINetPvPPrepareHost(CUIDesktop::Instance(), m_pvpSetup, GetMain(), GetMenuId());
     });
+    if (!opened) LeaveUnhostedChannel();
     return;
   }
   const std::string stem = AvatarSaveStem();
@@ -299,9 +300,19 @@ void CPGMenuINetSetupHost::OnChannelJoined(uint32_t result, uint32_t idLow, uint
   GUIReleaseLobbyChat(*this);
   m_coopSetup.Avatar = *avatar;
   m_coopSetup.Avatar.GetAvatar().SetName(Utf8ToWide(stem));
-  SwitchToNew([&] {
+  const bool opened = OpenHostRoom([&] {
     return new CPGMenuINetCoopPrepareHost(CUIDesktop::Instance(), m_coopSetup, GetMain(), GetMenuId());
   });
+  if (!opened) LeaveUnhostedChannel();
+}
+
+void CPGMenuINetSetupHost::LeaveUnhostedChannel() {
+  // Nobody hosts the game the channel lists: other players must not find it.
+  if (CMtMMain* mtm = GetMain() ? GetMain()->GetMatchmaking() : nullptr) mtm->LeaveChannel();
+}
+
+void CPGMenuINetSetupHost::ShowHostFailure(const std::u16string& text) {
+  ShowBox("MBTopicError", text, kMessageBoxButtonsOk, &CPGMenuINetSetupHost::OnErrorBoxClosed);
 }
 
 void CPGMenuINetSetupHost::OnDisconnected() {

@@ -61,8 +61,11 @@ class CPGMenuINetSetupHost final : public CPGSetupHostMenu, public CPGMtMListene
   void UpdateAvatarFilter() override;
   bool NewAvatarLevelCounts() const override { return true; }
   bool SearchesAddon1Maps() const override;
+  void ShowHostFailure(const std::u16string& text) override;
 
  private:
+  // The game channel entered for a room that could not be hosted is left.
+  void LeaveUnhostedChannel();
   void ShowBox(const char* captionTag, const std::u16string& text, int32_t buttons,
                void (CPGMenuINetSetupHost::*closed)(CUIDialog*, EMessageBoxResult));
   void RemoveBox();

@@ -119,13 +119,13 @@ void CPGMenuLANPvPSetupHost::OnHostClicked(CUIWidget* /*sender*/, const CUIMouse
     // The avatar goes to the clients under the player's name: as their lists
     // show that name, without controls and direction marks.
     m_pvpSetup.Avatar.GetAvatar().SetName(WideDropDisplayControls(m_pvpSetup.PlayerName));
-    SwitchToNew([&] { return new CPGMenuLANPvPPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_pvpSetup); });
+    OpenHostRoom([&] { return new CPGMenuLANPvPPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_pvpSetup); });
     return;
   }
   if (stem.empty() || !avatar) return;
   m_coopSetup.Avatar = *avatar;
   m_coopSetup.Avatar.GetAvatar().SetName(Utf8ToWide(stem));
-  SwitchToNew([&] { return new CPGMenuLANCoopPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_coopSetup); });
+  OpenHostRoom([&] { return new CPGMenuLANCoopPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_coopSetup); });
 }
 
 void CPGMenuLANPvPSetupHost::Back() {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "base/BaseFormat.h"
 #include "base/Config.h"
 #include "base/DbgAssert.h"
 #include "base/DbgLogger.h"
@@ -13,6 +14,7 @@
 #include "gui/GUILocalization.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
+#include "net/NetConnection.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGMenuSkirmishSetup.h"
 #include "pg/PGMultiplayerTexts.h"
@@ -324,4 +326,27 @@ bool CPGSetupHostMenu::CheckNewAvatarName() {
   const char* refusal = NewAvatarNameRefusal(*m_avatar);
   if (refusal) ShowError(refusal);
   return !refusal;
+}
+
+bool CPGSetupHostMenu::OpenHostRoom(const std::function<CPGMenuBase*()>& make) {
+  try {
+    SwitchToMenu(make());
+    return true;
+  } catch (const CNetHostError& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogError, "PREGAME", "The game cannot be hosted: %s (result 0x%08X, port %u)",
+                                         e.what(), e.GetResult(), e.GetPort());
+    // The transport's own words mean nothing to a player: what holds the
+    // port and what to do about it.
+    ShowHostFailure(e.GetResult() == kNetErrAddressInUse
+                        ? FormatPositional(GetLocalizedText("MBMessageHostPortInUse"), {e.GetPort()})
+                        : GetLocalizedText("MBMessageHostFailed"));
+  } catch (const std::exception& e) {
+    LogScreenError("The next menu cannot be shown", e);
+  }
+  return false;
+}
+
+void CPGSetupHostMenu::ShowHostFailure(const std::u16string& text) {
+  auto* box = new CUIMessageBoxDialog(this, GetLocalizedText("MBTopicError"), text, kMessageBoxButtonsOk, 0);
+  box->SetModal(1);
 }

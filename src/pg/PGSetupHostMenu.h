@@ -5,6 +5,7 @@
 // the content they offer, going back and the way to the host room.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -106,6 +107,12 @@ class CPGSetupHostMenu : public CPGMenuBase {
   bool CheckGameName(const std::u16string& name);
   bool CheckTeamSetup();
   bool CheckNewAvatarName();
+  // Switches to the host room that `make` builds. A room that cannot be
+  // built (its session cannot be hosted) leaves this menu, which tells the
+  // player why in their words (ShowHostFailure); false then.
+  bool OpenHostRoom(const std::function<CPGMenuBase*()>& make);
+  // A modal OK box with the caption "MBTopicError".
+  virtual void ShowHostFailure(const std::u16string& text);
   // A name that is not empty and holds only U+0020.
   static bool IsOnlyBlanks(const std::u16string& text);
   // The file name of the avatar's base-game savegame, without ".sav".

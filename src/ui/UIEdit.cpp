@@ -347,7 +347,14 @@ void CUIEdit::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspVie
   const SUIRect pixelClip{textClip.left * s.virtualToPixelX, textClip.top * s.virtualToPixelY,
                           textClip.right * s.virtualToPixelX, textClip.bottom * s.virtualToPixelY};
   const std::u16string shown = m_passwordMode ? std::u16string(m_entered.size(), m_passwordChar) : m_entered;
-  const float baseline = (a.top + m_textTop) * s.virtualToPixelY + m_editFont->GetLineHeight();
+  // The line height holds the font's descent below its ascent (the rich
+  // text sets its baseline so): the baseline sits that descent above the
+  // line box's bottom, so that "g" and "y" stay inside the centred line box
+  // and the box's clip, and the text spans the caret's height. A baseline a
+  // whole line height below the box's top would hang the descenders below
+  // the line box, where a box a line and a little high cuts them off.
+  const float baseline = (a.top + m_textTop) * s.virtualToPixelY + m_editFont->GetLineHeight() -
+                         m_editFont->GetSize() * m_editFont->GetDescentFactor();
   m_editFont->DrawText(batches, view, GetDepth() + 1, shown, m_textOutlineColor, m_textColor,
                        (a.left + m_scrollOffset) * s.virtualToPixelX, baseline, &pixelClip);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,7 +44,9 @@
 #include "support/SndTestCapture.h"
 #include "content/TempFolder.h"
 #include "trn/TrnAtmosphere.h"
+#include "ui/UIBatchRenderer.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIEdit.h"
 #include "ui/UIFactory.h"
 #include "ui/UIFont.h"
 #include "vis/camera/VisCameraTake.h"
@@ -474,6 +477,66 @@ TEST_F(DevDataFolder, EveryQuickInfoTextFitsItsLineInEveryScreenShape) {
   });
   EXPECT_GE(shapes, 2);
   ShutdownUIToolkit();
+}
+
+// Every edit box of the screens, drawn in its own font at every screen
+// shape, holds the glyphs that reach lowest and highest: the box cuts what
+// leaves it, and a cut "g" or "y" is what a player reads as a fault.
+TEST_F(DevDataFolder, EveryEditBoxHoldsItsTextsDescendersInEveryScreenShape) {
+  CTestWorkingFolder cwd(Game());
+  TiXmlDocument settings;
+  ASSERT_TRUE(settings.LoadFile(InGame("base/ui/fonts/FontSettings.xml").c_str()));
+  const std::u16string probe = u"gjpqyT\u00C4";
+  int edits = 0;
+  ForEachElement(settings.RootElement(), [&](const TiXmlElement& shape) {
+    if (std::string(shape.Value()) != "Resolution") return;
+    const float width = std::stof(shape.Attribute("width")), height = std::stof(shape.Attribute("height"));
+    // Without a display the fonts are those of the screen size already set.
+    UISetScreenSize(width, height);
+    InitUIToolkit(static_cast<int32_t>(width), static_cast<int32_t>(height), false, "", nullptr, nullptr, nullptr);
+    const SUIScreenScale& scale = UIGetScreenScale();
+    for (const std::string& relative : AllLayouts()) {
+      TiXmlDocument doc;
+      ASSERT_TRUE(doc.LoadFile(InGame(relative).c_str())) << relative;
+      ForEachElement(doc.RootElement(), [&](const TiXmlElement& e) {
+        if (std::string(e.Value()) != "UIEdit") return;
+        ++edits;
+        double boxWidth = 0, boxHeight = 0;
+        e.QueryDoubleAttribute("width", &boxWidth);
+        e.QueryDoubleAttribute("height", &boxHeight);
+        const SUIRect box{0, 0, static_cast<float>(boxWidth), static_cast<float>(boxHeight)};
+        CUIEdit edit(e.Attribute("name"), u"", box, nullptr);
+        if (const char* font = e.Attribute("font")) edit.SetFontByName(font);
+        edit.SetText(probe);
+        CUIBatchRenderer batches;
+        edit.Draw(batches, box, nullptr, SUIRect{0, 0, 1024, 768});
+        const CUIFont& font = *edit.GetFont();
+        // Each glyph quad as drawn (after the box's clip) and as the font gives it.
+        int glyphs = 0;
+        for (const auto& [key, batch] : batches.GetBatches()) {
+          if (batch.vertexFormat != kUIGlyphVertexFormat) continue;
+          for (size_t q = 0; (q + 6) * sizeof(SUIGlyphVertex) <= batch.vertices.GetSize(); q += 6) {
+            SUIGlyphVertex lb, rt;
+            std::memcpy(&lb, batch.vertices.GetData() + q * sizeof lb, sizeof lb);
+            std::memcpy(&rt, batch.vertices.GetData() + (q + 2) * sizeof rt, sizeof rt);
+            for (char16_t c : probe) {
+              const SUIGlyph* g = font.FindGlyph(c);
+              if (!g || std::fabs(g->uLeft - lb.u1) > 1e-6f || std::fabs(g->vTop - rt.v1) > 1e-6f) continue;
+              ++glyphs;
+              const float drawn = (rt.y - lb.y) * scale.screenHeight / 2;
+              EXPECT_NEAR(drawn, font.GetSize() * g->height, 0.01f)
+                  << "the foot or head of " << char(c <= 0x7F ? c : '?') << " cut off in " << e.Attribute("name")
+                  << " of " << relative << " at " << width << " x " << height;
+              break;
+            }
+          }
+        }
+        EXPECT_EQ(glyphs, static_cast<int>(probe.size())) << e.Attribute("name") << " of " << relative;
+      });
+    }
+    ShutdownUIToolkit();
+  });
+  EXPECT_GT(edits, 10);
 }
 
 // The seed makes a windowed 1024 x 768 start without a hardware check, and a

@@ -1,7 +1,8 @@
 // A conversation of a running single-player game drawn on llvmpipe at
 // 640 x 480: the map's own script (the game's script runtime) greets, asks
 // and offers two answers; the conversation bar shows them numbered with the
-// end button, a golden; a click on the first answer goes out as 4035, the
+// end button, a golden, with the pointer shown throughout (the lines and
+// the answers wait for clicks); a click on the first answer goes out as 4035, the
 // script thanks and asks for the end, and once the last line is passed the
 // bar sends 4034 and the talk ends.
 // Driven by widget name through the UI driver.
@@ -170,6 +171,8 @@ TEST_F(GUIConversationBarGlTest, TwoNumberedAnswersMatchTheirGoldenAndAClickedAn
   ASSERT_TRUE(driver.WaitFor([this] { return Line().find(u"Hello, traveller.") != std::u16string::npos; }, 40,
                              "the greeting"));
   EXPECT_EQ(widget->IsDialogueRunning(), 1u);
+  // The line waits for a click on Skip: the pointer shows on the display.
+  EXPECT_TRUE(ui.Desktop().IsMouseCursorShown());
   ASSERT_TRUE(driver.Click("gui_dialog_bottom_text_skip_btn"));
   EXPECT_NE(Line().find(u"Will you help us?"), std::u16string::npos);
   // The asking line carries answer 9: it goes out as it is shown.
@@ -179,6 +182,7 @@ TEST_F(GUIConversationBarGlTest, TwoNumberedAnswersMatchTheirGoldenAndAClickedAn
   ASSERT_EQ(Bar().GetAnswers().size(), 3u);
   EXPECT_EQ(Bar().GetChoiceButtons()[0]->GetText(), u"1. [txt_Yes] Yes.");
   EXPECT_EQ(Bar().GetChoiceButtons()[1]->GetText(), u"2. [txt_No] No.");
+  EXPECT_TRUE(ui.Desktop().IsMouseCursorShown()) << "the answers wait for a click";
   driver.MoveTo(5.0f, 5.0f);
   // The picture waits until the panels have come to rest.
   const CGUIPanelSlider* slider = widget->GetPanelSlider();

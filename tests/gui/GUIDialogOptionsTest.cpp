@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -338,14 +339,30 @@ TEST_F(GUIDialogOptionsTest, BelowShader20ShadowsGrassAndWaterAreHiddenWithTheir
       EXPECT_FALSE(Drop(never).IsVisible()) << never;
     }
     EXPECT_FALSE(dialog->FindChild("gui_dialog_options_graphics_glowoptions_label")->IsVisible());
+    // The rows shown stand one under another in the layout's places, each
+    // label beside its control: no gap where a hidden row stood.
+    std::vector<float> tops;
+    for (CUIWidget* w : dialog->FindChild("gui_dialog_options_graphics_widget")->GetChildren()) {
+      if (!w->IsVisible() || w->GetName().ends_with("_label") || w->GetName().ends_with("_default_button")) continue;
+      tops.push_back(w->GetRect().top);
+      const std::string stem = w->GetName().substr(0, w->GetName().rfind('_'));
+      EXPECT_EQ(dialog->FindChild(stem + "_label")->GetRect().top, w->GetRect().top) << stem;
+    }
+    std::sort(tops.begin(), tops.end());
+    ASSERT_EQ(tops.size(), shown ? 11u : 8u);
+    for (size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(tops[i], 40.0f * static_cast<float>(i)) << i;
+    EXPECT_EQ(dialog->FindChild("gui_dialog_options_graphics_default_button")->GetRect().top, 500.0f);
   }
 }
 
-// Outside a game difficulty and behaviour show nothing and are disabled.
-TEST_F(GUIDialogOptionsTest, OutsideAGameDifficultyAndBehaviourAreEmptyAndDisabled) {
+// Outside a game difficulty and behaviour are disabled, and show the
+// difficulty Normal and the behaviour a new avatar starts with (its second
+// entry), not a blank box.
+TEST_F(GUIDialogOptionsTest, OutsideAGameDifficultyAndBehaviourAreDisabledAndShowTheirValues) {
   Open();
   for (const char* name : {"game_difficulty_dropdown", "game_avatarbehaviour_dropdown"}) {
-    EXPECT_EQ(Drop(name).GetSelectedIndex(), -1) << name;
+    EXPECT_EQ(Drop(name).GetSelectedIndex(), 1) << name;
+    EXPECT_FALSE(Drop(name).GetText().empty()) << name;
     EXPECT_FALSE(Drop(name).IsEnabled()) << name;
   }
   EXPECT_TRUE(dialog->FindChild("gui_dialog_options_game_widget")->IsVisible());

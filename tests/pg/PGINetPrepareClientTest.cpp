@@ -211,15 +211,7 @@ class PGINetPrepareClientIrcTest : public PGINetVersusHostTest {
     ASSERT_TRUE(server.Running()) << "ngircd did not start";
   }
   std::unique_ptr<CMtMMainIrc> Client(const std::string& name) {
-    SMtMServiceParams service;
-    service.host = "127.0.0.1";
-    service.port = server.PlainPort();
-    service.accessKey = "kq4tz";
-    service.tls = false;  // allowed on loopback
-    SMtMIrcOptions options;
-    options.onlineName = name;
-    options.clock = [this] { return now; };
-    return std::make_unique<CMtMMainIrc>(service, options);
+    return server.PlainClient(name, [this] { return now; });
   }
 
   CMtMTestServer server;

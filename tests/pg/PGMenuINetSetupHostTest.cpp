@@ -4,7 +4,9 @@
 // content switch, the checks of OK in order (a listed game's name first), the
 // channel record it asks for, the creation's wait and error boxes with Retry,
 // the pace of the channel-list requests, and the versus host room once the
-// channel is entered (hosting on loopback, the addresses published).
+// channel is entered (hosting on loopback, the addresses published). On the
+// real chat server: a host whose game port another program holds is told so
+// and its channel goes from the list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "net/NetConnectionDPlay.h"
 #include "net/NetJoinedSession.h"
 #include "net/NetPlayer.h"
+#include "net/NetSettings.h"
 #include "pg/PGINetPrepareHost.h"
 #include "pg/PGMenuINetSetupHost.h"
 #include "pg/PGMultiplayerTexts.h"
@@ -41,6 +44,14 @@
 #include "ui/UIScrollView.h"
 
 namespace {
+
+// The message box the menu shows, or null.
+CUIMessageBoxDialog* BoxOf(const CUIWidget& menu) {
+  for (CUIWidget* child : menu.GetChildren()) {
+    if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(child)) return box;
+  }
+  return nullptr;
+}
 
 class PGMenuINetSetupHostTest : public PgShellTest {
  protected:
@@ -73,12 +84,7 @@ class PGMenuINetSetupHostTest : public PgShellTest {
     Desktop().AddChild(menu);
     return menu;
   }
-  CUIMessageBoxDialog* Box() const {
-    for (CUIWidget* child : menu->GetChildren()) {
-      if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(child)) return box;
-    }
-    return nullptr;
-  }
+  CUIMessageBoxDialog* Box() const { return BoxOf(*menu); }
   CUIEdit* NameEdit() const {
     return dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuINetSetupHost::kNames.gameNameEdit));
   }
@@ -402,4 +408,130 @@ TEST_F(PGMenuINetSetupHostTest, ACooperativeNewAvatarWithSavegamesIsRefusedOnlyO
   ASSERT_NE(Box(), nullptr);
   EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageAvatarExists"));
   EXPECT_EQ(MenuId(), kPGMenuINetSetupHost);
+}
+
+namespace {
+
+// The Internet host set-up on the real chat server (skipped when it is not
+// installed), with the game port held by another game's LAN room on this
+// machine: OK creates and enters the game's channel, the room cannot host.
+class PGMenuINetSetupHostIrcTest : public PgShellTest {
+ protected:
+  PGMenuINetSetupHostIrcTest() {
+    if (CMtMTestServer::FindProgram().empty()) return;
+    game.WriteTexts({{"MBMessageHostPortInUse", u"Port %1% is taken."}, {"MBTopicError", u"Error"}});
+    CLogTeamSetup teams;
+    for (const char* name : {"North", "South"}) {
+      const uint8_t number = teams.AddTeam(name, 1);
+      teams.TeamGet(number).Slots.push_back({"", kPGFractionRandom, kSlotHuman, 0, ""});
+      teams.TeamGet(number).Slots.push_back({"", kPGFractionRandom, kSlotHuman, 1, ""});
+    }
+    PgWriteTeamMap(game, "base/map/PVP/Four.map", teams, 1);
+    port = NetFreePort();
+    pumpAlso = [this] {
+      if (lanRoom) lanRoom->Update();
+      if (watcher) watcher->Update();
+    };
+    Start();
+    Frames(2);
+    CConfig::Instance()->SetUInt(SNetSettings::kSection, "net_port", port);
+    CConfig::Instance()->SetString(SNetSettings::kSection, "net_bind_address", "127.0.0.1");
+  }
+  ~PGMenuINetSetupHostIrcTest() override {
+    lanRoom.reset();
+    if (shell) Stop();
+  }
+  void SetUp() override {
+    if (CMtMTestServer::FindProgram().empty()) GTEST_SKIP() << "ngircd is not installed";
+    ASSERT_TRUE(server.Running()) << "ngircd did not start";
+  }
+  std::unique_ptr<CMtMMainIrc> Client(const std::string& name) {
+    return server.PlainClient(name, [this] { return now; });
+  }
+  // Another game's LAN room on the game port.
+  void HoldPort() {
+    lanRoom = std::make_unique<CNetConnectionDPlay>(u"Neighbour", false, NetTestOptions(port));
+    CBaseMemoryStreamOutput info, join;
+    SSessionInfo().Write(info);
+    SPlayerJoinData().Write(join);
+    ASSERT_NE(lanRoom->StartHost(u"LAN room", u"", 4, CBaseMemoryStreamInput(info.GetData(), info.GetSize(), false),
+                                 CBaseMemoryStreamInput(join.GetData(), join.GetSize(), false)),
+              nullptr);
+  }
+  // The game channels the watcher's next list holds, by title.
+  std::vector<std::string> ListedGames() {
+    heard.listed.clear();
+    heard.lists = 0;
+    watcher->RefreshChannelList(500);
+    EXPECT_TRUE(Pump([&] { return heard.lists > 0; }));
+    return heard.listed;
+  }
+  CUIMessageBoxDialog* Box() const { return BoxOf(*menu); }
+  class CListed final : public CMtMCallbacks {
+   public:
+    void OnChannelList(const std::vector<SMtMChannel>& channels) override {
+      for (const SMtMChannel& c : channels) {
+        if (c.Type == kMtMChannelTypeGame) listed.push_back(c.Title);
+      }
+      ++lists;
+    }
+    std::vector<std::string> listed;
+    int lists = 0;
+  };
+
+  CMtMTestServer server;
+  uint64_t now = 1000;
+  uint16_t port = 0;
+  std::unique_ptr<CNetConnectionDPlay> lanRoom;
+  std::unique_ptr<CMtMMainIrc> watcher;
+  CListed heard;
+  CPGMenuINetSetupHost* menu = nullptr;
+};
+
+}  // namespace
+
+// OK with the port held: the box names the port in the player's words, the
+// channel is left at once so that nobody else lists a game nobody hosts, and
+// once the port is free OK hosts the game.
+TEST_F(PGMenuINetSetupHostIrcTest, AHostThatCannotHostTakesItsListingDownAndSaysWhichPortIsTaken) {
+  watcher = Client("Ayla");
+  watcher->AddCallbacks(&heard);
+  ASSERT_TRUE(Pump([&] { return watcher->IsLoggedIn(); }));
+  auto* host = dynamic_cast<CMtMMainIrc*>(shell->SetMatchmaking(Client("Hosta")));
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(Pump([&] { return host->IsLoggedIn(); }));
+  ASSERT_NO_FATAL_FAILURE(HoldPort());
+
+  menu = new CPGMenuINetSetupHost(&Desktop(), u"Hosta", shell.get(), kPGGameModePvP, kPGMenuINetLobby);
+  Desktop().AddChild(menu);
+  ASSERT_TRUE(Pump([&] { return menu->IsChannelListRequested(); }));
+  CGUICreateLoadAvatarWidget* avatar = menu->GetAvatarWidget();
+  avatar->SetMode(CGUICreateLoadAvatarWidget::kModeShown);
+  avatar->SetAvatar(new CRPGData());
+  ASSERT_FALSE(menu->GetMapEntries().empty());
+  ASSERT_NE(menu->GetMapView()->GetSelectedEntry(), nullptr);
+  dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuINetSetupHost::kNames.gameNameEdit))->SetText(u"My game");
+  Click(CPGMenuINetSetupHost::kNames.okButton);
+  ASSERT_TRUE(Pump([&] { return Box() && Box()->GetMessage() != GetLocalizedText("MBMessageCreateGame"); }));
+  EXPECT_EQ(Box()->GetMessage(), u"Port " + Utf8ToWide(std::to_string(port)) + u" is taken.");
+  EXPECT_EQ(MenuId(), kPGMenuINetSetupHost);
+  EXPECT_EQ(shell->GetConnection(), nullptr);
+  // Out of the game's channel on the server: no list holds it any more.
+  EXPECT_TRUE(Pump([&] {
+    SMtMChannel current;
+    return !host->GetCurrentChannelData(current) || current.Type != kMtMChannelTypeGame;
+  }));
+  std::vector<std::string> listed = ListedGames();
+  for (int i = 0; i < 20 && !listed.empty(); ++i) listed = ListedGames();
+  EXPECT_TRUE(listed.empty()) << listed.front();
+
+  // The LAN room closed: OK again (the box answered) hosts, listed.
+  Box()->Close(kMessageBoxOk);
+  Frames(2);
+  lanRoom.reset();
+  dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuINetSetupHost::kNames.gameNameEdit))->SetText(u"Our game");
+  Click(CPGMenuINetSetupHost::kNames.okButton);
+  ASSERT_TRUE(Pump([&] { return dynamic_cast<CPGMenuINetPvPPrepareHost*>(Menu()) != nullptr; }));
+  EXPECT_NE(shell->GetConnection(), nullptr);
+  EXPECT_EQ(ListedGames(), (std::vector<std::string>{"Our game"}));
 }

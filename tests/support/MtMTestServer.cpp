@@ -183,6 +183,19 @@ std::string CMtMScriptedServer::Nick() const {
   return nick;
 }
 
+std::unique_ptr<CMtMMainIrc> CMtMTestServer::PlainClient(const std::string& name,
+                                                         std::function<uint64_t()> clock) const {
+  SMtMServiceParams service;
+  service.host = "127.0.0.1";
+  service.port = PlainPort();
+  service.accessKey = "kq4tz";
+  service.tls = false;  // allowed on loopback
+  SMtMIrcOptions options;
+  options.onlineName = name;
+  options.clock = std::move(clock);
+  return std::make_unique<CMtMMainIrc>(service, options);
+}
+
 CMtMScriptedLobby::CMtMScriptedLobby(const std::string& name, bool needsLogin) {
   SMtMServiceParams service;
   service.host = "127.0.0.1";

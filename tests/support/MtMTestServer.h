@@ -45,6 +45,9 @@ class CMtMTestServer {
   // Writes another self-signed certificate and key ("<name>.pem",
   // "<name>.key") into `folder`; false when openssl failed.
   static bool WriteCertificate(const std::string& folder, const std::string& name);
+  // The game's own client for the plain port (loopback: no TLS), as the
+  // player `name`, on the clock given.
+  std::unique_ptr<CMtMMainIrc> PlainClient(const std::string& name, std::function<uint64_t()> clock) const;
   // Ends the server (SIGTERM, then waits for it).
   void Stop();
   // Starts it again on the same port.

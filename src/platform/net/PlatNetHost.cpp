@@ -2,8 +2,12 @@
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace plat {
 
@@ -91,6 +95,18 @@ std::unique_ptr<CPlatNetHost> CPlatNetHost::Create(const SPlatNetAddress& bind, 
   std::unique_ptr<CPlatNetHost> result(new CPlatNetHost(host, limits));
   host->intercept = &CPlatNetHost::InterceptTrampoline;
   return result;
+}
+
+bool CPlatNetHost::IsAddressInUse(const SPlatNetAddress& bind) {
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(bind.port);
+  address.sin_addr.s_addr = htonl(bind.host);
+  const bool taken = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+  ::close(s);
+  return taken;
 }
 
 CPlatNetHost::~CPlatNetHost() { enet_host_destroy(m_host); }

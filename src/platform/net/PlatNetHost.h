@@ -59,6 +59,9 @@ class CPlatNetHost {
 
   // Bound to `bind` (host 0: every interface; port 0: any); null on failure.
   static std::unique_ptr<CPlatNetHost> Create(const SPlatNetAddress& bind, const SPlatNetHostLimits& limits);
+  // Whether a datagram socket elsewhere holds `bind` now (a bind there is
+  // refused as taken): why Create failed, in words the player can act on.
+  static bool IsAddressInUse(const SPlatNetAddress& bind);
   ~CPlatNetHost();
   CPlatNetHost(const CPlatNetHost&) = delete;
   CPlatNetHost& operator=(const CPlatNetHost&) = delete;
