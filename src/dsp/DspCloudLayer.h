@@ -107,6 +107,7 @@ class CDspCloudLayer {
   const float* GetResultColor() const { return m_resultColor; }
   float GetCoverage() const { return m_coverage; }
   uint32_t GetRegionCount() const { return m_regionCount; }
+  const SDspCloudRegion& GetRegion(uint32_t i) const { return m_regions[i]; }
   // The blend towards the transition's settings (1 when done).
   float GetBlend() const { return m_blend; }
 

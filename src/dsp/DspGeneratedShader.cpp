@@ -63,6 +63,15 @@ void Write(int32_t reg, const float v[4]) {
   if (state && reg >= 0) state->SetVertexConstants(static_cast<uint32_t>(reg), v, 1);
 }
 
+// A lighting block of two registers. Class parameters start above the view's
+// world transform (c0-c2): a class without the entry answers -1 or 0, and
+// its block (the second register above all) would land on that transform.
+void WritePair(int32_t reg, const float first[4], const float second[4]) {
+  if (reg <= 0) return;
+  Write(reg, first);
+  Write(reg + 1, second);
+}
+
 }  // namespace
 
 void ScaleVector4(float destination[4], float factor, const float source[4]) {
@@ -220,21 +229,18 @@ void CDspGeneratedVertexShader::UploadLighting(const SDspDrawParams& params, uin
   const float* light = dir + 3;
   const float* above = dir + 6;
   const float* below = dir + 9;
-  float v[4] = {0, 0, 0, 0};
+  float v[4] = {0, 0, 0, 0}, w[4] = {0, 0, 0, 0};
   for (int c = 0; c < 3; ++c) v[c] = (s(above[c]) + s(below[c])) * 0.5f;
-  Write(GetAmbientRegister(), v);
-  for (int c = 0; c < 3; ++c) v[c] = (s(above[c]) - s(below[c])) * 0.5f;
-  Write(GetAmbientRegister() + 1, v);
+  for (int c = 0; c < 3; ++c) w[c] = (s(above[c]) - s(below[c])) * 0.5f;
+  WritePair(GetAmbientRegister(), v, w);
   if (key & kDspFeatureDirectional) {
-    const int32_t reg = GetDirectionalLightRegister();
     for (int c = 0; c < 3; ++c) v[c] = dir[c];
-    Write(reg, v);
     for (int c = 0; c < 3; ++c) {
-      v[c] = root ? std::sqrt(std::max(light[c] + above[c], 0.0f)) - std::sqrt(std::max(above[c], 0.0f)) : light[c];
+      w[c] = root ? std::sqrt(std::max(light[c] + above[c], 0.0f)) - std::sqrt(std::max(above[c], 0.0f)) : light[c];
     }
-    Write(reg + 1, v);
+    WritePair(GetDirectionalLightRegister(), v, w);
   }
-  if (key & kDspFeaturePointX1) {
+  if ((key & kDspFeaturePointX1) && GetPointLightRegister() > 0) {
     const uint32_t lights = (key & 0x3C) == kDspFeaturePointX8   ? 8
                             : (key & 0x3C) == kDspFeaturePointX4 ? 4
                             : (key & 0x3C) == kDspFeaturePointX2 ? 2
@@ -245,9 +251,8 @@ void CDspGeneratedVertexShader::UploadLighting(const SDspDrawParams& params, uin
     for (uint32_t k = 0; k < lights; ++k, reg += 2) {
       const SDspPointLightRecord& p = params.pointLights[k];
       const float position[4] = {p.position[0], p.position[1], p.position[2], p.inverseRangeSquared};
-      Write(reg, position);
       for (int c = 0; c < 3; ++c) v[c] = s(f * p.color[c]);
-      Write(reg + 1, v);
+      WritePair(reg, position, v);
     }
   }
 }

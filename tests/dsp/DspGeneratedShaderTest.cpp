@@ -234,3 +234,53 @@ TEST(DspGeneratedShader, FeatureKeysAndTheirNames) {
   EXPECT_EQ(out[1], -4.0f);
   EXPECT_EQ(out[3], 1.0f);
 }
+
+// A lit class whose register map lacks the ambient, directional or point-light
+// entry (-1), or that names none at all (the base answers 0), lights nothing
+// in c0-c9: the view's world transform and camera there stay as they were.
+TEST(DspGeneratedShader, AClassLackingALightingEntryLeavesTheWorldTransformAlone) {
+  SShaderFixture f(0x200, 0x200);
+  const STable full(EDspShaderStage::Vertex, FullFamily());
+  class CMapShader final : public CDspGeneratedVertexShader {
+   public:
+    CMapShader(const STable& table, const int32_t* map, bool entries)
+        : CDspGeneratedVertexShader("CShdVS_Test", static_cast<uint32_t>(table.variants.size()), 0x3F),
+          m_table(table), m_map(map), m_entries(entries) {}
+    void GetVariant(uint32_t i, SDspShaderVariant& out) const override { out = m_table.variants[i]; }
+    const SDspShaderRegisterMap* GetVariantData(uint32_t) const override { return m_map; }
+    int32_t GetAmbientRegister() const override {
+      return m_entries ? Register(1) : CDspGeneratedVertexShader::GetAmbientRegister();
+    }
+    int32_t GetDirectionalLightRegister() const override {
+      return m_entries ? Register(2) : CDspGeneratedVertexShader::GetDirectionalLightRegister();
+    }
+    int32_t GetPointLightRegister() const override {
+      return m_entries ? Register(3) : CDspGeneratedVertexShader::GetPointLightRegister();
+    }
+
+   private:
+    const STable& m_table;
+    const int32_t* m_map;
+    bool m_entries;
+  };
+  struct Case {
+    const char* name;
+    int32_t map[5];
+    bool entries;
+    int32_t written;  // a register the class does have, written; -1 for none
+  };
+  for (const Case& c : {Case{"no ambient", {-1, -1, 12, 14, 8}, true, 12},
+                        Case{"no directional", {-1, 10, -1, 14, 8}, true, 10},
+                        Case{"no point lights", {-1, 10, 12, -1, 8}, true, 11},
+                        Case{"no entries at all", {-1, 10, 12, 14, 8}, false, -1}}) {
+    SCOPED_TRACE(c.name);
+    for (auto& reg : f.state->vertexConstants) std::fill(std::begin(reg), std::end(reg), -7.0f);
+    CMapShader shader(full, c.map, c.entries);
+    shader.Activate(LitParams(3), 8);
+    ASSERT_NE(shader.GetCurrentMap(), nullptr);
+    for (int32_t reg = 0; reg < 10; ++reg) EXPECT_EQ(f.C(reg)[0], -7.0f) << "c" << reg;
+    if (c.written >= 0) {
+      EXPECT_NE(f.C(c.written)[0], -7.0f);
+    }
+  }
+}

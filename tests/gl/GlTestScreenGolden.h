@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
@@ -20,9 +23,12 @@
 // Fails the test on a mismatch; a missing renderer's golden skips it. With
 // `only` (a widget's absolute rectangle, in the interface's 1024-wide units),
 // the pixels outside it are blacked out before the comparison: a small dialog
-// leaves much of the moving world in view.
+// leaves much of the moving world in view. With `crop` the picture is cut
+// to that rectangle instead, so that the rule's shares are of a small
+// widget's own pixels (a wrong icon on a button is a few hundred pixels, too
+// few among the whole screen's).
 inline void GlTestExpectScreenGolden(CTestDisplay& display, CUIDspDrawSurfaceInstall& install,
-                                     const std::string& name, const SUIRect* only = nullptr) {
+                                     const std::string& name, const SUIRect* only = nullptr, bool crop = false) {
   std::string renderer;
   display.Main().GetAdapterDescription(renderer, 0);
   CUIDesktop::Instance()->Draw(true);
@@ -44,6 +50,16 @@ inline void GlTestExpectScreenGolden(CTestDisplay& display, CUIDspDrawSurfaceIns
       p[3] = 255;
       image.Set(x, y, p);
     }
+  if (only && crop) {
+    const auto x0 = uint32_t(std::max(pixels.left, 0.0f)), y0 = uint32_t(std::max(pixels.top, 0.0f));
+    const auto x1 = std::min(uint32_t(std::max(pixels.right, 0.0f)), image.Width());
+    const auto y1 = std::min(uint32_t(std::max(pixels.bottom, 0.0f)), image.Height());
+    ASSERT_TRUE(x0 < x1 && y0 < y1) << "nothing of the rectangle is on screen";
+    CTestImage cut(x1 - x0, y1 - y0);
+    for (uint32_t y = y0; y < y1; ++y)
+      for (uint32_t x = x0; x < x1; ++x) cut.Set(x - x0, y - y0, image.At(x, y));
+    image = std::move(cut);
+  }
   std::string message;
   switch (CompareWithGolden(image, "gl", name, renderer, &message)) {
     case ETestGoldenResult::Mismatch: ADD_FAILURE() << message; break;

@@ -77,6 +77,7 @@
 #include "support/LogTestSavegameChunks.h"
 #include "support/ScriptMapWriter.h"
 #include "support/UiTestDesktop.h"
+#include "support/VisTestRender.h"
 #include "ui/UIToolkit.h"
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisManager.h"
@@ -92,6 +93,7 @@
 #include "vis/camera/VisCameraTake.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/render/VisFOW.h"
+#include "vis/render/VisClouds.h"
 #include "vis/render/VisRenderState.h"
 #include "vis/camera/VisFreeCameraController.h"
 #include "vis/camera/VisIsoCameraController.h"
@@ -692,6 +694,42 @@ TEST_F(GUICameraModesTest, CtrlKeysLoadFlyAndEndTheHandWrittenTake) {
   EXPECT_EQ(mode(), iso);
   EXPECT_FLOAT_EQ(CBaseTimer::Instance()->GetTimeScale(), 2.0f);
   CBaseTimer::Instance()->SetTimeScale(1.0f);
+}
+
+// The developers' backslash key reads the lighting again: the sky's clouds
+// start afresh with it, so the textures of the file read before are gone.
+TEST_F(GUICameraModesTest, TheBackslashKeyMakesTheSkysCloudsAnew) {
+  const auto lighting = [this](const std::string& texture) {
+    folder.WriteFile("base/data/litConfig.xml",
+                     VisTestLightingXml({{"clouds",
+                                          {},
+                                          {{"layer", {{"avgNumClouds", "4"}}, {{"texture", {{"name", texture}}, {}}}}}}}));
+  };
+  const auto reload = [this] {
+    ui.Input().Key(SDL_SCANCODE_BACKSLASH, true);
+    ui.Input().Key(SDL_SCANCODE_BACKSLASH, false);
+    Frame();
+  };
+  const auto slotsTaken = [this] {
+    const CVisClouds* clouds = World().GetVisMain()->GetRenderState()->GetClouds();
+    uint32_t n = 0;
+    for (uint32_t s = 0; clouds && s < CVisClouds::kSlots; ++s) n += clouds->GetSlotMaterial(s) ? 1 : 0;
+    return n;
+  };
+  widget->SetDebugControls(1);
+  lighting("sky/first.dds");
+  reload();
+  ASSERT_NE(World().GetVisMain()->GetRenderState()->GetClouds(), nullptr);
+  EXPECT_EQ(slotsTaken(), 1u);
+  lighting("sky/second.dds");
+  reload();
+  EXPECT_EQ(slotsTaken(), 1u);
+  // Without debug controls the key does nothing.
+  widget->SetDebugControls(0);
+  lighting("sky/third.dds");
+  reload();
+  ASSERT_NE(World().GetVisMain()->GetRenderState()->GetClouds(), nullptr);
+  EXPECT_EQ(World().GetVisMain()->GetRenderState()->GetClouds()->GetTextureSlot("sky/second.dds"), 0);
 }
 
 // The campaign's game-over camera: both the take's tracks follow the

@@ -541,10 +541,8 @@ TEST_F(CGUIOrderTest, AShrineRaisesTheAvatarWhoseSpellsAreCastFromItsBar) {
   rpg->GetAvatar().GetSpellMemory().SetSlot(1, gdtest::kSpellBoltAtEnemies);
   ASSERT_EQ(human->GetAvatarFigure(), 0u);
   human->AddGood(CGdPlayerBase::kGoodVerdin, 600);
-  CGdBuilding* shrine = CGdBuilding::Create(CGeoVector3{40.0f, 0.0f, 40.0f}, 0.0f, gdtest::kShrine, false, 1,
-                                            human->GetId(), true, human->GetTeam());
+  CGdBuilding* shrine = PartyShrine(40.0f, 40.0f);
   ASSERT_NE(shrine, nullptr);
-  shrine->SetBuildingFlags(CGdBuilding::kFlagComplete);
   world.Add(shrine, 2.0f);
 
   // The shrine selected: the avatar's button, pressed, raises the avatar.
@@ -764,10 +762,8 @@ TEST_F(CGUIOrderTest, OrdersOpenTheLootAndTradeDialogsAndTheBarShowsPortraitsAnd
 
   {
     SCOPED_TRACE("the resurrect button shows the avatar's portrait");
-    CGdBuilding* shrine = CGdBuilding::Create(CGeoVector3{40.0f, 0.0f, 40.0f}, 0.0f, gdtest::kShrine, false, 1,
-                                              human->GetId(), true, human->GetTeam());
+    CGdBuilding* shrine = PartyShrine(40.0f, 40.0f);
     ASSERT_NE(shrine, nullptr);
-    shrine->SetBuildingFlags(CGdBuilding::kFlagComplete);
     world.Add(shrine, 2.0f);
     Click(SDL_BUTTON_LEFT, X(40.0f), Y(40.0f));
     ASSERT_EQ(Selection().GetEntities(kGUISlotActive), GUIEntityRefSet{shrine->GetRef()});

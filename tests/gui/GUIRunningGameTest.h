@@ -15,7 +15,9 @@
 
 #include "GUITestLayouts.h"
 #include "base/BaseMemoryStream.h"
+#include "content/GdTestEntities.h"
 #include "gd/GdMain.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIFactory.h"
@@ -165,6 +167,14 @@ class CGUIRunningGameTest : public testing::Test {
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
+  }
+  // A finished shrine of the local player at (x, z): selected, its bar holds
+  // the buttons that raise the party's dead.
+  CGdBuilding* PartyShrine(float x, float z) const {
+    CGdBuilding* shrine = CGdBuilding::Create(CGeoVector3{x, 0.0f, z}, 0.0f, gdtest::kShrine, false, 1,
+                                              human->GetId(), true, human->GetTeam());
+    if (shrine) shrine->SetBuildingFlags(CGdBuilding::kFlagComplete);
+    return shrine;
   }
   void MoveTo(float x, float y) {
     ui.Input().MoveTo(int32_t(std::lround(x)), int32_t(std::lround(y)));

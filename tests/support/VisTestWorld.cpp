@@ -26,8 +26,9 @@ plat::EMessageBoxAnswer CTestQuietGroundTextures::Show(const std::string& text, 
 }
 
 CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet, bool coop, void (*scripts)(SGdPlugins&),
-                             bool computer)
+                             bool computer, const std::function<void(const CTestTempFolder&)>& stage)
     : m_session(scripts) {
+  if (stage) stage(m_tmp);
   // The game folder of the world: a device reset reads its post effects here.
   TestStagePostEffects(m_tmp.Path());
   // The computer players refuse to start without their ranking script.

@@ -45,9 +45,12 @@ class CTestVisWorld {
   // world has a second human player (global player 101) beside the first.
   // `scripts` installs another script runtime than the test one (as
   // CTestLogSession's). With `computer` a computer player takes the map's
-  // second slot (the map holds no fighting figures then).
+  // second slot (the map holds no fighting figures then). `stage` writes
+  // into the game folder before the map starts (its scripts, the files they
+  // name).
   explicit CTestVisWorld(uint32_t seed = 3, uint16_t side = 32, bool quiet = false, bool coop = false,
-                         void (*scripts)(SGdPlugins&) = nullptr, bool computer = false);
+                         void (*scripts)(SGdPlugins&) = nullptr, bool computer = false,
+                         const std::function<void(const CTestTempFolder&)>& stage = {});
   ~CTestVisWorld();
   CTestVisWorld(const CTestVisWorld&) = delete;
   CTestVisWorld& operator=(const CTestVisWorld&) = delete;

@@ -76,7 +76,7 @@ class VisClouds : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(VisClouds, SlotsAreSharedByNameAndASeventeenthTextureGetsNone) {
+TEST_F(VisClouds, SlotsAreSharedByNameAndASeventeenthTextureWaitsForAnUnusedOne) {
   EXPECT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
   CCldMaterial* first = clouds.GetSlotMaterial(0);
   ASSERT_NE(first, nullptr);
@@ -84,6 +84,24 @@ TEST_F(VisClouds, SlotsAreSharedByNameAndASeventeenthTextureGetsNone) {
   EXPECT_EQ(clouds.GetSlotMaterial(0), first);  // no second load
   for (int i = 1; i < 16; ++i) EXPECT_EQ(clouds.GetTextureSlot("sky/cloud" + std::to_string(i) + ".dds"), i);
   EXPECT_EQ(clouds.GetTextureSlot("sky/one_too_many.dds"), -1);
+  // A new configuration over full slots: a texture that a layer still names
+  // (slot 2) or a living cloud still shows (slot 5) keeps its slot, and so
+  // does one asked for again (slot 7); the first of the others makes room.
+  SDspCloudRegion region;
+  region.texture = 2;
+  clouds.GetLayer(1).SetRegions(&region, 1);
+  const SDspCloud living = Cloud(0, 0, 500, 10, 0, 5);
+  SDspCloud gone = Cloud(0, 0, 500, 10, 0, 0);
+  gone.state = SDspCloud::kFree;
+  clouds.GetLayer(2).SetClouds({gone, living});
+  clouds.BeginConfiguration();
+  EXPECT_EQ(clouds.GetTextureSlot("sky/cloud7.dds"), 7);
+  EXPECT_EQ(clouds.GetTextureSlot("sky/new_a.dds"), 0);
+  EXPECT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 1);  // its slot given up: loaded anew
+  for (const uint32_t kept : {2u, 5u, 7u}) EXPECT_NE(clouds.GetSlotMaterial(kept), nullptr) << kept;
+  EXPECT_EQ(clouds.GetTextureSlot("sky/new_b.dds"), 3);
+  EXPECT_EQ(clouds.GetTextureSlot("sky/cloud2.dds"), 2);
+  EXPECT_EQ(clouds.GetTextureSlot("sky/cloud5.dds"), 5);
 }
 
 TEST_F(VisClouds, CloudsBecomeTurnedQuadsBentDownAwayFromTheMiddle) {

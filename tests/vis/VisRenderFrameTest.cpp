@@ -25,6 +25,8 @@
 #include "pln/PlnWind.h"
 #include "content/TempFolder.h"
 #include "support/DspTestImages.h"
+#include "support/ScriptMapWriter.h"
+#include "support/VisTestRender.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TrnTestTerrain.h"
 #include "support/VisTestHeights.h"
@@ -33,10 +35,12 @@
 #include "trn/TrnDisplay.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
+#include "ui/UIDspDrawSurface.h"
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisManager.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
+#include "vis/render/VisClouds.h"
 #include "vis/render/VisDebugDraw.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/render/VisFrameLighting.h"
@@ -48,12 +52,16 @@
 #include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/core/GdWeatherManager.h"
+#include "trn/CldMaterial.h"
 #include "gd/world/GdWorld.h"
 #include "gd/entity/GdEntityImpostor.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "geo/TrnHeightField.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
+#include "script/ScriptMain.h"
 
 namespace {
 
@@ -666,4 +674,106 @@ TEST(VisRenderFrameTest, TheReflectionDrawsTheMirroredCamerasGroundAndTheViewIts
   EXPECT_LT(mirrored.reflection, mirrored.view);
   render->SetTerrainMain(nullptr);
   view->Release();
+}
+
+// The map's script changes the weather five times, 60 steps apart, and each
+// weather's lighting file gives the sky's four drifting layers a texture of
+// its own: 24 cloud textures over the game, more than the sky's sixteen
+// slots. The clouds of a weather gone drift out and free their textures, so
+// the last weather's clouds are drawn with its textures too. A reload of the
+// lighting starts the clouds afresh: only the base file's and the current
+// weather's textures are left.
+TEST(VisRenderFrameTest, CloudsOfEveryWeatherAreDrawnPastSixteenTextures) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  constexpr int kWeathers = 5, kPhase = 60;
+  const auto texture = [](int weather, uint32_t layer) {
+    return "sky/w" + std::to_string(weather) + "_" + std::to_string(layer) + ".dds";
+  };
+  const auto lighting = [&](int weather) {
+    STestXmlElement clouds{"clouds", {}, {}};
+    for (uint32_t l = 0; l < CVisClouds::kLayers; ++l) {
+      // Fast winds: a cloud crosses the layer in a fraction of a second.
+      clouds.children.push_back(
+          {"layer",
+           {{"avgNumClouds", "8"}, {"velocity_x", "10000"}, {"displaySize_min", "80"}, {"displaySize_max", "90"},
+            {"displayHeight_min", "300"}, {"displayHeight_max", "400"}},
+           {{"texture", {{"name", texture(weather, l)}}, {}}}});
+    }
+    return VisTestLightingXml({clouds});
+  };
+  std::string script = "local m = ScriptMain:CreateStateMachine(\"weather\", 0)\nlocal s0 = m:AddState(\"s0\")\n";
+  for (int w = 1; w <= kWeathers; ++w) {
+    const std::string from = "s" + std::to_string(w - 1), to = "s" + std::to_string(w);
+    script += "local " + to + " = m:AddState(\"" + to + "\")\n";
+    script += "local t" + to + " = " + from + ":AddTransition(\"" + to + "\", " + to + ")\n";
+    script += "t" + to + ":AddCondition(CScriptConditionTagExists(\"w" + std::to_string(w) + "\"))\n";
+    script += "t" + to + ":AddAction(CScriptActionWeatherSet(\"weather/w" + std::to_string(w) + ".xml\", 1, 0))\n";
+  }
+  CTestVisWorld world(3, 128, true, false, &ScriptRegisterPlugins, false, [&](const CTestTempFolder& folder) {
+    const CScriptMapWriter scripts(folder.Path(), "vis.map");
+    scripts.WritePlainBaseLibrary();
+    scripts.WriteMapScript(script);
+    folder.WriteFile("base/data/litConfig.xml", lighting(0));
+    for (int w = 0; w <= kWeathers; ++w) {
+      if (w > 0) folder.WriteFile("weather/w" + std::to_string(w) + ".xml", lighting(w));
+      for (uint32_t l = 0; l < CVisClouds::kLayers; ++l) folder.WriteFile(texture(w, l), TestWriteDds(STestDdsSpec{}));
+    }
+  });
+  CVisMain& vis = world.CreateVisMain();
+  CVisRenderState* render = vis.GetRenderState();
+  ASSERT_NE(render, nullptr);
+  ASSERT_NE(render->GetClouds(), nullptr);
+  // The interface's surface draws the sky's cloud batches, as in the game.
+  CUIDspDrawSurfaceInstall install(display.Main());
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
+  LookDown(*view);
+  const CGdWeatherManager& weather = vis.GetGdMain()->GetWeatherManager();
+  for (int step = 0; step < (kWeathers + 1) * kPhase; ++step) {
+    // The script's next weather waits for its tag.
+    if (step % kPhase == 0 && step > 0)
+      new CGdAspectNPCTag(world.AddFigure(4.0f, 4.0f), "w" + std::to_string(step / kPhase));
+    world.Session().Run(1);
+    vis.Update();
+    vis.PrepareFrame(&camera);
+  }
+  ASSERT_EQ(weather.GetCurrentWeather(), "weather/w5.xml");
+  ASSERT_EQ(render->GetLighting().GetWeatherFile(), "weather/w5.xml");
+  // Each layer draws with the last weather's texture: its slot holds it, and
+  // a draw of the frame reads it.
+  const auto* textures = static_cast<const CDspBaseTexturesDX9*>(CDspBaseTextures::Get());
+  bool reset = false;
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  const size_t before = display.Device()->GetDraws().size();
+  vis.PrepareFrame(&camera);
+  vis.Render(&camera);
+  display.Main().EndFrame();
+  CVisClouds& clouds = *render->GetClouds();
+  for (uint32_t l = 0; l < CVisClouds::kLayers; ++l) {
+    SCOPED_TRACE(texture(kWeathers, l));
+    const CDspCloudLayer& layer = clouds.GetLayer(l);
+    ASSERT_EQ(layer.GetRegionCount(), 1u);
+    const int32_t slot = layer.GetRegion(0).texture;
+    ASSERT_GE(slot, 0);
+    const CCldMaterial* material = clouds.GetSlotMaterial(static_cast<uint32_t>(slot));
+    ASSERT_TRUE(material && material->densityMap);
+    const SDspTextureEntry* entry = textures->GetEntry(material->densityMap->GetHandle());
+    ASSERT_TRUE(entry && entry->texture);
+    EXPECT_NE(entry->path.find(texture(kWeathers, l)), std::string::npos) << entry->path;
+    size_t reads = 0;
+    for (size_t i = before; i < display.Device()->GetDraws().size(); ++i)
+      for (uint32_t stage = 0; stage < 16; ++stage)
+        reads += display.Device()->GetDraws()[i].GetTexture(stage) == entry->texture->GetId() ? 1 : 0;
+    EXPECT_GT(reads, 0u);
+  }
+  const auto slotsTaken = [render] {
+    uint32_t n = 0;
+    for (uint32_t s = 0; s < CVisClouds::kSlots; ++s) n += render->GetClouds()->GetSlotMaterial(s) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(slotsTaken(), 2 * CVisClouds::kLayers);
+  vis.ReloadLightingConfiguration();
+  ASSERT_NE(render->GetClouds(), nullptr);
+  EXPECT_EQ(slotsTaken(), 2 * CVisClouds::kLayers);
 }

@@ -133,6 +133,9 @@ bool CGdAspectBuildingUpgrade::CanUpgrade(uint32_t id) const {
 }
 
 bool CGdAspectBuildingUpgrade::DoCmdBuildingUpgrade(uint32_t id) {
+  // No branch for the map editor's registry state, where an upgrade would
+  // only be entered as finished (no cost, time or effect): no session of
+  // this game enters that state (see EGdIdAdministrationState).
   if (!CanUpgrade(id)) return false;
   CGdBuilding* building = GetBuilding();
   const CResBuildingUpgrade* upgrade = GdFindBuildingUpgrade(id);

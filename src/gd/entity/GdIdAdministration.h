@@ -24,6 +24,9 @@ class CGdListenerLoadSaveSave;
 class CGtLoadProgressListener;
 class CGdWorld;
 
+// No state 8: that is the map editor's, and this game has no editor, so no
+// session ever enters it. What other classes would do only there (an upgrade
+// entered as finished at once, clouds without the sky dome) is left out.
 enum EGdIdAdministrationState : uint32_t {
   kGdStateLoadingMap = 1,
   kGdStateLoadingSavegame = 2,

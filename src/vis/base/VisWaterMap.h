@@ -16,6 +16,10 @@ inline CGdWater* VisGetWaterAt(const CGdWorldWaterMap& map, int64_t x, int64_t y
   return id ? map.GetWater(id) : nullptr;
 }
 
+// Nothing in the game makes one: no game file, visual or view gives its
+// blocks or a surface height for them (the lake visuals flood a grid of
+// their own while they are built and keep none), so the figures' splashes
+// ask the game's water grid alone.
 class CVisWaterMap {
  public:
   static constexpr uint32_t kCellsPerBit = 4;

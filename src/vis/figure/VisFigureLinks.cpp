@@ -236,6 +236,9 @@ bool VisFigureWaterSplash(IVisWorld* vis, const CGeoVector3& position, float bot
   constexpr float kCell = 1.4f;
   const CGdWater* water = VisGetWaterAt(world->GetWaterMap(), static_cast<int64_t>(position.x / kCell),
                                         static_cast<int64_t>(position.z / kCell));
+  // The game's water grid alone: nothing makes a visual water map of its
+  // own (no game file or visual gives its blocks or their surface), so there
+  // is no second look-up to fall back on.
   if (!water || !(water->GetWaterLevel() > bottom)) return false;
   const SVisLightingValues& values = render->GetLighting().Values();
   out.file = values.splashFile;

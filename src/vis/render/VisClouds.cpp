@@ -114,13 +114,52 @@ CCldMaterial* CVisClouds::GetSlotMaterial(uint32_t slot) const {
   return slot < kSlots ? m_slots[slot].material.get() : nullptr;
 }
 
-int32_t CVisClouds::GetTextureSlot(const std::string& name) {
-  if (auto it = m_names.find(name); it != m_names.end()) return static_cast<int32_t>(it->second);
+uint32_t CVisClouds::FindFreeSlot() const {
   uint32_t slot = 0;
   while (slot < kSlots && m_slots[slot].uses != 0) ++slot;
+  return slot;
+}
+
+void CVisClouds::BeginConfiguration() {
+  for (SSlot& s : m_slots) s.asked = false;
+}
+
+void CVisClouds::ReleaseUnusedSlots() {
+  bool used[kSlots] = {};
+  const auto mark = [&used](int32_t slot) {
+    if (slot >= 0 && static_cast<uint32_t>(slot) < kSlots) used[slot] = true;
+  };
+  for (const CDspCloudLayer& layer : m_layers) {
+    for (uint32_t r = 0; r < layer.GetRegionCount(); ++r) mark(layer.GetRegion(r).texture);
+    for (const SDspCloud& cloud : layer.GetClouds())
+      if (cloud.state != SDspCloud::kFree) mark(cloud.texture);
+  }
+  for (uint32_t slot = 0; slot < kSlots; ++slot) {
+    SSlot& s = m_slots[slot];
+    if (s.uses == 0 || s.asked || used[slot]) continue;
+    s.uses = 0;
+    s.material.reset();
+    std::erase_if(m_names, [slot](const auto& entry) { return entry.second == slot; });
+  }
+}
+
+int32_t CVisClouds::GetTextureSlot(const std::string& name) {
+  if (auto it = m_names.find(name); it != m_names.end()) {
+    m_slots[it->second].asked = true;
+    return static_cast<int32_t>(it->second);
+  }
+  // Weather after weather asks for new textures over the same layers: once
+  // the sixteen slots are full, those that nothing draws with any more make
+  // room, or the layer's new clouds would never show.
+  uint32_t slot = FindFreeSlot();
+  if (slot == kSlots) {
+    ReleaseUnusedSlots();
+    slot = FindFreeSlot();
+  }
   if (slot == kSlots) return -1;
   SSlot& s = m_slots[slot];
   s.uses = 1;
+  s.asked = true;
   s.material = std::make_unique<CCldMaterial>();
   s.material->densityMap = std::make_unique<CDspStdTexture>(name, 1.0f, 0u);
   const int32_t handle = s.material->densityMap->GetHandle();

@@ -49,8 +49,13 @@ class CVisClouds {
   CVisClouds& operator=(const CVisClouds&) = delete;
 
   // The slot of a texture file, loaded on the first request; -1 when all
-  // sixteen are taken. Slots stay until the object goes.
+  // sixteen are taken by textures that a layer or a living cloud still uses
+  // or that were asked for since the configuration began.
   int32_t GetTextureSlot(const std::string& name);
+  // A new reading of the configuration (a weather change reads one over the
+  // living layers): from now on a full set of slots gives up the textures
+  // nothing uses any more.
+  void BeginConfiguration();
   // One frame of `seconds`: the layers in order over the sky's ambient
   // colour, each updated for the camera and covering what lies behind it;
   // the sky gets the colour and coverage of the whole. Visual randomness
@@ -72,9 +77,14 @@ class CVisClouds {
  private:
   struct SSlot {
     uint32_t uses = 0;
+    bool asked = false;  // asked for since the configuration began
     std::unique_ptr<CCldMaterial> material;  // owns the texture
   };
   void AddCloud(uint32_t layer, const SDspCloud& cloud);
+  uint32_t FindFreeSlot() const;
+  // Frees the slots that were not asked for in this configuration and that
+  // no layer's texture and no living cloud refers to.
+  void ReleaseUnusedSlots();
 
   CTrnAtmosphere* m_sky;
   float m_centre[3] = {0, 0, 0};

@@ -53,7 +53,8 @@ class IVisLightingTarget {
   virtual void SetOceanColorParameters(const std::string& /*name*/) {}
   virtual void SetOceanWaveParameters(const std::string& /*name*/) {}
   virtual void SetOceanWaterLevel(float /*level*/) {}
-  // Whether "clouds" counts (sky dome on, or the registry in state 8).
+  // Whether "clouds" counts (the sky dome on; the map editor's registry
+  // state, which would count too, is never entered in this game).
   virtual bool CloudsAllowed() const { return false; }
   // The cloud object the "clouds" element fills, made on first use; null
   // where there are no clouds.

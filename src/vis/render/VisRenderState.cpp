@@ -8,7 +8,6 @@
 #include "gd/GdMain.h"
 #include "gd/core/GdWeatherManager.h"
 #include "gd/core/GtGameSettings.h"
-#include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
@@ -97,6 +96,9 @@ CTrnMain* CVisRenderState::GetTerrainMain() const { return m_ops ? m_ops->GetTer
 
 void CVisRenderState::ReloadLightingConfiguration() {
   SyncTerrain();
+  // A reload starts the sky's clouds afresh, their textures with them.
+  if (m_ops) m_ops->SetClouds(nullptr);
+  m_clouds.reset();
   CGdMain* game = GameOf(m_main);
   const std::string weather = game ? game->GetWeatherManager().GetCurrentWeather() : std::string();
   const CVisTime* clock = VisTimeOf(m_main.GetScene());
@@ -301,13 +303,13 @@ void CVisRenderState::SetTerrainSpecular(bool on) {
 }
 
 bool CVisRenderState::CloudsAllowed() const {
-  if (CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagSkyDome) return true;
-  // The map editor shows them without the sky dome.
-  CGdMain* game = GameOf(m_main);
-  return game && game->GetIdAdministration().GetState() == 8;
+  // The sky dome alone: the editor's registry state, which would allow them
+  // without it, is never entered (and the frame draws none without it).
+  return (CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagSkyDome) != 0;
 }
 
 CVisClouds* CVisRenderState::MakeClouds() {
+  if (m_clouds) m_clouds->BeginConfiguration();
   if (!m_clouds) {
     m_clouds = std::make_unique<CVisClouds>(m_atmosphere.get());
     const CGdMain* game = GameOf(m_main);

@@ -34,8 +34,8 @@ class CVisOcean final : public CDrwNode, public CMtlWaterParametersProvider {
   static constexpr float kExtraPassSlopeBias = -0.00012207031f;
 
   // `world` gives the heights and the lakes' cells (null: flat ground at 0,
-  // no lakes); while `ids` is running (state 8) one row of depths is
-  // refreshed a frame, as the terrain may change.
+  // no lakes); while `ids` is in the map editor's state 8 (never in a game)
+  // one row of depths is refreshed a frame, as the terrain may change.
   CVisOcean(uint32_t cellsX, uint32_t cellsZ, float cellSize, float level, CGdWorld* world = nullptr,
             const CGdIdAdministration* ids = nullptr);
   ~CVisOcean() override;
