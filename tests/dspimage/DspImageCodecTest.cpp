@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -41,10 +44,12 @@ void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-// A grey JPG in arithmetic coding, which the project's writer never makes:
-// flat 128, or 128 with a noise of up to 8 either way (or in Huffman coding).
+// A JPG by libjpeg, grey or of three components at full resolution each,
+// flat 128 or 128 with a noise of up to 8 either way in every sample, in
+// arithmetic coding (which the project's writer never makes) or Huffman
+// coding, sequential or progressive (by libjpeg's own progression).
 uint8_t ArithmeticGrey(size_t i) { return static_cast<uint8_t>(120 + (i * 2654435761u >> 13) % 17); }
-std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false, bool arithmetic = true) {
+std::vector<uint8_t> LibJpeg(uint32_t side, bool noisy, bool arithmetic, int components = 1, bool progressive = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr jerr;
   info.err = jpeg_std_error(&jerr);
@@ -53,14 +58,16 @@ std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false, bool arit
   unsigned long bytes = 0;
   jpeg_mem_dest(&info, &buffer, &bytes);
   info.image_width = info.image_height = side;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
+  info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
+  for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
   info.arith_code = arithmetic ? TRUE : FALSE;
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(side, 128);
+  std::vector<uint8_t> row(size_t{side} * components, 128);
   while (info.next_scanline < info.image_height) {
-    for (uint32_t x = 0; noisy && x < side; ++x) row[x] = ArithmeticGrey(size_t{info.next_scanline} * side + x);
+    for (size_t x = 0; noisy && x < row.size(); ++x) row[x] = ArithmeticGrey(size_t{info.next_scanline} * row.size() + x);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&info, &r, 1);
   }
@@ -70,11 +77,17 @@ std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false, bool arit
   std::free(buffer);
   return out;
 }
+std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false, bool arithmetic = true) {
+  return LibJpeg(side, noisy, arithmetic);
+}
+std::vector<uint8_t> ProgressiveJpeg(int components, bool arithmetic, uint32_t side = 16, bool noisy = false) {
+  return LibJpeg(side, noisy, arithmetic, components, true);
+}
 
 // Sets the picture size in a JPG's frame header (any start-of-frame marker).
 void ClaimJpegSize(std::vector<uint8_t>& jpg, uint16_t width, uint16_t height) {
   for (size_t i = 2; i + 8 < jpg.size(); ++i) {
-    if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC9)) {
+    if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC2 || jpg[i + 1] == 0xC9 || jpg[i + 1] == 0xCA)) {
       jpg[i + 5] = static_cast<uint8_t>(height >> 8);
       jpg[i + 6] = static_cast<uint8_t>(height);
       jpg[i + 7] = static_cast<uint8_t>(width >> 8);
@@ -474,5 +487,161 @@ TEST(DspImageCodec, PaddedPicturesAreRefusedBeforeTheirBuffer) {
     EXPECT_TRUE(image.surfaces.empty());
     ASSERT_GT(peak, 0u);
     EXPECT_LT(peak - before, uint64_t{64} << 20);
+  }
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MB2_COUNT_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MB2_COUNT_HEAP 1
+#endif
+#endif
+
+#ifdef MB2_COUNT_HEAP
+}  // namespace
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t), void (*)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void*);
+}
+namespace {
+std::atomic<int64_t> g_heapNow{0};
+std::atomic<int64_t> g_heapPeak{0};
+void OnMalloc(const volatile void*, size_t size) {
+  const int64_t now = g_heapNow += static_cast<int64_t>(size);
+  int64_t peak = g_heapPeak.load();
+  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+void OnFree(const volatile void* p) { g_heapNow -= static_cast<int64_t>(__sanitizer_get_allocated_size(p)); }
+#endif
+
+struct SCost {
+  uint64_t peakBytes = 0;
+  double seconds = 0;
+};
+
+// What `run` costs: the heap's growth at its peak (every allocation of the
+// process, libjpeg's included, counted by the address sanitizer's hooks; or
+// without it the growth of the resident memory), and the time it takes.
+template <typename Run>
+SCost Measure(Run run) {
+  SCost cost;
+#ifdef MB2_COUNT_HEAP
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  EXPECT_TRUE(hooked);
+  g_heapNow = 0;
+  g_heapPeak = 0;
+#else
+  ResetPeakResident();
+  const uint64_t before = ResidentBytes("VmRSS:");
+#endif
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#ifdef MB2_COUNT_HEAP
+  cost.peakBytes = static_cast<uint64_t>(g_heapPeak.load());
+#else
+  cost.peakBytes = ResidentBytes("VmHWM:") - before;
+#endif
+  return cost;
+}
+
+// The offset of a JPG's first segment of `marker` (its 0xFF), or its size.
+size_t FirstSegment(const std::vector<uint8_t>& jpg, uint8_t marker) {
+  size_t at = 2;
+  while (at + 3 < jpg.size() && jpg[at] == 0xFF && jpg[at + 1] != marker) at += 2 + (size_t{jpg[at + 2]} << 8 | jpg[at + 3]);
+  return std::min(at, jpg.size());
+}
+
+// The JPG with `bytes` bytes of `value` after its first scan's data.
+std::vector<uint8_t> WithFirstScanPadding(std::vector<uint8_t> jpg, size_t bytes, uint8_t value) {
+  size_t at = FirstSegment(jpg, 0xDA);
+  at += 2 + (size_t{jpg[at + 2]} << 8 | jpg[at + 3]);
+  while (at + 1 < jpg.size() && !(jpg[at] == 0xFF && jpg[at + 1] != 0 && (jpg[at + 1] & 0xF8) != 0xD0)) ++at;
+  jpg.insert(jpg.begin() + static_cast<long>(at), bytes, value);
+  return jpg;
+}
+
+// A grey progressive Huffman JPG of `side` x `side` (a multiple of 1024) by
+// hand over libjpeg's headers: one table of a one-bit code for a DC
+// difference of zero, one of a one-bit code for a run of 2^14 or more empty
+// blocks; a DC scan that codes every block, then `acScans` scans of the AC
+// band that each code every block as empty. The last of them names an
+// undefined table with `badLast`, or holds only a few bytes with `shortLast`.
+std::vector<uint8_t> HandMadeProgressive(uint16_t side, int acScans, bool badLast = false, bool shortLast = false) {
+  const std::vector<uint8_t> model = ProgressiveJpeg(1, false);
+  std::vector<uint8_t> out(model.begin(), model.begin() + static_cast<long>(FirstSegment(model, 0xC4)));
+  ClaimJpegSize(out, side, side);
+  out.insert(out.end(), {0xFF, 0xC4, 0x00, 38, 0x00, 1});
+  out.insert(out.end(), 15, 0);
+  out.insert(out.end(), {0x00, 0x10, 1});
+  out.insert(out.end(), 15, 0);
+  out.push_back(0xE0);
+  const size_t blocks = size_t{side / 8u} * (side / 8u);
+  const auto scan = [&out](uint8_t tables, uint8_t first, uint8_t last, size_t bytes) {
+    out.insert(out.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, tables, first, last, 0x00});
+    out.insert(out.end(), bytes, 0);
+  };
+  scan(0x00, 0, 0, blocks / 8);
+  for (int i = 1; i <= acScans; ++i) {
+    const bool lastOne = i == acScans;
+    scan(badLast && lastOne ? 0x03 : 0x00, 1, 63, shortLast && lastOne ? 8 : (blocks / 16384 * 15 + 7) / 8);
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+}  // namespace
+
+// Progressive pictures of 8192 x 8192 in small files, read through the
+// codecs every texture and picture of the game is decoded by: the scans the
+// decoder really reads decide whether the coefficients and the picture are
+// made (each shape is refused before them, at a small part of their 128 to
+// 384 MB), and a file of thousands of scans is refused before its first.
+// Real progressive pictures (large enough for the trial), and one at the
+// most scans, still read.
+TEST(DspImageCodec, ProgressivePicturesCostWhatTheirScansFill) {
+  std::vector<uint8_t> arithGrey = ProgressiveJpeg(1, true);
+  ClaimJpegSize(arithGrey, 8192, 8192);
+  std::vector<uint8_t> arithColour = ProgressiveJpeg(3, true);
+  ClaimJpegSize(arithColour, 8192, 8192);
+  const char* const scans = "JPG: the picture has more than 100 scans";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;  // a part of it; none: the picture reads
+  } cases[] = {
+      {"arithmetic grey with a padded first scan", WithFirstScanPadding(arithGrey, 131100, 0), "extraneous bytes"},
+      {"arithmetic colour with a padded first scan", WithFirstScanPadding(arithColour, 393300, 0), "extraneous bytes"},
+      {"Huffman: a whole DC scan, then a short one", HandMadeProgressive(8192, 1, false, true), "JPG: "},
+      {"Huffman: a whole DC scan, then an undefined table", HandMadeProgressive(8192, 1, true),
+       "Huffman table 0x03 was not defined"},
+      {"2,000 scans", HandMadeProgressive(8192, 2000), scans},
+      {"2,000 scans, the last naming an undefined table", HandMadeProgressive(8192, 2000, true), scans},
+      {"101 scans", HandMadeProgressive(1024, 100), scans},
+      {"100 scans", HandMadeProgressive(1024, 99), nullptr},
+      {"libjpeg's own progression in Huffman coding", ProgressiveJpeg(3, false, 1536, true), nullptr},
+      {"libjpeg's own progression in arithmetic coding", ProgressiveJpeg(3, true, 1536, true), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDspImageData image;
+    std::string error;
+    bool read = false;
+    const SCost cost = Measure([&] { read = CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error); });
+    if (c.error) {
+      EXPECT_LT(c.bytes.size(), 400u * 1024);
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_TRUE(image.surfaces.empty());
+      EXPECT_LT(cost.peakBytes, uint64_t{64} << 20);
+      EXPECT_LT(cost.seconds, 2.0);
+    } else {
+      EXPECT_TRUE(read) << error;
+      EXPECT_FALSE(image.surfaces.empty());
+    }
   }
 }
