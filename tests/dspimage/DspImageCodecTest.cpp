@@ -47,9 +47,12 @@ void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
 // A JPG by libjpeg, grey or of three components at full resolution each,
 // flat 128 or 128 with a noise of up to 8 either way in every sample, in
 // arithmetic coding (which the project's writer never makes) or Huffman
-// coding, sequential or progressive (by libjpeg's own progression).
+// coding, sequential (in one scan or one a component) or progressive (by
+// libjpeg's own progression).
 uint8_t ArithmeticGrey(size_t i) { return static_cast<uint8_t>(120 + (i * 2654435761u >> 13) % 17); }
-std::vector<uint8_t> LibJpeg(uint32_t side, bool noisy, bool arithmetic, int components = 1, bool progressive = false) {
+enum class EJpegScans { kOne, kProgressive, kOneAComponent };
+std::vector<uint8_t> LibJpeg(uint32_t side, bool noisy, bool arithmetic, int components = 1,
+                             EJpegScans scans = EJpegScans::kOne) {
   jpeg_compress_struct info;
   jpeg_error_mgr jerr;
   info.err = jpeg_std_error(&jerr);
@@ -63,7 +66,13 @@ std::vector<uint8_t> LibJpeg(uint32_t side, bool noisy, bool arithmetic, int com
   jpeg_set_defaults(&info);
   for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
   info.arith_code = arithmetic ? TRUE : FALSE;
-  if (progressive) jpeg_simple_progression(&info);
+  if (scans == EJpegScans::kProgressive) jpeg_simple_progression(&info);
+  jpeg_scan_info apart[3];
+  for (int c = 0; c < 3; ++c) apart[c] = {1, {c}, 0, 63, 0, 0};
+  if (scans == EJpegScans::kOneAComponent) {
+    info.scan_info = apart;
+    info.num_scans = components;
+  }
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(size_t{side} * components, 128);
   while (info.next_scanline < info.image_height) {
@@ -81,7 +90,7 @@ std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false, bool arit
   return LibJpeg(side, noisy, arithmetic);
 }
 std::vector<uint8_t> ProgressiveJpeg(int components, bool arithmetic, uint32_t side = 16, bool noisy = false) {
-  return LibJpeg(side, noisy, arithmetic, components, true);
+  return LibJpeg(side, noisy, arithmetic, components, EJpegScans::kProgressive);
 }
 
 // Sets the picture size in a JPG's frame header (any start-of-frame marker).
@@ -556,12 +565,17 @@ size_t FirstSegment(const std::vector<uint8_t>& jpg, uint8_t marker) {
   return std::min(at, jpg.size());
 }
 
-// The JPG with `bytes` bytes of `value` after its first scan's data.
-std::vector<uint8_t> WithFirstScanPadding(std::vector<uint8_t> jpg, size_t bytes, uint8_t value) {
+// The JPG with `bytes` bytes of `value` after the data of each of its first
+// `count` scans.
+std::vector<uint8_t> WithPaddedScans(std::vector<uint8_t> jpg, int count, size_t bytes, uint8_t value) {
   size_t at = FirstSegment(jpg, 0xDA);
-  at += 2 + (size_t{jpg[at + 2]} << 8 | jpg[at + 3]);
-  while (at + 1 < jpg.size() && !(jpg[at] == 0xFF && jpg[at + 1] != 0 && (jpg[at + 1] & 0xF8) != 0xD0)) ++at;
-  jpg.insert(jpg.begin() + static_cast<long>(at), bytes, value);
+  for (int i = 0; i < count && at + 3 < jpg.size(); ++i) {
+    at += 2 + (size_t{jpg[at + 2]} << 8 | jpg[at + 3]);
+    while (at + 1 < jpg.size() && !(jpg[at] == 0xFF && jpg[at + 1] != 0 && (jpg[at + 1] & 0xF8) != 0xD0)) ++at;
+    jpg.insert(jpg.begin() + static_cast<long>(at), bytes, value);
+    at += bytes;
+    while (at + 3 < jpg.size() && jpg[at + 1] != 0xDA) at += 2 + (size_t{jpg[at + 2]} << 8 | jpg[at + 3]);
+  }
   return jpg;
 }
 
@@ -596,7 +610,8 @@ std::vector<uint8_t> HandMadeProgressive(uint16_t side, int acScans, bool badLas
 
 }  // namespace
 
-// Progressive pictures of 8192 x 8192 in small files, read through the
+// Pictures of 8192 x 8192 in several scans (progressive, or sequential with
+// a scan a component) in small files, read through the
 // codecs every texture and picture of the game is decoded by: the scans the
 // decoder really reads decide whether the coefficients and the picture are
 // made (each shape is refused before them, at a small part of their 128 to
@@ -608,14 +623,17 @@ TEST(DspImageCodec, ProgressivePicturesCostWhatTheirScansFill) {
   ClaimJpegSize(arithGrey, 8192, 8192);
   std::vector<uint8_t> arithColour = ProgressiveJpeg(3, true);
   ClaimJpegSize(arithColour, 8192, 8192);
+  std::vector<uint8_t> arithApart = LibJpeg(16, false, true, 3, EJpegScans::kOneAComponent);
+  ClaimJpegSize(arithApart, 8192, 8192);
   const char* const scans = "JPG: the picture has more than 100 scans";
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
     const char* error;  // a part of it; none: the picture reads
   } cases[] = {
-      {"arithmetic grey with a padded first scan", WithFirstScanPadding(arithGrey, 131100, 0), "extraneous bytes"},
-      {"arithmetic colour with a padded first scan", WithFirstScanPadding(arithColour, 393300, 0), "extraneous bytes"},
+      {"arithmetic grey with a padded first scan", WithPaddedScans(arithGrey, 1, 131100, 0), "extraneous bytes"},
+      {"arithmetic colour with a padded first scan", WithPaddedScans(arithColour, 1, 393300, 0), "extraneous bytes"},
+      {"sequential arithmetic colour, a padded scan a component", WithPaddedScans(arithApart, 3, 131100, 0), "JPG: "},
       {"Huffman: a whole DC scan, then a short one", HandMadeProgressive(8192, 1, false, true), "JPG: "},
       {"Huffman: a whole DC scan, then an undefined table", HandMadeProgressive(8192, 1, true),
        "Huffman table 0x03 was not defined"},
