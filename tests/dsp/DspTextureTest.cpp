@@ -15,6 +15,7 @@
 #include "platform/display/DspRecordDevice.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestImages.h"
+#include "support/DspTestJpeg.h"
 #include "support/DspTestRecordDisplay.h"
 #include "content/TempFolder.h"
 
@@ -451,6 +452,33 @@ TEST(DspBaseTexturesDX9, NamesResolveInOrderAndShareOneEntryPerKey) {
   EXPECT_NE(buffer, fern);
   EXPECT_EQ(f.textures->PeekTextureInfo(buffer)->kind, uint32_t{kDspPixelBuffer});
   EXPECT_EQ(f.textures->LoadPixelBuffer("FERN"), buffer);
+}
+
+// A menu's background from the game folder: small files claiming 8192 x 8192
+// pictures in several scans (or thousands of scans) are refused as textures
+// with the reader's reason, at a small part of the picture's memory and at
+// once, and a real progressive picture of the name then loads.
+TEST(DspBaseTexturesDX9, HostileJpgsAreRefusedWithinTheirBoundsAndARealOneLoads) {
+  STextureFixture f;
+  for (const STestJpegShape& shape : TestHostileJpegShapes()) {
+    SCOPED_TRACE(shape.name);
+    f.folder.WriteFile("gfx/menu/background.jpg", std::string(shape.bytes.begin(), shape.bytes.end()));
+    int32_t handle = 0;
+    const STestCost cost = TestMeasureCost([&] { handle = f.textures->LoadTexture("gfx/menu/background.jpg", 0, 0.0f); });
+    EXPECT_EQ(handle, -1);
+    EXPECT_LT(cost.peakBytes, uint64_t{64} << 20);
+    EXPECT_LT(cost.seconds, 2.0);
+    // The warning of this load names the reader's reason.
+    const std::string log = f.display.LogText();
+    const size_t warning = log.rfind("Texture not loaded: JPG: ");
+    ASSERT_NE(warning, std::string::npos) << log;
+    EXPECT_NE(log.find(shape.error, warning), std::string::npos) << log.substr(warning);
+  }
+  const std::vector<uint8_t> real = TestLibJpeg(64, true, false, 3, ETestJpegScans::kProgressive);
+  f.folder.WriteFile("gfx/menu/background.jpg", std::string(real.begin(), real.end()));
+  const int32_t handle = f.textures->LoadTexture("gfx/menu/background.jpg", 0, 0.0f);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(f.textures->PeekTextureInfo(handle)->width, 64u);
 }
 
 TEST(DspBaseTexturesDX9, DetailBiasDropsTopLevelsAndALaterSharperRequestReloadsInPlace) {

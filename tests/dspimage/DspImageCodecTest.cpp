@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
-// jpeglib.h needs size_t and FILE first.
-#include <cstdio>
-#include <jpeglib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dsp/DspImage.h"
 #include "dsp/image/DspImageCodec.h"
+#include "support/DspTestJpeg.h"
 
 namespace {
 
@@ -44,66 +38,11 @@ void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-// A JPG by libjpeg, grey or of three components at full resolution each,
-// flat 128 or 128 with a noise of up to 8 either way in every sample, in
-// arithmetic coding (which the project's writer never makes) or Huffman
-// coding, sequential (in one scan or one a component) or progressive (by
-// libjpeg's own progression).
-uint8_t ArithmeticGrey(size_t i) { return static_cast<uint8_t>(120 + (i * 2654435761u >> 13) % 17); }
-enum class EJpegScans { kOne, kProgressive, kOneAComponent };
-std::vector<uint8_t> LibJpeg(uint32_t side, bool noisy, bool arithmetic, int components = 1,
-                             EJpegScans scans = EJpegScans::kOne) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr jerr;
-  info.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long bytes = 0;
-  jpeg_mem_dest(&info, &buffer, &bytes);
-  info.image_width = info.image_height = side;
-  info.input_components = components;
-  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&info);
-  for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-  info.arith_code = arithmetic ? TRUE : FALSE;
-  if (scans == EJpegScans::kProgressive) jpeg_simple_progression(&info);
-  jpeg_scan_info apart[3];
-  for (int c = 0; c < 3; ++c) apart[c] = {1, {c}, 0, 63, 0, 0};
-  if (scans == EJpegScans::kOneAComponent) {
-    info.scan_info = apart;
-    info.num_scans = components;
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(size_t{side} * components, 128);
-  while (info.next_scanline < info.image_height) {
-    for (size_t x = 0; noisy && x < row.size(); ++x) row[x] = ArithmeticGrey(size_t{info.next_scanline} * row.size() + x);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> out(buffer, buffer + bytes);
-  std::free(buffer);
-  return out;
-}
 std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false, bool arithmetic = true) {
-  return LibJpeg(side, noisy, arithmetic);
+  return TestLibJpeg(side, noisy, arithmetic);
 }
 std::vector<uint8_t> ProgressiveJpeg(int components, bool arithmetic, uint32_t side = 16, bool noisy = false) {
-  return LibJpeg(side, noisy, arithmetic, components, EJpegScans::kProgressive);
-}
-
-// Sets the picture size in a JPG's frame header (any start-of-frame marker).
-void ClaimJpegSize(std::vector<uint8_t>& jpg, uint16_t width, uint16_t height) {
-  for (size_t i = 2; i + 8 < jpg.size(); ++i) {
-    if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC2 || jpg[i + 1] == 0xC9 || jpg[i + 1] == 0xCA)) {
-      jpg[i + 5] = static_cast<uint8_t>(height >> 8);
-      jpg[i + 6] = static_cast<uint8_t>(height);
-      jpg[i + 7] = static_cast<uint8_t>(width >> 8);
-      jpg[i + 8] = static_cast<uint8_t>(width);
-      return;
-    }
-  }
+  return TestLibJpeg(side, noisy, arithmetic, components, ETestJpegScans::kProgressive);
 }
 
 void AppendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
@@ -264,7 +203,7 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
   // A grey JPG in arithmetic coding claiming the same: its data ends at once,
   // and the decoder would supply zeros for every row after it.
   std::vector<uint8_t> arithJpg = ArithmeticJpeg(16);
-  ClaimJpegSize(arithJpg, 8192, 8192);
+  TestClaimJpegSize(arithJpg, 8192, 8192);
   // A one-bit PNG of 8192 x 8192 with about as many bytes as such a picture
   // can pack into: its pixel data breaks after the stream's header.
   std::vector<uint8_t> brokenData(9000, 0x5A);
@@ -377,7 +316,7 @@ TEST(DspImageCodec, ArithmeticJpgAndInterlacedPngRead) {
   ASSERT_TRUE(DspReadJpeg(jpg.data(), jpg.size(), back, &error)) << error;
   EXPECT_EQ(back.width, 64u);
   for (size_t i = 0; i < back.rgba.size(); ++i) {
-    EXPECT_NEAR(back.rgba[i], i % 4 == 3 ? 255 : ArithmeticGrey(i / 4), 12) << i;
+    EXPECT_NEAR(back.rgba[i], i % 4 == 3 ? 255 : TestJpegNoise(i / 4), 12) << i;
   }
 
   for (const auto& [w, h] : {std::pair{37u, 23u}, {1u, 1u}, {3u, 9u}}) {
@@ -399,22 +338,6 @@ TEST(DspImageCodec, WritersRefuseAnImageWhoseSizeAndPixelsDisagree) {
 }
 
 namespace {
-
-// The process's resident memory at its peak since the peak was last reset,
-// and the reset (the peak becomes the memory resident now), in bytes.
-uint64_t ResidentBytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == key) {
-      uint64_t kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes * 1024;
-    }
-  }
-  return 0;
-}
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The JPG with `bytes` bytes of `value` at the end of its last scan's data.
 std::vector<uint8_t> WithScanPadding(std::vector<uint8_t> jpg, size_t bytes, uint8_t value) {
@@ -464,11 +387,11 @@ TEST(DspImageCodec, PaddedPicturesAreRefusedBeforeTheirBuffer) {
   // An arithmetic JPG of 16 x 16 claiming 8192 x 8192, its scan emptied and
   // a second scan of 131 KB after it.
   std::vector<uint8_t> arith = ArithmeticJpeg(16);
-  ClaimJpegSize(arith, 8192, 8192);
+  TestClaimJpegSize(arith, 8192, 8192);
   // A flat arithmetic JPG of 8192 x 8192, whose few bytes of scan are padded
   // to 131 KB; a Huffman JPG claiming that size with a 131 KB scan.
   std::vector<uint8_t> huffman = ArithmeticJpeg(16, true, false);
-  ClaimJpegSize(huffman, 8192, 8192);
+  TestClaimJpegSize(huffman, 8192, 8192);
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -488,127 +411,15 @@ TEST(DspImageCodec, PaddedPicturesAreRefusedBeforeTheirBuffer) {
     ASSERT_LT(c.bytes.size(), 400u * 1024);
     SDspImageData image;
     std::string error;
-    ResetPeakResident();
-    const uint64_t before = ResidentBytes("VmRSS:");
-    EXPECT_FALSE(CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error));
-    const uint64_t peak = ResidentBytes("VmHWM:");
+    bool read = true;
+    const STestCost cost =
+        TestMeasureCost([&] { read = CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error); });
+    EXPECT_FALSE(read);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_TRUE(image.surfaces.empty());
-    ASSERT_GT(peak, 0u);
-    EXPECT_LT(peak - before, uint64_t{64} << 20);
+    EXPECT_LT(cost.peakBytes, uint64_t{64} << 20);
   }
 }
-
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MB2_COUNT_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MB2_COUNT_HEAP 1
-#endif
-#endif
-
-#ifdef MB2_COUNT_HEAP
-}  // namespace
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t), void (*)(const volatile void*));
-size_t __sanitizer_get_allocated_size(const volatile void*);
-}
-namespace {
-std::atomic<int64_t> g_heapNow{0};
-std::atomic<int64_t> g_heapPeak{0};
-void OnMalloc(const volatile void*, size_t size) {
-  const int64_t now = g_heapNow += static_cast<int64_t>(size);
-  int64_t peak = g_heapPeak.load();
-  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-  }
-}
-void OnFree(const volatile void* p) { g_heapNow -= static_cast<int64_t>(__sanitizer_get_allocated_size(p)); }
-#endif
-
-struct SCost {
-  uint64_t peakBytes = 0;
-  double seconds = 0;
-};
-
-// What `run` costs: the heap's growth at its peak (every allocation of the
-// process, libjpeg's included, counted by the address sanitizer's hooks; or
-// without it the growth of the resident memory), and the time it takes.
-template <typename Run>
-SCost Measure(Run run) {
-  SCost cost;
-#ifdef MB2_COUNT_HEAP
-  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-  EXPECT_TRUE(hooked);
-  g_heapNow = 0;
-  g_heapPeak = 0;
-#else
-  ResetPeakResident();
-  const uint64_t before = ResidentBytes("VmRSS:");
-#endif
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-#ifdef MB2_COUNT_HEAP
-  cost.peakBytes = static_cast<uint64_t>(g_heapPeak.load());
-#else
-  cost.peakBytes = ResidentBytes("VmHWM:") - before;
-#endif
-  return cost;
-}
-
-// The offset of a JPG's first segment of `marker` (its 0xFF), or its size.
-size_t FirstSegment(const std::vector<uint8_t>& jpg, uint8_t marker) {
-  size_t at = 2;
-  while (at + 3 < jpg.size() && jpg[at] == 0xFF && jpg[at + 1] != marker) at += 2 + (size_t{jpg[at + 2]} << 8 | jpg[at + 3]);
-  return std::min(at, jpg.size());
-}
-
-// The JPG with `bytes` bytes of `value` after the data of each of its first
-// `count` scans.
-std::vector<uint8_t> WithPaddedScans(std::vector<uint8_t> jpg, int count, size_t bytes, uint8_t value) {
-  size_t at = FirstSegment(jpg, 0xDA);
-  for (int i = 0; i < count && at + 3 < jpg.size(); ++i) {
-    at += 2 + (size_t{jpg[at + 2]} << 8 | jpg[at + 3]);
-    while (at + 1 < jpg.size() && !(jpg[at] == 0xFF && jpg[at + 1] != 0 && (jpg[at + 1] & 0xF8) != 0xD0)) ++at;
-    jpg.insert(jpg.begin() + static_cast<long>(at), bytes, value);
-    at += bytes;
-    while (at + 3 < jpg.size() && jpg[at + 1] != 0xDA) at += 2 + (size_t{jpg[at + 2]} << 8 | jpg[at + 3]);
-  }
-  return jpg;
-}
-
-// A grey progressive Huffman JPG of `side` x `side` (a multiple of 1024) by
-// hand over libjpeg's headers: one table of a one-bit code for a DC
-// difference of zero, one of a one-bit code for a run of 2^14 or more empty
-// blocks; a DC scan that codes every block, then `acScans` scans of the AC
-// band that each code every block as empty. The last of them names an
-// undefined table with `badLast`, or holds only a few bytes with `shortLast`.
-std::vector<uint8_t> HandMadeProgressive(uint16_t side, int acScans, bool badLast = false, bool shortLast = false) {
-  const std::vector<uint8_t> model = ProgressiveJpeg(1, false);
-  std::vector<uint8_t> out(model.begin(), model.begin() + static_cast<long>(FirstSegment(model, 0xC4)));
-  ClaimJpegSize(out, side, side);
-  out.insert(out.end(), {0xFF, 0xC4, 0x00, 38, 0x00, 1});
-  out.insert(out.end(), 15, 0);
-  out.insert(out.end(), {0x00, 0x10, 1});
-  out.insert(out.end(), 15, 0);
-  out.push_back(0xE0);
-  const size_t blocks = size_t{side / 8u} * (side / 8u);
-  const auto scan = [&out](uint8_t tables, uint8_t first, uint8_t last, size_t bytes) {
-    out.insert(out.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, tables, first, last, 0x00});
-    out.insert(out.end(), bytes, 0);
-  };
-  scan(0x00, 0, 0, blocks / 8);
-  for (int i = 1; i <= acScans; ++i) {
-    const bool lastOne = i == acScans;
-    scan(badLast && lastOne ? 0x03 : 0x00, 1, 63, shortLast && lastOne ? 8 : (blocks / 16384 * 15 + 7) / 8);
-  }
-  out.insert(out.end(), {0xFF, 0xD9});
-  return out;
-}
-
-}  // namespace
 
 // Pictures of 8192 x 8192 in several scans (progressive, or sequential with
 // a scan a component) in small files, read through the
@@ -619,38 +430,27 @@ std::vector<uint8_t> HandMadeProgressive(uint16_t side, int acScans, bool badLas
 // Real progressive pictures (large enough for the trial), and one at the
 // most scans, still read.
 TEST(DspImageCodec, ProgressivePicturesCostWhatTheirScansFill) {
-  std::vector<uint8_t> arithGrey = ProgressiveJpeg(1, true);
-  ClaimJpegSize(arithGrey, 8192, 8192);
-  std::vector<uint8_t> arithColour = ProgressiveJpeg(3, true);
-  ClaimJpegSize(arithColour, 8192, 8192);
-  std::vector<uint8_t> arithApart = LibJpeg(16, false, true, 3, EJpegScans::kOneAComponent);
-  ClaimJpegSize(arithApart, 8192, 8192);
-  const char* const scans = "JPG: the picture has more than 100 scans";
-  const struct {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    const char* error;  // a part of it; none: the picture reads
-  } cases[] = {
-      {"arithmetic grey with a padded first scan", WithPaddedScans(arithGrey, 1, 131100, 0), "extraneous bytes"},
-      {"arithmetic colour with a padded first scan", WithPaddedScans(arithColour, 1, 393300, 0), "extraneous bytes"},
-      {"sequential arithmetic colour, a padded scan a component", WithPaddedScans(arithApart, 3, 131100, 0), "JPG: "},
-      {"Huffman: a whole DC scan, then a short one", HandMadeProgressive(8192, 1, false, true), "JPG: "},
-      {"Huffman: a whole DC scan, then an undefined table", HandMadeProgressive(8192, 1, true),
-       "Huffman table 0x03 was not defined"},
-      {"2,000 scans", HandMadeProgressive(8192, 2000), scans},
-      {"2,000 scans, the last naming an undefined table", HandMadeProgressive(8192, 2000, true), scans},
-      {"101 scans", HandMadeProgressive(1024, 100), scans},
-      {"100 scans", HandMadeProgressive(1024, 99), nullptr},
-      {"libjpeg's own progression in Huffman coding", ProgressiveJpeg(3, false, 1536, true), nullptr},
-      {"libjpeg's own progression in arithmetic coding", ProgressiveJpeg(3, true, 1536, true), nullptr},
-  };
+  std::vector<uint8_t> arithApart = TestLibJpeg(16, false, true, 3, ETestJpegScans::kOneAComponent);
+  TestClaimJpegSize(arithApart, 8192, 8192);
+  std::vector<STestJpegShape> cases = TestHostileJpegShapes();
+  const std::string scans = "JPG: the picture has more than 100 scans";
+  cases.push_back({"sequential arithmetic colour, a padded scan a component",
+                   TestJpegWithPaddedScans(arithApart, 3, 131100, 0), "JPG: "});
+  cases.push_back({"Huffman grey: a whole DC scan, then a short one",
+                   TestHandMadeProgressiveJpeg({8192, 1, 1, false, true}), "JPG: "});
+  cases.push_back({"101 scans", TestHandMadeProgressiveJpeg({1024, 1, 100, false, false}), scans});
+  // Those that read (no error).
+  cases.push_back({"100 scans", TestHandMadeProgressiveJpeg({1024, 1, 99, false, false}), ""});
+  cases.push_back({"libjpeg's own progression in Huffman coding", ProgressiveJpeg(3, false, 1536, true), ""});
+  cases.push_back({"libjpeg's own progression in arithmetic coding", ProgressiveJpeg(3, true, 1536, true), ""});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SDspImageData image;
     std::string error;
     bool read = false;
-    const SCost cost = Measure([&] { read = CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error); });
-    if (c.error) {
+    const STestCost cost =
+        TestMeasureCost([&] { read = CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error); });
+    if (!c.error.empty()) {
       EXPECT_LT(c.bytes.size(), 400u * 1024);
       EXPECT_FALSE(read);
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
