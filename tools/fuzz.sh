@@ -35,11 +35,19 @@ if [ "$name" = SndSoundFileFuzz ]; then
   export MB2_FUZZ_SEED_DIR="$root/build/fuzz/seeds/$name"
   seeds+=("$MB2_FUZZ_SEED_DIR")
 fi
+# Every target runs with a limit on its resident memory as well as on one
+# allocation (libFuzzer's own lets 2 GB pass): an input of a few kilobytes
+# that costs hundreds of megabytes, in one buffer or in many, is a finding.
 # The image readers refuse a picture that the file's pixel data cannot hold
-# before its buffer exists: an input of a few kilobytes that makes one of
-# 200 MB is a finding (a claimed 8192 x 8192 picture is 256 MB).
-limits=()
-case "$name" in DspPngFuzz | DspJpegFuzz) limits=(-malloc_limit_mb=200) ;; esac
+# before its buffers exist (a claimed 8192 x 8192 picture is 256 MB, its
+# coefficients 128 to 384 MB more), and stay far below 200 MB.
+rss=512
+case "$name" in DspPngFuzz | DspJpegFuzz) rss=200 ;; esac
+limits=(-rss_limit_mb="$rss" -malloc_limit_mb="$rss")
+# The address sanitizer's quarantine keeps 256 MB of freed blocks resident
+# by default, which the limit would count as the target's own: 16 MB still
+# holds a freed block for thousands of frees, so a use after free is caught.
+export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # The dev game folder's layouts are dialog files too.
 [ "$name" = UiDialogFileFuzz ] && seeds+=("$root/data/base/ui/dialogs" "$root/data/addon2/ui/dialogs")
 "$root/build/fuzz/fuzz/mb2_fuzz_$name" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$artifacts" "${limits[@]}" "$@" "$corpus" "${seeds[@]}"

@@ -15,6 +15,7 @@
 #include "platform/display/DspRecordDevice.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestImages.h"
+#include "support/DspTestJpeg.h"
 #include "support/DspTestRecordDisplay.h"
 #include "content/TempFolder.h"
 
@@ -451,6 +452,37 @@ TEST(DspBaseTexturesDX9, NamesResolveInOrderAndShareOneEntryPerKey) {
   EXPECT_NE(buffer, fern);
   EXPECT_EQ(f.textures->PeekTextureInfo(buffer)->kind, uint32_t{kDspPixelBuffer});
   EXPECT_EQ(f.textures->LoadPixelBuffer("FERN"), buffer);
+}
+
+// The main menu's background from the game folder, as the interface loads
+// it (its name in the layout, one level in system memory), holding a small
+// JPG that claims an 8192 x 8192 picture in several scans (or thousands of
+// scans): the file is read by its bytes and refused with the reader's
+// reason, at a small part of the picture's memory and at once; a real
+// progressive picture of the name then loads.
+TEST(DspBaseTexturesDX9, HostileJpgsAreRefusedWithinTheirBoundsAndARealOneLoads) {
+  STextureFixture f;
+  const char* const background = "base/gfx/ui/main_menu/main_background.tga";
+  const uint32_t flags = kDspTexSystemMemory | kDspTexSingleLevel;
+  for (const STestJpegShape& shape : TestHostileJpegShapes()) {
+    SCOPED_TRACE(shape.name);
+    f.folder.WriteFile(background, std::string(shape.bytes.begin(), shape.bytes.end()));
+    int32_t handle = 0;
+    const STestCost cost = TestMeasureCost([&] { handle = f.textures->LoadTexture(background, flags, 256.0f); });
+    EXPECT_EQ(handle, -1);
+    EXPECT_LT(cost.peakBytes, uint64_t{64} << 20);
+    EXPECT_LT(cost.seconds, 2.0);
+    // The warning of this load names the reader's reason.
+    const std::string log = f.display.LogText();
+    const size_t warning = log.rfind("Texture not loaded: JPG: ");
+    ASSERT_NE(warning, std::string::npos) << log;
+    EXPECT_NE(log.find(shape.error, warning), std::string::npos) << log.substr(warning);
+  }
+  const std::vector<uint8_t> real = TestLibJpeg(64, true, false, 3, ETestJpegScans::kProgressive);
+  f.folder.WriteFile(background, std::string(real.begin(), real.end()));
+  const int32_t handle = f.textures->LoadTexture(background, flags, 256.0f);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(f.textures->PeekTextureInfo(handle)->width, 64u);
 }
 
 TEST(DspBaseTexturesDX9, DetailBiasDropsTopLevelsAndALaterSharperRequestReloadsInPlace) {

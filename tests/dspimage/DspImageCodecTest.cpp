@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
-// jpeglib.h needs size_t and FILE first.
-#include <cstdio>
-#include <jpeglib.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dsp/DspImage.h"
 #include "dsp/image/DspImageCodec.h"
+#include "support/DspTestJpeg.h"
 
 namespace {
 
@@ -41,47 +38,11 @@ void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-// A grey JPG in arithmetic coding, which the project's writer never makes:
-// flat 128, or 128 with a noise of up to 8 either way (or in Huffman coding).
-uint8_t ArithmeticGrey(size_t i) { return static_cast<uint8_t>(120 + (i * 2654435761u >> 13) % 17); }
 std::vector<uint8_t> ArithmeticJpeg(uint32_t side, bool noisy = false, bool arithmetic = true) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr jerr;
-  info.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long bytes = 0;
-  jpeg_mem_dest(&info, &buffer, &bytes);
-  info.image_width = info.image_height = side;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  info.arith_code = arithmetic ? TRUE : FALSE;
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(side, 128);
-  while (info.next_scanline < info.image_height) {
-    for (uint32_t x = 0; noisy && x < side; ++x) row[x] = ArithmeticGrey(size_t{info.next_scanline} * side + x);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> out(buffer, buffer + bytes);
-  std::free(buffer);
-  return out;
+  return TestLibJpeg(side, noisy, arithmetic);
 }
-
-// Sets the picture size in a JPG's frame header (any start-of-frame marker).
-void ClaimJpegSize(std::vector<uint8_t>& jpg, uint16_t width, uint16_t height) {
-  for (size_t i = 2; i + 8 < jpg.size(); ++i) {
-    if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC9)) {
-      jpg[i + 5] = static_cast<uint8_t>(height >> 8);
-      jpg[i + 6] = static_cast<uint8_t>(height);
-      jpg[i + 7] = static_cast<uint8_t>(width >> 8);
-      jpg[i + 8] = static_cast<uint8_t>(width);
-      return;
-    }
-  }
+std::vector<uint8_t> ProgressiveJpeg(int components, bool arithmetic, uint32_t side = 16, bool noisy = false) {
+  return TestLibJpeg(side, noisy, arithmetic, components, ETestJpegScans::kProgressive);
 }
 
 void AppendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
@@ -242,7 +203,7 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
   // A grey JPG in arithmetic coding claiming the same: its data ends at once,
   // and the decoder would supply zeros for every row after it.
   std::vector<uint8_t> arithJpg = ArithmeticJpeg(16);
-  ClaimJpegSize(arithJpg, 8192, 8192);
+  TestClaimJpegSize(arithJpg, 8192, 8192);
   // A one-bit PNG of 8192 x 8192 with about as many bytes as such a picture
   // can pack into: its pixel data breaks after the stream's header.
   std::vector<uint8_t> brokenData(9000, 0x5A);
@@ -355,7 +316,7 @@ TEST(DspImageCodec, ArithmeticJpgAndInterlacedPngRead) {
   ASSERT_TRUE(DspReadJpeg(jpg.data(), jpg.size(), back, &error)) << error;
   EXPECT_EQ(back.width, 64u);
   for (size_t i = 0; i < back.rgba.size(); ++i) {
-    EXPECT_NEAR(back.rgba[i], i % 4 == 3 ? 255 : ArithmeticGrey(i / 4), 12) << i;
+    EXPECT_NEAR(back.rgba[i], i % 4 == 3 ? 255 : TestJpegNoise(i / 4), 12) << i;
   }
 
   for (const auto& [w, h] : {std::pair{37u, 23u}, {1u, 1u}, {3u, 9u}}) {
@@ -377,22 +338,6 @@ TEST(DspImageCodec, WritersRefuseAnImageWhoseSizeAndPixelsDisagree) {
 }
 
 namespace {
-
-// The process's resident memory at its peak since the peak was last reset,
-// and the reset (the peak becomes the memory resident now), in bytes.
-uint64_t ResidentBytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == key) {
-      uint64_t kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes * 1024;
-    }
-  }
-  return 0;
-}
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The JPG with `bytes` bytes of `value` at the end of its last scan's data.
 std::vector<uint8_t> WithScanPadding(std::vector<uint8_t> jpg, size_t bytes, uint8_t value) {
@@ -442,11 +387,11 @@ TEST(DspImageCodec, PaddedPicturesAreRefusedBeforeTheirBuffer) {
   // An arithmetic JPG of 16 x 16 claiming 8192 x 8192, its scan emptied and
   // a second scan of 131 KB after it.
   std::vector<uint8_t> arith = ArithmeticJpeg(16);
-  ClaimJpegSize(arith, 8192, 8192);
+  TestClaimJpegSize(arith, 8192, 8192);
   // A flat arithmetic JPG of 8192 x 8192, whose few bytes of scan are padded
   // to 131 KB; a Huffman JPG claiming that size with a 131 KB scan.
   std::vector<uint8_t> huffman = ArithmeticJpeg(16, true, false);
-  ClaimJpegSize(huffman, 8192, 8192);
+  TestClaimJpegSize(huffman, 8192, 8192);
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -466,13 +411,55 @@ TEST(DspImageCodec, PaddedPicturesAreRefusedBeforeTheirBuffer) {
     ASSERT_LT(c.bytes.size(), 400u * 1024);
     SDspImageData image;
     std::string error;
-    ResetPeakResident();
-    const uint64_t before = ResidentBytes("VmRSS:");
-    EXPECT_FALSE(CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error));
-    const uint64_t peak = ResidentBytes("VmHWM:");
+    bool read = true;
+    const STestCost cost =
+        TestMeasureCost([&] { read = CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error); });
+    EXPECT_FALSE(read);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_TRUE(image.surfaces.empty());
-    ASSERT_GT(peak, 0u);
-    EXPECT_LT(peak - before, uint64_t{64} << 20);
+    EXPECT_LT(cost.peakBytes, uint64_t{64} << 20);
+  }
+}
+
+// Pictures of 8192 x 8192 in several scans (progressive, or sequential with
+// a scan a component) in small files, read through the
+// codecs every texture and picture of the game is decoded by: the scans the
+// decoder really reads decide whether the coefficients and the picture are
+// made (each shape is refused before them, at a small part of their 128 to
+// 384 MB), and a file of thousands of scans is refused before its first.
+// Real progressive pictures (large enough for the trial), and one at the
+// most scans, still read.
+TEST(DspImageCodec, ProgressivePicturesCostWhatTheirScansFill) {
+  std::vector<uint8_t> arithApart = TestLibJpeg(16, false, true, 3, ETestJpegScans::kOneAComponent);
+  TestClaimJpegSize(arithApart, 8192, 8192);
+  std::vector<STestJpegShape> cases = TestHostileJpegShapes();
+  const std::string scans = "JPG: the picture has more than 100 scans";
+  cases.push_back({"sequential arithmetic colour, a padded scan a component",
+                   TestJpegWithPaddedScans(arithApart, 3, 131100, 0), "JPG: "});
+  cases.push_back({"Huffman grey: a whole DC scan, then a short one",
+                   TestHandMadeProgressiveJpeg({8192, 1, 1, false, true}), "JPG: "});
+  cases.push_back({"101 scans", TestHandMadeProgressiveJpeg({1024, 1, 100, false, false}), scans});
+  // Those that read (no error).
+  cases.push_back({"100 scans", TestHandMadeProgressiveJpeg({1024, 1, 99, false, false}), ""});
+  cases.push_back({"libjpeg's own progression in Huffman coding", ProgressiveJpeg(3, false, 1536, true), ""});
+  cases.push_back({"libjpeg's own progression in arithmetic coding", ProgressiveJpeg(3, true, 1536, true), ""});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDspImageData image;
+    std::string error;
+    bool read = false;
+    const STestCost cost =
+        TestMeasureCost([&] { read = CDspImageCodecs::Instance().Load(c.bytes.data(), c.bytes.size(), image, error); });
+    if (!c.error.empty()) {
+      EXPECT_LT(c.bytes.size(), 400u * 1024);
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_TRUE(image.surfaces.empty());
+      EXPECT_LT(cost.peakBytes, uint64_t{64} << 20);
+      EXPECT_LT(cost.seconds, 2.0);
+    } else {
+      EXPECT_TRUE(read) << error;
+      EXPECT_FALSE(image.surfaces.empty());
+    }
   }
 }

@@ -5,6 +5,7 @@
 // jpeglib.h needs size_t and FILE first.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -258,8 +259,7 @@ uint64_t JpegBlocks(const jpeg_component_info& c) { return uint64_t{c.width_in_b
 // and the decoder reads no scan after the one that covers the last of them
 // (nor one that names a component again): each scan it reads holds its own
 // components' blocks.
-bool JpegScansHold(const uint8_t* data, size_t size, const jpeg_decompress_struct& info, std::string* error) {
-  const std::vector<SJpegScan> scans = JpegScans(data, size);
+bool JpegScansHold(const std::vector<SJpegScan>& scans, const jpeg_decompress_struct& info, std::string* error) {
   const uint64_t bits = !info.progressive_mode && !info.arith_code ? 2 : 1;
   uint64_t read = 0;
   if (info.progressive_mode) {
@@ -392,25 +392,145 @@ bool DspWritePng(const SDspRgbaImage& source, std::vector<uint8_t>& out, std::st
 
 namespace {
 
-// Above this, a JPG's picture is decoded once without its buffer before the
-// buffer is made: only decoding tells how much of the file the decoder
-// reads (arithmetic coding may decode a flat picture from a few bytes of a
-// scan padded to any size), and a file it refuses at its end must not have
-// cost the buffer first. Smaller pictures are decoded once.
+// Above this, a JPG's picture is decoded once without its buffers before
+// they are made: only decoding tells how much of the file the decoder reads
+// (arithmetic coding may decode a flat picture from a few bytes of a scan
+// padded to any size, and a progressive scan may name a table no segment
+// defines), and a file it refuses at its end must not have cost the buffers
+// first. The buffers are the picture's rows and, for a file of several
+// scans, the coefficients the scans fill in turn. Smaller pictures are
+// decoded once.
 constexpr uint64_t kJpegTrialBytes = uint64_t{16} << 20;
 
+// The scans a file may have, counted as the file lays them out (which is
+// how the decoder meets them). libjpeg writes ten for a colour picture, and
+// hand-made progressions rarely pass a few dozen; every scan is a pass of
+// the decoder over its components' blocks, and two thousand of them stall
+// the game for half a minute.
+constexpr size_t kJpegMaxScans = 100;
+
+// The coefficients of a file of several scans, as the trial keeps them: a
+// bit a coefficient for whether it is not zero, and the rows the decoder
+// works on at the moment as the blocks it expects. A later scan's decoding
+// depends on nothing else (a refinement reads which coefficients are set
+// already; a first scan reads none), so the trial meets every error and
+// warning of the decoder's input at a sixteenth of the coefficients' memory.
+struct STrialBlocks {
+  STrialBlocks* next = nullptr;
+  JDIMENSION blocksPerRow = 0, rows = 0, maxAccess = 0;
+  uint64_t* set = nullptr;        // blocksPerRow x rows masks, after realizing
+  JBLOCKARRAY window = nullptr;   // maxAccess rows
+  JDIMENSION first = 0, loaded = 0;
+  bool dirty = false;
+};
+
+struct STrialMemory {
+  void* (*allocSmall)(j_common_ptr, int, size_t) = nullptr;
+  void* (*allocLarge)(j_common_ptr, int, size_t) = nullptr;
+  JBLOCKARRAY (*allocBarray)(j_common_ptr, int, JDIMENSION, JDIMENSION) = nullptr;
+  void (*realize)(j_common_ptr) = nullptr;
+  STrialBlocks* arrays = nullptr;
+};
+
+STrialMemory& TrialOf(j_common_ptr info) { return *static_cast<STrialMemory*>(info->client_data); }
+
+jvirt_barray_ptr TrialRequest(j_common_ptr info, int pool, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
+                              JDIMENSION maxAccess) {
+  STrialMemory& trial = TrialOf(info);
+  auto* blocks = static_cast<STrialBlocks*>(trial.allocSmall(info, pool, sizeof(STrialBlocks)));
+  *blocks = STrialBlocks{};
+  blocks->blocksPerRow = blocksPerRow;
+  blocks->rows = rows;
+  blocks->maxAccess = std::min(maxAccess, rows);
+  blocks->next = trial.arrays;
+  trial.arrays = blocks;
+  return reinterpret_cast<jvirt_barray_ptr>(blocks);
+}
+
+void TrialRealize(j_common_ptr info) {
+  STrialMemory& trial = TrialOf(info);
+  trial.realize(info);
+  for (STrialBlocks* b = trial.arrays; b; b = b->next) {
+    if (b->set) continue;
+    const size_t count = size_t{b->blocksPerRow} * b->rows;
+    b->set = static_cast<uint64_t*>(trial.allocLarge(info, JPOOL_IMAGE, count * sizeof(uint64_t)));
+    std::memset(b->set, 0, count * sizeof(uint64_t));
+    b->window = trial.allocBarray(info, JPOOL_IMAGE, b->blocksPerRow, b->maxAccess);
+  }
+}
+
+JBLOCKARRAY TrialAccess(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION count, boolean writable) {
+  auto* b = reinterpret_cast<STrialBlocks*>(array);
+  if (!b->set || count > b->maxAccess || start > b->rows || count > b->rows - start) {
+    info->err->msg_code = JERR_BAD_VIRTUAL_ACCESS;
+    info->err->error_exit(info);
+  }
+  if (start < b->first || start + count > b->first + b->loaded) {
+    // Most blocks of a picture have few coefficients set: whole words of
+    // four zeros are passed over.
+    for (JDIMENSION r = 0; b->dirty && r < b->loaded; ++r) {
+      uint64_t* set = b->set + size_t{b->first + r} * b->blocksPerRow;
+      for (JDIMENSION k = 0; k < b->blocksPerRow; ++k) {
+        const JCOEF* coef = b->window[r][k];
+        uint64_t bits = 0;
+        for (int w = 0; w < DCTSIZE2; w += 4) {
+          uint64_t four;
+          std::memcpy(&four, coef + w, sizeof four);
+          for (int i = w; four && i < w + 4; ++i) bits |= uint64_t{coef[i] != 0} << i;
+        }
+        set[k] = bits;
+      }
+    }
+    b->first = start;
+    b->loaded = std::min(b->maxAccess, b->rows - start);
+    for (JDIMENSION r = 0; r < b->loaded; ++r) {
+      const uint64_t* set = b->set + size_t{start + r} * b->blocksPerRow;
+      std::memset(b->window[r], 0, size_t{b->blocksPerRow} * sizeof(JBLOCK));
+      for (JDIMENSION k = 0; k < b->blocksPerRow; ++k)
+        for (uint64_t bits = set[k]; bits; bits &= bits - 1) b->window[r][k][__builtin_ctzll(bits)] = 1;
+    }
+    b->dirty = false;
+  }
+  if (writable) b->dirty = true;
+  return b->window + (start - b->first);
+}
+
+// The trial's coefficients in place of the decoder's own, from the start of
+// its decoding.
+void UseTrialMemory(jpeg_decompress_struct& info, STrialMemory& trial) {
+  trial.allocSmall = info.mem->alloc_small;
+  trial.allocLarge = info.mem->alloc_large;
+  trial.allocBarray = info.mem->alloc_barray;
+  trial.realize = info.mem->realize_virt_arrays;
+  info.client_data = &trial;
+  info.mem->request_virt_barray = TrialRequest;
+  info.mem->realize_virt_arrays = TrialRealize;
+  info.mem->access_virt_barray = TrialAccess;
+}
+
+uint64_t JpegCoefficientBytes(const jpeg_decompress_struct& info) {
+  uint64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c) blocks += JpegBlocks(info.comp_info[c]);
+  return blocks * sizeof(JBLOCK);
+}
+
 // One pass of the decoder over the file into `image`. A trial keeps one row
-// at a time and ends after the header of a picture whose buffer is at most
-// kJpegTrialBytes (true: nothing was decoded).
+// at a time, or for a file of several scans reads them into the trial's
+// coefficients and no row, and ends after the header of a picture whose
+// buffers are at most kJpegTrialBytes (true: nothing was decoded).
 bool JpegDecode(const uint8_t* data, size_t size, SDspRgbaImage& image, bool trial, std::string* error) {
+  // The scans as the file lays them out (before the jump's target: the jump
+  // skips no destructor).
+  const std::vector<SJpegScan> scans = JpegScans(data, size);
   jpeg_decompress_struct info;
   SJpegError jerr;
+  STrialMemory trialMemory;
   info.err = jpeg_std_error(&jerr.manager);
   jerr.manager.error_exit = JpegErrorExit;
   jerr.manager.emit_message = JpegEmitMessage;
   // Everything the jump may skip lives outside this frame's locals that
   // change after setjmp: the pixels are a member of `image`, cleared on
-  // failure.
+  // failure, and the trial's coefficients are the decoder's own memory.
   if (setjmp(jerr.jump)) {
     jpeg_destroy_decompress(&info);
     image = SDspRgbaImage{};
@@ -419,16 +539,29 @@ bool JpegDecode(const uint8_t* data, size_t size, SDspRgbaImage& image, bool tri
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  if (!SizeAccepted("JPG", info.image_width, info.image_height, error) || !JpegScansHold(data, size, info, error)) {
+  if (!SizeAccepted("JPG", info.image_width, info.image_height, error) || !JpegScansHold(scans, info, error)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  if (scans.size() > kJpegMaxScans) {
+    jpeg_destroy_decompress(&info);
+    return Fail(error, "JPG: the picture has more than " + std::to_string(kJpegMaxScans) + " scans");
+  }
   info.out_color_space = JCS_EXT_RGBA;
-  if (trial && uint64_t{info.image_width} * info.image_height * 4 <= kJpegTrialBytes) {
+  const bool severalScans = info.progressive_mode || scans.size() > 1;
+  const uint64_t buffers = uint64_t{info.image_width} * info.image_height * 4 +
+                           (severalScans ? JpegCoefficientBytes(info) : 0);
+  if (trial && buffers <= kJpegTrialBytes) {
     jpeg_destroy_decompress(&info);
     return true;
   }
+  if (trial) UseTrialMemory(info, trialMemory);
+  // A file of several scans is read whole here, into its coefficients.
   jpeg_start_decompress(&info);
+  if (trial && jpeg_input_complete(&info)) {
+    jpeg_destroy_decompress(&info);
+    return true;
+  }
   image.width = info.output_width;
   image.height = info.output_height;
   // The bounds above held: the picture fits the file, and its buffer is
