@@ -88,7 +88,7 @@
 // the steps going in the new window.
 // --game DIR runs in that game folder (else MB2_GAME_DIR, else the working
 // folder). A user folder without config.xml gets a windowed one, 1024 x 768
-// or --size.
+// or --size. Message boxes are answered without a dialog (logged).
 // --probe: while the shell shows no desktop, the program makes one of its own
 // (a backdrop and the button "probe"), so that the harness can be checked
 // without the game's menus.
@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
   options.display.openGl = &AppOpenGlDevice;
   options.display.paced = true;
   options.frameHook = [&run](CAppMB2& app) { run.OnFrame(app); };
+  // Nobody answers a dialog here: every box (the first start's settings
+  // question too) goes to the headless box, its answer in the run's output
+  // and the game's log.
+  options.headlessDialogs = true;
   const int exitCode = AppMain(options);
   run.Finish();
   CBaseSingletonRegistry::DestroyAll();
