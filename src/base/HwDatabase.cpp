@@ -217,6 +217,10 @@ bool CheckHardwareDatabase(const SHwAdapterInfo& adapter, std::vector<SHwDeferre
     checkSettings = deferredSettings;
   }
 
+  if (deferring || deferredSettings) {
+    log->Log(kLogInfo, "app",
+             "No dialog could put the hardware check's questions; the game asks them once its desktop is up.");
+  }
   if (store) {
     config->SetUInt(kMeta, "lastvendorid", adapter.vendorId);
     config->SetUInt(kMeta, "lastdeviceid", adapter.deviceId);

@@ -388,6 +388,54 @@ TEST_F(AppMain, AQuestionNoDialogCouldShowIsAskedWithTheGamesOwnBoxOnItsDesktop)
   }
 }
 
+// A driver warning no dialog could show waits for the desktop too, before
+// the settings question: OK there goes on (as Continue), Cancel ends the
+// game and keeps both questions for the next start.
+TEST_F(AppMain, ADriverWarningNoDialogCouldShowComesFirstAndItsCancelEndsTheGame) {
+  work.WriteFile("base/data/hwdb.xml", kHwdb);
+  box.canShow = false;
+  SAppOptions options = Options();
+  options.maxFrames = 20;
+  std::vector<std::u16string> asked;
+  std::deque<EMessageBoxResult> answers;
+  uint64_t frames = 0;
+  options.frameHook = [&](CAppMB2& app) {
+    frames = app.GetFrameCount();
+    for (CUIWidget* layer : CUIDesktop::Instance()->GetModalLayers()) {
+      auto* own = dynamic_cast<CUIMessageBoxDialog*>(layer);
+      const CUIWidget* label = own ? own->FindChild("CUIMessageBoxDialog::m_pCaption") : nullptr;
+      if (!label || label->GetText() != u"Mythbinder 2" || answers.empty()) continue;
+      asked.push_back(own->GetMessage());
+      const EMessageBoxResult answer = answers.front();
+      answers.pop_front();
+      own->Close(answer);
+      break;
+    }
+  };
+  answers = {kMessageBoxCancel};
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_LT(frames, 20u);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(u"ATI Radeon 9600 Series"), std::u16string::npos);
+  EXPECT_EQ(Stored("meta", "forcecheckdriver"), "1");
+  EXPECT_EQ(Stored("meta", "forcechecksettings"), "1");
+  EXPECT_EQ(Stored("video", "fog"), "-");
+
+  asked.clear();
+  answers = {kMessageBoxOk, kMessageBoxOk};
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_EQ(frames, 20u);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[0].find(u"ATI Radeon 9600 Series"), std::u16string::npos);
+  EXPECT_EQ(asked[1], u"Your graphics adapter has changed. Apply the recommended settings for it?");
+  EXPECT_EQ(Stored("video", "fog"), "2");
+  EXPECT_EQ(Stored("meta", "forcecheckdriver"), "0");
+  EXPECT_EQ(Stored("meta", "forcechecksettings"), "0");
+  // One platform attempt a start: the questions after it wait without one.
+  EXPECT_EQ(box.unshown.size(), 2u);
+  EXPECT_TRUE(box.shown.empty());
+}
+
 TEST_F(AppMain, QuitWithOneRestartsACycleThatRereadsTheConfiguration) {
   SAppOptions options = Options();
   options.commandLine = "mythbinder2 -window";

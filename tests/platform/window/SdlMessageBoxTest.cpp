@@ -234,7 +234,10 @@ TEST(PlatformSdlMessageBox, AGameKilledWithItsBoxOpenLeavesNeitherTheBoxNorTheLo
     EXPECT_EQ(next.Create("MB2_Mutex"), CNamedMutex::EResult::Created);
     next.Close();
     const bool boxGone = WaitGone(box);
-    if (!boxGone) ::kill(box, SIGKILL);
+    if (!boxGone) {
+      ::kill(box, SIGKILL);
+      WaitGone(box);
+    }
     EXPECT_TRUE(boxGone) << "the box outlived the game";
   }
 }
