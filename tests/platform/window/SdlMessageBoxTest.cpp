@@ -241,3 +241,29 @@ TEST(PlatformSdlMessageBox, AGameKilledWithItsBoxOpenLeavesNeitherTheBoxNorTheLo
     EXPECT_TRUE(boxGone) << "the box outlived the game";
   }
 }
+
+// The lock is the process's own: a forked child (SDL's box is one) does not
+// keep it once the owner lets go or dies, however long the child lives.
+TEST(PlatformNamedMutex, AForkedChildDoesNotKeepTheName) {
+  CScopedRuntimeFolder runtime;
+  CNamedMutex owner;
+  ASSERT_EQ(owner.Create("MB2_Mutex"), CNamedMutex::EResult::Created);
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // (The fork's handlers have run by now.)
+    (void)!::write(started[1], "x", 1);
+    for (;;) ::pause();
+  }
+  char x = 0;
+  ASSERT_EQ(::read(started[0], &x, 1), 1);
+  ::close(started[0]);
+  ::close(started[1]);
+  owner.Close();
+  CNamedMutex next;
+  EXPECT_EQ(next.Create("MB2_Mutex"), CNamedMutex::EResult::Created);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
