@@ -21,7 +21,7 @@ class IPlatMessageBox {
                                  EMessageBoxIcon icon) = 0;
   // The same, but nothing when no dialog could be put to the user (no
   // screen, no fonts, no helper program), so that a caller which can ask
-  // later in another way does not take the stand-in answer for the user's.
+  // later in another way does not take the headless answer for the user's.
   virtual std::optional<EMessageBoxAnswer> Ask(const std::string& text, const std::string& caption,
                                                EMessageBoxButtons buttons, EMessageBoxIcon icon) {
     return Show(text, caption, buttons, icon);
