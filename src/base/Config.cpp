@@ -60,9 +60,13 @@ bool CConfig::Read(const std::string& section, const std::string& key, std::stri
     CXmlHandle handle(file);
     if (!FindSection(handle, StringToLower(section))) return false;
     const std::string lowerKey = StringToLower(key);
-    if (handle.GetAttribute(lowerKey, text)) return true;
-    WarnOtherLetterCase(handle, section, lowerKey);
-    return false;
+    // Also beside the key itself: the other spelling is not read either.
+    const bool otherLetters = WarnOtherLetterCase(handle, section, lowerKey);
+    if (!handle.GetAttribute(lowerKey, text)) return false;
+    // Written back as it is read, which drops the other spelling as the
+    // write-back of a key found only in other letters does.
+    if (otherLetters) Write(section, key, text, [](const std::string&) { return true; }, SConfigValue());
+    return true;
   } catch (const CBaseStreamException&) {
     return false;
   }
@@ -97,13 +101,18 @@ bool CConfig::Write(const std::string& section, const std::string& key, const st
       }
     }
     std::string stored;
-    if (handle.GetAttribute(lowerKey, stored) && equal(stored)) return true;
-    if (!handle.SetAttribute(lowerKey, text)) return false;
+    const bool same = handle.GetAttribute(lowerKey, stored) && equal(stored);
+    if (!same && !handle.SetAttribute(lowerKey, text)) return false;
     // The key spelt in other letters was never read (the warning named its
     // value): the key is kept once, under its own name.
+    bool removed = false;
     for (const std::string& name : handle.AttributeNames()) {
-      if (name != lowerKey && StringToLower(name) == lowerKey) handle.RemoveAttribute(name);
+      if (name != lowerKey && StringToLower(name) == lowerKey) {
+        handle.RemoveAttribute(name);
+        removed = true;
+      }
     }
+    if (same && !removed) return true;
 
     // Written beside the file and checked, then put in its place: a crash or
     // a full disk leaves the previous settings intact.
@@ -116,6 +125,8 @@ bool CConfig::Write(const std::string& section, const std::string& key, const st
       return false;
     }
     fs->RenameFile(temp, m_path);
+    // Only the other spelling went: the value is the one listeners know.
+    if (same) return true;
   } catch (const CBaseStreamException& e) {
     WarnNotSaved(e.GetMessage());
     return false;
@@ -199,10 +210,12 @@ void CConfig::WarnNotSaved(const std::string& why) {
                               "Settings cannot be saved to " + m_path + " (" + why + "); changes are not kept.");
 }
 
-void CConfig::WarnOtherLetterCase(const CXmlHandle& section, const std::string& sectionName,
+bool CConfig::WarnOtherLetterCase(const CXmlHandle& section, const std::string& sectionName,
                                   const std::string& lowerKey) {
+  bool found = false;
   for (const std::string& name : section.AttributeNames()) {
     if (name == lowerKey || StringToLower(name) != lowerKey) continue;
+    found = true;
     const std::string seen = StringToLower(sectionName) + "/" + name;
     if (!FirstWarning(seen)) continue;
     std::string value;
@@ -212,6 +225,7 @@ void CConfig::WarnOtherLetterCase(const CXmlHandle& section, const std::string& 
                                     StringToLower(sectionName) + " is not read: keys are written in lower case (" +
                                     lowerKey + ")");
   }
+  return found;
 }
 
 void CConfig::WarnOtherLetterCaseSection(CXmlFile& file, const std::string& sectionName) {

@@ -44,8 +44,8 @@ class CConfig : public CBaseSingletonT<CConfig> {
   float GetFloat(const std::string& section, const std::string& key, float defaultValue);
   std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue);
 
-  // True when the file holds the value afterwards. An equal value is neither
-  // saved nor told. Unsigned values are stored as the signed number of the
+  // True when the file holds the value afterwards. An equal value is not
+  // told, and saved only to drop the key spelt in other letters. Unsigned values are stored as the signed number of the
   // same bits, floats with nine decimals.
   bool SetInt(const std::string& section, const std::string& key, int32_t value);
   bool SetUInt(const std::string& section, const std::string& key, uint32_t value);
@@ -77,6 +77,7 @@ class CConfig : public CBaseSingletonT<CConfig> {
   };
 
   // The stored text of a key, or false when missing, empty or unreadable.
+  // A key found beside its other spelling is written back without it.
   bool Read(const std::string& section, const std::string& key, std::string& text);
   // Writes `text` unless `equal` says the stored text already means the value.
   template <class Equal>
@@ -86,8 +87,9 @@ class CConfig : public CBaseSingletonT<CConfig> {
   // A file that cannot be saved is told once per cycle, not at every setting.
   void WarnNotSaved(const std::string& why);
   // Attributes of the section's element that spell the key in other letters
-  // are not the key (keys are stored in lower case): told once each.
-  void WarnOtherLetterCase(const CXmlHandle& section, const std::string& sectionName, const std::string& lowerKey);
+  // are not the key (keys are stored in lower case): told once each. True
+  // when there is one.
+  bool WarnOtherLetterCase(const CXmlHandle& section, const std::string& sectionName, const std::string& lowerKey);
   // Elements that spell a missing section in other letters, told once each.
   void WarnOtherLetterCaseSection(CXmlFile& file, const std::string& sectionName);
   // True the first time `what` (section/attribute, or an element name) is told.

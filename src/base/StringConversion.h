@@ -22,9 +22,11 @@ std::string WideToAnsi(const std::u16string& s);
 std::string WideToUtf8(const std::u16string& s);
 
 // Text from other players as it may be shown: control characters (C0, DEL,
-// C1) and the direction controls that would reorder what follows them
-// (marks, embeddings, overrides, isolates) are dropped. The one rule of chat
-// lines, lobby texts and player names.
+// C1), the direction controls that would reorder what follows them (marks,
+// embeddings, overrides, isolates) and the invisible joiners and spaces that
+// would let "Host" and "Host" with a zero-width space pass for one name (zero
+// width space, non-joiner, joiner, word joiner, byte order mark) are dropped.
+// The one rule of chat lines, lobby texts and player names.
 bool WideIsDisplayControl(char16_t c);
 std::u16string WideDropDisplayControls(const std::u16string& s);
 

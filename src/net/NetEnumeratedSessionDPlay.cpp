@@ -1,15 +1,18 @@
 #include "net/NetEnumeratedSessionDPlay.h"
 
 #include "base/BaseStream.h"
+#include "base/StringConversion.h"
 #include "net/NetJoinPendingSessionDPlay.h"
 
+// The session's name is the host's text, shown in the browser's row: it
+// drops what a chat line drops.
 CNetEnumeratedSessionDPlay::CNetEnumeratedSessionDPlay(CNetConnectionDPlay* connection, const SNetAddress& hostAddress,
                                                        const SNetAddress& deviceAddress, const SNetAppDesc& desc)
     : m_connection(connection),
       m_hostAddress(hostAddress),
       m_deviceAddress(deviceAddress),
       m_instance(desc.instance),
-      m_name(desc.sessionName),
+      m_name(WideDropDisplayControls(desc.sessionName)),
       m_passwordFlag(desc.flags & kNetSessionRequirePassword),
       m_maxPlayers(desc.maxPlayers),
       m_currentPlayers(desc.currentPlayers),

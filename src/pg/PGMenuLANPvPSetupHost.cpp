@@ -115,7 +115,9 @@ void CPGMenuLANPvPSetupHost::OnHostClicked(CUIWidget* /*sender*/, const CUIMouse
     // PvP OK without an avatar does nothing, as a cooperative game.
     if (!avatar) return;
     m_pvpSetup.Avatar = *avatar;
-    m_pvpSetup.Avatar.GetAvatar().SetName(m_pvpSetup.PlayerName);
+    // The avatar goes to the clients under the player's name: as their lists
+    // show that name, without controls and direction marks.
+    m_pvpSetup.Avatar.GetAvatar().SetName(WideDropDisplayControls(m_pvpSetup.PlayerName));
     SwitchToNew([&] { return new CPGMenuLANPvPPrepareHost(CUIDesktop::Instance(), GetMain(), GetMenuId(), m_pvpSetup); });
     return;
   }

@@ -6,6 +6,7 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "base/DbgLogger.h"
+#include "base/StringConversion.h"
 #include "net/NetJoinedSession.h"
 #include "net/NetMsg.h"
 #include "pg/PGSetupRecords.h"
@@ -136,6 +137,9 @@ void PGLogDroppedMessage(uint32_t senderId, const CNetMsg& msg, const char* why)
                                        msg.GetKind(), senderId, msg.GetSize(), why);
 }
 
+// The names of places and of a start's players are a peer's text, shown in
+// the room's list and beside the game's chat lines: they drop what a chat
+// line drops.
 bool PGReadSlotInfoMessage(uint32_t senderId, const CNetMsg& msg, SPlayerSlotInfo& info) {
   if (msg.GetSize() != SPlayerSlotInfo::kWireSize) {
     PGLogDroppedMessage(senderId, msg, "not the size of a place");
@@ -143,6 +147,7 @@ bool PGReadSlotInfoMessage(uint32_t senderId, const CNetMsg& msg, SPlayerSlotInf
   }
   CBaseMemoryStreamInput in(msg.GetData(), msg.GetSize(), false);
   info.Read(in);
+  info.SetName(WideDropDisplayControls(info.GetName()));
   return true;
 }
 
@@ -154,6 +159,12 @@ bool PGReadGameStartMessage(uint32_t senderId, const CNetMsg& msg, SPlayerStartE
   } catch (const std::exception& e) {
     PGLogDroppedMessage(senderId, msg, e.what());
     return false;
+  }
+  for (SGameSetupPlayer& player : entry.Setup.Players) {
+    // Rewritten only when something goes: a name's bytes stay as sent otherwise.
+    const std::u16string name = Utf8ToWide(player.Name);
+    const std::u16string shown = WideDropDisplayControls(name);
+    if (shown.size() != name.size()) player.Name = WideToUtf8(shown);
   }
   return true;
 }

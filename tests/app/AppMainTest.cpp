@@ -558,8 +558,9 @@ TEST_F(AppMain, ScreenSizesOutsideTheDisplayFallBackToTheDesktopWithAWarning) {
 }
 
 // config.xml as a player may write it by hand: a key in other letters is
-// told with its value and written back once, under its own name; a section
-// in other letters is told too.
+// told with its value and written back once, under its own name, also when
+// the file holds it in both spellings; a section in other letters is told
+// too.
 TEST_F(AppMain, SettingsInOtherLettersAreToldWithTheirValueAndTheKeyIsKeptOnce) {
   docs.WriteFile("Documents/Mythbinder2/config.xml",
                  "<application ScreenWidth=\"800\" screenheight=\"0\" fullscreen=\"0\">"
@@ -579,6 +580,20 @@ TEST_F(AppMain, SettingsInOtherLettersAreToldWithTheirValueAndTheKeyIsKeptOnce) 
   const std::string text = ConfigText();
   EXPECT_EQ(Stored("application", "screenwidth"), "0");
   EXPECT_EQ(text.find("ScreenWidth"), std::string::npos) << text;
+
+  // Both spellings: the key in its own letters is read, the other is told
+  // and goes.
+  docs.WriteFile("Documents/Mythbinder2/config.xml",
+                 "<application ScreenWidth=\"800\" screenwidth=\"640\" screenheight=\"480\" fullscreen=\"0\"/>");
+  int32_t width = -1;
+  options.frameHook = [&](CAppMB2& app) { width = app.GetWidth(); };
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_EQ(width, 640);
+  const std::string both = docs.ReadFile("Documents/Mythbinder2/Diag/log.txt");
+  EXPECT_NE(both.find(key), std::string::npos) << both;
+  const std::string written = ConfigText();
+  EXPECT_EQ(Stored("application", "screenwidth"), "640");
+  EXPECT_EQ(written.find("ScreenWidth"), std::string::npos) << written;
 }
 
 TEST_F(AppMain, WithoutAnySingleInstanceLockTheGameLogsItAndRuns) {

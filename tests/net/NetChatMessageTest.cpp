@@ -49,6 +49,7 @@ TEST_F(NetChatMessageTest, ControlAndDirectionCharactersAreDropped) {
   } cases[] = {
       {u"abc\u202Edef", u"abcdef"},
       {u"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061Cok", u"ok"},
+      {u"H\u200Bo\u200Cs\u200Dt\u2060:\uFEFF", u"Host:"},  // invisible spaces and joiners
       {u"a\tb\nc\u0007\u007F\u0085d", u"abcd"},
       {u"\u00e9\u05d0\u0627 \u20ac", u"\u00e9\u05d0\u0627 \u20ac"},  // letters of any direction stay
   };

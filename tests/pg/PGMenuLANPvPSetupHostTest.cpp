@@ -59,8 +59,8 @@ class PGMenuLANPvPSetupHostTest : public PgShellTest {
   }
   ~PGMenuLANPvPSetupHostTest() override { Stop(); }
 
-  CPGMenuLANPvPSetupHost* Open(uint32_t mode = kPGGameModePvP) {
-    menu = new CPGMenuLANPvPSetupHost(&Desktop(), u"Host", shell.get(), mode, kPGMenuLANPvP);
+  CPGMenuLANPvPSetupHost* Open(uint32_t mode = kPGGameModePvP, const std::u16string& playerName = u"Host") {
+    menu = new CPGMenuLANPvPSetupHost(&Desktop(), playerName, shell.get(), mode, kPGMenuLANPvP);
     Desktop().AddChild(menu);
     return menu;
   }
@@ -182,7 +182,8 @@ TEST_F(PGMenuLANPvPSetupHostTest, TheGameNameSelectsSoThatTheNextKeyReplacesIt) 
 }
 
 TEST_F(PGMenuLANPvPSetupHostTest, TheChecksOfOkInOrderThenTheVersusHostRoom) {
-  Open();
+  // The LAN name as typed, with a direction mark and a zero-width space.
+  Open(kPGGameModePvP, u"Ho\u200Fst\u200B");
   CGUICreateLoadAvatarWidget* avatar = menu->GetAvatarWidget();
   auto* name = dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuLANPvPSetupHost::kGameNameEdit));
   ASSERT_NE(name, nullptr);
@@ -238,6 +239,7 @@ TEST_F(PGMenuLANPvPSetupHostTest, TheChecksOfOkInOrderThenTheVersusHostRoom) {
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(room->GetHostSetup().MapPath, ".\\base\\map\\PVP\\Four.map");
   EXPECT_EQ(room->GetHostSetup().SessionName, u" a");
+  // The versus avatar is named as the clients list the player.
   EXPECT_EQ(room->GetHostSetup().Avatar.GetAvatar().GetName(), u"Host");
   // The room goes back to the set-up menu in its game mode.
   room->Back();

@@ -40,11 +40,11 @@ class PGMenuLANPvPTest : public PgShellTest {
     host.reset();
     Stop();
   }
-  void Host(const std::vector<uint8_t>& description) {
+  void Host(const std::vector<uint8_t>& description, const std::u16string& name = u"Ayla's game") {
     host = std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));
     CBaseMemoryStreamOutput join;
     SPlayerJoinData().Write(join);
-    ASSERT_NE(host->StartHost(u"Ayla's game", u"", 4,
+    ASSERT_NE(host->StartHost(name, u"", 4,
                               CBaseMemoryStreamInput(description.data(), static_cast<uint32_t>(description.size()), false),
                               CBaseMemoryStreamInput(join.GetData(), join.GetSize(), false)),
               nullptr);
@@ -97,7 +97,9 @@ TEST_F(PGMenuLANPvPTest, ListsTheSessionAndRefusesItsRunningGame) {
   info.MapPath = ".\\base\\map\\PVP\\four.map";
   info.GameMode = kPGGameModePvP;
   info.TeamSetupIndex = 0;
-  ASSERT_NO_FATAL_FAILURE(Host(Description(info)));
+  // The host's name for its game is shown as a chat line is: without
+  // direction controls and invisible spaces.
+  ASSERT_NO_FATAL_FAILURE(Host(Description(info), u"\u202EAyla's\u200F game\u2066\u200B"));
   Open();
   ASSERT_TRUE(Pump([&] { return browser->GetRows().size() == 1; }));
   CUIListView* list = browser->GetSessionList();

@@ -129,7 +129,8 @@ TEST_F(PGPvPPrepareClientTest, ListsEveryPlaceWithItsTeamAndSendsTheOwnChoicesTo
     SPlayerSlotInfo info;
     info.SlotIndex = i;
     info.PlayerId = i == 0 ? hostId : i == 1 ? self : 0;
-    info.SetName(u"Someone");
+    // The host's names drop what a chat line drops.
+    info.SetName(i == 3 ? u"So\u202Eme\u200Bone\u2066" : u"Someone");
     info.State = i < 2 || i == 3 ? kSlotTaken : kSlotOpen;
     info.Type = i == 3 ? kSlotComputer : kSlotHuman;
     info.Fraction = i == 1 ? kPGFractionClan : kPGFractionRealm;
@@ -140,6 +141,7 @@ TEST_F(PGPvPPrepareClientTest, ListsEveryPlaceWithItsTeamAndSendsTheOwnChoicesTo
   }
   ASSERT_TRUE(Pump([&] { return slots[3].TeamCell->GetText() == u"South"; }));
   EXPECT_EQ(slots[1].NameCell->GetText(), u"Guest");  // the session's name counts
+  EXPECT_EQ(slots[3].NameCell->GetText(), u"Someone");
   EXPECT_EQ(slots[1].Info.OwnerId, kPGPvPOwnerValue);
   EXPECT_EQ(slots[0].TeamCell->GetText(), u"North");
   auto* team = dynamic_cast<CUIDropDown*>(slots[1].TeamCell);
@@ -160,14 +162,22 @@ TEST_F(PGPvPPrepareClientTest, ListsEveryPlaceWithItsTeamAndSendsTheOwnChoicesTo
   EXPECT_EQ(PlacesHeard().front().Team, south);
 
   uint32_t startedLocal = 0;
-  CGUIGameWidget::SetStartHook(
-      [&](CGUIGameWidget&, const SGUIGameStart& start) { startedLocal = start.setup->LocalPlayer; });
+  std::vector<std::string> startedNames;
+  CGUIGameWidget::SetStartHook([&](CGUIGameWidget&, const SGUIGameStart& start) {
+    startedLocal = start.setup->LocalPlayer;
+    for (const SGameSetupPlayer& player : start.setup->Players) startedNames.push_back(player.Name);
+  });
   SPlayerStartEntry entry;
   entry.PlayerId = self;
   entry.Setup.LocalPlayer = self;
   entry.Setup.GameMode = kPGGameModePvP;
+  // The game's chat names its senders as the start's players are named.
+  entry.Setup.Players.emplace_back(WideToUtf8(u"\u202EHo\u200Fst\u2066\uFEFF"), hostId, 1, north, 0, kPGFractionRealm,
+                                   kSlotHuman, CRPGData());
+  entry.Setup.Players.emplace_back("Guest", self, 2, north, 1, kPGFractionClan, kSlotHuman, CRPGData());
   PGSendGameStart(*hostSession, self, entry);
   ASSERT_TRUE(Pump([&] { return startedLocal == self; }));
+  EXPECT_EQ(startedNames, (std::vector<std::string>{"Host", "Guest"}));
   EXPECT_FALSE(room->IsVisible());
   room->OnGameWidgetClosed(room->GetGameWidget(), nullptr);
   Frames(2);

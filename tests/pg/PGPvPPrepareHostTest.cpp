@@ -192,12 +192,13 @@ TEST_F(PGPvPPrepareHostTest, PlacesByTypeAJoinerAndALeaverWhosePlaceReopensToAny
 }
 
 // A joiner whose name is a present player's once the lists have dropped its
-// marks would look the same in every list: it is refused (4) as that very
-// name is, while a name that differs in letter case joins.
+// marks or invisible spaces would look the same in every list: it is refused
+// (4) as that very name is, while a name that differs in letter case joins.
 TEST_F(PGPvPPrepareHostTest, AJoinerNamedAsAPresentPlayerWithMarksAddedIsRefused) {
   Open();
   std::vector<SPlayerSlot>& slots = room->GetSlots();
-  for (const char16_t* name : {u"Host\u200E", u"\u202AHo\u061Cst\u202C", u"\u2067Host\u2069"}) {
+  for (const char16_t* name : {u"Host\u200E", u"\u202AHo\u061Cst\u202C", u"\u2067Host\u2069", u"Host\u200B",
+                               u"H\u200Cos\u200Dt", u"\uFEFFHo\u2060st"}) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(name)));
     EXPECT_EQ(Connect(name), 4u);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DbgLogger.h"
 #include "content/TempFolder.h"
 #include "support/VisTestRender.h"
 #include "trn/TrnAtmosphere.h"
@@ -41,6 +42,14 @@ class CVisFrameLightingTest : public testing::Test {
   IVisLightingTarget target;
   CVisFrameLighting lighting{&sky, target};
 };
+
+bool Warned(const std::string& text) {
+  CDbgLogger* log = CDbgLogger::Instance();
+  for (size_t i = 0; i < log->GetHistoryCount(); ++i) {
+    if (log->GetHistoryLine(i).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -201,4 +210,81 @@ TEST(VisAtmosphereSkyTest, TheLightSetFillsTheAtmosphereBlockByBlock) {
   sky.SetExposureFactor(0.5f);
   EXPECT_EQ(atmosphere.exposure.autoExposure, 0.5f);
   EXPECT_EQ(sky.GetExposureBase(), atmosphere.exposure.exposureTarget);
+}
+
+// The game folder's lighting file with air and fog values that are no
+// numbers, or not finite ones: each is told with the file, the key and the
+// value, and the default stays, so the sky still lights the world. A splash
+// interval that would start a splash every frame while a figure wades is
+// bounded.
+TEST(VisFrameLightingFileTest, ValuesThatAreNoFiniteNumbersAreToldAndTheDefaultsLightTheWorld) {
+  CTestTempFolder tmp;
+  CTestWorkingFolder cwd{tmp.Path()};
+  const struct {
+    const char* key;
+    uint32_t index;
+    const char* value;
+    const char* why;
+  } values[] = {
+      {"density", SVisLightSet::kDensity, "nan", "is not a number"},
+      {"fogConcentration", SVisLightSet::kFogConcentration, "lots", "is not a number"},
+      {"airColor_red", 7, "inf", "is not a finite number"},
+      {"airColor_green", 8, "-nan", "is not a number"},
+      {"airColor_blue", 9, "2 metres", "is not a number"},
+      {"fogColor_red", 10, "NAN", "is not a number"},
+      {"fogColor_green", 11, "", "is not a number"},
+      {"fogColor_blue", 12, "-inf", "is not a finite number"},
+  };
+  STestXmlElement atmosphere{"atmosphere", {}, {}};
+  for (const auto& v : values) atmosphere.attributes.emplace_back(v.key, v.value);
+  tmp.WriteFile("base/data/litConfig.xml",
+                VisTestLightingXml({atmosphere, {"world", {{"oceanReflects", "lots"}}, {}}}));
+  CDbgLogger::Instance()->ClearHistory();
+  CTrnAtmosphere trn;
+  CVisAtmosphereSky sky(trn);
+  IVisLightingTarget target;
+  CVisFrameLighting lighting(&sky, target);
+  lighting.LoadConfiguration("", 0.5f);
+  SVisLightingFrame frame;
+  frame.dayTime = 0.5f;
+  lighting.PrepareFrame(frame);
+  const std::string file = "Lighting file base/data/litConfig.xml: ";
+  const SVisLightSet defaults;
+  for (const auto& v : values) {
+    SCOPED_TRACE(v.key);
+    EXPECT_TRUE(Warned(file + "atmosphere " + v.key + "=\"" + v.value + "\" " + v.why + "; it is not used"));
+    EXPECT_EQ(lighting.GetLightSet()[v.index], defaults[v.index]);
+  }
+  EXPECT_TRUE(Warned(file + "world oceanReflects=\"lots\" is not a number; it is not used"));
+  // Noon in the default air: a lit world, not a black one.
+  for (const CGeoVector3& light : {trn.mainLightColor, trn.ambient}) {
+    EXPECT_TRUE(std::isfinite(light.x) && std::isfinite(light.y) && std::isfinite(light.z));
+    EXPECT_GT(light.x + light.y + light.z, 0.0f);
+  }
+
+  const struct {
+    const char* value;
+    float interval;
+    const char* warning;  // null: none
+  } splashes[] = {
+      {"0.5", 0.5f, nullptr},
+      {"0", 0.1f, "lies outside 0.1 to 3600; 0.1 is used"},
+      {"-3", 0.1f, "lies outside 0.1 to 3600; 0.1 is used"},
+      {"nan", 2.0f, "is not a number; it is not used"},
+      {"lots", 2.0f, "is not a number; it is not used"},
+      {"1e9", 3600.0f, "lies outside 0.1 to 3600; 3600 is used"},
+  };
+  for (const auto& c : splashes) {
+    SCOPED_TRACE(c.value);
+    tmp.WriteFile("base/data/litConfig.xml", VisTestLightingXml({{"test", {{"waterdecal_interval", c.value}}, {}}}));
+    CDbgLogger::Instance()->ClearHistory();
+    CVisFrameLighting splash(nullptr, target);
+    splash.LoadConfiguration("", 0.5f);
+    EXPECT_EQ(splash.Values().splashInterval, c.interval);
+    const std::string told = file + "test waterdecal_interval=\"" + c.value + "\" ";
+    EXPECT_EQ(Warned(told), c.warning != nullptr);
+    if (c.warning) {
+      EXPECT_TRUE(Warned(told + c.warning));
+    }
+  }
 }

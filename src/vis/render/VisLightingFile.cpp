@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "base/DbgLogger.h"
 #include "base/XmlDomDocument.h"
@@ -54,14 +56,67 @@ constexpr SFloatAttribute kLighting[] = {
 
 constexpr SFloatAttribute kAlbedo[] = {{"albedo_red", 44}, {"albedo_green", 45}, {"albedo_blue", 46}};
 
-void ReadFloats(const CXmlDomElement& e, const SFloatAttribute* table, size_t count, SVisLightSet& set) {
-  for (size_t k = 0; k < count; ++k) e.GetAttributeFloat(table[k].name, set[table[k].index]);
+// The attribute as the warnings quote it.
+std::string Where(const CXmlDomElement& e, const std::string& path, const std::string& name, const std::string& text) {
+  return "Lighting file " + path + ": " + e.GetName() + " " + name + "=\"" + text + "\"";
 }
 
-bool ReadFlag(const CXmlDomElement& e, const char* name, bool& out) {
-  int32_t value = 0;
-  if (!e.GetAttributeInt(name, value)) return false;
-  out = value != 0;
+// The whole text (blanks around it allowed) is one number as C writes it:
+// "lots" or "2 metres" is none, where a scan of its start would read 0 or 2.
+bool ParseNumber(const std::string& text, float& out) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const float value = std::strtof(begin, &end);
+  if (end == begin) return false;
+  while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+  if (*end != '\0') return false;
+  out = value;
+  return true;
+}
+
+// The attribute's number; false when it is absent, and false with a warning
+// naming the file, the key and the value when it is not a number (NaN
+// included): the value it would have replaced stays.
+bool ReadNumber(const CXmlDomElement& e, const std::string& path, const std::string& name, float& out) {
+  std::string text;
+  if (!e.GetAttributeString(name, text)) return false;
+  float value = 0.0f;
+  if (!ParseNumber(text, value) || std::isnan(value)) {
+    CDbgLogger::Instance()->Log(kLogWarn, "VIS", Where(e, path, name, text) + " is not a number; it is not used");
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+// A value without bounds of its own: an infinite one is not taken either
+// (one NaN or infinity in the air, the fog or the light's colours turns the
+// whole world black), with its own warning.
+bool ReadFinite(const CXmlDomElement& e, const std::string& path, const std::string& name, float& out) {
+  float value = 0.0f;
+  if (!ReadNumber(e, path, name, value)) return false;
+  if (std::isinf(value)) {
+    std::string text;
+    e.GetAttributeString(name, text);
+    CDbgLogger::Instance()->Log(kLogWarn, "VIS",
+                                Where(e, path, name, text) + " is not a finite number; it is not used");
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+void ReadFloats(const CXmlDomElement& e, const std::string& path, const SFloatAttribute* table, size_t count,
+                SVisLightSet& set) {
+  for (size_t k = 0; k < count; ++k) ReadFinite(e, path, table[k].name, set[table[k].index]);
+}
+
+// A switch: a number other than 0 (its whole part, as C's "%i" reads it) is
+// on; text that is no number is not taken.
+bool ReadFlag(const CXmlDomElement& e, const std::string& path, const char* name, bool& out) {
+  float value = 0.0f;
+  if (!ReadNumber(e, path, name, value)) return false;
+  out = std::trunc(value) != 0.0f;
   return true;
 }
 
@@ -71,58 +126,61 @@ bool ReadFlag(const CXmlDomElement& e, const char* name, bool& out) {
 // False when the attribute is absent.
 bool ReadBounded(const CXmlDomElement& e, const std::string& path, const std::string& name, float lo, float hi,
                  float& out) {
+  std::string text;
+  if (!e.GetAttributeString(name, text)) return false;
   float value = 0.0f;
-  if (!e.GetAttributeFloat(name, value)) return false;
+  if (!ReadNumber(e, path, name, value)) return true;
   if (value >= lo && value <= hi) {
     out = value;
     return true;
   }
-  std::string text;
-  e.GetAttributeString(name, text);
-  const std::string where = "Lighting file " + path + ": " + e.GetName() + " " + name + "=\"" + text + "\"";
-  if (std::isnan(value)) {
-    CDbgLogger::Instance()->Log(kLogWarn, "VIS", where + " is not a number; it is not used");
-    return true;
-  }
   out = value < lo ? lo : hi;
-  CDbgLogger::Instance()->LogFormatted(kLogWarn, "VIS", "%s lies outside %g to %g; %g is used", where.c_str(),
-                                       static_cast<double>(lo), static_cast<double>(hi), static_cast<double>(out));
+  CDbgLogger::Instance()->LogFormatted(kLogWarn, "VIS", "%s lies outside %g to %g; %g is used",
+                                       Where(e, path, name, text).c_str(), static_cast<double>(lo),
+                                       static_cast<double>(hi), static_cast<double>(out));
   return true;
 }
 
 // A sun or moon is at most half the sky across (its diameter in degrees).
 constexpr float kVisMaxBodyDiameter = 180.0f;
 
+// A wading figure's splashes (seconds between them): at most one a step of
+// the game, where 0, a negative interval or NaN would start one every frame;
+// an hour apart is as good as none.
+constexpr float kVisMinSplashInterval = 0.1f;
+constexpr float kVisMaxSplashInterval = 3600.0f;
+
 SVisCelestialBody ReadBody(const CXmlDomElement& e, const std::string& path, const std::string& prefix) {
   SVisCelestialBody body;
   e.GetAttributeString(prefix + "Texture", body.texture);
   ReadBounded(e, path, prefix + "Diameter", 0.0f, kVisMaxBodyDiameter, body.diameter);
-  e.GetAttributeFloat(prefix + "Modifier", body.modifier);
+  ReadFinite(e, path, prefix + "Modifier", body.modifier);
   return body;
 }
 
-void ReadLighting(const CXmlDomElement& e, SVisLightSet& set) {
-  ReadFloats(e, kLighting, std::size(kLighting), set);
+void ReadLighting(const CXmlDomElement& e, const std::string& path, SVisLightSet& set) {
+  ReadFloats(e, path, kLighting, std::size(kLighting), set);
   for (uint32_t i = SVisLightSet::kWavelength; i < SVisLightSet::kWavelength + 3; ++i)
     if (!(set[i] >= kVisMinWavelength)) set[i] = kVisMinWavelength;
   bool flag = false;
-  if (ReadFlag(e, "ignoreHDRExponents", flag)) set[SVisLightSet::kIgnoreHDRExponents] = flag ? 1.0f : 0.0f;
+  if (ReadFlag(e, path, "ignoreHDRExponents", flag)) set[SVisLightSet::kIgnoreHDRExponents] = flag ? 1.0f : 0.0f;
 }
 
-void ReadWorld(const CXmlDomElement& e, SVisLightSet& set, SVisLightingValues& values, IVisLightingTarget& target) {
-  e.GetAttributeFloat("mapBearing", values.mapBearing);
-  e.GetAttributeFloat("mapLatitude", values.mapLatitude);
-  e.GetAttributeFloat("timeOfYear", values.timeOfYear);
-  e.GetAttributeFloat("timeMoonPhase", values.timeMoonPhase);
-  ReadFloats(e, kAlbedo, std::size(kAlbedo), set);
+void ReadWorld(const CXmlDomElement& e, const std::string& path, SVisLightSet& set, SVisLightingValues& values,
+               IVisLightingTarget& target) {
+  ReadFinite(e, path, "mapBearing", values.mapBearing);
+  ReadFinite(e, path, "mapLatitude", values.mapLatitude);
+  ReadFinite(e, path, "timeOfYear", values.timeOfYear);
+  ReadFinite(e, path, "timeMoonPhase", values.timeMoonPhase);
+  ReadFloats(e, path, kAlbedo, std::size(kAlbedo), set);
   bool flag = false;
-  if (ReadFlag(e, "terrainSpecular", flag)) target.SetTerrainSpecular(flag);
-  if (ReadFlag(e, "oceanReflects", flag)) values.oceanReflects = flag ? 1 : 0;
+  if (ReadFlag(e, path, "terrainSpecular", flag)) target.SetTerrainSpecular(flag);
+  if (ReadFlag(e, path, "oceanReflects", flag)) values.oceanReflects = flag ? 1 : 0;
   std::string name;
   if (e.GetAttributeString("oceanColorParameters", name)) target.SetOceanColorParameters(name);
   if (e.GetAttributeString("oceanWaveParameters", name)) target.SetOceanWaveParameters(name);
   float level = 0.0f;
-  if (e.GetAttributeFloat("oceanHeight", level)) target.SetOceanWaterLevel(level);
+  if (ReadFinite(e, path, "oceanHeight", level)) target.SetOceanWaterLevel(level);
 }
 
 }  // namespace
@@ -183,14 +241,14 @@ void ReadCloudLayers(const CXmlDomElement& clouds, const std::string& path, CVis
       SDspCloudRegion& r = regions[count++];
       r.texture = object.GetTextureSlot(texture);
       float density = 1.0f;
-      t->GetAttributeFloat("density", density);
+      ReadFinite(*t, path, "density", density);
       r.word = std::bit_cast<uint32_t>(density);
       r.uvMin[0] = r.uvMin[1] = 0.0f;
       r.uvMax[0] = r.uvMax[1] = 1.0f;
-      t->GetAttributeFloat("min_u", r.uvMin[0]);
-      t->GetAttributeFloat("min_v", r.uvMin[1]);
-      t->GetAttributeFloat("max_u", r.uvMax[0]);
-      t->GetAttributeFloat("max_v", r.uvMax[1]);
+      ReadFinite(*t, path, "min_u", r.uvMin[0]);
+      ReadFinite(*t, path, "min_v", r.uvMin[1]);
+      ReadFinite(*t, path, "max_u", r.uvMax[0]);
+      ReadFinite(*t, path, "max_v", r.uvMax[1]);
     }
     CDspCloudLayer& target = object.GetLayer(layer++);
     target.StartTransition(s, blendTime);
@@ -215,37 +273,37 @@ bool VisReadLightingFile(const std::string& path, SVisLightSet& set, SVisLightin
   for (const CXmlDomElement* e = CXmlDomElement::FirstChild(root); e; e = CXmlDomElement::NextSibling(e)) {
     const std::string& name = e->GetName();
     if (name == "atmosphere") {
-      ReadFloats(*e, kAtmosphere, std::size(kAtmosphere), set);
+      ReadFloats(*e, file, kAtmosphere, std::size(kAtmosphere), set);
     } else if (name == "autoExposure") {
-      e->GetAttributeFloat("correctionFilter", values.exposureFilter);
-      e->GetAttributeFloat("correctionPower", values.exposurePower);
-      e->GetAttributeFloat("exposureTarget", values.exposureTarget);
-      if (e->GetAttributeFloat("minResponse", values.minResponse)) values.hasMinResponse = true;
-      if (e->GetAttributeFloat("maxResponse", values.maxResponse)) values.hasMaxResponse = true;
+      ReadFinite(*e, file, "correctionFilter", values.exposureFilter);
+      ReadFinite(*e, file, "correctionPower", values.exposurePower);
+      ReadFinite(*e, file, "exposureTarget", values.exposureTarget);
+      if (ReadFinite(*e, file, "minResponse", values.minResponse)) values.hasMinResponse = true;
+      if (ReadFinite(*e, file, "maxResponse", values.maxResponse)) values.hasMaxResponse = true;
     } else if (name == "celestialBodies") {
       SVisCelestialBody stars;
       e->GetAttributeString("starsTexture", stars.texture);
-      e->GetAttributeFloat("starsRadiance", stars.radiance);
-      e->GetAttributeFloat("starsAzimuthOffset", stars.azimuthOffset);
-      e->GetAttributeFloat("starsElevationOffset", stars.elevationOffset);
+      ReadFinite(*e, file, "starsRadiance", stars.radiance);
+      ReadFinite(*e, file, "starsAzimuthOffset", stars.azimuthOffset);
+      ReadFinite(*e, file, "starsElevationOffset", stars.elevationOffset);
       target.SetCelestialBodies(ReadBody(*e, file, "sun"), ReadBody(*e, file, "moon"), stars);
     } else if (name == "lighting") {
-      ReadLighting(*e, set);
+      ReadLighting(*e, file, set);
     } else if (name == "postGlow") {
-      e->GetAttributeFloat("greyscalePlane_red", values.postGlow[0]);
-      e->GetAttributeFloat("greyscalePlane_green", values.postGlow[1]);
-      e->GetAttributeFloat("greyscalePlane_blue", values.postGlow[2]);
-      e->GetAttributeFloat("luminanceScale", values.postGlow[3]);
-      e->GetAttributeFloat("maskRange", values.postGlow[4]);
-      e->GetAttributeFloat("exposureAdjust", values.exposureAdjust);
+      ReadFinite(*e, file, "greyscalePlane_red", values.postGlow[0]);
+      ReadFinite(*e, file, "greyscalePlane_green", values.postGlow[1]);
+      ReadFinite(*e, file, "greyscalePlane_blue", values.postGlow[2]);
+      ReadFinite(*e, file, "luminanceScale", values.postGlow[3]);
+      ReadFinite(*e, file, "maskRange", values.postGlow[4]);
+      ReadFinite(*e, file, "exposureAdjust", values.exposureAdjust);
     } else if (name == "world") {
-      ReadWorld(*e, set, values, target);
+      ReadWorld(*e, file, set, values, target);
     } else if (name == "test") {
-      e->GetAttributeFloat("waterdecal_interval", values.splashInterval);
+      ReadBounded(*e, file, "waterdecal_interval", kVisMinSplashInterval, kVisMaxSplashInterval, values.splashInterval);
       e->GetAttributeString("waterdecal_filename", values.splashFile);
     } else if (name == "clouds") {
       if (!target.CloudsAllowed()) continue;
-      e->GetAttributeFloat("ambientInfluence", set[SVisLightSet::kAmbientInfluence]);
+      ReadFinite(*e, file, "ambientInfluence", set[SVisLightSet::kAmbientInfluence]);
       if (CVisClouds* clouds = target.MakeClouds()) {
         ReadCloudLayers(*e, file, *clouds, target.GetCloudRandom(), cloudBlendTime);
       }
