@@ -106,7 +106,11 @@ void CAppMB2::SetDeferredQuestions(std::vector<SHwDeferredQuestion> questions) {
 }
 
 void CAppMB2::AskDeferredQuestion() {
-  if (m_asking || m_deferred.empty() || !CUIDesktop::Instance()) return;
+  if (m_asking || m_deferred.empty()) return;
+  // Not over the intro: it takes every click and hides the pointer, so the
+  // box waits for the main menu (the intro's end or its skip).
+  const CUIDesktop* desktop = CUIDesktop::Instance();
+  if (!desktop || !desktop->GetInputCaptureLayers().empty()) return;
   const SHwDeferredQuestion& question = m_deferred.front();
   m_asking = true;
   // The same two answers the platform box offers; at a driver warning OK

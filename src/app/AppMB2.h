@@ -65,7 +65,7 @@ class CAppMB2 : public CDspApplication {
   uint64_t GetFrameCount() const { return m_frames; }
   // The start-up check's questions that no platform dialog could ask: put
   // to the player with the game's own box, one after the other, from the
-  // first frame whose desktop is up.
+  // first frame whose desktop is up with no intro playing.
   void SetDeferredQuestions(std::vector<SHwDeferredQuestion> questions);
 
  private:

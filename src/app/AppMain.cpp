@@ -155,7 +155,8 @@ int AppMain(const SAppOptions& options) {
   if (lock == plat::CNamedMutex::EResult::AlreadyExists) return kExitAlreadyRunning;
   CLoggedHeadlessBox headless;
   bool dialogs = true;
-  if (options.headlessDialogs) plat::SetMessageBox(&headless);
+  if (options.messageBox) plat::SetMessageBox(options.messageBox);
+  else if (options.headlessDialogs) plat::SetMessageBox(&headless);
   else dialogs = plat::InstallSdlMessageBox();
   if (lock == plat::CNamedMutex::EResult::Failed) {
     CDbgLogger::Instance()->Log(kLogWarn, "app",

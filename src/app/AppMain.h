@@ -10,6 +10,9 @@
 #include "snd/SndDevice.h"
 
 class CAppMB2;
+namespace plat {
+class IPlatMessageBox;
+}
 
 struct SAppOptions {
   // The whole command line as text, handed to the shell.
@@ -26,6 +29,8 @@ struct SAppOptions {
   // answer, instead of the platform's dialogs (harnesses that nobody watches;
   // the game reads MB2_NATIVE_DIALOGS=off).
   bool headlessDialogs = false;
+  // Every message box goes to this one instead (not owned; harnesses).
+  plat::IPlatMessageBox* messageBox = nullptr;
 };
 
 // The name that keeps a second process from starting.

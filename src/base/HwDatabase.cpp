@@ -219,7 +219,7 @@ bool CheckHardwareDatabase(const SHwAdapterInfo& adapter, std::vector<SHwDeferre
 
   if (deferring || deferredSettings) {
     log->Log(kLogInfo, "app",
-             "No dialog could put the hardware check's questions; the game asks them once its desktop is up.");
+             "No dialog could ask the hardware check's questions; the game asks them once its desktop is up.");
   }
   if (store) {
     config->SetUInt(kMeta, "lastvendorid", adapter.vendorId);

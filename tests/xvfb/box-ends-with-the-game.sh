@@ -44,11 +44,11 @@ start_asking() {
     box_pid="$(pgrep -P "$game_pid" | head -n 1 || true)"
     [ -n "$box_pid" ] && break
     if ! kill -0 "$game_pid" 2> /dev/null; then break; fi
-    grep -qs "No dialog could put" "$folder/Mythbinder2/Diag/log.txt" && break
+    grep -qs "No dialog could ask" "$folder/Mythbinder2/Diag/log.txt" && break
     sleep 0.1
   done
   if [ -z "$box_pid" ]; then
-    if grep -qs "No dialog could put" "$folder/Mythbinder2/Diag/log.txt"; then
+    if grep -qs "No dialog could ask" "$folder/Mythbinder2/Diag/log.txt"; then
       echo "SDL could show no box on this X server (no X core fonts: install xfonts-base); skipped" >&2
       exit 77
     fi
