@@ -80,8 +80,13 @@ start_asking
 kill -9 "$game_pid"
 wait "$game_pid" 2> /dev/null || true
 # At once: the next start, its boxes answered without a dialog, runs three frames.
+# Its leaks are left to run-game-on-x11.sh: with the user folder the killed
+# game left (its meta keys not yet stored), LeakSanitizer's own tracer often
+# crashes at this start's exit while it walks the threads' dynamic TLS, which
+# would fail the run for no fault of the game.
 status=0
-MB2_NATIVE_DIALOGS=off MB2_MAX_FRAMES=3 "$game" > "$folder/next.out" 2>&1 || status=$?
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" MB2_NATIVE_DIALOGS=off MB2_MAX_FRAMES=3 \
+  "$game" > "$folder/next.out" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "the start after kill -9 ended with $status (255: the killed game's box kept the lock)" >&2
   cat "$folder/next.out" >&2
