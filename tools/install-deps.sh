@@ -10,6 +10,9 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache clang
       libfreetype-dev fonts-dejavu-core
       libepoxy-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev
       xvfb xauth xdotool
+      # X core fonts for Xvfb: with them SDL's X11 message box can be shown,
+      # so the test runs prove that none of them ever waits on a dialog.
+      xfonts-base
       ngircd openssl python3)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -25,6 +25,10 @@ export LP_NUM_THREADS=2 MB2_REQUIRE_GL=1
 # Game runs in tests never reach a sound card: OpenAL Soft's null back end
 # (tests that listen use its loopback device).
 export ALSOFT_DRIVERS=null
+# A platform dialog (SDL's message box, shown wherever X core fonts are
+# installed) would wait for a click nobody gives: under this the box prints
+# its question and the process ends at once, failing its test.
+export MB2_NATIVE_DIALOGS=fail
 case "$build" in
   /*) export MESA_SHADER_CACHE_DIR="$build/mesa-shader-cache" ;;
   *) export MESA_SHADER_CACHE_DIR="$PWD/$build/mesa-shader-cache" ;;

@@ -6,13 +6,16 @@
 #include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "base/HwDatabase.h"
 #include "base/ThrTaskScheduler.h"
+#include "gui/GUIHelpers.h"
 #include "pg/PGMain.h"
 #include "platform/SteamClient.h"
 #include "platform/window/Window.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIImageManager.h"
+#include "ui/UIMessageBoxDialog.h"
 #include "ui/UIScreenLayout.h"
 #include "ui/UIVideoFileDecoder.h"
 
@@ -98,9 +101,40 @@ CAppMB2::~CAppMB2() {
   UISetVideoDecoderMaker(nullptr);
 }
 
+void CAppMB2::SetDeferredQuestions(std::vector<SHwDeferredQuestion> questions) {
+  m_deferred = std::move(questions);
+}
+
+void CAppMB2::AskDeferredQuestion() {
+  if (m_asking || m_deferred.empty()) return;
+  // Not over the intro: it takes every click and hides the pointer, so the
+  // box waits for the main menu (the intro's end or its skip).
+  const CUIDesktop* desktop = CUIDesktop::Instance();
+  if (!desktop || !desktop->GetInputCaptureLayers().empty()) return;
+  const SHwDeferredQuestion& question = m_deferred.front();
+  m_asking = true;
+  // The same two answers the platform box offers; at a driver warning OK
+  // stands for Continue (the text stays in view, so Try Again has no use).
+  const CBaseDelegateImpl2<CAppMB2, CUIDialog*, EMessageBoxResult> answer(this, &CAppMB2::OnDeferredAnswer);
+  GUIShowMessageBox(question.caption, question.text, kMessageBoxButtonsOkCancel, &answer);
+}
+
+void CAppMB2::OnDeferredAnswer(CUIDialog* /*dialog*/, EMessageBoxResult result) {
+  m_asking = false;
+  if (m_deferred.empty()) return;
+  const SHwDeferredQuestion question = m_deferred.front();
+  m_deferred.erase(m_deferred.begin());
+  if (!AnswerDeferredHardwareQuestion(question, result == kMessageBoxOk)) {
+    // Cancel at a driver warning ends the game, as it does before the window.
+    m_deferred.clear();
+    plat::PostQuitMessage(0);
+  }
+}
+
 void CAppMB2::Update() {
   plat::SteamClientRunCallbacks();
   if (m_shell) m_shell->Update();
+  AskDeferredQuestion();
   ++m_frames;
   if (m_frameHook) m_frameHook(*this);
   if (m_frameLimit != 0 && m_frames == m_frameLimit) plat::PostQuitMessage(0);

@@ -7,12 +7,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/DspApplication.h"
 #include "snd/SndDevice.h"
 
 class CPGMain;
+class CUIDialog;
 class CUIDspDrawSurfaceInstall;
+struct SHwDeferredQuestion;
+enum EMessageBoxResult : int32_t;
 
 struct SAppSettings {
   // The smallest screen the interface can be laid out on.
@@ -59,9 +63,15 @@ class CAppMB2 : public CDspApplication {
   // Called at the end of every update (diagnostics and tests).
   void SetFrameHook(std::function<void(CAppMB2&)> hook) { m_frameHook = std::move(hook); }
   uint64_t GetFrameCount() const { return m_frames; }
+  // The start-up check's questions that no platform dialog could ask: put
+  // to the player with the game's own box, one after the other, from the
+  // first frame whose desktop is up with no intro playing.
+  void SetDeferredQuestions(std::vector<SHwDeferredQuestion> questions);
 
  private:
   CAppMB2(const SAppSettings& settings, const std::string& commandLine, uint32_t restarted);
+  void AskDeferredQuestion();
+  void OnDeferredAnswer(CUIDialog* dialog, EMessageBoxResult result);
 
   CPGMain* m_shell = nullptr;
   ESndDevice m_soundDevice = ESndDevice::Default;
@@ -72,4 +82,6 @@ class CAppMB2 : public CDspApplication {
   uint64_t m_frames = 0;
   uint64_t m_frameLimit = 0;
   std::function<void(CAppMB2&)> m_frameHook;
+  std::vector<SHwDeferredQuestion> m_deferred;
+  bool m_asking = false;
 };

@@ -26,6 +26,20 @@ void ShowErrorBox(const std::string& text) {
   plat::ShowMessageBox(text, "Error", plat::EMessageBoxButtons::Ok, plat::EMessageBoxIcon::Error);
 }
 
+// The headless box of a harness: each box and its answer in the game's log
+// too (the headless box writes them to standard error).
+class CLoggedHeadlessBox : public plat::IPlatMessageBox {
+ public:
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption,
+                               plat::EMessageBoxButtons buttons, plat::EMessageBoxIcon icon) override {
+    const plat::EMessageBoxAnswer answer = plat::GetHeadlessMessageBox().Show(text, caption, buttons, icon);
+    CDbgLogger::Instance()->Log(kLogInfo, "app",
+                                "Message box \"" + caption + "\" answered " + plat::MessageBoxAnswerName(answer) +
+                                    " without a dialog: " + text);
+    return answer;
+  }
+};
+
 // A start-up failure the player must hear of: logged and shown.
 void ReportStartupError(const std::string& text) {
   CDbgLogger::Instance()->Log(kLogError, "app", text);
@@ -62,7 +76,9 @@ int RunApplicationCycle(const SAppOptions& options, uint32_t restarted) {
       // Loaded once, here, where the check's texts first need it; a damaged
       // database is logged here and the check keeps its own texts.
       CResMain::LoadAtStartup();
-      if (CheckHardwareDatabase(GetDisplayDriver()->GetAdapterInfo(0))) {
+      std::vector<SHwDeferredQuestion> deferred;
+      if (CheckHardwareDatabase(GetDisplayDriver()->GetAdapterInfo(0), &deferred)) {
+        app.SetDeferredQuestions(std::move(deferred));
         result = app.Run();
         if (result == CDspApplication::kRunNoDevice) {
           ReportStartupError("The display device could not be created. Please check the screen settings.");
@@ -94,7 +110,7 @@ bool FixUserFolder() {
 // Everything after the single-instance check and the user folder.
 int RunProcess(const SAppOptions& options) {
   if (!plat::SteamClientInit()) {
-    ShowErrorBox("Failed to initialize Steam. Please make sure that the Steam client is running.");
+    ReportStartupError("Failed to initialize Steam. Please make sure that the Steam client is running.");
     return kExitStoreClientFailed;
   }
   plat::SteamClientSetNotificationPosition(0);
@@ -137,7 +153,11 @@ int AppMain(const SAppOptions& options) {
   plat::CNamedMutex mutex;
   const plat::CNamedMutex::EResult lock = mutex.Create(kAppMutexName);
   if (lock == plat::CNamedMutex::EResult::AlreadyExists) return kExitAlreadyRunning;
-  const bool dialogs = plat::InstallSdlMessageBox();
+  CLoggedHeadlessBox headless;
+  bool dialogs = true;
+  if (options.messageBox) plat::SetMessageBox(options.messageBox);
+  else if (options.headlessDialogs) plat::SetMessageBox(&headless);
+  else dialogs = plat::InstallSdlMessageBox();
   if (lock == plat::CNamedMutex::EResult::Failed) {
     CDbgLogger::Instance()->Log(kLogWarn, "app",
                                 "No single-instance lock could be made (" + mutex.GetFailure() + "); running without it.");

@@ -10,6 +10,9 @@
 #include "snd/SndDevice.h"
 
 class CAppMB2;
+namespace plat {
+class IPlatMessageBox;
+}
 
 struct SAppOptions {
   // The whole command line as text, handed to the shell.
@@ -22,6 +25,12 @@ struct SAppOptions {
   ESndDevice sound = ESndDevice::Default;
   // Called after every frame's update.
   std::function<void(CAppMB2&)> frameHook;
+  // Every message box answered by the headless box, each logged with its
+  // answer, instead of the platform's dialogs (harnesses that nobody watches;
+  // the game reads MB2_NATIVE_DIALOGS=off).
+  bool headlessDialogs = false;
+  // Every message box goes to this one instead (not owned; harnesses).
+  plat::IPlatMessageBox* messageBox = nullptr;
 };
 
 // The name that keeps a second process from starting.
@@ -37,6 +46,7 @@ inline constexpr int kExitStartupFailed = 1;
 // an error left a start-up step. Shown in a message box (written to standard
 // error when headless) and logged where a log can be written.
 inline constexpr int kExitStartupError = 3;
+// 4 (plat::kExitNativeDialog): a platform dialog met under MB2_NATIVE_DIALOGS=fail.
 
 // The process's arguments as one command line, quoted where they hold spaces.
 std::string MakeCommandLine(int argc, char** argv);

@@ -3,6 +3,8 @@
 // MB2_MAX_FRAMES=<n> ends each run after n frames (scripted and headless runs).
 // MB2_DISPLAY_DEVICE=gl|record chooses the display device (default gl).
 // MB2_SOUND_DEVICE=default|none chooses the sound output (none: silent).
+// MB2_NATIVE_DIALOGS=off answers every message box without a dialog (logged);
+// =fail ends the process at the first platform dialog (test runs).
 
 #include <clocale>
 #include <cstdio>
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
   }
   options.display.openGl = &AppOpenGlDevice;
   options.sound = SndDeviceFromEnvironment();
+  if (const char* dialogs = std::getenv("MB2_NATIVE_DIALOGS")) options.headlessDialogs = std::strcmp(dialogs, "off") == 0;
   // A game without a screen to wait for must not spin.
   options.display.paced = true;
   const int exitCode = AppMain(options);

@@ -2,6 +2,8 @@
 
 #include <pcre.h>
 
+#include <optional>
+
 #include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/BaseStream.h"
@@ -114,20 +116,28 @@ CHwDatabase LoadHardwareDatabase() {
   return database;
 }
 
-// Shows a driver warning until it is answered with Continue or Cancel.
-bool ConfirmDriverWarning(const SHwMessage& message) {
+// Shows a driver warning until it is answered with Continue or Cancel;
+// nothing when no dialog could be shown.
+std::optional<bool> ConfirmDriverWarning(const SHwMessage& message, bool canDefer) {
   for (;;) {
-    const plat::EMessageBoxAnswer answer =
-        plat::ShowMessageBox(WideToUtf8(message.text), WideToUtf8(message.caption),
-                             plat::EMessageBoxButtons::CancelTryContinue, plat::EMessageBoxIcon::Warning);
-    if (answer == plat::EMessageBoxAnswer::TryAgain) continue;
-    return answer != plat::EMessageBoxAnswer::Cancel;
+    const std::string text = WideToUtf8(message.text), caption = WideToUtf8(message.caption);
+    std::optional<plat::EMessageBoxAnswer> answer = plat::AskMessageBox(
+        text, caption, plat::EMessageBoxButtons::CancelTryContinue, plat::EMessageBoxIcon::Warning);
+    if (!answer) {
+      if (canDefer) return std::nullopt;
+      answer = plat::GetHeadlessMessageBox().Show(text, caption, plat::EMessageBoxButtons::CancelTryContinue,
+                                                  plat::EMessageBoxIcon::Warning);
+    }
+    if (*answer == plat::EMessageBoxAnswer::TryAgain) continue;
+    return *answer != plat::EMessageBoxAnswer::Cancel;
   }
 }
 
+constexpr const char* kSettingsCaption = "Mythbinder 2";
+
 }  // namespace
 
-bool CheckHardwareDatabase(const SHwAdapterInfo& adapter) {
+bool CheckHardwareDatabase(const SHwAdapterInfo& adapter, std::vector<SHwDeferredQuestion>* deferred) {
   CConfig* config = CConfig::Instance();
   const uint32_t testcase = config->GetUInt(kMeta, "testcase", 0);
   const CHwDatabase database = LoadHardwareDatabase();
@@ -150,30 +160,68 @@ bool CheckHardwareDatabase(const SHwAdapterInfo& adapter) {
   log->LogFormatted(kLogInfo, "app", "CPU rating is %d points.", static_cast<int>(rating.cpuPoints));
   log->LogFormatted(kLogInfo, "app", "GFX rating is %d points.", static_cast<int>(rating.gfxPoints));
 
+  const bool store = !(testcase & kTestStoreNothing);
+  const std::u16string settingsText = GetHardwareText("ConfigPromptDetectSettings");
+  const auto settingsQuestion = [&] {
+    SHwDeferredQuestion q;
+    q.kind = SHwDeferredQuestion::kSettings;
+    q.caption = AnsiToWide(kSettingsCaption);
+    q.text = settingsText;
+    if (!(testcase & kTestNeverApplySettings)) q.settings = rating.settings;
+    q.store = store;
+    return q;
+  };
   bool result = true;
+  // Set once a question waits for the game's own box: the ones after it wait too.
+  bool deferring = false;
+  bool deferredDriver = false;
   if (checkDriver) {
-    for (const SHwMessage& message : rating.messages) {
-      if (!ConfirmDriverWarning(message)) {
-        // Both flags stay as they were computed, so the next start asks again.
-        result = false;
-        break;
+    for (size_t i = 0; i < rating.messages.size(); ++i) {
+      const SHwMessage& message = rating.messages[i];
+      if (!deferring) {
+        const std::optional<bool> go = ConfirmDriverWarning(message, deferred != nullptr);
+        if (go && *go) continue;
+        if (go) {
+          // Both flags stay as they were computed, so the next start asks again.
+          result = false;
+          break;
+        }
+        deferring = true;
       }
+      deferredDriver = true;
+      deferred->push_back(SHwDeferredQuestion{SHwDeferredQuestion::kDriverWarning, message.caption, message.text, {},
+                                              i + 1 == rating.messages.size(), store});
     }
   }
+  bool deferredSettings = false;
   if (result) {
     if (checkSettings && !(testcase & kTestNoSettingsPrompt)) {
-      const plat::EMessageBoxAnswer answer =
-          plat::ShowMessageBox(WideToUtf8(GetHardwareText("ConfigPromptDetectSettings")), "Mythbinder 2",
-                               plat::EMessageBoxButtons::OkCancel, plat::EMessageBoxIcon::Information);
-      if (answer == plat::EMessageBoxAnswer::Ok && !(testcase & kTestNeverApplySettings)) {
+      std::optional<plat::EMessageBoxAnswer> answer;
+      if (!deferring) {
+        answer = plat::AskMessageBox(WideToUtf8(settingsText), kSettingsCaption, plat::EMessageBoxButtons::OkCancel,
+                                     plat::EMessageBoxIcon::Information);
+        if (!answer && !deferred) {
+          answer = plat::GetHeadlessMessageBox().Show(WideToUtf8(settingsText), kSettingsCaption,
+                                                      plat::EMessageBoxButtons::OkCancel,
+                                                      plat::EMessageBoxIcon::Information);
+        }
+      }
+      if (!answer) {
+        deferredSettings = true;
+        deferred->push_back(settingsQuestion());
+      } else if (*answer == plat::EMessageBoxAnswer::Ok && !(testcase & kTestNeverApplySettings)) {
         for (const SHwSettingValue& s : rating.settings) config->SetString(s.section, s.option, s.value);
       }
     }
-    checkDriver = false;
-    checkSettings = false;
+    checkDriver = deferredDriver;
+    checkSettings = deferredSettings;
   }
 
-  if (!(testcase & kTestStoreNothing)) {
+  if (deferring || deferredSettings) {
+    log->Log(kLogInfo, "app",
+             "No dialog could ask the hardware check's questions; the game asks them once its desktop is up.");
+  }
+  if (store) {
     config->SetUInt(kMeta, "lastvendorid", adapter.vendorId);
     config->SetUInt(kMeta, "lastdeviceid", adapter.deviceId);
     config->SetString(kMeta, "lastdriverversion", adapter.driverVersion.ToString());
@@ -181,6 +229,20 @@ bool CheckHardwareDatabase(const SHwAdapterInfo& adapter) {
     config->SetInt(kMeta, "forcechecksettings", checkSettings ? 1 : 0);
   }
   return result;
+}
+
+bool AnswerDeferredHardwareQuestion(const SHwDeferredQuestion& question, bool ok) {
+  CConfig* config = CConfig::Instance();
+  if (question.kind == SHwDeferredQuestion::kDriverWarning) {
+    // Cancel leaves both flags set: the next start warns again.
+    if (ok && question.lastWarning && question.store) config->SetInt(kMeta, "forcecheckdriver", 0);
+    return ok;
+  }
+  if (ok) {
+    for (const SHwSettingValue& s : question.settings) config->SetString(s.section, s.option, s.value);
+  }
+  if (question.store) config->SetInt(kMeta, "forcechecksettings", 0);
+  return true;
 }
 
 void ParseHardwareDatabase(const CXmlDomElement* root, CHwDatabase& database) {

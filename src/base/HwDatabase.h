@@ -85,7 +85,29 @@ void RateHardware(const CHwDatabase& database, const SBaseCpuInfo& cpu, const SH
 // changed, and stores what it saw in section "meta" of the configuration.
 // False when the user chose to quit at a driver warning.
 // A missing or unreadable "base/data/hwdb.xml" is logged and counts as empty.
-bool CheckHardwareDatabase(const SHwAdapterInfo& adapter);
+//
+// Where the platform's message box can show no dialog (no fonts, no helper
+// program), a question goes to `deferred` instead, with the ones after it,
+// for the game's own box once its desktop is up; without `deferred` the
+// headless box answers it. A deferred question keeps its force flag set
+// until it is answered, so a game that ends first asks again next time.
+struct SHwDeferredQuestion {
+  enum EKind { kDriverWarning, kSettings };
+  EKind kind = kSettings;
+  std::u16string caption;
+  std::u16string text;
+  // kSettings: what OK applies (empty when testcase forbids applying).
+  std::vector<SHwSettingValue> settings;
+  // kDriverWarning: the last warning, whose Continue clears "forcecheckdriver".
+  bool lastWarning = false;
+  // False when testcase says to store nothing in "meta".
+  bool store = true;
+};
+bool CheckHardwareDatabase(const SHwAdapterInfo& adapter, std::vector<SHwDeferredQuestion>* deferred = nullptr);
+// The player's answer to a deferred question (`ok`: OK, or Continue at a
+// driver warning), taken as the check takes the platform box's. False when
+// the game must end (a driver warning cancelled).
+bool AnswerDeferredHardwareQuestion(const SHwDeferredQuestion& question, bool ok);
 
 // Texts of the check's prompts by tag. The check runs before anything else at
 // first start, when no language file may be there: a tag the lookup does not

@@ -6,8 +6,9 @@ namespace plat {
 
 namespace {
 std::atomic<IPlatMessageBox*> g_box{nullptr};
+}  // namespace
 
-const char* ButtonsName(EMessageBoxButtons buttons) {
+const char* MessageBoxButtonsName(EMessageBoxButtons buttons) {
   switch (buttons) {
     case EMessageBoxButtons::Ok: return "OK";
     case EMessageBoxButtons::RetryCancel: return "Retry/Cancel";
@@ -18,7 +19,6 @@ const char* ButtonsName(EMessageBoxButtons buttons) {
   }
   return "?";
 }
-}  // namespace
 
 const char* MessageBoxAnswerName(EMessageBoxAnswer answer) {
   switch (answer) {
@@ -72,7 +72,7 @@ EMessageBoxAnswer CPlatHeadlessMessageBox::AnswerFor(EMessageBoxButtons buttons)
 EMessageBoxAnswer CPlatHeadlessMessageBox::Show(const std::string& text, const std::string& caption,
                                                 EMessageBoxButtons buttons, EMessageBoxIcon /*icon*/) {
   const EMessageBoxAnswer answer = AnswerFor(buttons);
-  std::fprintf(stderr, "[Message box \"%s\" (%s)]\n%s\n[answered %s]\n", caption.c_str(), ButtonsName(buttons),
+  std::fprintf(stderr, "[Message box \"%s\" (%s)]\n%s\n[answered %s]\n", caption.c_str(), MessageBoxButtonsName(buttons),
                text.c_str(), MessageBoxAnswerName(answer));
   std::fflush(stderr);
   return answer;
@@ -93,6 +93,11 @@ IPlatMessageBox& GetMessageBox() {
 EMessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
                                  EMessageBoxIcon icon) {
   return GetMessageBox().Show(text, caption, buttons, icon);
+}
+
+std::optional<EMessageBoxAnswer> AskMessageBox(const std::string& text, const std::string& caption,
+                                               EMessageBoxButtons buttons, EMessageBoxIcon icon) {
+  return GetMessageBox().Ask(text, caption, buttons, icon);
 }
 
 }  // namespace plat

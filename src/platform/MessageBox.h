@@ -4,6 +4,7 @@
 // application's window installs one that really asks the user.
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 namespace plat {
@@ -15,9 +16,16 @@ enum class EMessageBoxAnswer { Ok, Cancel, Abort, Retry, Ignore, TryAgain, Conti
 class IPlatMessageBox {
  public:
   virtual ~IPlatMessageBox() = default;
-  // Blocks the calling thread (only) until answered. Without owner window.
+  // Blocks the calling thread (only) until answered.
   virtual EMessageBoxAnswer Show(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
                                  EMessageBoxIcon icon) = 0;
+  // The same, but nothing when no dialog could be put to the user (no
+  // screen, no fonts, no helper program), so that a caller which can ask
+  // later in another way does not take the headless answer for the user's.
+  virtual std::optional<EMessageBoxAnswer> Ask(const std::string& text, const std::string& caption,
+                                               EMessageBoxButtons buttons, EMessageBoxIcon icon) {
+    return Show(text, caption, buttons, icon);
+  }
 };
 
 // Writes the box to standard error and answers with the set answer, or the
@@ -48,9 +56,13 @@ IPlatMessageBox& GetMessageBox();
 
 EMessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
                                  EMessageBoxIcon icon);
+// Asks through the installed box; nothing when it could show no dialog.
+std::optional<EMessageBoxAnswer> AskMessageBox(const std::string& text, const std::string& caption,
+                                               EMessageBoxButtons buttons, EMessageBoxIcon icon);
 
 const char* MessageBoxAnswerName(EMessageBoxAnswer answer);
 // What a box answers when it is closed without a button: the way out.
 EMessageBoxAnswer MessageBoxWayOut(EMessageBoxButtons buttons);
+const char* MessageBoxButtonsName(EMessageBoxButtons buttons);
 
 }  // namespace plat

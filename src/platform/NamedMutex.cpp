@@ -1,11 +1,15 @@
 #include "platform/NamedMutex.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/PlatformFiles.h"
@@ -27,6 +31,37 @@ std::string LockFileName(const std::string& name) {
   return file + ".lock";
 }
 
+// The lock belongs to the open file, which a forked child shares: a child
+// that outlives the process (SDL shows an X11 message box from a fork, which
+// a kill -9 of the game leaves behind) would keep the name owned. Every
+// child drops its copy at once; the parent keeps the lock.
+constexpr size_t kMaxHeld = 8;
+// Each held descriptor plus one; 0 is a free slot.
+std::array<std::atomic<int>, kMaxHeld> g_held{};
+std::once_flag g_forkHandler;
+
+void CloseHeldInChild() {
+  for (std::atomic<int>& slot : g_held) {
+    const int held = slot.exchange(0);
+    if (held > 0) ::close(held - 1);
+  }
+}
+
+void Hold(int fd) {
+  std::call_once(g_forkHandler, [] { ::pthread_atfork(nullptr, nullptr, &CloseHeldInChild); });
+  for (std::atomic<int>& slot : g_held) {
+    int free = 0;
+    if (slot.compare_exchange_strong(free, fd + 1)) return;
+  }
+}
+
+void Release(int fd) {
+  for (std::atomic<int>& slot : g_held) {
+    int held = fd + 1;
+    if (slot.compare_exchange_strong(held, 0)) return;
+  }
+}
+
 }  // namespace
 
 std::string CNamedMutex::LockFilePath(const std::string& name) { return RuntimeFolder() + "/" + LockFileName(name); }
@@ -46,6 +81,7 @@ CNamedMutex::EResult CNamedMutex::Create(const std::string& name) {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
       } while (rc != 0 && errno == EINTR);
       if (rc == 0) {
+        Hold(fd);
         m_fd = fd;
         m_path = path;
         return EResult::Created;
@@ -66,6 +102,7 @@ void CNamedMutex::Close() {
   if (m_fd >= 0) {
     // The file stays: removing it would let a third process lock a new file
     // while a second still waits on the old one.
+    Release(m_fd);
     ::close(m_fd);
     m_fd = -1;
   }

@@ -3,7 +3,7 @@
 // the game's window, translated by the game's own pump) and saves back-buffer
 // PNGs. Run under xvfb-run (see tests/acceptance/CMakeLists.txt).
 //
-//   mb2_acceptance --out DIR [--game DIR] [--size WxH] [--probe] [--deterministic] STEP...
+//   mb2_acceptance --out DIR [--game DIR] [--size WxH] [--probe] [--deterministic] [--no-dialog-box] STEP...
 //
 // Steps, in order, each as one argument:
 //   frames:N            N frames
@@ -86,9 +86,12 @@
 //
 // A restart of the application cycle (the options' new display mode) keeps
 // the steps going in the new window.
+// --no-dialog-box: the platform's box can show no dialog (as SDL's on a
+// server without X core fonts), so the game asks its start-up questions in
+// its own box on its desktop; other boxes are answered as headless.
 // --game DIR runs in that game folder (else MB2_GAME_DIR, else the working
 // folder). A user folder without config.xml gets a windowed one, 1024 x 768
-// or --size.
+// or --size. Message boxes are answered without a dialog (logged).
 // --probe: while the shell shows no desktop, the program makes one of its own
 // (a backdrop and the button "probe"), so that the harness can be checked
 // without the game's menus.
@@ -115,6 +118,7 @@
 #include "app/AppMain.h"
 #include "base/BaseSingleton.h"
 #include "base/BaseTimer.h"
+#include "platform/MessageBox.h"
 #include "platform/window/InputState.h"
 #include "platform/window/Window.h"
 #include "acceptance/AcceptanceRun.h"
@@ -124,6 +128,21 @@
 namespace {
 // About a microsecond of a real processor per read.
 constexpr uint64_t kCyclesPerRead = 3000;
+
+// A platform box that can show no dialog.
+class CNoDialogBox : public plat::IPlatMessageBox {
+ public:
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons buttons,
+                               plat::EMessageBoxIcon icon) override {
+    return plat::GetHeadlessMessageBox().Show(text, caption, buttons, icon);
+  }
+  std::optional<plat::EMessageBoxAnswer> Ask(const std::string& text, const std::string& caption,
+                                             plat::EMessageBoxButtons /*buttons*/,
+                                             plat::EMessageBoxIcon /*icon*/) override {
+    std::fprintf(stderr, "[Message box \"%s\": no dialog could be shown]\n%s\n", caption.c_str(), text.c_str());
+    return std::nullopt;
+  }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +151,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> steps;
   std::string game = std::getenv("MB2_GAME_DIR") ? std::getenv("MB2_GAME_DIR") : "";
   unsigned width = 1024, height = 768;
+  bool noDialogBox = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--out" && i + 1 < argc) acceptance.outFolder = argv[++i];
@@ -139,6 +159,7 @@ int main(int argc, char** argv) {
     else if (a == "--probe") acceptance.probe = true;
     else if (a == "--deterministic") acceptance.deterministic = true;
     else if (a == "--sums") acceptance.sums = true;
+    else if (a == "--no-dialog-box") noDialogBox = true;
     else if (a == "--size" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2) {
         std::fprintf(stderr, "mb2_acceptance: --size takes WIDTHxHEIGHT\n");
@@ -174,6 +195,12 @@ int main(int argc, char** argv) {
   options.display.openGl = &AppOpenGlDevice;
   options.display.paced = true;
   options.frameHook = [&run](CAppMB2& app) { run.OnFrame(app); };
+  // Nobody answers a dialog here: every box (the first start's settings
+  // question too) goes to the headless box, its answer in the run's output
+  // and the game's log.
+  options.headlessDialogs = true;
+  CNoDialogBox noDialog;
+  if (noDialogBox) options.messageBox = &noDialog;
   const int exitCode = AppMain(options);
   run.Finish();
   CBaseSingletonRegistry::DestroyAll();

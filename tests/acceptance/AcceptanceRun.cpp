@@ -341,8 +341,9 @@ void AcceptanceSeedConfig(uint32_t width, uint32_t height) {
   const std::filesystem::path config = folder / "config.xml";
   if (std::filesystem::exists(config)) return;
   std::filesystem::create_directories(folder);
-  // Without the two meta flags the first start asks whether to apply the
-  // recommended settings for the adapter (a box nobody answers here).
+  // The two meta flags keep driver warnings away; the adapter is new to the
+  // folder all the same, so the first start asks whether to apply the
+  // recommended settings, which the headless box answers (Cancel).
   std::ofstream(config) << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<application fullscreen=\"0\" screenwidth=\""
                         << width << "\" screenheight=\"" << height
                         << "\">\n  <meta forcechecksettings=\"0\" forcecheckdriver=\"0\"/>\n</application>\n";

@@ -20,6 +20,8 @@
 #include "dsp/DspBaseMain.h"
 #include "platform/display/DspRecordDevice.h"
 #include "pg/PGMain.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIMessageBoxDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/SteamClient.h"
@@ -35,7 +37,6 @@ extern char** environ;
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 using plat::EMessageBoxAnswer;
-using plat::EMessageBoxButtons;
 using plat::EMessageBoxIcon;
 
 namespace {
@@ -63,20 +64,31 @@ class CScriptedBox : public plat::IPlatMessageBox {
  public:
   struct SShown {
     std::string text, caption;
-    EMessageBoxButtons buttons;
+    plat::EMessageBoxButtons buttons;
     EMessageBoxIcon icon;
   };
-  EMessageBoxAnswer Show(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
+  EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons buttons,
                          EMessageBoxIcon icon) override {
     shown.push_back({text, caption, buttons, icon});
-    if (answers.empty()) return buttons == EMessageBoxButtons::CancelTryContinue ? EMessageBoxAnswer::Continue
+    if (answers.empty()) return buttons == plat::EMessageBoxButtons::CancelTryContinue ? EMessageBoxAnswer::Continue
                                                                                   : EMessageBoxAnswer::Ok;
     const EMessageBoxAnswer a = answers.front();
     answers.pop_front();
     return a;
   }
+  // A box that can show no dialog (SDL's on X without fonts) asks nothing.
+  std::optional<EMessageBoxAnswer> Ask(const std::string& text, const std::string& caption,
+                                       plat::EMessageBoxButtons buttons, EMessageBoxIcon icon) override {
+    if (!canShow) {
+      unshown.push_back(text);
+      return std::nullopt;
+    }
+    return Show(text, caption, buttons, icon);
+  }
   std::deque<EMessageBoxAnswer> answers;
   std::vector<SShown> shown;
+  bool canShow = true;
+  std::vector<std::string> unshown;
 };
 
 const char* const kHwdb =
@@ -177,7 +189,7 @@ TEST_F(AppMain, FirstStartWritesTheApplicationDefaultsAndTheCheckResults) {
 
   // No database: no warning; the settings prompt comes from the built-in text.
   ASSERT_EQ(box.shown.size(), 1u);
-  EXPECT_EQ(box.shown[0].buttons, EMessageBoxButtons::OkCancel);
+  EXPECT_EQ(box.shown[0].buttons, plat::EMessageBoxButtons::OkCancel);
   EXPECT_EQ(box.shown[0].caption, "Mythbinder 2");
   EXPECT_NE(box.shown[0].text, "ConfigPromptDetectSettings");
 }
@@ -192,7 +204,7 @@ TEST_F(AppMain, DriverWarningsRepeatOnTryAgainAndCancelEndsTheProcessWithZero) {
   EXPECT_EQ(frames, 0);
   ASSERT_EQ(box.shown.size(), 2u);
   EXPECT_EQ(box.shown[0].text, box.shown[1].text);
-  EXPECT_EQ(box.shown[0].buttons, EMessageBoxButtons::CancelTryContinue);
+  EXPECT_EQ(box.shown[0].buttons, plat::EMessageBoxButtons::CancelTryContinue);
   EXPECT_EQ(box.shown[0].icon, EMessageBoxIcon::Warning);
   EXPECT_NE(box.shown[0].text.find("ATI Radeon 9600 Series"), std::string::npos);
   // A cancelled check asks again next time.
@@ -218,7 +230,7 @@ TEST_F(AppMain, DriverWarningsRepeatOnTryAgainAndCancelEndsTheProcessWithZero) {
   SetRecorderAdapter();
   EXPECT_EQ(::AppMain(options), 0);
   ASSERT_EQ(box.shown.size(), 1u);
-  EXPECT_EQ(box.shown[0].buttons, EMessageBoxButtons::CancelTryContinue);
+  EXPECT_EQ(box.shown[0].buttons, plat::EMessageBoxButtons::CancelTryContinue);
 }
 
 // The dev folder's hardware database: the adapter descriptions software
@@ -290,6 +302,138 @@ TEST_F(AppMain, TheDevFoldersDatabaseRecommendsSettingsToSoftwareRasterisersOnly
     EXPECT_LT(shaderModel, 2u);
     for (const SKey& k : recommended) EXPECT_EQ(Stored(k.section, k.key), k.value) << k.section << "/" << k.key;
   }
+}
+
+// Where the platform box can show no dialog (SDL's X11 box on a server
+// without fonts), the first start's question on a software rasteriser is
+// asked with the game's own box from the first frame of its desktop, with OK
+// and Cancel: OK applies the recommended settings (the shader limit from the
+// next start), Cancel none of them. An answered question is not asked at the
+// next start; one the game ended without answering is asked again.
+TEST_F(AppMain, AQuestionNoDialogCouldShowIsAskedWithTheGamesOwnBoxOnItsDesktop) {
+  std::ifstream file(MB2_DATA_DIR "/base/data/hwdb.xml");
+  work.WriteFile("base/data/hwdb.xml",
+                 std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+  adapter.description = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  SetRecorderAdapter();
+  const std::string config = docs / "Documents/Mythbinder2/config.xml";
+  const char* const recommended[][3] = {
+      {"application", "maxshader", "257"},          {"vismain", "optionshadowmap", "0"},
+      {"vismain", "optionenablegrass", "0"},        {"vismain", "optiontexturesizebias", "-2"},
+      {"vismain", "optionterraintextureanisotropy", "1"},
+      {"vismain", "optionwaterquality", "0"},       {"vismain", "optionenableskydome", "0"},
+      {"vismain", "optionenableautoexposure", "0"},
+  };
+  SAppOptions options = Options();
+  options.maxFrames = 3;
+  // What a Cancel in the platform's own dialog leaves.
+  box.answers = {EMessageBoxAnswer::Cancel};
+  ASSERT_EQ(::AppMain(options), 0);
+  ASSERT_EQ(box.shown.size(), 1u);
+  const std::string cancelled = ConfigText();
+
+  box.canShow = false;
+  enum EAnswer { kOk, kCancel, kUnanswered };
+  for (const EAnswer answer : {kOk, kCancel, kUnanswered}) {
+    SCOPED_TRACE(answer == kOk ? "OK" : answer == kCancel ? "Cancel" : "unanswered");
+    std::filesystem::remove(config);
+    box.shown.clear();
+    box.unshown.clear();
+    uint64_t askedAt = 0;
+    std::u16string question;
+    bool twoButtons = false;
+    uint32_t shaderModel = 0;
+    options.frameHook = [&](CAppMB2& app) {
+      shaderModel = GetDisplayDriver()->GetShaderModel();
+      CUIDesktop* desktop = CUIDesktop::Instance();
+      if (askedAt != 0 || !desktop) return;
+      // (The work folder has no menus: the shell's own box says so.)
+      CUIMessageBoxDialog* own = nullptr;
+      for (CUIWidget* layer : desktop->GetModalLayers()) {
+        auto* b = dynamic_cast<CUIMessageBoxDialog*>(layer);
+        const CUIWidget* label = b ? b->FindChild("CUIMessageBoxDialog::m_pCaption") : nullptr;
+        if (label && label->GetText() == u"Mythbinder 2") own = b;
+      }
+      if (!own) return;
+      askedAt = app.GetFrameCount();
+      question = own->GetMessage();
+      twoButtons = own->GetFirstButton() && own->GetSecondButton() && !own->GetRetryButton();
+      if (answer != kUnanswered) own->Close(answer == kOk ? kMessageBoxOk : kMessageBoxCancel);
+    };
+    EXPECT_EQ(::AppMain(options), 0);
+    EXPECT_EQ(box.unshown.size(), 1u);
+    EXPECT_TRUE(box.shown.empty()) << "answered without the player";
+    EXPECT_EQ(askedAt, 1u);
+    EXPECT_EQ(question, u"Your graphics adapter has changed. Apply the recommended settings for it?");
+    EXPECT_TRUE(twoButtons);
+    if (answer == kOk) {
+      for (const auto& k : recommended) EXPECT_EQ(Stored(k[0], k[1]), k[2]) << k[0] << "/" << k[1];
+    } else if (answer == kCancel) {
+      EXPECT_EQ(ConfigText(), cancelled);
+    }
+    EXPECT_EQ(Stored("meta", "forcechecksettings"), answer == kUnanswered ? "1" : "0");
+
+    // The next start.
+    askedAt = 0;
+    question.clear();
+    box.unshown.clear();
+    EXPECT_EQ(::AppMain(options), 0);
+    EXPECT_EQ(box.unshown.size(), answer == kUnanswered ? 1u : 0u);
+    EXPECT_EQ(askedAt, answer == kUnanswered ? 1u : 0u);
+    if (answer == kOk) {
+      EXPECT_LT(shaderModel, 2u);
+    } else if (answer == kCancel) {
+      EXPECT_EQ(ConfigText(), cancelled);
+    }
+  }
+}
+
+// A driver warning no dialog could show waits for the desktop too, before
+// the settings question: OK there goes on (as Continue), Cancel ends the
+// game and keeps both questions for the next start.
+TEST_F(AppMain, ADriverWarningNoDialogCouldShowComesFirstAndItsCancelEndsTheGame) {
+  work.WriteFile("base/data/hwdb.xml", kHwdb);
+  box.canShow = false;
+  SAppOptions options = Options();
+  options.maxFrames = 20;
+  std::vector<std::u16string> asked;
+  std::deque<EMessageBoxResult> answers;
+  uint64_t frames = 0;
+  options.frameHook = [&](CAppMB2& app) {
+    frames = app.GetFrameCount();
+    for (CUIWidget* layer : CUIDesktop::Instance()->GetModalLayers()) {
+      auto* own = dynamic_cast<CUIMessageBoxDialog*>(layer);
+      const CUIWidget* label = own ? own->FindChild("CUIMessageBoxDialog::m_pCaption") : nullptr;
+      if (!label || label->GetText() != u"Mythbinder 2" || answers.empty()) continue;
+      asked.push_back(own->GetMessage());
+      const EMessageBoxResult answer = answers.front();
+      answers.pop_front();
+      own->Close(answer);
+      break;
+    }
+  };
+  answers = {kMessageBoxCancel};
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_LT(frames, 20u);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(u"ATI Radeon 9600 Series"), std::u16string::npos);
+  EXPECT_EQ(Stored("meta", "forcecheckdriver"), "1");
+  EXPECT_EQ(Stored("meta", "forcechecksettings"), "1");
+  EXPECT_EQ(Stored("video", "fog"), "-");
+
+  asked.clear();
+  answers = {kMessageBoxOk, kMessageBoxOk};
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_EQ(frames, 20u);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[0].find(u"ATI Radeon 9600 Series"), std::u16string::npos);
+  EXPECT_EQ(asked[1], u"Your graphics adapter has changed. Apply the recommended settings for it?");
+  EXPECT_EQ(Stored("video", "fog"), "2");
+  EXPECT_EQ(Stored("meta", "forcecheckdriver"), "0");
+  EXPECT_EQ(Stored("meta", "forcechecksettings"), "0");
+  // One platform attempt a start: the questions after it wait without one.
+  EXPECT_EQ(box.unshown.size(), 2u);
+  EXPECT_TRUE(box.shown.empty());
 }
 
 TEST_F(AppMain, QuitWithOneRestartsACycleThatRereadsTheConfiguration) {

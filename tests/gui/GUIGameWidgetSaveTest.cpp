@@ -2,7 +2,10 @@
 // round trip, quick save and quick load, the auto-save's wait, savegames that
 // cannot be loaded, avatar names that cannot name a file and named copies
 // that fail.
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -42,6 +45,9 @@
 #include "log/LogTrigger.h"
 #include "platform/MessageBox.h"
 #include "platform/PlatformFiles.h"
+#include "platform/window/SdlMessageBox.h"
+#include "platform/window/Window.h"
+#include "support/UiTestInput.h"
 #include "rpg/RPGData.h"
 #include "script/ScriptMain.h"
 #include "ui/UIMessageBoxDialog.h"
@@ -227,6 +233,44 @@ TEST_F(GUIGameWidgetSaveTest, AnUnreadableSavegameKeepsTheRunningGame) {
 // Without the interface's chunk a savegame loads with the interface's
 // defaults and a log line; a damaged one is refused with the running game
 // kept.
+namespace {
+
+// What the platform's dialog box last handed to SDL.
+void* g_refusalOwner = nullptr;
+std::string g_refusalText;
+
+int RecordRefusal(const void* data, int* pressed) {
+  const auto* box = static_cast<const SDL_MessageBoxData*>(data);
+  g_refusalOwner = box->window;
+  g_refusalText = box->message;
+  *pressed = 0;
+  return 0;
+}
+
+}  // namespace
+
+// The refusal of a savegame, shown by the platform's dialog while the game
+// runs, stands above the game's shown window: a window manager cannot put it
+// behind a full-screen game, which would then look frozen.
+TEST_F(GUIGameWidgetSaveTest, TheRefusalInTheSystemsDialogStandsAboveTheGamesWindow) {
+  StartGame();
+  std::ofstream(GetSaveFolder() + "bad.sav") << "not a savegame";
+  plat::CWindow* window = ui.Input().Window();
+  window->Show();
+  const char* dialogs = std::getenv("MB2_NATIVE_DIALOGS");
+  const std::string kept = dialogs ? dialogs : "";
+  ::unsetenv("MB2_NATIVE_DIALOGS");
+  plat::CSdlMessageBox box;
+  box.SetShowFunction(&RecordRefusal);
+  plat::SetMessageBox(&box);
+  widget->LoadSavegame("bad.sav");
+  Frames(2);
+  plat::SetMessageBox(nullptr);
+  if (dialogs) ::setenv("MB2_NATIVE_DIALOGS", kept.c_str(), 1);
+  EXPECT_EQ(g_refusalText, "Error while loading savegame!");
+  EXPECT_EQ(g_refusalOwner, window->GetNativeHandle());
+}
+
 TEST_F(GUIGameWidgetSaveTest, WithoutTheInterfaceChunkDefaultsAndADamagedOneIsRefused) {
   StartGame();
   CGdEntity* avatar = Figure();
