@@ -116,18 +116,24 @@ CHwDatabase LoadHardwareDatabase() {
   return database;
 }
 
+// The platform box's answer. Where it could show no dialog: nothing when the
+// question can wait for the game's own box, else the headless box's answer.
+std::optional<plat::EMessageBoxAnswer> AskPlatformBox(const std::string& text, const std::string& caption,
+                                                      plat::EMessageBoxButtons buttons, plat::EMessageBoxIcon icon,
+                                                      bool canDefer) {
+  if (std::optional<plat::EMessageBoxAnswer> answer = plat::AskMessageBox(text, caption, buttons, icon)) return answer;
+  if (canDefer) return std::nullopt;
+  return plat::GetHeadlessMessageBox().Show(text, caption, buttons, icon);
+}
+
 // Shows a driver warning until it is answered with Continue or Cancel;
-// nothing when no dialog could be shown.
+// nothing when no dialog could be shown and the warning can wait.
 std::optional<bool> ConfirmDriverWarning(const SHwMessage& message, bool canDefer) {
   for (;;) {
-    const std::string text = WideToUtf8(message.text), caption = WideToUtf8(message.caption);
-    std::optional<plat::EMessageBoxAnswer> answer = plat::AskMessageBox(
-        text, caption, plat::EMessageBoxButtons::CancelTryContinue, plat::EMessageBoxIcon::Warning);
-    if (!answer) {
-      if (canDefer) return std::nullopt;
-      answer = plat::GetHeadlessMessageBox().Show(text, caption, plat::EMessageBoxButtons::CancelTryContinue,
-                                                  plat::EMessageBoxIcon::Warning);
-    }
+    const std::optional<plat::EMessageBoxAnswer> answer =
+        AskPlatformBox(WideToUtf8(message.text), WideToUtf8(message.caption),
+                       plat::EMessageBoxButtons::CancelTryContinue, plat::EMessageBoxIcon::Warning, canDefer);
+    if (!answer) return std::nullopt;
     if (*answer == plat::EMessageBoxAnswer::TryAgain) continue;
     return *answer != plat::EMessageBoxAnswer::Cancel;
   }
@@ -198,13 +204,8 @@ bool CheckHardwareDatabase(const SHwAdapterInfo& adapter, std::vector<SHwDeferre
     if (checkSettings && !(testcase & kTestNoSettingsPrompt)) {
       std::optional<plat::EMessageBoxAnswer> answer;
       if (!deferring) {
-        answer = plat::AskMessageBox(WideToUtf8(settingsText), kSettingsCaption, plat::EMessageBoxButtons::OkCancel,
-                                     plat::EMessageBoxIcon::Information);
-        if (!answer && !deferred) {
-          answer = plat::GetHeadlessMessageBox().Show(WideToUtf8(settingsText), kSettingsCaption,
-                                                      plat::EMessageBoxButtons::OkCancel,
-                                                      plat::EMessageBoxIcon::Information);
-        }
+        answer = AskPlatformBox(WideToUtf8(settingsText), kSettingsCaption, plat::EMessageBoxButtons::OkCancel,
+                                plat::EMessageBoxIcon::Information, deferred != nullptr);
       }
       if (!answer) {
         deferredSettings = true;

@@ -30,6 +30,7 @@
 #include "content/ResGameDataWriter.h"
 #include "content/TempFolder.h"
 #include "support/TestProcess.h"
+#include "support/TestScopedEnv.h"
 
 extern char** environ;
 
@@ -40,24 +41,6 @@ using plat::EMessageBoxAnswer;
 using plat::EMessageBoxIcon;
 
 namespace {
-
-// Sets an environment variable (or removes it) for a scope.
-class CScopedEnv {
- public:
-  CScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~CScopedEnv() {
-    if (m_old) ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    else ::unsetenv(m_name.c_str());
-  }
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
 
 // Answers boxes from a script and remembers what was shown.
 class CScriptedBox : public plat::IPlatMessageBox {
@@ -153,9 +136,9 @@ class AppMain : public ::testing::Test {
   CTestTempFolder docs{true};
   CTestTempFolder work;
   CTestWorkingFolder cwd{work.Path()};
-  CScopedEnv runtime{"XDG_RUNTIME_DIR", (work.Path() + "/run").c_str()};
-  CScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
-  CScopedEnv steam{"MB2_STEAM_FAIL", nullptr};
+  CTestScopedEnv runtime{"XDG_RUNTIME_DIR", (work.Path() + "/run").c_str()};
+  CTestScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+  CTestScopedEnv steam{"MB2_STEAM_FAIL", nullptr};
   SHwAdapterInfo adapter;
   CScriptedBox box;
   CDspRecordDirect3D9* recorder = nullptr;
@@ -467,7 +450,7 @@ TEST_F(AppMain, QuitWithOneRestartsACycleThatRereadsTheConfiguration) {
 }
 
 TEST_F(AppMain, StoreClientFailureShowsTheErrorAndReturnsMinusOne) {
-  CScopedEnv fail("MB2_STEAM_FAIL", "1");
+  CTestScopedEnv fail("MB2_STEAM_FAIL", "1");
   EXPECT_EQ(::AppMain(Options()), -1);
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "Failed to initialize Steam. Please make sure that the Steam client is running.");
@@ -600,8 +583,8 @@ TEST_F(AppMain, WithoutAnySingleInstanceLockTheGameLogsItAndRuns) {
   // The runtime folder cannot hold files, and in the temporary folder a
   // folder stands where the lock file would be.
   work.WriteFile("tmp/MB2_Mutex.lock/x", "");
-  CScopedEnv unwritable("XDG_RUNTIME_DIR", "/proc");
-  CScopedEnv temp("TMPDIR", (work.Path() + "/tmp").c_str());
+  CTestScopedEnv unwritable("XDG_RUNTIME_DIR", "/proc");
+  CTestScopedEnv temp("TMPDIR", (work.Path() + "/tmp").c_str());
   SAppOptions options = Options();
   options.maxFrames = 1;
   int frames = 0;
@@ -693,7 +676,7 @@ TEST(GameProcess, RunsHeadlessForTheGivenFramesAndASecondInstanceLeavesWith255) 
   EXPECT_NE(docs.ReadFile("Mythbinder2/Diag/log.txt").find("Mythbinder2 Final Build: 85918"), std::string::npos);
 
   plat::CNamedMutex first;
-  CScopedEnv runtime("XDG_RUNTIME_DIR", docs.Path().c_str());
+  CTestScopedEnv runtime("XDG_RUNTIME_DIR", docs.Path().c_str());
   ASSERT_EQ(first.Create(kAppMutexName), plat::CNamedMutex::EResult::Created);
   std::filesystem::remove(docs.Path() + "/Mythbinder2/config.xml");
   CGameProcess second(docs.Path(), env);
@@ -779,8 +762,8 @@ TEST(GameProcess, AnUnwritableRuntimeFolderFallsBackToTheTemporaryFolderForTheLo
 
   // The lock in the temporary folder still keeps a second process out.
   plat::CNamedMutex first;
-  CScopedEnv runtime("XDG_RUNTIME_DIR", "/proc");
-  CScopedEnv temp("TMPDIR", docs.Path().c_str());
+  CTestScopedEnv runtime("XDG_RUNTIME_DIR", "/proc");
+  CTestScopedEnv temp("TMPDIR", docs.Path().c_str());
   ASSERT_EQ(first.Create(kAppMutexName), plat::CNamedMutex::EResult::Created);
   EXPECT_EQ(first.GetPath(), docs / "MB2_Mutex.lock");
   CGameProcess second(docs.Path(), env);

@@ -33,6 +33,7 @@
 #include "rpg/RPGData.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImages.h"
+#include "support/TestScopedEnv.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIDspDrawSurface.h"
@@ -50,23 +51,6 @@ struct SOptionsToolkit {
 };
 
 uint64_t OptionsGlBigMachine() { return uint64_t{2048} << 20; }
-
-// An environment variable set for the test's life and put back after.
-class CScopedEnv {
- public:
-  CScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    ::setenv(name, value, 1);
-  }
-  ~CScopedEnv() {
-    if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-    else ::unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
 
 // The toolkit drawing on the display in the dev folder's texts: the screens
 // put on its desktop are drawn and taken off again, and compared with their
@@ -129,7 +113,7 @@ TEST_F(GUIDialogOptionsGl, TheGraphicsPageAndTheCampaignMenuOfTheDevLayout) {
   MB2_SKIP_WITHOUT_GL(display);
   // The campaign menu's date label shows the newest savegame's time in the
   // local zone and the user's locale: both fixed here.
-  CScopedEnv zone("TZ", "UTC"), locale("LC_ALL", "C");
+  CTestScopedEnv zone("TZ", "UTC"), locale("LC_ALL", "C");
   ::tzset();
   CTestTempFolder tmp(true);
   CTestWorkingFolder cwd(Game());

@@ -47,6 +47,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/window/SdlMessageBox.h"
 #include "platform/window/Window.h"
+#include "support/TestScopedEnv.h"
 #include "support/UiTestInput.h"
 #include "rpg/RPGData.h"
 #include "script/ScriptMain.h"
@@ -257,16 +258,13 @@ TEST_F(GUIGameWidgetSaveTest, TheRefusalInTheSystemsDialogStandsAboveTheGamesWin
   std::ofstream(GetSaveFolder() + "bad.sav") << "not a savegame";
   plat::CWindow* window = ui.Input().Window();
   window->Show();
-  const char* dialogs = std::getenv("MB2_NATIVE_DIALOGS");
-  const std::string kept = dialogs ? dialogs : "";
-  ::unsetenv("MB2_NATIVE_DIALOGS");
+  const CTestScopedEnv dialogs("MB2_NATIVE_DIALOGS", nullptr);  // shown, not refused as in test runs
   plat::CSdlMessageBox box;
   box.SetShowFunction(&RecordRefusal);
   plat::SetMessageBox(&box);
   widget->LoadSavegame("bad.sav");
   Frames(2);
   plat::SetMessageBox(nullptr);
-  if (dialogs) ::setenv("MB2_NATIVE_DIALOGS", kept.c_str(), 1);
   EXPECT_EQ(g_refusalText, "Error while loading savegame!");
   EXPECT_EQ(g_refusalOwner, window->GetNativeHandle());
 }

@@ -24,15 +24,19 @@ class CGdListenerLoadSaveSave;
 class CGtLoadProgressListener;
 class CGdWorld;
 
-// No state 8: that is the map editor's, and this game has no editor, so no
-// session ever enters it. What other classes would do only there (an upgrade
-// entered as finished at once, clouds without the sky dome) is left out.
 enum EGdIdAdministrationState : uint32_t {
   kGdStateLoadingMap = 1,
   kGdStateLoadingSavegame = 2,
   kGdStateNewGame = 3,
   kGdStateShuttingDown = 6,
   kGdStateRunning = 7,
+  // The map editor's state. This game has no editor, so no session ever
+  // enters it: what other classes do only there (figures snapping to their
+  // places, the ocean refreshing its depths, decals following building
+  // flags, flight heights left alone) never happens in a game, and what they
+  // would do only there (an upgrade entered as finished at once, clouds
+  // without the sky dome) is left out.
+  kGdStateMapEditor = 8,
 };
 
 class CGdIdAdministration {

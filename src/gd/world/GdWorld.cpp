@@ -577,7 +577,7 @@ void CGdWorld::ApplyRegion(const CGdWorldRegion& region) {
     const CGdIdAdministration* ids = GetGdIdAdministration();
     // Not in the map editor's registry state (8), which no session of the
     // game enters: a game always recomputes the flight heights.
-    if (region.GetHeightsChanged() && !(ids && ids->GetState() == 8)) {
+    if (region.GetHeightsChanged() && !(ids && ids->GetState() == kGdStateMapEditor)) {
       WriteAviaticHeights(std::max(x0 - 10, 0), std::max(y0 - 10, 0), std::min<int32_t>(x1 + 10, m_sizeX) - 1,
                           std::min<int32_t>(y1 + 10, m_sizeY) - 1);
     }

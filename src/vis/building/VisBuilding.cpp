@@ -612,7 +612,7 @@ void CVisBuilding::OnBuildingFlagsChanged(CGdBuilding* building) {
   const CGdIdAdministration* registry = GetGdIdAdministration();
   // Only in the map editor's registry state, which no session of the game
   // enters: a game's buildings keep the decals they were built with.
-  if (!registry || registry->GetState() != 8 || !m_record) return;
+  if (!registry || registry->GetState() != kGdStateMapEditor || !m_record) return;
   for (const SResModel& entry : m_record->GetModels().Collect(0)) {
     if (entry.Kind != kDecalKind) continue;
     if (building->GetBuildingFlags() & kFlagDecal)

@@ -56,9 +56,6 @@ namespace {
 constexpr uint32_t kFlagWaitingForPath = 0x10;
 constexpr uint32_t kFlagTurning = 0x200;
 constexpr uint32_t kFlagFemale = 0x40;
-// The map editor's registry state, where figures snap to their places. No
-// session of the game enters it, so in a game a figure always interpolates.
-constexpr uint32_t kIdStateEditor = 8;
 // More than 2 m or a turn of more than 3 radians in one step is a jump.
 constexpr float kJumpDistanceSquared = 4.0f;
 constexpr float kJumpAngle = 1.5f;
@@ -311,7 +308,8 @@ void CVisFigureBase::OnVisPositionChanged(CGdEntityPositioned* entity, const CGe
   const CGeoTransform transform = m_figure->GetTransform();
   const CGeoQuaternion q = VisQuaternionFromMatrix(transform.rotation);
   CGdIdAdministration* registry = GetGdIdAdministration();
-  if (registry && registry->GetState() == kIdStateEditor) {
+  if (registry && registry->GetState() == kGdStateMapEditor) {
+    // The editor's figures snap to their places; in a game they interpolate.
     m_previousPosition = m_currentPosition = transform.translation;
     m_previousOrientation = m_currentOrientation = q;
     m_lastStep = step;

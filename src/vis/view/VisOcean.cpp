@@ -16,10 +16,6 @@
 
 namespace {
 
-// The map editor's registry state, where the terrain may change under the
-// water. No session of the game enters it (a running game is in state 7),
-// so a game's ocean never refreshes its depths row by row.
-constexpr uint32_t kEditorState = 8;
 constexpr uint32_t kFillWire = 0xB02, kFillSolid = 0xB01;
 constexpr int32_t kFarStep = 512, kRingStep = 16, kFineStep = 4;
 // Metres of water assumed below the open sea beyond the map's edge.
@@ -222,7 +218,8 @@ void CVisOcean::Render(CDspView* view, const SDspDrawParams& params, bool reflec
     for (uint32_t r = 0; r < m_rows; ++r) UpdateRow();
     BuildIndices();
     m_rebuild = 0;
-  } else if (m_ids && m_ids->GetState() == kEditorState) {
+  } else if (m_ids && m_ids->GetState() == kGdStateMapEditor) {
+    // The editor's terrain may change under the water.
     UpdateRow();
   }
   m_material.reflectionAllowed = reflects;

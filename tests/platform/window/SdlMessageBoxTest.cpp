@@ -17,6 +17,7 @@
 #include "platform/window/SdlMessageBox.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
+#include "support/TestScopedEnv.h"
 
 using namespace plat;
 
@@ -41,36 +42,10 @@ LResult PlainProc(CWindow* window, uint32_t message, WParam wParam, LParam lPara
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-// The dialogs shown, not refused as the test runs have them (for a scope).
-class CScopedNativeDialogs {
- public:
-  CScopedNativeDialogs() {
-    if (const char* old = std::getenv("MB2_NATIVE_DIALOGS")) m_old = old;
-    ::unsetenv("MB2_NATIVE_DIALOGS");
-  }
-  ~CScopedNativeDialogs() {
-    if (!m_old.empty()) ::setenv("MB2_NATIVE_DIALOGS", m_old.c_str(), 1);
-  }
-
- private:
-  std::string m_old;
-};
-
 // The runtime folder (where the lock file lies) for a scope.
-class CScopedRuntimeFolder {
- public:
-  CScopedRuntimeFolder() {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
-    ::setenv("XDG_RUNTIME_DIR", m_folder.Path().c_str(), 1);
-  }
-  ~CScopedRuntimeFolder() {
-    if (m_old.empty()) ::unsetenv("XDG_RUNTIME_DIR");
-    else ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-  }
-
- private:
-  CTestTempFolder m_folder;
-  std::string m_old;
+struct SScopedRuntimeFolder {
+  CTestTempFolder folder;
+  CTestScopedEnv env{"XDG_RUNTIME_DIR", folder.Path().c_str()};
 };
 
 }  // namespace
@@ -80,7 +55,7 @@ class CScopedRuntimeFolder {
 // has none. A box SDL cannot show asks nothing: Ask says so, and Show falls
 // back to the headless answer.
 TEST(PlatformSdlMessageBox, BoxesFromTheWindowsThreadStandAboveTheShownWindow) {
-  CScopedNativeDialogs dialogs;
+  const CTestScopedEnv dialogs("MB2_NATIVE_DIALOGS", nullptr);  // shown, not refused as in test runs
   CTestHeadlessVideo video;
   RegisterWindowClass(u"BoxOwnerClass", PlainProc, -1);
   CWindow* window = CWindow::Create(u"BoxOwnerClass", u"Game", WS_CAPTION, 0, 0, 320, 200);
@@ -204,8 +179,8 @@ int WaitChild(pid_t pid) {
 // its name free at once: the next start runs. SIGTERM ends a game whose box
 // is open, and the box with it.
 TEST(PlatformSdlMessageBox, AGameKilledWithItsBoxOpenLeavesNeitherTheBoxNorTheLock) {
-  CScopedNativeDialogs dialogs;
-  CScopedRuntimeFolder runtime;
+  const CTestScopedEnv dialogs("MB2_NATIVE_DIALOGS", nullptr);  // shown, not refused as in test runs
+  const SScopedRuntimeFolder runtime;
   for (const int signal : {SIGKILL, SIGTERM}) {
     SCOPED_TRACE(signal == SIGKILL ? "kill -9" : "SIGTERM");
     int pipeFds[2];
@@ -245,7 +220,7 @@ TEST(PlatformSdlMessageBox, AGameKilledWithItsBoxOpenLeavesNeitherTheBoxNorTheLo
 // The lock is the process's own: a forked child (SDL's box is one) does not
 // keep it once the owner lets go or dies, however long the child lives.
 TEST(PlatformNamedMutex, AForkedChildDoesNotKeepTheName) {
-  CScopedRuntimeFolder runtime;
+  const SScopedRuntimeFolder runtime;
   CNamedMutex owner;
   ASSERT_EQ(owner.Create("MB2_Mutex"), CNamedMutex::EResult::Created);
   int started[2];
