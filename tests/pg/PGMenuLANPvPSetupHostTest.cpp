@@ -148,6 +148,10 @@ TEST_F(PGMenuLANPvPSetupHostTest, GameTypesListTheirMapsAndTheChosenMapFillsTheR
 // configuration text into 2 or 3): another mode is reported as its fault,
 // and nobody answering the report ends the process.
 TEST_F(PGMenuLANPvPSetupHostTest, AnInvalidGameModeIsReportedAsAFaultOfTheProgram) {
+  // The fixture's network peer runs a thread: a plain fork could copy a lock
+  // that thread held (the sanitizer's allocator) and the child would wait on
+  // it for ever, so the child starts the program afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(Open(7), ::testing::ExitedWithCode(255),
               "CPGMenuLANPvPSetupHost::SetCurrentGameMode\\(\\): Invalid game mode \\(7\\)!");
 }
