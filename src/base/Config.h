@@ -45,8 +45,9 @@ class CConfig : public CBaseSingletonT<CConfig> {
   std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue);
 
   // True when the file holds the value afterwards. An equal value is not
-  // told, and saved only to drop the key spelt in other letters. Unsigned values are stored as the signed number of the
-  // same bits, floats with nine decimals.
+  // told, and saved only to drop the key spelt in other letters. Unsigned
+  // values are stored as the signed number of the same bits, floats with
+  // nine decimals.
   bool SetInt(const std::string& section, const std::string& key, int32_t value);
   bool SetUInt(const std::string& section, const std::string& key, uint32_t value);
   bool SetFloat(const std::string& section, const std::string& key, float value);

@@ -168,15 +168,6 @@ bool CheckHardwareDatabase(const SHwAdapterInfo& adapter, std::vector<SHwDeferre
 
   const bool store = !(testcase & kTestStoreNothing);
   const std::u16string settingsText = GetHardwareText("ConfigPromptDetectSettings");
-  const auto settingsQuestion = [&] {
-    SHwDeferredQuestion q;
-    q.kind = SHwDeferredQuestion::kSettings;
-    q.caption = AnsiToWide(kSettingsCaption);
-    q.text = settingsText;
-    if (!(testcase & kTestNeverApplySettings)) q.settings = rating.settings;
-    q.store = store;
-    return q;
-  };
   bool result = true;
   // Set once a question waits for the game's own box: the ones after it wait too.
   bool deferring = false;
@@ -209,7 +200,13 @@ bool CheckHardwareDatabase(const SHwAdapterInfo& adapter, std::vector<SHwDeferre
       }
       if (!answer) {
         deferredSettings = true;
-        deferred->push_back(settingsQuestion());
+        SHwDeferredQuestion q;
+        q.kind = SHwDeferredQuestion::kSettings;
+        q.caption = AnsiToWide(kSettingsCaption);
+        q.text = settingsText;
+        if (!(testcase & kTestNeverApplySettings)) q.settings = rating.settings;
+        q.store = store;
+        deferred->push_back(std::move(q));
       } else if (*answer == plat::EMessageBoxAnswer::Ok && !(testcase & kTestNeverApplySettings)) {
         for (const SHwSettingValue& s : rating.settings) config->SetString(s.section, s.option, s.value);
       }
