@@ -280,8 +280,7 @@ TEST(RenderSceneFog, TheWorkersSightAndTheGroundBeyondItDarkenByTheLightMapsAlph
     // The shared rule of the pictures: at most 0.5 % of the points past the
     // tolerance and 0.1 % past the outlier bound.
     const auto agrees = [](const SAgreement& a) {
-      return a.points > 50 && a.off * 10000 <= a.points * kTestGoldenOffPer10000 &&
-             a.outliers * 10000 <= a.points * kTestGoldenOutliersPer10000;
+      return a.points > 50 && TestWithinGoldenShares(a.points, a.off, a.outliers);
     };
     EXPECT_TRUE(agrees(agree[kInSight]));
     if (c.unexplored) {

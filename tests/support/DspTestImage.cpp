@@ -143,11 +143,11 @@ bool Near(std::array<uint8_t, 4> a, std::array<uint8_t, 4> b, uint8_t tolerance)
 namespace {
 
 uint64_t Pixels(const CTestImage& image) { return uint64_t{image.Width()} * image.Height(); }
-uint64_t AllowedOff(const CTestImage& image) { return Pixels(image) * kTestGoldenOffPer10000 / 10000; }
-uint64_t AllowedOutliers(const CTestImage& image) { return Pixels(image) * kTestGoldenOutliersPer10000 / 10000; }
+uint64_t AllowedOff(uint64_t points) { return points * kTestGoldenOffPer10000 / 10000; }
+uint64_t AllowedOutliers(uint64_t points) { return points * kTestGoldenOutliersPer10000 / 10000; }
 
 bool Matches(const CTestImage& image, const CTestImage::SDifference& d) {
-  return d.sameSize && d.overTolerance <= AllowedOff(image) && d.overOutlier <= AllowedOutliers(image);
+  return d.sameSize && TestWithinGoldenShares(Pixels(image), d.overTolerance, d.overOutlier);
 }
 
 // One line per comparison on standard error, in the test's log: the golden,
@@ -159,8 +159,8 @@ void LogComparison(const std::string& golden, const CTestImage& actual, const CT
   std::fprintf(stderr, "mb2-golden: %s %llu %u %llu %llu %llu %llu %s\n", golden.c_str(),
                static_cast<unsigned long long>(Pixels(actual)), unsigned{d.largest},
                static_cast<unsigned long long>(d.overTolerance), static_cast<unsigned long long>(d.overOutlier),
-               static_cast<unsigned long long>(AllowedOff(actual)),
-               static_cast<unsigned long long>(AllowedOutliers(actual)), match ? "match" : "mismatch");
+               static_cast<unsigned long long>(AllowedOff(Pixels(actual))),
+               static_cast<unsigned long long>(AllowedOutliers(Pixels(actual))), match ? "match" : "mismatch");
 }
 
 std::string Figures(const CTestImage& actual, const CTestImage& golden, const CTestImage::SDifference& d) {
@@ -169,12 +169,16 @@ std::string Figures(const CTestImage& actual, const CTestImage& golden, const CT
            std::to_string(golden.Width()) + " x " + std::to_string(golden.Height());
   }
   return std::to_string(d.overTolerance) + " pixels differ from the golden image by more than " +
-         std::to_string(kTestGoldenTolerance) + " (" + std::to_string(AllowedOff(actual)) + " allowed), " +
+         std::to_string(kTestGoldenTolerance) + " (" + std::to_string(AllowedOff(Pixels(actual))) + " allowed), " +
          std::to_string(d.overOutlier) + " by more than " + std::to_string(kTestGoldenOutlier) + " (" +
-         std::to_string(AllowedOutliers(actual)) + " allowed); the largest difference is " + std::to_string(d.largest);
+         std::to_string(AllowedOutliers(Pixels(actual))) + " allowed); the largest difference is " + std::to_string(d.largest);
 }
 
 }  // namespace
+
+bool TestWithinGoldenShares(uint64_t points, uint64_t overTolerance, uint64_t overOutlier) {
+  return overTolerance <= AllowedOff(points) && overOutlier <= AllowedOutliers(points);
+}
 
 bool TestMatchesGoldenRule(const CTestImage& actual, const CTestImage& golden, std::string* figures) {
   const CTestImage::SDifference d = actual.Measure(golden, kTestGoldenTolerance, kTestGoldenOutlier);

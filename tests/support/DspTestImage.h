@@ -83,6 +83,9 @@ inline constexpr uint8_t kTestGoldenTolerance = 2;
 inline constexpr uint8_t kTestGoldenOutlier = 8;
 inline constexpr uint64_t kTestGoldenOffPer10000 = 50;
 inline constexpr uint64_t kTestGoldenOutliersPer10000 = 10;
+// The rule's shares of `points` compared points: true when at most the
+// allowed ones are past the tolerance and past the outlier bound.
+bool TestWithinGoldenShares(uint64_t points, uint64_t overTolerance, uint64_t overOutlier);
 // Whether `actual` matches `golden` by that rule; either way `figures` (when
 // given) says how far it is off: the pixels past each bound and the largest
 // difference of a channel.
